@@ -1,0 +1,25 @@
+# ludra_library(NAME DEPENDS ...): a subsystem library made of every .cpp file
+# in its folder (subfolders included), so adding a file needs no CMake edit.
+function(ludra_library name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(ludra_${name} STATIC ${sources})
+  target_include_directories(ludra_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(ludra_${name} PUBLIC ${ARG_DEPENDS})
+  add_library(ludra::${name} ALIAS ludra_${name})
+endfunction()
+
+# ludra_tests(FOLDER LIBS ...): one GoogleTest program per *_test.cpp in the
+# folder, each linked with the given libraries and the test support library.
+function(ludra_tests folder)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  foreach(test_source IN LISTS tests)
+    get_filename_component(base ${test_source} NAME_WE)
+    set(target ${folder}_${base})
+    add_executable(${target} ${test_source})
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} ludra_test_support GTest::gtest GTest::gmock)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "LUDRA_RESOURCE_DIR=${LUDRA_RESOURCE_DIR};LUDRA_SOURCE_DIR=${CMAKE_SOURCE_DIR};LUDRA_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  endforeach()
+endfunction()

@@ -1,0 +1,90 @@
+#include "app/application.h"
+
+#include "app/run_loop_bridge.h"
+#include "platform/bundle.h"
+#include "platform/run_loop.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenuBar>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace app {
+
+namespace {
+
+// The information dictionary's version, as "Ludra 5.0".
+std::string MakeVersionText()
+{
+    const platform::Bundle& bundle = platform::Bundle::Main();
+    std::string name = bundle.infoString("CFBundleName").value_or("Ludra");
+    std::string version = bundle.infoString("CFBundleShortVersionString").value_or("?");
+    return name + " " + version;
+}
+
+bool HasArgument(int argc, char** argv, const char* option)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], option) == 0) return true;
+    }
+    return false;
+}
+
+// The window that carries the application's menus: Linux desktops have no
+// menu bar of their own for a program without windows.
+QMainWindow* MakeMenuWindow()
+{
+    auto* window = new QMainWindow;
+    window->setWindowTitle(QString::fromStdString(
+        platform::Bundle::Main().infoString("CFBundleDisplayName").value_or("Ludra")));
+    QMenu* fileMenu = window->menuBar()->addMenu(QObject::tr("&File"));
+    QAction* quit = fileMenu->addAction(QObject::tr("&Quit"));
+    quit->setShortcut(QKeySequence::Quit);
+    quit->setMenuRole(QAction::QuitRole);
+    QObject::connect(quit, &QAction::triggered, qApp, &QApplication::quit);
+    window->resize(480, 120);
+    return window;
+}
+
+}  // namespace
+
+const char* VersionText()
+{
+    static const std::string text = MakeVersionText();
+    return text.c_str();
+}
+
+int RunApplication(int argc, char** argv)
+{
+    if (HasArgument(argc, argv, "--version")) {
+        std::printf("%s\n", VersionText());
+        return 0;
+    }
+
+    QApplication application(argc, argv);
+    application.setApplicationName("ludra");
+    application.setOrganizationDomain("ludralabs.com");
+    application.setApplicationVersion(QString::fromStdString(
+        platform::Bundle::Main().infoString("CFBundleShortVersionString").value_or("")));
+
+    // The run loop carries every engine callback; Qt's loop drives it.
+    RunLoopBridge bridge(platform::RunLoop::Main());
+
+    QMainWindow* menuWindow = MakeMenuWindow();
+    menuWindow->show();
+
+    // For scripted checks: start up, let one turn of the run loop pass, quit.
+    if (HasArgument(argc, argv, "--quit-after-launch")) {
+        platform::RunLoop::Main().post([] { QApplication::quit(); });
+    }
+
+    int status = application.exec();
+    delete menuWindow;
+    return status;
+}
+
+}  // namespace app

@@ -1,0 +1,68 @@
+// The system's exceptions. Error carries what failed (a fragment that reads
+// well after "because"), why, and a help anchor; NumericError and its Mac OS
+// and POSIX forms take those texts from the "ErrorMessages" table under the
+// keys "<domain> error #<code> message", "... explanation" and "... help".
+#pragma once
+
+#include "core/domain_error.h"
+
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <string>
+
+class Error : public std::exception {
+public:
+    Error(std::string message, std::string explanation, std::optional<std::string> help = std::nullopt);
+
+    const std::string& GetMessage() const { return mMessage; }
+    const std::string& GetExplanation() const { return mExplanation; }
+    const std::optional<std::string>& GetHelp() const { return mHelp; }
+
+    // "<message> (<explanation>)".
+    const char* what() const noexcept override;
+
+private:
+    std::string mMessage;
+    std::string mExplanation;
+    std::string mWhatText;
+    std::optional<std::string> mHelp;
+};
+
+class NumericError : public Error {
+public:
+    // Texts from the "ErrorMessages" table, with defaults for missing entries.
+    NumericError(std::string domainName, int32_t code);
+
+    const std::string& GetDomainName() const { return mDomainName; }
+    int32_t GetCode() const { return mCode; }
+
+private:
+    std::string mDomainName;
+    int32_t mCode;
+};
+
+// A Mac OS result code (domain name "Mac OS").
+class OSError : public NumericError {
+public:
+    explicit OSError(int32_t code);
+};
+
+// An errno value (domain name "POSIX").
+class POSIXError : public NumericError {
+public:
+    explicit POSIXError(int32_t code);
+};
+
+// The NumericError named after the error's domain, with its code.
+NumericError NumericErrorFromDomainError(DomainError error);
+
+// The failure of a transfer-window command, carried to the window's error
+// handler so that it is shown on that window.
+struct TransferWindow;
+struct TransferWindowError {
+    DomainError error;
+    std::string message;  // the server's reply or the composed error text; may be empty
+    bool offerNewConnection = false;
+    TransferWindow* window = nullptr;
+};

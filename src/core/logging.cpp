@@ -1,0 +1,99 @@
+#include "core/logging.h"
+
+#include "core/backtrace_log.h"
+#include "core/log_ludra_file_manager.h"
+#include "core/log_object.h"
+#include "core/log_os_logger.h"
+#include "core/log_serial_queue.h"
+#include "core/stderr_capture.h"
+#include "platform/system_log.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace Utilities {
+
+namespace {
+
+constexpr std::size_t kMaximumTraceReports = 50;
+
+// Redirects descriptor 2 into a new pipe when it is not a terminal and
+// starts the reader; nothing happens when the pipe cannot be made.
+Log* CaptureStandardError()
+{
+    if (::isatty(STDERR_FILENO) != 0) return nullptr;
+    // A closed descriptor 2 would be handed out as one end of the pipe.
+    if (::fcntl(STDERR_FILENO, F_GETFD) < 0) return nullptr;
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return nullptr;
+    // The bytes still go to where standard error pointed, so that nothing a
+    // terminal-less run (CI, a desktop launcher's log) shows is lost.
+    int original = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (::dup2(ends[1], STDERR_FILENO) < 0) {
+        ::close(ends[0]);
+        ::close(ends[1]);
+        if (original >= 0) ::close(original);
+        return nullptr;
+    }
+    ::close(ends[1]);
+
+    auto* log = new Log;
+    log->addLogger(std::make_shared<SubsystemOSLogger>(platform::kLogSubsystem, "stderr"));
+    // The reader's queue runs for the rest of the process; kept here, never
+    // destroyed.
+    static SerialQueue* reader = nullptr;
+    reader = new SerialQueue;
+    auto* capture = new StderrCapture(ends[0], original, *log);
+    reader->async([capture] { capture->run(); });
+    return log;
+}
+
+}  // namespace
+
+Logging& Logging::shared()
+{
+    static Logging* instance = new Logging;
+    return *instance;
+}
+
+void Logging::setup()
+{
+    std::call_once(mSetUp, [this] {
+        Log::shared().addLogger(OSLogger::shared());
+
+        auto* transcript = new Log;
+        transcript->addLogger(std::make_shared<SubsystemOSLogger>(platform::kLogSubsystem, "transcript"));
+        mTranscriptLog.store(transcript);
+
+        mStderrLog.store(CaptureStandardError());
+    });
+}
+
+void Logging::logTranscriptLine(std::string_view line)
+{
+    if (Log* log = mTranscriptLog.load()) log->log(LogFlag::Info, std::string(line), true);
+}
+
+Log* Logging::transcriptLog() const
+{
+    return mTranscriptLog.load();
+}
+
+Log* Logging::stderrLog() const
+{
+    return mStderrLog.load();
+}
+
+BacktraceLog& Logging::backtraceLog()
+{
+    if (BacktraceLog* existing = mBacktraceLog.load()) return *existing;
+    std::lock_guard lock(mMutex);
+    if (BacktraceLog* existing = mBacktraceLog.load()) return *existing;
+    auto manager = std::make_unique<LudraLogFileManager>("trace", "txt");
+    manager->setMaximumNumberOfLogFiles(kMaximumTraceReports);
+    auto* created = new BacktraceLog(std::move(manager));
+    mBacktraceLog.store(created);
+    return *created;
+}
+
+}  // namespace Utilities

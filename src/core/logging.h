@@ -1,0 +1,47 @@
+// The process-wide log destinations: the transcript log, the copy of
+// standard error into the system log, and the trace-report writer.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <string_view>
+
+namespace Utilities {
+
+class BacktraceLog;
+class Log;
+
+class Logging {
+public:
+    // The one instance; never destroyed, so it outlives every exit path.
+    static Logging& shared();
+
+    // The first call of start-up: the shared log gets the system-log logger,
+    // the transcript log is made, and standard error, when it is not a
+    // terminal, is redirected into a pipe whose lines go to the system log
+    // under "stderr" (and on to the original target). Later calls do nothing.
+    void setup();
+
+    // Writes one transcript line to the system log (category "transcript"),
+    // without waiting. Nothing before setup.
+    void logTranscriptLine(std::string_view line);
+
+    // The transcript log; none before setup.
+    Log* transcriptLog() const;
+    // The standard-error log; none unless standard error was redirected.
+    Log* stderrLog() const;
+
+    // Created on first use: reports in the logs folder, at most 50 of them.
+    BacktraceLog& backtraceLog();
+
+private:
+    Logging() = default;
+
+    std::atomic<Log*> mTranscriptLog{nullptr};
+    std::atomic<Log*> mStderrLog{nullptr};
+    std::atomic<BacktraceLog*> mBacktraceLog{nullptr};
+    std::once_flag mSetUp;
+    std::mutex mMutex;  // guards the creation of the trace-report writer
+};
+
+}  // namespace Utilities

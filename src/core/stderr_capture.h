@@ -1,0 +1,52 @@
+// The copy of redirected standard error into the system log: the reader
+// that takes the bytes from the pipe, passes them on to the original
+// standard-error target and logs them line by line.
+#pragma once
+
+#include "core/log_object.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Utilities {
+
+// Cuts a byte stream into lines. A line ends with its line feed, which it
+// keeps; the bytes are decoded as UTF-8 with U+FFFD for what does not decode.
+class StderrLineSplitter {
+public:
+    // The lines that the bytes complete, in order.
+    std::vector<std::string> append(std::string_view bytes);
+    // At the end of the stream: the unfinished last line, if any.
+    std::optional<std::string> finish();
+
+private:
+    std::string mPending;
+};
+
+class StderrCapture {
+public:
+    // Takes ownership of readDescriptor (the pipe's read end); copyDescriptor
+    // (the original standard error, -1 for none) is written to, not owned.
+    StderrCapture(int readDescriptor, int copyDescriptor, Log& log);
+    ~StderrCapture();
+    StderrCapture(const StderrCapture&) = delete;
+    StderrCapture& operator=(const StderrCapture&) = delete;
+
+    // Reads until the end of the stream or a read error: each chunk is
+    // copied to the original target, each line logged to the log (info),
+    // and the log flushed after every chunk; at the end the unfinished
+    // line is logged too, and "Standard error redirect ended" goes to the
+    // system log. Blocks; runs on the reader's own queue.
+    void run();
+
+private:
+    void copyToOriginal(const char* bytes, std::size_t count);
+
+    int mReadDescriptor;
+    int mCopyDescriptor;
+    Log& mLog;
+};
+
+}  // namespace Utilities

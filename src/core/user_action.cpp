@@ -1,0 +1,37 @@
+#include "core/user_action.h"
+
+#include "core/localized_string.h"
+
+namespace {
+
+// Created on first use with the default text; never destroyed, so error
+// messages built by exit handlers still find it.
+std::string& UserAction()
+{
+    static std::string* action = new std::string(DefaultUserActionDescription());
+    return *action;
+}
+
+}  // namespace
+
+std::string DefaultUserActionDescription()
+{
+    return LocalizedString("The action could not be completed",
+                           "Default failure description, used when no more specific description is available");
+}
+
+std::string CurrentUserActionDescription()
+{
+    return UserAction();
+}
+
+ScopedUserAction::ScopedUserAction(std::string description)
+    : mSaved(UserAction())
+{
+    UserAction() = std::move(description);
+}
+
+ScopedUserAction::~ScopedUserAction()
+{
+    UserAction() = std::move(mSaved);
+}

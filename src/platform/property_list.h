@@ -1,0 +1,57 @@
+// Property lists: values to and from XML and binary property-list bytes.
+//
+// Integers are written as property-list integers whatever their width and
+// read back as SInt64 numbers; reals are written as reals and read back as
+// Float64 (an integer above the SInt64 range reads as the nearest Float64).
+// Reading checks its input throughout: malformed, deeply nested (over
+// kMaxPropertyListNesting levels) or self-multiplying input is an error
+// result, never a crash.
+#pragma once
+
+#include "platform/value.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace platform {
+
+enum class PropertyListFormat { Xml, Binary };
+
+inline constexpr size_t kMaxPropertyListNesting = 512;
+
+struct PropertyListResult {
+    ValueRef value;        // empty on failure
+    std::string error;     // why reading failed, for logs
+    // The system's error for a file that could not be read (ENOENT for a
+    // missing one); std::errc::illegal_byte_sequence for bytes that are not
+    // a property list.
+    std::error_code code;
+    explicit operator bool() const { return bool(value); }
+};
+
+// Reads either format (the format is recognised from the bytes).
+PropertyListResult ReadPropertyList(const std::vector<uint8_t>& bytes);
+PropertyListResult ReadPropertyList(std::string_view bytes);
+// A missing or unreadable file gives an empty value with the reason.
+PropertyListResult ReadPropertyListFile(const std::filesystem::path& path);
+
+// Whether WritePropertyList can write the value: no URL or UUID inside, text
+// without NUL characters, nesting within kMaxPropertyListNesting.
+bool IsPropertyListValue(const Object& value);
+
+// Fails only for values a property list cannot hold (IsPropertyListValue).
+std::optional<std::vector<uint8_t>> WritePropertyList(const Object& value, PropertyListFormat format);
+
+// Writes atomically: a temporary file in the same folder, fsync, rename,
+// fsync of the folder. On failure the old file is untouched and the
+// temporary file removed. A new file gets the usual mode (0666 less the
+// umask), a replaced one keeps its mode. std::errc::invalid_argument for a
+// value that a property list cannot hold.
+std::error_code WritePropertyListFile(const std::filesystem::path& path, const Object& value,
+                                      PropertyListFormat format = PropertyListFormat::Xml);
+
+}  // namespace platform

@@ -1,0 +1,221 @@
+// User defaults: pending changes in memory, merged over the domain file on
+// synchronize and written back atomically.
+#include "platform/user_defaults.h"
+
+#include "platform/folders.h"
+#include "platform/property_list.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+namespace {
+
+std::mutex& RegistryMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::map<std::string, std::unique_ptr<UserDefaults>>& Registry()
+{
+    static auto* registry = new std::map<std::string, std::unique_ptr<UserDefaults>>();
+    return *registry;
+}
+
+bool IsPlainFileName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
+bool IsStorableKey(const std::string& key)
+{
+    return key.find('\0') == std::string::npos && String::Create(key);
+}
+
+// What the domain file holds now.
+struct DomainFile {
+    DictionaryRef dictionary;  // empty holder when the file could not be read
+    bool unreadable = false;   // present, but not a property-list dictionary
+    std::error_code error;     // why the file could not be read
+};
+
+DomainFile ReadDomainFile(const fs::path& path)
+{
+    PropertyListResult result = ReadPropertyListFile(path);
+    if (result) {
+        if (auto dictionary = As<Dictionary>(result.value)) return {dictionary, false, {}};
+        return {Dictionary::Create(), true, {}};
+    }
+    // A missing file, or a path through something that is not a folder, is
+    // an empty domain.
+    if (result.code == std::errc::no_such_file_or_directory || result.code == std::errc::not_a_directory) {
+        return {Dictionary::Create(), false, {}};
+    }
+    if (result.code == std::errc::illegal_byte_sequence) return {Dictionary::Create(), true, {}};
+    return {nullptr, false, result.code};
+}
+
+// Serialises read-merge-write across processes: without it two processes
+// that synchronise at once could each write the file as it was before the
+// other's change, and one change would be lost. The lock is on the folder,
+// so no lock files are left behind.
+class FolderLock {
+public:
+    explicit FolderLock(const fs::path& folder)
+        : mFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (mFd < 0) {
+            mError = {errno, std::system_category()};
+            return;
+        }
+        while (::flock(mFd, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                mError = {errno, std::system_category()};
+                return;
+            }
+        }
+    }
+    ~FolderLock()
+    {
+        if (mFd >= 0) ::close(mFd);  // closing releases the lock
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    std::error_code error() const { return mError; }
+
+private:
+    int mFd;
+    std::error_code mError;
+};
+
+}  // namespace
+
+struct UserDefaults::State {
+    std::string name;
+    std::mutex mutex;
+    bool loaded = false;
+    DictionaryRef stored;                       // the domain as last read or written
+    std::map<std::string, ValueRef> pending;    // an empty holder removes the key
+
+    void ensureLoaded(const fs::path& path)
+    {
+        if (loaded) return;
+        DomainFile file = ReadDomainFile(path);
+        stored = file.dictionary ? file.dictionary : Dictionary::Create();
+        loaded = true;
+    }
+};
+
+UserDefaults& UserDefaults::Domain(const std::string& name)
+{
+    if (!IsPlainFileName(name)) throw std::invalid_argument("bad user-defaults domain name: " + name);
+    std::lock_guard lock(RegistryMutex());
+    auto& instance = Registry()[name];
+    if (!instance) instance.reset(new UserDefaults(name));
+    return *instance;
+}
+
+void UserDefaults::ResetAllForTesting()
+{
+    std::lock_guard lock(RegistryMutex());
+    Registry().clear();
+}
+
+UserDefaults::UserDefaults(std::string name) : mState(std::make_unique<State>())
+{
+    mState->name = std::move(name);
+}
+
+UserDefaults::~UserDefaults() = default;
+
+const std::string& UserDefaults::name() const
+{
+    return mState->name;
+}
+
+fs::path UserDefaults::filePath() const
+{
+    return UserDefaultsFolder() / (mState->name + ".plist");
+}
+
+ValueRef UserDefaults::copyValue(const std::string& key)
+{
+    std::lock_guard lock(mState->mutex);
+    if (auto change = mState->pending.find(key); change != mState->pending.end()) return change->second;
+    mState->ensureLoaded(filePath());
+    return mState->stored->find(key);
+}
+
+bool UserDefaults::setValue(const std::string& key, ValueRef value)
+{
+    if (!IsStorableKey(key) || (value && !IsPropertyListValue(*value))) return false;
+    std::lock_guard lock(mState->mutex);
+    mState->pending[key] = std::move(value);
+    return true;
+}
+
+DictionaryRef UserDefaults::copyAll()
+{
+    std::lock_guard lock(mState->mutex);
+    mState->ensureLoaded(filePath());
+    DictionaryBuilder all(mState->stored);
+    for (const auto& [key, value] : mState->pending) all.set(key, value);
+    return all.build();
+}
+
+std::error_code UserDefaults::synchronize()
+{
+    std::lock_guard lock(mState->mutex);
+    const fs::path path = filePath();
+
+    if (mState->pending.empty()) {
+        DomainFile file = ReadDomainFile(path);
+        if (file.error) return file.error;
+        mState->stored = file.dictionary;
+        mState->loaded = true;
+        return {};
+    }
+
+    FolderLock folderLock(path.parent_path());
+    if (auto error = folderLock.error()) return error;
+    DomainFile file = ReadDomainFile(path);
+    if (file.error) return file.error;
+    mState->stored = file.dictionary;
+    mState->loaded = true;
+
+    DictionaryBuilder merged(file.dictionary);
+    for (const auto& [key, value] : mState->pending) merged.set(key, value);
+    DictionaryRef result = merged.build();
+
+    if (!Equal(*result, *file.dictionary)) {
+        if (file.unreadable) {
+            // What cannot be read here may still matter to a person or to
+            // another program: keep it rather than overwrite it.
+            fs::path aside = path;
+            aside += ".unreadable";
+            if (::rename(path.c_str(), aside.c_str()) != 0) return {errno, std::system_category()};
+        }
+        if (auto error = WritePropertyListFile(path, *result, PropertyListFormat::Xml)) return error;
+    }
+    mState->stored = result;
+    mState->pending.clear();
+    return {};
+}
+
+fs::path UserDefaultsFolder()
+{
+    return ConfigFolder();
+}
+
+}  // namespace platform

@@ -1,0 +1,33 @@
+// A program that ends in the way its argument names, with logging and
+// exception logging set up as at start-up, for tests of the trace reports
+// that each way of ending leaves.
+#include "core/error.h"
+#include "core/exception_logging.h"
+#include "core/logging.h"
+#include "core/throw_with_backtrace.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <stdexcept>
+
+int main(int argc, char** argv)
+{
+    Utilities::Logging::shared().setup();
+    InitializeExceptionLogging();
+    const char* mode = argc > 1 ? argv[1] : "";
+
+    if (std::strcmp(mode, "throw-and-catch") == 0) {
+        try {
+            ThrowWithBacktrace(OSError(-43));
+        } catch (...) {
+            LogCurrentException();
+        }
+        return 0;
+    }
+    if (std::strcmp(mode, "exit-70") == 0) std::exit(70);
+    if (std::strcmp(mode, "exit-0") == 0) std::exit(0);
+    if (std::strcmp(mode, "terminate") == 0) std::terminate();
+    if (std::strcmp(mode, "uncaught") == 0) throw std::runtime_error("nobody caught this");
+    return 2;
+}

@@ -1,0 +1,261 @@
+#include "peers/test_account.h"
+
+#include "support/test_home.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <pwd.h>
+#include <spawn.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace test_peers {
+
+namespace {
+
+constexpr const char* kAccountName = "ludratest";
+// Fixed so that test programs running at the same time agree on it; it guards
+// nothing but this account, which has no shell and no files of its own.
+constexpr const char* kAccountPassword = "ludra-peer-test-7Q2x";
+// Marks the account as the harness's own: an account of the same name that
+// lacks it belongs to someone else and is never touched.
+constexpr const char* kAccountComment = "Ludra test peers (throwaway test account)";
+constexpr const char* kAccountHome = "/var/lib/ludratest";
+constexpr const char* kPamService = "ludra-test-peers";
+
+// The distribution's own PAM services for FTP servers also require a login
+// shell listed in /etc/shells; ours checks the password alone and admits no
+// other account, so that a server started by a test cannot log in a real user.
+// It skips pam_unix's pause after a wrong password, which the server adds anyway.
+std::string PamServiceText()
+{
+    std::string user = kAccountName;
+    return "# Made by Ludra's test harness for its throwaway account \"" + user +
+           "\"; safe to delete.\n"
+           "auth     requisite  pam_succeed_if.so quiet user = " + user + "\n"
+           "auth     required   pam_unix.so nodelay\n"
+           "account  requisite  pam_succeed_if.so quiet user = " + user + "\n"
+           "account  required   pam_unix.so\n"
+           "session  required   pam_permit.so\n";
+}
+
+struct ToolResult {
+    int status = -1;
+    std::string output;
+};
+
+// Runs a system tool with input on its standard input (so that a password
+// never appears on a command line) and collects its output.
+ToolResult RunTool(std::vector<std::string> command, const std::string& input)
+{
+    ToolResult result;
+    int toChild[2], fromChild[2];
+    if (::pipe2(toChild, O_CLOEXEC) != 0) return result;
+    if (::pipe2(fromChild, O_CLOEXEC) != 0) {
+        ::close(toChild[0]);
+        ::close(toChild[1]);
+        return result;
+    }
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
+    ::posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
+    ::posix_spawn_file_actions_adddup2(&actions, fromChild[1], 2);
+    ::posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    std::vector<char*> argv;
+    for (auto& word : command) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    int error = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::close(toChild[0]);
+    ::close(fromChild[1]);
+    if (error != 0) {
+        ::close(toChild[1]);
+        ::close(fromChild[0]);
+        result.output = command[0] + ": " + std::strerror(error);
+        return result;
+    }
+    // The input is one short line, well within a pipe's buffer, so writing it
+    // all before reading cannot dead-lock.
+    for (std::size_t done = 0; done < input.size();) {
+        ssize_t count = ::write(toChild[1], input.data() + done, input.size() - done);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) break;
+        done += static_cast<std::size_t>(count);
+    }
+    ::close(toChild[1]);
+    char buffer[1024];
+    for (;;) {
+        ssize_t count = ::read(fromChild[0], buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) break;
+        result.output.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(fromChild[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+// useradd and chpasswd lock /etc/passwd and /etc/shadow, and test programs
+// running at the same time may hold the lock for a moment.
+template <typename Attempt>
+bool Retry(Attempt attempt)
+{
+    for (int round = 0; round < 10; ++round) {
+        if (attempt()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
+}
+
+::testing::AssertionResult InstallPamService()
+{
+    fs::path service = fs::path("/etc/pam.d") / kPamService;
+    std::string wanted = PamServiceText();
+    {
+        std::ifstream in(service, std::ios::binary);
+        std::ostringstream current;
+        current << in.rdbuf();
+        if (in && current.str() == wanted) return ::testing::AssertionSuccess();
+    }
+    // Written beside it and renamed, so a server starting at the same time in
+    // another test program never reads half a file.
+    fs::path temporary = service;
+    temporary += ".tmp" + std::to_string(::getpid());
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << wanted;
+        if (!out.flush()) return ::testing::AssertionFailure() << "cannot write " << temporary;
+    }
+    std::error_code error;
+    fs::permissions(temporary, fs::perms(0644), error);
+    fs::rename(temporary, service, error);
+    if (error) {
+        fs::remove(temporary, error);
+        return ::testing::AssertionFailure() << "cannot install the PAM service " << service;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult MakeAccount()
+{
+    std::string output;
+    bool made = Retry([&] {
+        if (::getpwnam(kAccountName) != nullptr) return true;
+        auto result = RunTool({"/usr/sbin/useradd", "--system", "--user-group", "--no-create-home", "--home-dir",
+                               kAccountHome, "--shell", "/usr/sbin/nologin", "--comment", kAccountComment,
+                               kAccountName},
+                              "");
+        output = result.output;
+        return result.status == 0;
+    });
+    if (!made) return ::testing::AssertionFailure() << "useradd could not make the test account: " << output;
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult SetPassword()
+{
+    static bool passwordSet = false;
+    if (passwordSet) return ::testing::AssertionSuccess();
+    std::string output;
+    std::string line = std::string(kAccountName) + ":" + kAccountPassword + "\n";
+    passwordSet = Retry([&] {
+        auto result = RunTool({"/usr/sbin/chpasswd"}, line);
+        output = result.output;
+        return result.status == 0;
+    });
+    if (!passwordSet) return ::testing::AssertionFailure() << "chpasswd could not set the test account's password: " << output;
+    return ::testing::AssertionSuccess();
+}
+
+bool CanSearch(const TestAccount& account, const struct stat& info)
+{
+    if (info.st_uid == account.uid) return (info.st_mode & S_IXUSR) != 0;
+    if (info.st_gid == account.gid) return (info.st_mode & S_IXGRP) != 0;
+    return (info.st_mode & S_IXOTH) != 0;
+}
+
+bool IsWithin(const fs::path& path, const fs::path& folder)
+{
+    auto [end, ignored] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+    return end == folder.end();
+}
+
+}  // namespace
+
+::testing::AssertionResult EnsureTestAccount(TestAccount& account)
+{
+    if (::geteuid() != 0) {
+        return ::testing::AssertionFailure()
+               << "a local-user login needs root: the server checks the password of the system account \""
+               << kAccountName << "\" through PAM, and the test harness makes that account with useradd; "
+               << "run the tests as root (CI does)";
+    }
+    if (auto result = MakeAccount(); !result) return result;
+    const passwd* entry = ::getpwnam(kAccountName);
+    if (entry == nullptr) return ::testing::AssertionFailure() << "the test account \"" << kAccountName << "\" is missing";
+    if (std::string(entry->pw_gecos) != kAccountComment) {
+        return ::testing::AssertionFailure()
+               << "a system account \"" << kAccountName
+               << "\" exists that the test harness did not make; it is left alone, and local-user tests cannot run";
+    }
+    account.name = entry->pw_name;
+    account.uid = entry->pw_uid;
+    account.gid = entry->pw_gid;
+    account.home = entry->pw_dir;
+    account.password = kAccountPassword;
+    account.pamService = kPamService;
+
+    // Servers change into the home before any folder of the test's, so it
+    // must exist; it stays root's and empty.
+    std::error_code error;
+    fs::create_directories(account.home, error);
+    if (!fs::is_directory(account.home)) {
+        return ::testing::AssertionFailure() << "cannot make the test account's home " << account.home;
+    }
+    if (auto result = InstallPamService(); !result) return result;
+    return SetPassword();
+}
+
+::testing::AssertionResult LetAccountReach(const TestAccount& account, const fs::path& folder)
+{
+    const fs::path home = fs::weakly_canonical(test_support::TestHome());
+    const fs::path target = fs::weakly_canonical(folder);
+    fs::path path;
+    for (const auto& part : target) {
+        path /= part;
+        struct stat info;
+        if (::stat(path.c_str(), &info) != 0) {
+            return ::testing::AssertionFailure() << "cannot read " << path << ": " << std::strerror(errno);
+        }
+        if (CanSearch(account, info)) continue;
+        // Only folders without group rights change, so no other group loses any.
+        if (!IsWithin(path, home) || (info.st_mode & S_IRWXG) != 0) {
+            return ::testing::AssertionFailure() << "the test account \"" << account.name << "\" cannot reach "
+                                                 << target << ": it may not search " << path;
+        }
+        if (::chown(path.c_str(), static_cast<uid_t>(-1), account.gid) != 0 ||
+            ::chmod(path.c_str(), (info.st_mode & 07777) | S_IXGRP) != 0) {
+            return ::testing::AssertionFailure() << "cannot let the test account search " << path << ": "
+                                                 << std::strerror(errno);
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace test_peers

@@ -1,0 +1,124 @@
+#include "support/test_home.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace test_support {
+
+namespace {
+
+fs::path& HomeStorage()
+{
+    static fs::path home;
+    return home;
+}
+
+}  // namespace
+
+const fs::path& TestHome()
+{
+    return HomeStorage();
+}
+
+fs::path MakeScratchFolder(const std::string& hint)
+{
+    std::string name = hint;
+    if (const auto* info = ::testing::UnitTest::GetInstance()->current_test_info()) {
+        name = std::string(info->test_suite_name()) + "." + info->name() + "." + hint;
+    }
+    for (char& c : name) {
+        if (c == '/') c = '_';
+    }
+    fs::path folder = TestHome() / "scratch" / name;
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder;
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) ADD_FAILURE() << "cannot write " << path;
+}
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        ADD_FAILURE() << "cannot read " << path;
+        return {};
+    }
+    std::ostringstream contents;
+    contents << in.rdbuf();
+    return contents.str();
+}
+
+CommandResult RunCommand(const std::string& commandLine)
+{
+    CommandResult result;
+    FILE* pipe = ::popen(commandLine.c_str(), "r");
+    if (pipe == nullptr) return result;
+    char buffer[4096];
+    size_t count;
+    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        result.output.append(buffer, count);
+    }
+    int status = ::pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+}  // namespace test_support
+
+namespace {
+
+// Makes the private home and points the environment at it.
+void SetUpTestHome()
+{
+    std::string pattern = (fs::temp_directory_path() / "ludra-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        std::perror("mkdtemp");
+        std::exit(1);
+    }
+    fs::path home = pattern;
+    test_support::HomeStorage() = home;
+    const std::pair<const char*, const char*> folders[] = {
+        {"HOME", ""},
+        {"XDG_CONFIG_HOME", ".config"},
+        {"XDG_DATA_HOME", ".local/share"},
+        {"XDG_STATE_HOME", ".local/state"},
+        {"XDG_CACHE_HOME", ".cache"},
+        {"XDG_RUNTIME_DIR", "run"},
+    };
+    for (const auto& [variable, relative] : folders) {
+        fs::path folder = home / relative;
+        fs::create_directories(folder);
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+        ::setenv(variable, folder.c_str(), 1);
+    }
+    ::setenv("LUDRA_TESTING", "1", 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    SetUpTestHome();
+    int status = RUN_ALL_TESTS();
+    if (std::getenv("LUDRA_KEEP_TEST_HOME") == nullptr) {
+        std::error_code ignored;
+        fs::remove_all(test_support::TestHome(), ignored);
+    }
+    return status;
+}
