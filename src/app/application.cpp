@@ -1,6 +1,9 @@
 #include "app/application.h"
 
 #include "app/run_loop_bridge.h"
+#include "core/error_handler.h"
+#include "core/exception_logging.h"
+#include "core/logging.h"
 #include "platform/bundle.h"
 #include "platform/run_loop.h"
 
@@ -50,6 +53,29 @@ QMainWindow* MakeMenuWindow()
     return window;
 }
 
+// What no other handler takes during the run: written to a trace report.
+// Error alerts join here when the application shell has them.
+void MainErrorHandlerCallback()
+{
+    LogCurrentException();
+}
+
+// The start-up steps that come before the application object, in order.
+void StartUp()
+{
+    Utilities::Logging::shared().setup();
+    try {
+        InitializeExceptionLogging();
+    } catch (...) {
+        LogCurrentException();
+    }
+    std::fputs("=== Ludra launching ===\n", stderr);
+    std::fputs("\n", stderr);
+    std::fflush(stderr);
+    std::fputs("App starting\n", stderr);
+    std::fflush(stderr);
+}
+
 }  // namespace
 
 const char* VersionText()
@@ -64,6 +90,9 @@ int RunApplication(int argc, char** argv)
         std::printf("%s\n", VersionText());
         return 0;
     }
+
+    StartUp();
+    ScopedErrorHandler mainErrorHandler{ErrorHandler(MainErrorHandlerCallback)};
 
     QApplication application(argc, argv);
     application.setApplicationName("ludra");

@@ -56,7 +56,7 @@ int32_t GetFileFinderInfo(const std::filesystem::path& file, FinderInfoBytes& in
     std::vector<uint8_t> bytes;
     if (int32_t status = ReadAttribute(file, bytes); status != 0) return status;
     FinderInfoBytes result{};
-    std::memcpy(result.data(), bytes.data(), std::min(bytes.size(), result.size()));
+    if (!bytes.empty()) std::memcpy(result.data(), bytes.data(), std::min(bytes.size(), result.size()));
     info = result;
     return 0;
 }

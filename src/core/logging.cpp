@@ -8,6 +8,7 @@
 #include "core/stderr_capture.h"
 #include "platform/system_log.h"
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -39,12 +40,21 @@ Log* CaptureStandardError()
 
     auto* log = new Log;
     log->addLogger(std::make_shared<SubsystemOSLogger>(platform::kLogSubsystem, "stderr"));
-    // The reader's queue runs for the rest of the process; kept here, never
-    // destroyed.
+    // The reader and its queue run for the rest of the process; kept here,
+    // never destroyed.
     static SerialQueue* reader = nullptr;
+    static StderrCapture* capture = nullptr;
+    static pid_t capturingProcess = 0;
     reader = new SerialQueue;
-    auto* capture = new StderrCapture(ends[0], original, *log);
-    reader->async([capture] { capture->run(); });
+    capture = new StderrCapture(ends[0], original, *log);
+    capturingProcess = ::getpid();
+    reader->async([] { capture->run(); });
+    // Registered before the exception logging's exit handler, so it runs
+    // after it and also takes what that handler writes. A child forked
+    // without exec leaves the pipe to its parent.
+    std::atexit([] {
+        if (::getpid() == capturingProcess) capture->drain();
+    });
     return log;
 }
 

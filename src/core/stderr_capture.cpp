@@ -6,10 +6,24 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <unistd.h>
 
 namespace Utilities {
+
+namespace {
+
+void LogReadError(int error)
+{
+    Log::shared().log(LogFlag::Error,
+                      std::string("Standard error redirect stream encountered a read error (") + std::strerror(error) +
+                          ")",
+                      false);
+}
+
+}  // namespace
 
 std::vector<std::string> StderrLineSplitter::append(std::string_view bytes)
 {
@@ -37,6 +51,9 @@ StderrCapture::StderrCapture(int readDescriptor, int copyDescriptor, Log& log)
     , mCopyDescriptor(copyDescriptor)
     , mLog(log)
 {
+    // Reads never block, so that drain() can take what is there and return.
+    int flags = ::fcntl(mReadDescriptor, F_GETFL);
+    if (flags >= 0) ::fcntl(mReadDescriptor, F_SETFL, flags | O_NONBLOCK);
 }
 
 StderrCapture::~StderrCapture()
@@ -52,34 +69,78 @@ void StderrCapture::run()
     sigaddset(&pipeSignal, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
 
-    StderrLineSplitter splitter;
+    for (;;) {
+        pollfd readable{mReadDescriptor, POLLIN, 0};
+        if (::poll(&readable, 1, -1) < 0 && errno != EINTR) {
+            const int error = errno;
+            std::lock_guard lock(mMutex);
+            LogReadError(error);
+            end();
+            return;
+        }
+        std::lock_guard lock(mMutex);
+        if (mEnded) return;
+        if (takeAvailable() == Reading::Ended) {
+            end();
+            return;
+        }
+    }
+}
+
+void StderrCapture::drain()
+{
+    std::lock_guard lock(mMutex);
+    if (mEnded) return;
+    if (takeAvailable() == Reading::Ended) {
+        end();
+        return;
+    }
+    logRest();
+}
+
+StderrCapture::Reading StderrCapture::takeAvailable()
+{
     char buffer[2048];
+    Reading result = Reading::Drained;
     for (;;) {
         ssize_t count = ::read(mReadDescriptor, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
         if (count < 0) {
-            if (errno == EINTR) continue;
-            Log::shared().log(LogFlag::Error,
-                              std::string("Standard error redirect stream encountered a read error (") +
-                                  std::strerror(errno) + ")",
-                              false);
+            LogReadError(errno);
+            result = Reading::Ended;
             break;
         }
-        if (count == 0) break;
+        if (count == 0) {
+            result = Reading::Ended;
+            break;
+        }
         copyToOriginal(buffer, static_cast<std::size_t>(count));
-        for (std::string& line : splitter.append(std::string_view(buffer, static_cast<std::size_t>(count)))) {
+        for (std::string& line : mSplitter.append(std::string_view(buffer, static_cast<std::size_t>(count)))) {
             mLog.log(LogFlag::Info, std::move(line), true);
         }
-        mLog.flush();
     }
-    // A last line without a line feed is evidence too.
-    if (auto rest = splitter.finish()) {
+    mLog.flush();
+    return result;
+}
+
+// A last line without a line feed is evidence too.
+void StderrCapture::logRest()
+{
+    if (auto rest = mSplitter.finish()) {
         mLog.log(LogFlag::Info, std::move(*rest), true);
         mLog.flush();
     }
+}
+
+void StderrCapture::end()
+{
+    logRest();
     platform::SystemLog(platform::kLogSubsystem, "default", platform::LogLevel::Default,
                         "Standard error redirect ended");
     ::close(mReadDescriptor);
     mReadDescriptor = -1;
+    mEnded = true;
 }
 
 void StderrCapture::copyToOriginal(const char* bytes, std::size_t count)

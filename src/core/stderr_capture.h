@@ -5,6 +5,7 @@
 
 #include "core/log_object.h"
 
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,8 +28,9 @@ private:
 
 class StderrCapture {
 public:
-    // Takes ownership of readDescriptor (the pipe's read end); copyDescriptor
-    // (the original standard error, -1 for none) is written to, not owned.
+    // Takes ownership of readDescriptor (the pipe's read end, made
+    // non-blocking here); copyDescriptor (the original standard error, -1
+    // for none) is written to, not owned.
     StderrCapture(int readDescriptor, int copyDescriptor, Log& log);
     ~StderrCapture();
     StderrCapture(const StderrCapture&) = delete;
@@ -36,17 +38,30 @@ public:
 
     // Reads until the end of the stream or a read error: each chunk is
     // copied to the original target, each line logged to the log (info),
-    // and the log flushed after every chunk; at the end the unfinished
-    // line is logged too, and "Standard error redirect ended" goes to the
-    // system log. Blocks; runs on the reader's own queue.
+    // and the log flushed after every read; at the end the unfinished line
+    // is logged too, and "Standard error redirect ended" goes to the system
+    // log. Blocks; runs on the reader's own queue.
     void run();
 
+    // Takes and logs at once everything written so far, the unfinished line
+    // included. The stream of descriptor 2 never ends while the program
+    // runs, so the program's exit calls this lest its last words be lost.
+    // Any thread.
+    void drain();
+
 private:
+    enum class Reading { Drained, Ended };
+    Reading takeAvailable();
+    void logRest();
+    void end();
     void copyToOriginal(const char* bytes, std::size_t count);
 
     int mReadDescriptor;
     int mCopyDescriptor;
     Log& mLog;
+    std::mutex mMutex;  // one reader of the pipe at a time: the queue or drain
+    StderrLineSplitter mSplitter;
+    bool mEnded = false;
 };
 
 }  // namespace Utilities

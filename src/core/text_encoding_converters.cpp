@@ -10,7 +10,6 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -18,7 +17,7 @@ namespace Utilities::Detail {
 
 namespace {
 
-enum class Backend { ICU, Iconv, UTF16 };
+enum class Backend { ICU, Iconv, UTF16, HZ };
 
 struct ConverterName {
     uint32_t encoding;
@@ -28,10 +27,17 @@ struct ConverterName {
 
 // Every encoding the system converts: the offered ones (but Mac Korean, which
 // neither ICU nor glibc knows), the platform's UTF-16 and plain ASCII.
-// The Windows code pages come from ICU, whose tables keep the bytes that
-// Microsoft leaves unassigned (0x81 in code page 1252...) as the C1 control of
-// the same value, so a server name holding such a byte still reads and
-// converts back to the same bytes.
+//
+// ICU converts the single-byte encodings and GB 18030. Its Windows code pages
+// keep the bytes Microsoft leaves unassigned (0x81 in code page 1252...) as
+// the C1 control of the same value, so a server name holding such a byte
+// still reads, and converts back to the same bytes for a rename or a delete.
+// glibc converts the other East Asian encodings: its tables are the standard
+// ones, where ICU's carry vendor variants (and its Shift JIS swaps the
+// controls 0x1A, 0x1C and 0x7F). Shift JIS is read as Windows' code page 932,
+// the form servers use, which keeps ASCII whole (plain JIS X 0201 turns the
+// backslash and the tilde into yen and overline signs). HZ is framed here
+// around glibc's GB 2312.
 constexpr ConverterName kConverters[] = {
     {0x0000, Backend::ICU, "macintosh"},
     {0x0003, Backend::ICU, nullptr},  // Mac Korean: no converter on this system
@@ -53,8 +59,8 @@ constexpr ConverterName kConverters[] = {
     {0x020E, Backend::ICU, "ISO-8859-14"},
     {0x020F, Backend::ICU, "ISO-8859-15"},
     {0x041D, Backend::ICU, "windows-874"},
-    {0x0422, Backend::ICU, "windows-949"},
-    {0x0423, Backend::ICU, "windows-950"},
+    {0x0422, Backend::Iconv, "CP949"},
+    {0x0423, Backend::Iconv, "CP950"},
     {0x0500, Backend::ICU, "windows-1252"},
     {0x0501, Backend::ICU, "windows-1250"},
     {0x0502, Backend::ICU, "windows-1251"},
@@ -67,15 +73,15 @@ constexpr ConverterName kConverters[] = {
     {0x0600, Backend::ICU, "US-ASCII"},
     {0x0628, Backend::Iconv, "SHIFT_JISX0213"},
     {0x0632, Backend::ICU, "GB18030"},
-    {0x0820, Backend::ICU, "ISO-2022-JP"},
-    {0x0840, Backend::ICU, "ISO-2022-KR"},
-    {0x0920, Backend::ICU, "EUC-JP"},
-    {0x0930, Backend::ICU, "EUC-CN"},
-    {0x0A01, Backend::ICU, "Shift_JIS"},
+    {0x0820, Backend::Iconv, "ISO-2022-JP"},
+    {0x0840, Backend::Iconv, "ISO-2022-KR"},
+    {0x0920, Backend::Iconv, "EUC-JP"},
+    {0x0930, Backend::Iconv, "EUC-CN"},
+    {0x0A01, Backend::Iconv, "CP932"},
     {0x0A02, Backend::ICU, "KOI8-R"},
-    {0x0A03, Backend::ICU, "Big5"},
-    {0x0A05, Backend::ICU, "HZ"},
-    {0x0A06, Backend::ICU, "Big5-HKSCS"},
+    {0x0A03, Backend::Iconv, "BIG5"},
+    {0x0A05, Backend::HZ, "EUC-CN"},
+    {0x0A06, Backend::Iconv, "BIG5-HKSCS"},
     {0x0A08, Backend::ICU, "KOI8-U"},
     {0x08000100, Backend::ICU, "UTF-8"},
 };
@@ -100,36 +106,34 @@ struct ConverterCloser {
 };
 using ConverterPtr = std::unique_ptr<UConverter, ConverterCloser>;
 
-// One strict converter per encoding and thread, opened on first use: a
-// converter is not safe to share between threads, and opening one per call
-// would cost a table look-up each time.
-UConverter* StrictICUConverter(const char* name)
+// A converter that stops at the first byte sequence or character that does
+// not map. Opened for each conversion: ICU keeps the tables loaded, so that
+// costs a fraction of a microsecond, and no converter outlives its thread.
+ConverterPtr StrictICUConverter(const char* name)
 {
-    thread_local std::map<const char*, ConverterPtr> converters;
-    auto found = converters.find(name);
-    if (found != converters.end()) return found->second.get();
     UErrorCode status = U_ZERO_ERROR;
     ConverterPtr converter(ucnv_open(name, &status));
     if (U_FAILURE(status)) return nullptr;
     ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
     ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
     if (U_FAILURE(status)) return nullptr;
-    return converters.emplace(name, std::move(converter)).first->second.get();
+    return converter;
 }
 
 std::optional<std::u16string> ICUDecode(std::string_view bytes, const char* name)
 {
-    UConverter* converter = StrictICUConverter(name);
-    if (converter == nullptr) return std::nullopt;
+    ConverterPtr converter = StrictICUConverter(name);
+    if (!converter) return std::nullopt;
     if (bytes.empty()) return std::u16string();
-    // Every encoding here yields at most one UTF-16 unit per byte, but the
-    // buffer is measured first rather than relying on that.
+    // Measured first, then filled.
     UErrorCode status = U_ZERO_ERROR;
-    int32_t length = ucnv_toUChars(converter, nullptr, 0, bytes.data(), static_cast<int32_t>(bytes.size()), &status);
+    int32_t length =
+        ucnv_toUChars(converter.get(), nullptr, 0, bytes.data(), static_cast<int32_t>(bytes.size()), &status);
     if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return std::nullopt;
     std::u16string text(static_cast<size_t>(length), u'\0');
     status = U_ZERO_ERROR;
-    ucnv_toUChars(converter, text.data(), length + 1, bytes.data(), static_cast<int32_t>(bytes.size()), &status);
+    ucnv_toUChars(converter.get(), text.data(), length + 1, bytes.data(), static_cast<int32_t>(bytes.size()),
+                  &status);
     if (U_FAILURE(status)) return std::nullopt;
     return text;
 }
@@ -180,8 +184,9 @@ struct IconvHandle {
 std::optional<std::string> IconvConvert(const char* to, const char* from, std::string_view input,
                                         std::optional<char> lossByte)
 {
-    IconvHandle cd(iconv_open(to, from));
-    if (!cd.valid()) return std::nullopt;
+    IconvHandle descriptor(iconv_open(to, from));
+    if (!descriptor.valid()) return std::nullopt;
+    iconv_t cd = descriptor.handle;
     std::string output;
     std::vector<char> buffer(std::max<size_t>(64, input.size() * 4));
     char* in = const_cast<char*>(input.data());
@@ -190,8 +195,8 @@ std::optional<std::string> IconvConvert(const char* to, const char* from, std::s
     for (;;) {
         char* out = buffer.data();
         size_t outLeft = buffer.size();
-        size_t result = flushing ? iconv(cd.handle, nullptr, nullptr, &out, &outLeft)
-                                 : iconv(cd.handle, &in, &inLeft, &out, &outLeft);
+        size_t result = flushing ? iconv(cd, nullptr, nullptr, &out, &outLeft)
+                                 : iconv(cd, &in, &inLeft, &out, &outLeft);
         int error = result == static_cast<size_t>(-1) ? errno : 0;
         output.append(buffer.data(), static_cast<size_t>(out - buffer.data()));
         if (error == E2BIG) continue;
@@ -221,8 +226,102 @@ std::optional<std::u16string> BytesToUnits(std::string_view bytes)
 {
     if (bytes.size() % 2 != 0) return std::nullopt;
     std::u16string units(bytes.size() / 2, u'\0');
-    std::memcpy(units.data(), bytes.data(), bytes.size());
+    if (!units.empty()) std::memcpy(units.data(), bytes.data(), bytes.size());
     return units;
+}
+
+// ---- HZ: GB 2312 text framed in 7-bit ASCII ----
+//
+// In ASCII mode "~~" is a tilde, "~{" enters GB mode and "~" before a line
+// feed joins two lines; in GB mode each character is two bytes from 0x21 to
+// 0x7E (its GB 2312 bytes less their high bits) and "~}" returns to ASCII.
+// The encoder always ends in ASCII mode, so that text appended to the result
+// (a command's line end) is not read as GB 2312.
+
+std::optional<std::u16string> HZDecode(std::string_view bytes, const char* gbName)
+{
+    std::u16string text;
+    std::string gbRun;  // the GB 2312 bytes of the current GB-mode run
+    auto endRun = [&] {
+        if (gbRun.empty()) return true;
+        auto units = IconvConvert(kHostUTF16, gbName, gbRun, std::nullopt);
+        if (!units) return false;
+        auto decoded = BytesToUnits(*units);
+        if (!decoded) return false;
+        text += *decoded;
+        gbRun.clear();
+        return true;
+    };
+    bool gbMode = false;
+    size_t i = 0;
+    while (i < bytes.size()) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        const bool hasNext = i + 1 < bytes.size();
+        const auto next = hasNext ? static_cast<unsigned char>(bytes[i + 1]) : 0;
+        if (!gbMode) {
+            if (byte >= 0x80) return std::nullopt;
+            if (byte != '~') {
+                text.push_back(static_cast<char16_t>(byte));
+                ++i;
+                continue;
+            }
+            if (!hasNext) return std::nullopt;
+            if (next == '~') {
+                text.push_back(u'~');
+            } else if (next == '{') {
+                gbMode = true;
+            } else if (next != '\n') {
+                return std::nullopt;
+            }
+            i += 2;
+        } else {
+            if (byte == '~' && next == '}') {
+                if (!endRun()) return std::nullopt;
+                gbMode = false;
+            } else {
+                if (!hasNext || byte < 0x21 || byte > 0x7E || next < 0x21 || next > 0x7E) return std::nullopt;
+                gbRun.push_back(static_cast<char>(byte | 0x80));
+                gbRun.push_back(static_cast<char>(next | 0x80));
+            }
+            i += 2;
+        }
+    }
+    if (!endRun()) return std::nullopt;  // text may end in GB mode
+    return text;
+}
+
+std::optional<std::string> HZEncode(std::u16string_view text, const char* gbName, std::optional<char> lossByte)
+{
+    std::string bytes;
+    bool gbMode = false;
+    auto toASCII = [&] {
+        if (gbMode) bytes += "~}";
+        gbMode = false;
+    };
+    for (size_t i = 0; i < text.size();) {
+        const char16_t unit = text[i];
+        const size_t width = (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size()) ? 2 : 1;
+        if (unit < 0x80) {
+            toASCII();
+            bytes += unit == u'~' ? std::string("~~") : std::string(1, static_cast<char>(unit));
+        } else {
+            auto gb = IconvConvert(gbName, kHostUTF16, AsBytes(text.substr(i, width)), std::nullopt);
+            if (gb && gb->size() == 2 && static_cast<unsigned char>((*gb)[0]) >= 0xA1 &&
+                static_cast<unsigned char>((*gb)[1]) >= 0xA1) {
+                if (!gbMode) bytes += "~{";
+                gbMode = true;
+                bytes.push_back(static_cast<char>((*gb)[0] & 0x7F));
+                bytes.push_back(static_cast<char>((*gb)[1] & 0x7F));
+            } else {
+                if (!lossByte) return std::nullopt;
+                toASCII();
+                bytes.push_back(*lossByte);
+            }
+        }
+        i += width;
+    }
+    toASCII();
+    return bytes;
 }
 
 bool HasUnpairedSurrogate(std::u16string_view text)
@@ -251,6 +350,7 @@ bool CanConvertEncoding(TextEncoding encoding)
     case Backend::ICU:
         return StrictICUConverter(converter->name) != nullptr;
     case Backend::Iconv:
+    case Backend::HZ:
         return IconvHandle(iconv_open(kHostUTF16, converter->name)).valid();
     }
     return false;
@@ -273,6 +373,8 @@ std::optional<std::u16string> DecodeText(std::string_view bytes, TextEncoding en
         if (!units) return std::nullopt;
         return BytesToUnits(*units);
     }
+    case Backend::HZ:
+        return HZDecode(bytes, converter->name);
     }
     return std::nullopt;
 }
@@ -285,12 +387,14 @@ std::optional<std::string> EncodeText(std::u16string_view text, TextEncoding enc
     case Backend::UTF16:
         return std::string(AsBytes(text));
     case Backend::ICU: {
-        UConverter* icu = StrictICUConverter(converter->name);
-        if (icu == nullptr) return std::nullopt;
-        return ICUEncode(text, icu);
+        ConverterPtr icu = StrictICUConverter(converter->name);
+        if (!icu) return std::nullopt;
+        return ICUEncode(text, icu.get());
     }
     case Backend::Iconv:
         return IconvConvert(converter->name, kHostUTF16, AsBytes(text), std::nullopt);
+    case Backend::HZ:
+        return HZEncode(text, converter->name, std::nullopt);
     }
     return std::nullopt;
 }
@@ -306,6 +410,8 @@ std::optional<std::string> EncodeTextLossy(std::u16string_view text, TextEncodin
         return ICUEncodeLossy(text, converter->name, lossByte);
     case Backend::Iconv:
         return IconvConvert(converter->name, kHostUTF16, AsBytes(text), lossByte);
+    case Backend::HZ:
+        return HZEncode(text, converter->name, lossByte);
     }
     return std::nullopt;
 }

@@ -1,7 +1,9 @@
 // The converters behind the transcoding: bytes in one of the supported
 // encodings to UTF-16 and back, strictly (a byte sequence or character that
 // does not map makes the whole conversion fail), and Unicode normalization.
-// ICU does the work; glibc's iconv covers the one encoding ICU lacks.
+// ICU converts the single-byte encodings, UTF-8 and GB 18030 and normalizes;
+// glibc's iconv converts the other East Asian encodings (see the table in the
+// source for why).
 #pragma once
 
 #include "core/text_encoding.h"

@@ -21,6 +21,10 @@ public:
             AssertionFailed("boost::shared_ptr<T>::get()", __func__, __FILE__, __LINE__);
         }
     }
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*> && !std::is_same_v<T, U>>>
+    required_ptr(boost::shared_ptr<U> pointer) : required_ptr(boost::shared_ptr<T>(std::move(pointer)))
+    {
+    }
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     required_ptr(const required_ptr<U>& other) : mPointer(other.get_shared())
     {

@@ -5,6 +5,8 @@
 #include <boost/lexical_cast.hpp>
 
 #include <algorithm>
+#include <charconv>
+#include <typeinfo>
 #include <stdexcept>
 
 namespace {
@@ -17,6 +19,22 @@ constexpr size_t kReadPiece = 64 * 1024;
 [[noreturn]] void ThrowTruncated(const char* where)
 {
     ThrowWithBacktrace(std::runtime_error(std::string("The sized text ends inside a value's ") + where));
+}
+
+// The whole text as a decimal number no larger than the type holds, as the
+// writer writes them; anything else throws boost::bad_lexical_cast. Done here
+// rather than with boost::lexical_cast, whose 16-bit conversion overflows a
+// signed int on long digit strings.
+template <class Number>
+Number ReadDecimal(const std::string& text)
+{
+    Number value{};
+    const char* const end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value, 10);
+    if (text.empty() || error != std::errc() || stop != end) {
+        ThrowWithBacktrace(boost::bad_lexical_cast(typeid(std::string), typeid(Number)));
+    }
+    return value;
 }
 
 }  // namespace
@@ -84,13 +102,17 @@ std::string SizedTextReader::ReadValue()
 
 SizedTextReader& SizedTextReader::ReadBool(bool& value)
 {
-    value = boost::lexical_cast<bool>(ReadValue());
+    const std::string text = ReadValue();
+    if (text != "0" && text != "1") {
+        ThrowWithBacktrace(boost::bad_lexical_cast(typeid(std::string), typeid(bool)));
+    }
+    value = text == "1";
     return *this;
 }
 
 SizedTextReader& SizedTextReader::ReadUInt16(uint16_t& value)
 {
-    value = boost::lexical_cast<uint16_t>(ReadValue());
+    value = ReadDecimal<uint16_t>(ReadValue());
     return *this;
 }
 
@@ -115,6 +137,6 @@ SizedTextReader& ReadLengthPrefixedUInt32(SizedTextReader& reader, uint32_t& val
 {
     std::string text;
     reader.ReadString(text);
-    value = boost::lexical_cast<uint32_t>(text);
+    value = ReadDecimal<uint32_t>(text);
     return reader;
 }

@@ -35,8 +35,9 @@ class SizedTextReader {
 public:
     explicit SizedTextReader(std::istream& input) : mInput(input) {}
 
-    // Bools and 16-bit numbers must be the whole text (boost::bad_lexical_cast
-    // otherwise); 64-bit numbers are read as std::stoull reads them.
+    // A bool must be "0" or "1", a 16- or 32-bit number all decimal digits
+    // within its range (boost::bad_lexical_cast otherwise); 64-bit numbers are
+    // read as std::stoull reads them.
     SizedTextReader& ReadBool(bool& value);
     SizedTextReader& ReadUInt16(uint16_t& value);
     SizedTextReader& ReadUInt64(uint64_t& value);

@@ -323,7 +323,7 @@ PropertyListResult ReadPropertyList(std::string_view bytes)
     const bool binary = plist_is_binary(text.data(), size) != 0;
     std::string problem = binary ? scan::CheckBinaryStructure(text, kMaxPropertyListNesting,
                                                               scan::MaxExpandedNodes(text.size()))
-                                 : scan::CheckXmlNesting(text, kMaxPropertyListNesting);
+                                 : scan::CheckXmlStructure(text, kMaxPropertyListNesting);
     if (!problem.empty()) return Failure(problem);
 
     CLocaleScope locale;

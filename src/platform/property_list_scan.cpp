@@ -36,8 +36,10 @@ size_t SkipPast(std::string_view xml, size_t position, std::string_view terminat
 
 }  // namespace
 
-std::string CheckXmlNesting(std::string_view xml, size_t maxNesting)
+std::string CheckXmlStructure(std::string_view xml, size_t maxNesting)
 {
+    // XML cannot hold NUL, and the parser would cut a key short at one.
+    if (xml.find('\0') != std::string_view::npos) return "XML property list holds a NUL byte";
     // Only <array> and <dict> nest. Comments, CDATA sections, processing
     // instructions and declarations are skipped so that tags inside them do
     // not count; a closing tag never takes the depth below zero.
@@ -113,37 +115,77 @@ std::string ReadTrailer(std::string_view bytes, BinaryLayout& layout)
     return {};
 }
 
-// The references of a container object, or none for other objects.
-struct Children {
-    size_t first = 0;   // byte position of the first reference
+// An object's marker: its kind in the high nibble, and its count, which
+// for 15 and more follows as an integer object (0x1n and 2^n bytes).
+struct ObjectHeader {
+    unsigned kind = 0;
     uint64_t count = 0;
+    size_t contents = 0;  // byte position just after the marker and count
 };
 
-std::string ReadChildren(const BinaryLayout& layout, uint64_t object, Children& children)
+std::string ReadObjectHeader(const BinaryLayout& layout, uint64_t object, ObjectHeader& header)
 {
     uint64_t offset = ReadBigEndian(layout.bytes, layout.offsetTable + object * layout.offsetSize, layout.offsetSize);
     if (offset < kHeaderSize || offset >= layout.offsetTable) return "object outside the object area";
     unsigned char marker = static_cast<unsigned char>(layout.bytes[offset]);
-    unsigned kind = marker >> 4;
-    children = Children{};
-    if (kind != 0xA && kind != 0xC && kind != 0xD) return {};  // arrays, sets, dictionaries
-    uint64_t count = marker & 0x0F;
-    size_t position = offset + 1;
-    if (count == 0x0F) {
-        // The count follows as an integer object: 0x1n and 2^n bytes.
-        if (position >= layout.offsetTable) return "truncated container count";
+    header.kind = marker >> 4;
+    header.count = marker & 0x0F;
+    header.contents = offset + 1;
+    // Only strings, data and containers carry a count; others use the
+    // nibble for their width.
+    bool counted = header.kind == 0x4 || header.kind == 0x5 || header.kind == 0x6 || header.kind == 0xA ||
+                   header.kind == 0xC || header.kind == 0xD;
+    if (counted && header.count == 0x0F) {
+        size_t position = header.contents;
+        if (position >= layout.offsetTable) return "truncated object count";
         unsigned char intMarker = static_cast<unsigned char>(layout.bytes[position]);
-        if ((intMarker >> 4) != 0x1 || (intMarker & 0x0F) > 3) return "bad container count";
+        if ((intMarker >> 4) != 0x1 || (intMarker & 0x0F) > 3) return "bad object count";
         size_t width = size_t{1} << (intMarker & 0x0F);
-        if (layout.offsetTable - position - 1 < width) return "truncated container count";
-        count = ReadBigEndian(layout.bytes, position + 1, width);
-        position += 1 + width;
+        if (layout.offsetTable - position - 1 < width) return "truncated object count";
+        header.count = ReadBigEndian(layout.bytes, position + 1, width);
+        header.contents = position + 1 + width;
     }
-    if (kind == 0xD && count > UINT64_MAX / 2) return "container too large";
-    uint64_t references = kind == 0xD ? count * 2 : count;  // keys, then values
-    if (references > (layout.offsetTable - position) / layout.refSize) return "container runs past the object area";
-    children.first = position;
+    return {};
+}
+
+// The references of a container object, or none for other objects.
+struct Children {
+    size_t first = 0;   // byte position of the first reference
+    uint64_t count = 0;
+    uint64_t keys = 0;  // how many of them, at the start, are a dictionary's keys
+};
+
+std::string ReadChildren(const BinaryLayout& layout, uint64_t object, Children& children)
+{
+    ObjectHeader header;
+    if (auto problem = ReadObjectHeader(layout, object, header); !problem.empty()) return problem;
+    children = Children{};
+    if (header.kind != 0xA && header.kind != 0xC && header.kind != 0xD) return {};  // arrays, sets, dictionaries
+    if (header.kind == 0xD && header.count > UINT64_MAX / 2) return "container too large";
+    uint64_t references = header.kind == 0xD ? header.count * 2 : header.count;  // keys, then values
+    if (references > (layout.offsetTable - header.contents) / layout.refSize) {
+        return "container runs past the object area";
+    }
+    children.first = header.contents;
     children.count = references;
+    children.keys = header.kind == 0xD ? header.count : 0;
+    return {};
+}
+
+// The parser gives keys to its callers as C strings and aborts on a key
+// holding NUL, so such keys are refused here. Keys are ASCII (0x5) or UTF-16
+// (0x6) strings; anything else the parser itself refuses.
+std::string CheckKey(const BinaryLayout& layout, uint64_t object)
+{
+    ObjectHeader header;
+    if (auto problem = ReadObjectHeader(layout, object, header); !problem.empty()) return problem;
+    if (header.kind != 0x5 && header.kind != 0x6) return {};
+    const size_t unit = header.kind == 0x5 ? 1 : 2;
+    if (header.count > (layout.offsetTable - header.contents) / unit) return "key runs past the object area";
+    for (uint64_t i = 0; i < header.count; ++i) {
+        size_t position = header.contents + i * unit;
+        if (ReadBigEndian(layout.bytes, position, unit) == 0) return "dictionary key holds NUL";
+    }
     return {};
 }
 
@@ -160,6 +202,7 @@ std::string CheckBinaryStructure(std::string_view bytes, size_t maxNesting, size
     // cycle.
     enum : uint8_t { Unvisited, Open, Done };
     std::vector<uint8_t> state(layout.objectCount, Unvisited);
+    std::vector<bool> keyChecked(layout.objectCount, false);
     std::vector<uint32_t> height(layout.objectCount, 0);
     std::vector<size_t> nodes(layout.objectCount, 0);
     struct Frame {
@@ -195,8 +238,13 @@ std::string CheckBinaryStructure(std::string_view bytes, size_t maxNesting, size
             continue;
         }
         uint64_t child = ReadBigEndian(bytes, frame.children.first + frame.next * layout.refSize, layout.refSize);
+        bool isKey = frame.next < frame.children.keys;
         ++frame.next;
         if (child >= layout.objectCount) return "reference to a missing object";
+        if (isKey && !keyChecked[child]) {
+            if (auto problem = CheckKey(layout, child); !problem.empty()) return problem;
+            keyChecked[child] = true;
+        }
         if (state[child] == Open) return "container contains itself";
         if (state[child] == Done) {
             uint64_t parent = frame.object;

@@ -108,9 +108,9 @@ struct UserDefaults::State {
     DictionaryRef stored;                       // the domain as last read or written
     std::map<std::string, ValueRef> pending;    // an empty holder removes the key
 
-    void ensureLoaded(const fs::path& path)
+    // The first read of the domain; later ones happen in synchronize.
+    void load(const fs::path& path)
     {
-        if (loaded) return;
         DomainFile file = ReadDomainFile(path);
         stored = file.dictionary ? file.dictionary : Dictionary::Create();
         loaded = true;
@@ -153,7 +153,7 @@ ValueRef UserDefaults::copyValue(const std::string& key)
 {
     std::lock_guard lock(mState->mutex);
     if (auto change = mState->pending.find(key); change != mState->pending.end()) return change->second;
-    mState->ensureLoaded(filePath());
+    if (!mState->loaded) mState->load(filePath());
     return mState->stored->find(key);
 }
 
@@ -168,7 +168,7 @@ bool UserDefaults::setValue(const std::string& key, ValueRef value)
 DictionaryRef UserDefaults::copyAll()
 {
     std::lock_guard lock(mState->mutex);
-    mState->ensureLoaded(filePath());
+    if (!mState->loaded) mState->load(filePath());
     DictionaryBuilder all(mState->stored);
     for (const auto& [key, value] : mState->pending) all.set(key, value);
     return all.build();

@@ -4,7 +4,8 @@
 // Changes are kept in memory until synchronize, which writes the changed keys
 // over what is on disk (so another process's changes to other keys survive),
 // reads back the merged domain and reports a failed write to the caller.
-// Each domain has its own lock, so instances may be used from any thread.
+// Each domain has its own lock, so instances may be used from any thread;
+// processes writing the same folder take turns through an advisory lock.
 #pragma once
 
 #include "platform/value.h"

@@ -1,13 +1,17 @@
 #include "core/error_handler.h"
+#include "core/exception_logging.h"
 #include "core/backtrace_log.h"
 #include "core/logging.h"
 #include "core/report_files.h"
 #include "core/throw_with_backtrace.h"
+#include "platform/run_loop.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -123,6 +127,34 @@ TEST(ErrorHandlerTest, HandlerCanReplaceTheActiveHandlerWhileItRuns)
     HandleFailure("x");
     EXPECT_EQ(calls, (std::vector<std::string>{"replacing"}));
     EXPECT_EQ(recorder.calls, (std::vector<std::string>{"outer:x"}));
+}
+
+TEST(ErrorHandlerTest, ExceptionsEscapingRunLoopCallbacksReachTheActiveHandlerOrAReport)
+{
+    InitializeExceptionLogging();
+    Recorder recorder;
+    const ScopedErrorHandler active(recorder.handler("active", true));
+    const auto failing = [] { ThrowWithBacktrace(std::runtime_error("callback failed")); };
+
+    platform::RunLoop loop;
+    bool ran = false;
+    loop.post(failing);
+    loop.post([&ran] { ran = true; });
+    EXPECT_TRUE(loop.runUntil([&ran] { return ran; }, std::chrono::seconds(10)));
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"active:callback failed"}));
+
+    // Another thread has no handlers of its own: the failure goes to a report.
+    const auto before = WrittenReports();
+    std::thread worker([&failing] {
+        platform::RunLoop workerLoop;
+        bool done = false;
+        workerLoop.post(failing);
+        workerLoop.post([&done] { done = true; });
+        workerLoop.runUntil([&done] { return done; }, std::chrono::seconds(10));
+    });
+    worker.join();
+    EXPECT_EQ(recorder.calls.size(), 1u);
+    EXPECT_EQ(NewReports(before).size(), 1u);
 }
 
 }  // namespace

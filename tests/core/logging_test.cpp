@@ -10,8 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 using namespace Utilities;
 using log_test::RecordingLogger;
@@ -27,6 +32,17 @@ public:
         return text;
     }
 };
+
+// The child of the exit test: set up with standard error going to a file,
+// it writes a line without a line feed and exits at once. It runs before
+// main, so no test runs in it.
+const bool kRanAsExitChild = [] {
+    if (std::getenv("LUDRA_STDERR_EXIT_CHILD") == nullptr) return false;
+    Logging::shared().setup();
+    const std::string lastWords = "last words before exit";
+    ssize_t written = ::write(STDERR_FILENO, lastWords.data(), lastWords.size());
+    std::exit(written == ssize_t(lastWords.size()) ? 3 : 4);
+}();
 
 }  // namespace
 
@@ -164,4 +180,33 @@ TEST(Logging, SetupCopiesEachDestinationIntoTheSystemLog)
     }
     EXPECT_EQ(test_support::ReadFile(originalTarget), "first line\nsecond line\nbad \xff byte\nunfinished")
         << "the bytes still reach the original standard error";
+}
+
+TEST(Logging, WhatIsWrittenToStandardErrorJustBeforeExitIsNotLost)
+{
+    ::setenv("LUDRA_LOG_FILE_ONLY", "1", 1);
+    const auto originalTarget = test_support::MakeScratchFolder() / "standard-error";
+
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable) environment.emplace_back(*variable);
+    environment.emplace_back("LUDRA_STDERR_EXIT_CHILD=1");
+    std::vector<char*> envp;
+    for (auto& variable : environment) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    std::string program = std::filesystem::canonical("/proc/self/exe").string();
+    char* argv[] = {program.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, originalTarget.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t child = 0;
+    ASSERT_EQ(::posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+
+    EXPECT_EQ(test_support::ReadFile(originalTarget), "last words before exit");
+    const std::string entries = test_support::ReadFile(platform::SystemLogFilePath());
+    EXPECT_NE(entries.find("com.ludralabs.ludra stderr info: last words before exit\n"), std::string::npos) << entries;
 }

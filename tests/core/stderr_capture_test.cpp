@@ -92,3 +92,23 @@ TEST(StderrCapture, LogsEveryLineOfThePipeAndCopiesTheBytesOn)
     for (const auto& message : recorder->messages()) EXPECT_EQ(message.flag, LogFlag::Info);
     EXPECT_EQ(test_support::ReadFile(copyPath), bytes);
 }
+
+TEST(StderrCapture, DrainLogsWhatWasWrittenWithoutWaitingForTheEndOfTheStream)
+{
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    Log log;
+    auto recorder = std::make_shared<log_test::RecordingLogger>();
+    log.addLogger(recorder);
+    StderrCapture capture(pipeEnds[0], -1, log);
+
+    const std::string lastWords = "fatal: giving up\nexit";
+    ASSERT_EQ(::write(pipeEnds[1], lastWords.data(), lastWords.size()), ssize_t(lastWords.size()));
+    capture.drain();
+    EXPECT_EQ(recorder->texts(), (std::vector<std::string>{"fatal: giving up\n", "exit"}))
+        << "the pipe is still open, as descriptor 2 is at exit";
+
+    ::close(pipeEnds[1]);
+    capture.run();
+    EXPECT_EQ(recorder->texts().size(), 2u) << "nothing is logged twice";
+}

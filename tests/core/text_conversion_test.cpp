@@ -61,7 +61,7 @@ TEST_F(TextConversion, NamedConversionsUseTheirCandidatesAndTargets)
 {
     const TextEncoding latin1(0x0201);
     EXPECT_EQ(FromEncoding("\xE9", latin1), "\xC3\xA9");
-    EXPECT_EQ(FromEncodingOrMacRoman("\xE9", encodingUTF8), "\xC3\x89");
+    EXPECT_EQ(FromEncodingOrMacRoman("\xE9", encodingUTF8), "\xC3\x88");  // Mac Roman È
     EXPECT_THROW(FromEncoding("\xE9", encodingUTF8), TextEncodingError);
     EXPECT_EQ(FromMacRoman("\x8A"), "\xC3\xA4");
     EXPECT_EQ(FromUTF8OrMacRoman("\xC3\xA4"), "\xC3\xA4");

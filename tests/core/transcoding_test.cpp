@@ -148,7 +148,7 @@ TEST_F(Transcoding, CandidatesAreTriedInOrder)
 {
     const std::string malformed = "caf\xE9";  // ISO 8859-1 or Mac Roman bytes, not UTF-8
     EXPECT_EQ(Hex(TryTranscode<std::string>(malformed, encodingsUTF8OrMacRoman, encodingUTF8)),
-              ToHex("caf\xC3\x89"));  // Mac Roman 0xE9 is É
+              ToHex("caf\xC3\x88"));  // Mac Roman 0xE9 is È
     EXPECT_EQ(Hex(TryTranscode<std::string>(malformed, TextEncodingList(encodingUTF8, TextEncoding(0x0201)),
                                             encodingUTF8)),
               ToHex("caf\xC3\xA9"));

@@ -124,8 +124,9 @@ def transcoding_vectors():
                     if decodes(bytes([b]), codec) is None:
                         print("D", tag, hexa(b"a" + bytes([b])), "-")
         print("D", tag, ".", ".")
+        # A character that neither Python nor iconv can write in the encoding.
         for missing in MISSING_CHARACTERS:
-            if encodes(missing, codec) is None:
+            if encodes(missing, codec) is None and (iconv_name is None or iconv(missing, iconv_name) is None):
                 print("E", tag, hexa(("x" + missing).encode()), "-")
                 break
 

@@ -62,7 +62,7 @@ TEST(SizedText, NumbersAndBoolsAreReadAsTheirConversionsRead)
     EXPECT_THROW(read64("x"), std::invalid_argument);
     EXPECT_THROW(read64("99999999999999999999"), std::out_of_range);
 
-    for (const char* text : {"70000", "1 ", "", "0x10"}) {
+    for (const char* text : {"70000", "1 ", "", "0x10", "-1", "6553500000000000000000000000000000"}) {
         SCOPED_TRACE(text);
         std::istringstream in(Value(text));
         uint16_t value = 0;

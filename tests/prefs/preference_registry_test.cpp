@@ -1,0 +1,74 @@
+#include "prefs/preference.h"
+
+#include "recording_storage.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/optional/optional_io.hpp>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+using test_support::RecordingStorage;
+
+// Program-wide preferences, as the system builds them; each keeps a handle on
+// its storage's record.
+RecordingStorage<int> gFirstStore, gFailingStore, gThirdStore, gSynchronizedStore;
+Preference<int> gFirst(gFirstStore, ConstantDefaultPreferenceStorage<int>(1), boost::bind(AlwaysValid), false);
+Preference<int> gFailing(gFailingStore, ConstantDefaultPreferenceStorage<int>(2), boost::bind(AlwaysValid), false);
+Preference<int> gThird(gThirdStore, ConstantDefaultPreferenceStorage<int>(3), boost::bind(AlwaysValid), false);
+Preference<int> gSynchronized(gSynchronizedStore, ConstantDefaultPreferenceStorage<int>(4), boost::bind(AlwaysValid),
+                              true);
+
+size_t Position(const PreferenceBase& preference)
+{
+    auto& registry = GetPreferenceRegistry();
+    return static_cast<size_t>(std::find(registry.begin(), registry.end(), &preference) - registry.begin());
+}
+
+// Runs first: nothing has been read or set yet.
+TEST(PreferenceRegistry, A_SavingPreferencesNeverReadWritesNothingButSynchronizes)
+{
+    SaveAllPreferences();
+    EXPECT_EQ(gFirstStore.record().writes + gFailingStore.record().writes + gThirdStore.record().writes +
+                  gSynchronizedStore.record().writes,
+              0);
+    EXPECT_EQ(gFirstStore.record().synchronizations, 0);
+    EXPECT_EQ(gSynchronizedStore.record().synchronizations, 1);
+}
+
+TEST(PreferenceRegistry, ListsPreferencesInConstructionOrder)
+{
+    EXPECT_LT(Position(gFirst), Position(gFailing));
+    EXPECT_LT(Position(gFailing), Position(gThird));
+    EXPECT_LT(Position(gThird), Position(gSynchronized));
+    EXPECT_LT(Position(gSynchronized), GetPreferenceRegistry().size());
+}
+
+TEST(PreferenceRegistry, LoadAllPreferencesLoadsEveryOne)
+{
+    gThirdStore.record().value = 30;
+    LoadAllPreferences();
+    EXPECT_EQ(gThirdStore.record().reads, 1);
+    EXPECT_EQ(gThird.Get(), 30);
+    EXPECT_EQ(gFirst.Get(), 1);
+}
+
+TEST(PreferenceRegistry, AFailingPreferenceDoesNotStopTheOthersFromBeingSaved)
+{
+    gFirst.Set(10);
+    gFailing.Set(20);
+    gThird.Set(31);
+    gFailingStore.record().failWrites = true;
+    EXPECT_THROW(SaveAllPreferences(), std::runtime_error) << "the first failure is reported";
+    EXPECT_EQ(gFirstStore.record().value, 10);
+    EXPECT_EQ(gThirdStore.record().value, 31) << "saved although an earlier preference failed";
+
+    gFailingStore.record().failWrites = false;
+    SaveAllPreferences();
+    EXPECT_EQ(gFailingStore.record().value, 20) << "the failed value stayed pending";
+}
+
+}  // namespace
