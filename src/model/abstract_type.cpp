@@ -4,10 +4,12 @@
 
 #include "core/localized_string.h"
 
+#include <string_view>
+
 namespace {
 
-const std::string kFolderType = "public.directory";
-const std::string kAliasType = "com.ludralabs.alias";
+constexpr std::string_view kFolderType = "public.directory";
+constexpr std::string_view kAliasType = "com.ludralabs.alias";
 
 }  // namespace
 

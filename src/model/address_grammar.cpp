@@ -103,7 +103,7 @@ struct CallState {
     bool protectionTaken = false;
 };
 
-struct Mark {
+struct MarkAction {
     CallState* state;
     const URLParseError* error;
     void operator()(Iterator, Iterator) const { SetURLParseError(&state->errorSlot, error); }
@@ -172,7 +172,7 @@ public:
         // Where each nested attempt begins: every "user@" starts another.
         std::vector<Iterator> attempts;
         for (Iterator from = start;;) {
-            Mark{mState, &URLParseErrors::Username()}(from, from);
+            Mark(URLParseErrors::Username());
             attempts.push_back(from);
             const Iterator userEnd = userEndFrom(from);
             if (userEnd == end || *userEnd != '@') {
@@ -182,14 +182,14 @@ public:
         }
 
         for (size_t level = attempts.size(); level-- > 0;) {
-            Mark{mState, &URLParseErrors::Username()}(attempts[level], attempts[level]);
+            Mark(URLParseErrors::Username());
             const Iterator userEnd = userEndFrom(attempts[level]);
             Iterator next = userEnd;
             std::string marker;
             std::string passwordText;
             if (next != end && *next == ':') {
                 marker = ":";
-                Mark{mState, &URLParseErrors::Password()}(next, next);
+                Mark(URLParseErrors::Password());
                 scan.first = next + 1;
                 rules.password.parse(scan);
                 passwordText.assign(next + 1, scan.first);
@@ -198,7 +198,7 @@ public:
             if (next == end || *next != '@') {
                 continue;
             }
-            Mark{mState, &URLParseErrors::Hostname()}(next, next);
+            Mark(URLParseErrors::Hostname());
             scan.first = next + 1;
             if (!mHostport->parse(scan)) {
                 continue;
@@ -215,6 +215,8 @@ public:
     }
 
 private:
+    void Mark(const URLParseError& error) const { SetURLParseError(&mState->errorSlot, &error); }
+
     CallState* mState;
     const Rule* mHostport;
     std::string* mUser;
@@ -230,9 +232,9 @@ struct CallRules {
               std::string& path)
     {
         const ProgramRules& r = Rules();
-        const Mark markUsername{&state, &URLParseErrors::Username()};
-        const Mark markPort{&state, &URLParseErrors::Port()};
-        const Mark markPath{&state, &URLParseErrors::Path()};
+        const MarkAction markUsername{&state, &URLParseErrors::Username()};
+        const MarkAction markPort{&state, &URLParseErrors::Port()};
+        const MarkAction markPath{&state, &URLParseErrors::Path()};
         const AssignText toScheme{&scheme};
         const AssignText toPath{&path};
 

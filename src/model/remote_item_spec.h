@@ -105,9 +105,8 @@ public:
 
     // The address text of the parts, in the encoding (throws
     // Utilities::TextEncodingError when user, password or path cannot be
-    // written in it). Without includePassword a password is left out but its
-    // presence still shows, so the text never reads back as "no password
-    // needed" by mistake.
+    // written in it). Without includePassword a password is left out, and the
+    // text ("user:@") reads back as having none, never as an empty one.
     static std::string MakeURLString(Utilities::TextEncoding encoding, const IProtocol& protocol,
                                      const std::string& host, uint16_t port, const std::string& user,
                                      const std::optional<std::string>& password, const std::string& path,

@@ -1,0 +1,67 @@
+// Text windows as the code below the windowing library holds them: a plain
+// window with one scrolling text view that shows a growing log (the
+// transcript above all). A TextWindowRef is a handle on the window's
+// controller; copies share it. Declared here so that the transcript and the
+// engine call plain functions; the Qt library (src/ui) defines them, and
+// test programs link a headless definition that records each call.
+//
+// Use: TextWindowRef::Open(handle, title, inBackground, visible) once, then
+// Prune and Append for each addition; SetWindowThingVisible to show or hide.
+#pragma once
+
+#include "core/services_alerts.h"
+#include "core/text_encoding.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// The windowing library's controller of one text window.
+class TextWindowController;
+
+class TextWindowRef {
+public:
+    TextWindowRef() = default;  // holds no window
+    explicit TextWindowRef(std::shared_ptr<TextWindowController> controller) : mController(std::move(controller)) {}
+
+    // Makes a controller (window hidden) and stores it in the handle.
+    static void Create(TextWindowRef& handle);
+    // Create, then set the title; then: not in background: the window is
+    // shown in front; in background and visible: put behind all others and
+    // made visible; in background and not visible: left hidden. A failing
+    // step leaves the handle empty and passes the failure on.
+    static void Open(TextWindowRef& handle, const std::string& title, bool inBackground, bool visible);
+
+    static WindowRef Window(const TextWindowRef& handle);
+    // When the text is longer than limit characters, cuts whole lines from
+    // its front so that it starts with the first line that begins within the
+    // last keep characters; nothing when no line begins there.
+    static void Prune(const TextWindowRef& handle, uint32_t limit, uint32_t keep);
+    // Decodes the bytes (ConvertForAppend with UTF-8, the "PreferredEncoding"
+    // setting, then Mac Roman), appends them in the window's fixed style and
+    // scrolls to the end. Carriage returns, line feeds and their pairs are
+    // line ends.
+    static void Append(const TextWindowRef& handle, const char* bytes, size_t length);
+    // The bytes decoded with the first encoding of the list that accepts
+    // them, normalized, in the target encoding; throws TextEncodingError when
+    // none does.
+    static std::string ConvertForAppend(const char* bytes, size_t length, const Utilities::TextEncodingList& encodings,
+                                        Utilities::TextEncoding targetEncoding);
+    static void ScrollToEnd(const TextWindowRef& handle);
+    static void ScrollToBeginning(const TextWindowRef& handle);
+
+    explicit operator bool() const { return mController != nullptr; }
+    TextWindowController* controller() const { return mController.get(); }
+
+private:
+    std::shared_ptr<TextWindowController> mController;
+};
+
+// The window-thing operations on a text window's handle.
+void SetWindowThingTitle(const TextWindowRef& handle, const std::string& title);
+// Shows or hides the window without bringing it to the front.
+void SetWindowThingVisible(const TextWindowRef& handle, bool visible);
+bool IsWindowThingVisible(const TextWindowRef& handle);
+// Shows the window in front.
+void ShowWindowThing(const TextWindowRef& handle);

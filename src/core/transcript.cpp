@@ -1,0 +1,144 @@
+#include "core/transcript.h"
+
+#include "core/exception_logging.h"
+#include "core/localized_string.h"
+#include "core/logging.h"
+#include "core/text_conversion.h"
+#include "core/transcript_filter.h"
+#include "core/transcript_settings.h"
+#include "core/transcript_text.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// The window is cut back to its last lines within 2,000 characters once it
+// holds more than 100,000.
+constexpr uint32_t kPruneLimit = 100000;
+constexpr uint32_t kPruneKeep = 2000;
+
+// The transcript's state lives for the whole process: exit handlers may
+// still write to it after static objects are gone.
+struct TranscriptState {
+    Utilities::TranscriptFilter filter;
+    TextWindowRef window;
+    bool failureLogged = false;   // a failed attempt to make the window was reported
+    bool windowReleased = false;  // released at exit; never made again
+};
+
+TranscriptState& State()
+{
+    static TranscriptState* state = new TranscriptState;
+    return *state;
+}
+
+void ReleaseTranscriptWindow()
+{
+    TranscriptState& state = State();
+    state.windowReleased = true;
+    state.window = TextWindowRef();
+}
+
+std::string FormatText(const char* format, va_list arguments)
+{
+    va_list copy;
+    va_copy(copy, arguments);
+    char small[512];
+    const int needed = std::vsnprintf(small, sizeof small, format, copy);
+    va_end(copy);
+    if (needed < 0) return {};  // a formatting error: nothing usable was produced
+    if (size_t(needed) < sizeof small) return std::string(small, size_t(needed));
+    std::string text(size_t(needed) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, arguments);
+    text.resize(size_t(needed));
+    return text;
+}
+
+// What the log receives: the line as UTF-8, decoded the way the window
+// decodes it when it is not UTF-8 already.
+std::string LogText(const std::string& line)
+{
+    if (Utilities::IsValidUTF8(line.data(), line.size())) return line;
+    try {
+        return Utilities::FromPreferredEncodingOrMacRoman(line);
+    } catch (...) {
+        LogCurrentException();
+        return {};
+    }
+}
+
+void WriteText(std::string text)
+{
+    TranscriptState& state = State();
+    text.resize(Utilities::UTF8SafeCutLength(text, Utilities::TranscriptFilter::kMaximumTextLength));
+    const Utilities::TranscriptFilter::Output output = state.filter.Process(text);
+
+    try {
+        TextWindowRef window = GetTranscriptWindow();
+        if (window) {
+            TextWindowRef::Prune(window, kPruneLimit, kPruneKeep);
+            if (!output.window.empty()) TextWindowRef::Append(window, output.window.data(), output.window.size());
+        }
+    } catch (...) {
+        LogCurrentException();
+    }
+
+    if (output.lines.empty() || !Utilities::TranscriptInDebugLogSetting()) return;
+    for (const std::string& line : output.lines) Utilities::Logging::shared().logTranscriptLine(LogText(line));
+}
+
+}  // namespace
+
+void tprintf(const char* format, ...)
+{
+    try {
+        va_list arguments;
+        va_start(arguments, format);
+        std::string text = FormatText(format, arguments);
+        va_end(arguments);
+        WriteText(std::move(text));
+    } catch (...) {
+        LogCurrentException();
+    }
+}
+
+void TranscriptLogv(const char* format, va_list arguments)
+{
+    try {
+        std::string line = FormatText(format, arguments);
+        line += '\n';
+        tprintf("%s", line.c_str());
+    } catch (...) {
+        LogCurrentException();
+    }
+}
+
+void TranscriptLog(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    TranscriptLogv(format, arguments);
+    va_end(arguments);
+}
+
+TextWindowRef GetTranscriptWindow()
+{
+    TranscriptState& state = State();
+    if (state.windowReleased || state.window) return state.window;
+    try {
+        TextWindowRef window;
+        TextWindowRef::Open(window, LocalizedString("Ludra Transcript", "Transcript window: window title"), true, false);
+        SetWindowThingVisible(window, Utilities::TranscriptVisibleSetting());
+        state.window = window;
+        std::atexit(ReleaseTranscriptWindow);
+    } catch (...) {
+        // Without a window the transcript still reaches the log; the window
+        // is tried again at the next text (it may be too early at start-up),
+        // and only the first failure is reported.
+        if (!state.failureLogged) LogCurrentException();
+        state.failureLogged = true;
+    }
+    return state.window;
+}

@@ -1,0 +1,147 @@
+#include "core/transcript_filter.h"
+
+#include <algorithm>
+#include <array>
+
+namespace Utilities {
+
+namespace {
+
+constexpr char kLineEnd = '\r';
+constexpr std::string_view kBlankMark = "\xE2\x97\x87";  // U+25C7 white diamond
+
+// The commands whose argument is a secret.
+constexpr std::array<std::string_view, 3> kSecretVerbs = {"ACCT", "PASS", "ADAT"};
+
+bool IsLeadingBlank(char byte)
+{
+    return byte == ' ' || byte == '\t';
+}
+
+char AsciiUpper(char byte)
+{
+    return byte >= 'a' && byte <= 'z' ? char(byte - 'a' + 'A') : byte;
+}
+
+bool IsSecretVerb(std::string_view word)
+{
+    for (std::string_view verb : kSecretVerbs) {
+        if (word.size() != verb.size()) continue;
+        bool same = true;
+        for (size_t i = 0; i < verb.size(); ++i) same = same && AsciiUpper(word[i]) == verb[i];
+        if (same) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+TranscriptFilter::Output TranscriptFilter::Process(std::string_view text)
+{
+    Output output;
+    output.window = MarkTrailingBlanks(MaskAndJoinLineEnds(text));
+    CollectLines(output.window, output.lines);
+    return output;
+}
+
+std::string TranscriptFilter::MaskAndJoinLineEnds(std::string_view text)
+{
+    std::string output;
+    output.reserve(text.size());
+    for (char byte : text) {
+        const bool lineFeedOfPair = byte == '\n' && mLastWasCarriageReturn;
+        mLastWasCarriageReturn = byte == '\r';
+        if (lineFeedOfPair) continue;
+        if (byte == '\r' || byte == '\n') {
+            output += kLineEnd;
+            mLineState = LineState::LeadingBlanks;
+            mFirstWord.clear();
+            continue;
+        }
+        MaskByte(byte, output);
+    }
+    return output;
+}
+
+void TranscriptFilter::MaskByte(char byte, std::string& output)
+{
+    switch (mLineState) {
+    case LineState::LeadingBlanks:
+        output += byte;
+        if (!IsLeadingBlank(byte)) {
+            mFirstWord.assign(1, byte);
+            mLineState = LineState::FirstWord;
+        }
+        break;
+    case LineState::FirstWord:
+        // The verb itself is shown; what follows its four letters is the
+        // secret, so the decision is made before any of it is written.
+        output += byte;
+        mFirstWord += byte;
+        if (mFirstWord.size() == 4) {
+            mLineState = IsSecretVerb(mFirstWord) ? LineState::Masked : LineState::Plain;
+            mFirstWord.clear();
+        }
+        break;
+    case LineState::Plain:
+        output += byte;
+        break;
+    case LineState::Masked:
+        break;
+    }
+}
+
+std::string TranscriptFilter::MarkTrailingBlanks(std::string_view text)
+{
+    // Blanks that ended the previous text come first: this text decides
+    // whether they end a line. The whole stays within the longest text.
+    const size_t held = std::min(mHeldBlanks, kMaximumTextLength - std::min(text.size(), kMaximumTextLength));
+    std::string combined(held, ' ');
+    combined.append(text);
+    mHeldBlanks = 0;
+
+    std::string output;
+    output.reserve(combined.size());
+    size_t length = combined.size();
+    bool marking = true;
+    size_t i = 0;
+    while (i < combined.size()) {
+        if (combined[i] != ' ') {
+            output += combined[i++];
+            continue;
+        }
+        size_t end = i;
+        while (end < combined.size() && combined[end] == ' ') ++end;
+        const size_t run = end - i;
+        if (end == combined.size()) {
+            // Nothing shows a trailing blank before its line ends, so it
+            // is kept back until the next text tells whether it does.
+            mHeldBlanks = run;
+            break;
+        }
+        const bool endsLine = combined[end] == kLineEnd;
+        if (endsLine && marking && length + 2 * run > kMaximumTextLength) marking = false;
+        if (endsLine && marking) {
+            for (size_t n = 0; n < run; ++n) output += kBlankMark;
+            length += 2 * run;
+        } else {
+            output.append(run, ' ');
+        }
+        i = end;
+    }
+    return output;
+}
+
+void TranscriptFilter::CollectLines(std::string_view window, std::vector<std::string>& lines)
+{
+    for (char byte : window) {
+        if (byte == kLineEnd) {
+            lines.push_back(std::move(mLogLine));
+            mLogLine.clear();
+        } else {
+            mLogLine += byte;
+        }
+    }
+}
+
+}  // namespace Utilities

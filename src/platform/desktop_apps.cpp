@@ -1,0 +1,217 @@
+#include "platform/desktop_apps.h"
+
+#include <gio/gdesktopappinfo.h>
+#include <gio/gio.h>
+
+#include <memory>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+namespace {
+
+constexpr const char* kEntryGroup = "Desktop Entry";
+constexpr const char* kCreatorKey = "X-Ludra-Creator";
+
+struct ObjectUnref {
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+template <class T>
+using ObjectPtr = std::unique_ptr<T, ObjectUnref>;
+
+struct ErrorHolder {
+    GError* error = nullptr;
+    ~ErrorHolder()
+    {
+        if (error != nullptr) g_error_free(error);
+    }
+    std::string message() const { return error != nullptr && error->message != nullptr ? error->message : ""; }
+};
+
+struct FreeString {
+    void operator()(gchar* text) const { g_free(text); }
+};
+using StringPtr = std::unique_ptr<gchar, FreeString>;
+
+std::string TakeString(gchar* text)
+{
+    StringPtr owner(text);
+    return text != nullptr ? std::string(text) : std::string();
+}
+
+bool SameFile(const fs::path& a, const fs::path& b)
+{
+    std::error_code error;
+    return fs::equivalent(a, b, error);
+}
+
+// The applications folders in which ids are looked up, the user's first.
+std::vector<fs::path> ApplicationFolders()
+{
+    std::vector<fs::path> folders{fs::path(g_get_user_data_dir()) / "applications"};
+    for (const gchar* const* dir = g_get_system_data_dirs(); *dir != nullptr; ++dir) {
+        folders.push_back(fs::path(*dir) / "applications");
+    }
+    return folders;
+}
+
+// The id by which the desktop finds this file: its path below an
+// applications folder with '/' turned into '-'; empty when that id leads
+// to another file or to none. Paths are compared as written, so that an
+// entry that is a link keeps the id of its own place.
+std::string IdOfFile(const fs::path& file)
+{
+    std::error_code error;
+    const fs::path absolute = fs::absolute(file, error).lexically_normal();
+    if (error) return {};
+    for (const fs::path& folder : ApplicationFolders()) {
+        const fs::path base = fs::absolute(folder, error).lexically_normal();
+        if (error) continue;
+        const fs::path relative = absolute.lexically_relative(base);
+        if (relative.empty() || *relative.begin() == "..") continue;
+        std::string id = relative.generic_string();
+        for (char& c : id) {
+            if (c == '/') c = '-';
+        }
+        ObjectPtr<GDesktopAppInfo> found(g_desktop_app_info_new(id.c_str()));
+        if (found && SameFile(g_desktop_app_info_get_filename(found.get()), file)) return id;
+        return {};
+    }
+    return {};
+}
+
+std::map<std::string, std::string> EntryKeys(const fs::path& file)
+{
+    std::map<std::string, std::string> keys;
+    GKeyFile* keyFile = g_key_file_new();
+    if (g_key_file_load_from_file(keyFile, file.c_str(), G_KEY_FILE_NONE, nullptr)) {
+        gsize count = 0;
+        gchar** names = g_key_file_get_keys(keyFile, kEntryGroup, &count, nullptr);
+        for (gsize i = 0; names != nullptr && i < count; ++i) {
+            gchar* value = g_key_file_get_string(keyFile, kEntryGroup, names[i], nullptr);
+            if (value == nullptr) value = g_key_file_get_value(keyFile, kEntryGroup, names[i], nullptr);
+            if (value != nullptr) keys[names[i]] = TakeString(value);
+        }
+        g_strfreev(names);
+    }
+    g_key_file_free(keyFile);
+    return keys;
+}
+
+std::optional<DesktopApp> Describe(GDesktopAppInfo* info)
+{
+    const char* filename = g_desktop_app_info_get_filename(info);
+    if (filename == nullptr) return std::nullopt;
+    // The desktop's index of entries may lag behind the disk.
+    std::error_code error;
+    if (!fs::exists(filename, error)) return std::nullopt;
+    DesktopApp app;
+    app.file = filename;
+    app.id = IdOfFile(app.file);
+    const char* name = g_app_info_get_name(G_APP_INFO(info));
+    app.name = name != nullptr ? name : "";
+    app.iconName = TakeString(g_desktop_app_info_get_string(info, "Icon"));
+    app.creator = TakeString(g_desktop_app_info_get_string(info, kCreatorKey));
+    app.keys = EntryKeys(app.file);
+    return app;
+}
+
+std::optional<DesktopApp> Describe(GAppInfo* info)
+{
+    if (info == nullptr || !G_IS_DESKTOP_APP_INFO(info)) return std::nullopt;
+    // Read afresh from its file, which may have changed since it was indexed.
+    return DesktopAppFromFile(g_desktop_app_info_get_filename(G_DESKTOP_APP_INFO(info)));
+}
+
+}  // namespace
+
+std::optional<DesktopApp> DesktopAppFromFile(const fs::path& file)
+{
+    ObjectPtr<GDesktopAppInfo> info(g_desktop_app_info_new_from_filename(file.c_str()));
+    if (!info) return std::nullopt;
+    return Describe(info.get());
+}
+
+std::optional<DesktopApp> DesktopAppWithId(const std::string& id)
+{
+    if (id.empty()) return std::nullopt;
+    ObjectPtr<GDesktopAppInfo> info(g_desktop_app_info_new(id.c_str()));
+    if (!info) return std::nullopt;
+    return Describe(G_APP_INFO(info.get()));
+}
+
+std::vector<DesktopApp> AllDesktopApps()
+{
+    std::vector<DesktopApp> apps;
+    GList* all = g_app_info_get_all();
+    for (GList* link = all; link != nullptr; link = link->next) {
+        if (auto app = Describe(static_cast<GAppInfo*>(link->data))) apps.push_back(std::move(*app));
+    }
+    g_list_free_full(all, g_object_unref);
+    return apps;
+}
+
+DesktopResult DefaultDesktopAppForURI(const std::string& uri, std::optional<DesktopApp>& app)
+{
+    app.reset();
+    ObjectPtr<GFile> file(g_file_new_for_uri(uri.c_str()));
+    ErrorHolder error;
+    ObjectPtr<GAppInfo> handler(g_file_query_default_handler(file.get(), nullptr, &error.error));
+    if (handler) {
+        app = Describe(handler.get());
+        return app ? DesktopResult{} : DesktopResult{DesktopStatus::NotFound, "the handler's entry is gone"};
+    }
+    if (error.error != nullptr && g_error_matches(error.error, G_IO_ERROR, G_IO_ERROR_NOT_FOUND)) {
+        return {DesktopStatus::NoSuchFile, error.message()};
+    }
+    // No handler for the scheme, and no type to look one up by.
+    return {DesktopStatus::NotFound, error.message()};
+}
+
+std::optional<DesktopApp> DefaultDesktopAppForScheme(const std::string& scheme)
+{
+    ObjectPtr<GAppInfo> handler(g_app_info_get_default_for_uri_scheme(scheme.c_str()));
+    return Describe(handler.get());
+}
+
+DesktopResult SetDefaultDesktopAppForScheme(const std::string& scheme, const std::string& id)
+{
+    ObjectPtr<GDesktopAppInfo> info(g_desktop_app_info_new(id.c_str()));
+    if (!info) return {DesktopStatus::NotFound, "no application has the id " + id};
+    const std::string type = "x-scheme-handler/" + scheme;
+    ErrorHolder error;
+    if (!g_app_info_set_as_default_for_type(G_APP_INFO(info.get()), type.c_str(), &error.error)) {
+        return {DesktopStatus::Failed, error.message()};
+    }
+    return {};
+}
+
+DesktopResult LaunchDesktopApp(const DesktopApp& app, const std::vector<std::string>& uris)
+{
+    ObjectPtr<GDesktopAppInfo> info(g_desktop_app_info_new_from_filename(app.file.c_str()));
+    if (!info) return {DesktopStatus::NotFound, "the application's entry is gone: " + app.file.string()};
+    GList* list = nullptr;
+    for (auto it = uris.rbegin(); it != uris.rend(); ++it) {
+        list = g_list_prepend(list, const_cast<char*>(it->c_str()));
+    }
+    // The entry's command line is split into arguments by the desktop's
+    // rules and each address is put in as one argument of its own; the
+    // program is started directly, never through a shell.
+    ErrorHolder error;
+    const gboolean launched = g_app_info_launch_uris(G_APP_INFO(info.get()), list, nullptr, &error.error);
+    g_list_free(list);
+    if (!launched) return {DesktopStatus::Failed, error.message()};
+    return {};
+}
+
+DesktopResult OpenURI(const std::string& uri)
+{
+    std::optional<DesktopApp> app;
+    DesktopResult result = DefaultDesktopAppForURI(uri, app);
+    if (!result.ok()) return result;
+    return LaunchDesktopApp(*app, {uri});
+}
+
+}  // namespace platform

@@ -1,0 +1,65 @@
+#include "prefs/proxy_password_storage.h"
+
+#include "prefs/user_defaults_storage.h"
+
+#include "core/error.h"
+#include "core/text_conversion.h"
+#include "core/throw_with_backtrace.h"
+
+namespace {
+
+constexpr int32_t kNoKeychainStatus = -25291;  // errSecNotAvailable
+
+std::shared_ptr<ProxyPasswordKeychain>& InstalledKeychain()
+{
+    static std::shared_ptr<ProxyPasswordKeychain> keychain;
+    return keychain;
+}
+
+}  // namespace
+
+std::string obscureString(const std::string& text)
+{
+    std::string result = text;
+    for (size_t i = 0; i < result.size(); ++i) {
+        const auto key = static_cast<unsigned char>((i * 31 + 43) ^ 0x5C);
+        result[i] = static_cast<char>(static_cast<unsigned char>(result[i]) ^ key);
+    }
+    return result;
+}
+
+void InstallProxyPasswordKeychain(std::shared_ptr<ProxyPasswordKeychain> keychain)
+{
+    InstalledKeychain() = std::move(keychain);
+}
+
+boost::optional<std::string> ProxyPasswordKeychainStorage::Read()
+{
+    if (const auto& keychain = InstalledKeychain()) {
+        if (std::optional<std::string> password = keychain->Find()) return *password;
+    }
+    return FromStoredPreferenceValue<std::string>(PreferenceStorageDetail::CopyAppValue(mClearTextKey, mApplicationID));
+}
+
+void ProxyPasswordKeychainStorage::Write(const std::string& password) const
+{
+    const auto& keychain = InstalledKeychain();
+    if (!keychain) ThrowWithBacktrace(OSError(kNoKeychainStatus));
+    keychain->Store(password);
+    // Stored safely: the clear copy of an earlier run goes.
+    PreferenceStorageDetail::SetAppValue(mClearTextKey, nullptr, mApplicationID);
+}
+
+void ProxyPasswordKeychainStorage::Synchronize()
+{
+    PreferenceStorageDetail::SynchronizeDomain(mApplicationID);
+}
+
+boost::optional<std::string> ProxyPasswordPreferenceStorage::Read()
+{
+    // Unscrambled as the bytes were kept, then read as Mac Roman: converting
+    // first would change every byte above 127 before the scrambling is undone.
+    boost::optional<std::string> scrambled = ReadFieldBytes();
+    if (!scrambled) return boost::none;
+    return Utilities::FromMacRoman(obscureString(*scrambled));
+}

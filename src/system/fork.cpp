@@ -1,0 +1,287 @@
+#include "system/fork.h"
+
+#include "system/apple_double.h"
+#include "system/file_ref_internal.h"
+#include "system/file_status.h"
+#include "system/xattr.h"
+
+#include "core/exception_logging.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace Utilities {
+
+namespace {
+
+constexpr int32_t kFileBoundsStatus = -1309;  // fileBoundsErr
+// A sidecar holds the fork and a few entries of bookkeeping.
+constexpr size_t kMaximumSidecarSize = kMaximumResourceForkSize + 4096;
+
+bool IsLink(const std::string& path)
+{
+    detail::ItemStatus status;
+    return detail::ReadItemStatus(path, status) == 0 && status.IsLink();
+}
+
+bool MeansNoAttribute(int error, const std::string& path)
+{
+    return error == ENODATA || IsAttributeUnsupported(error) || (error == EPERM && IsLink(path));
+}
+
+// The sidecar's bytes; raises when it cannot be read or is too large to be
+// one of ours.
+std::string ReadSidecar(const std::string& sidecar)
+{
+    int descriptor = ::open(sidecar.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (descriptor < 0) ThrowFileError(errno);
+    std::string bytes;
+    char piece[64 * 1024];
+    for (;;) {
+        ssize_t count = ::read(descriptor, piece, sizeof piece);
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            const int error = errno;
+            ::close(descriptor);
+            ThrowFileError(error);
+        }
+        if (count == 0) break;
+        if (bytes.size() + static_cast<size_t>(count) > kMaximumSidecarSize) {
+            ::close(descriptor);
+            ThrowFileStatus(kFileBoundsStatus);
+        }
+        bytes.append(piece, static_cast<size_t>(count));
+    }
+    ::close(descriptor);
+    return bytes;
+}
+
+void WriteAll(int descriptor, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            ThrowFileError(errno);
+        }
+        bytes.remove_prefix(static_cast<size_t>(written));
+    }
+}
+
+// Replaces the file at the path in one step with the bytes: written beside
+// it, flushed to the disk, then renamed over it.
+void ReplaceFileContents(const std::string& path, std::string_view bytes)
+{
+    std::string temporary = detail::JoinItemPath(detail::FolderOfItemPath(path), ".ludra-fork-XXXXXX");
+    int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (descriptor < 0) ThrowFileError(errno);
+    try {
+        WriteAll(descriptor, bytes);
+        if (::fsync(descriptor) != 0) ThrowFileError(errno);
+        if (::close(descriptor) != 0) {
+            descriptor = -1;
+            ThrowFileError(errno);
+        }
+        descriptor = -1;
+        if (::rename(temporary.c_str(), path.c_str()) != 0) ThrowFileError(errno);
+    } catch (...) {
+        if (descriptor >= 0) ::close(descriptor);
+        ::unlink(temporary.c_str());
+        throw;
+    }
+}
+
+std::string ReadResourceForkAt(const std::string& path)
+{
+    std::string bytes;
+    const int error = ReadExtendedAttribute(path, kResourceForkAttributeName, bytes);
+    if (error == 0) return bytes;
+    if (!MeansNoAttribute(error, path)) ThrowFileError(error);
+    const std::string sidecar = AppleDoublePath(path);
+    if (!IsAppleDoubleFile(sidecar)) return {};
+    // A damaged sidecar is not a fork to work on: it is reported, not
+    // mistaken for an empty fork that the next write would replace.
+    std::optional<std::string> fork = ParseAppleDoubleResourceFork(ReadSidecar(sidecar));
+    if (!fork) ThrowFileStatus(kMapReadStatus);
+    return std::move(*fork);
+}
+
+void RemoveOurSidecar(const std::string& path)
+{
+    const std::string sidecar = AppleDoublePath(path);
+    if (IsAppleDoubleFile(sidecar) && ::unlink(sidecar.c_str()) != 0 && errno != ENOENT) ThrowFileError(errno);
+}
+
+void WriteResourceForkAt(const std::string& path, std::string_view bytes)
+{
+    if (bytes.size() > kMaximumResourceForkSize) ThrowFileStatus(kFileBoundsStatus);
+    if (bytes.empty()) {
+        const int error = RemoveExtendedAttribute(path, kResourceForkAttributeName);
+        if (error != 0 && !MeansNoAttribute(error, path)) ThrowFileError(error);
+        RemoveOurSidecar(path);
+        return;
+    }
+    const int error = WriteExtendedAttribute(path, kResourceForkAttributeName, bytes);
+    if (error == 0) {
+        RemoveOurSidecar(path);
+        return;
+    }
+    const bool tooLarge = error == ENOSPC || error == E2BIG || error == ERANGE;
+    if (!tooLarge && !IsAttributeUnsupported(error)) ThrowFileError(error);
+    const std::string sidecar = AppleDoublePath(path);
+    detail::ItemStatus status;
+    if (detail::ReadItemStatus(sidecar, status) == 0 && !IsAppleDoubleFile(sidecar)) {
+        ThrowFileStatus(kDuplicateNameStatus);  // someone's own file has the sidecar's name
+    }
+    std::string finderInfo;
+    if (ReadExtendedAttribute(path, kFinderInfoAttribute, finderInfo) != 0) finderInfo.clear();
+    ReplaceFileContents(sidecar, MakeAppleDouble(finderInfo, bytes));
+    // An older, smaller fork kept as the attribute would otherwise be read first.
+    const int removed = RemoveExtendedAttribute(path, kResourceForkAttributeName);
+    if (removed != 0 && !MeansNoAttribute(removed, path)) ThrowFileError(removed);
+}
+
+}  // namespace
+
+std::string ReadResourceFork(const FileRef& file)
+{
+    if (!file.IsFile()) ThrowFileStatus(kNotAFileStatus);
+    return ReadResourceForkAt(file.GetPath());
+}
+
+void WriteResourceFork(const FileRef& file, std::string_view bytes)
+{
+    if (!file.IsFile()) ThrowFileStatus(kNotAFileStatus);
+    WriteResourceForkAt(file.GetPath(), bytes);
+}
+
+Fork::Fork(int8_t permission, bool resourceFork, const FileRef& file)
+    : mPath(file.GetPath()), mResourceFork(resourceFork)
+{
+    if (!file.IsFile()) ThrowFileStatus(kNotAFileStatus);
+    const bool readOnly = permission == fsRdPerm;
+    if (mResourceFork) {
+        mResourceBytes = ReadResourceForkAt(mPath);
+        mWritable = !readOnly && ::access(mPath.c_str(), W_OK) == 0;
+        if (!readOnly && permission != fsCurPerm && !mWritable) ThrowFileError(errno);
+        return;
+    }
+    // Not following a link, and not blocking on a FIFO put in the file's place.
+    constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    mDescriptor = ::open(mPath.c_str(), (readOnly ? O_RDONLY : O_RDWR) | kFlags);
+    if (mDescriptor >= 0) {
+        mWritable = !readOnly;
+    } else if (permission == fsCurPerm && (errno == EACCES || errno == EROFS)) {
+        mDescriptor = ::open(mPath.c_str(), O_RDONLY | kFlags);  // the current permission: read where write is refused
+    }
+    if (mDescriptor < 0) ThrowFileError(errno);
+    struct stat info {};
+    detail::ItemStatus status;
+    const bool same = ::fstat(mDescriptor, &info) == 0 && detail::ReadItemStatus(mPath, status) == 0 &&
+                      status.identity.device == info.st_dev && status.identity.inode == info.st_ino &&
+                      status.identity == file.GetIdentity();
+    if (!same || !S_ISREG(info.st_mode)) {
+        ::close(mDescriptor);
+        mDescriptor = -1;
+        ThrowFileStatus(same ? kNotAFileStatus : kFileNotFoundStatus);
+    }
+    ::fcntl(mDescriptor, F_SETFL, ::fcntl(mDescriptor, F_GETFL) & ~O_NONBLOCK);
+}
+
+Fork::~Fork()
+{
+    try {
+        Close();
+    } catch (...) {
+        LogCurrentException();
+    }
+}
+
+void Fork::CheckWritable() const
+{
+    if (mClosed || !mWritable) ThrowFileStatus(kWritePermissionStatus);
+}
+
+void Fork::Write(std::string_view bytes)
+{
+    CheckWritable();
+    if (!mResourceFork) {
+        WriteAll(mDescriptor, bytes);
+        return;
+    }
+    if (mMark > kMaximumResourceForkSize || bytes.size() > kMaximumResourceForkSize - mMark) {
+        ThrowFileStatus(kFileBoundsStatus);
+    }
+    const size_t end = static_cast<size_t>(mMark) + bytes.size();
+    if (end > mResourceBytes.size()) mResourceBytes.resize(end, '\0');
+    std::memcpy(mResourceBytes.data() + mMark, bytes.data(), bytes.size());
+    mMark = end;
+    mResourceChanged = true;
+}
+
+void Fork::SetSize(int64_t size)
+{
+    CheckWritable();
+    if (size < 0) ThrowFileStatus(-40);  // posErr
+    if (!mResourceFork) {
+        if (::ftruncate(mDescriptor, size) != 0) ThrowFileError(errno);
+        const off_t mark = ::lseek(mDescriptor, 0, SEEK_CUR);
+        if (mark > size && ::lseek(mDescriptor, size, SEEK_SET) < 0) ThrowFileError(errno);
+        return;
+    }
+    if (static_cast<uint64_t>(size) > kMaximumResourceForkSize) ThrowFileStatus(kFileBoundsStatus);
+    mResourceBytes.resize(static_cast<size_t>(size), '\0');
+    mMark = std::min<uint64_t>(mMark, mResourceBytes.size());
+    mResourceChanged = true;
+}
+
+int64_t Fork::Size()
+{
+    if (mClosed) ThrowFileStatus(-38);  // fnOpnErr
+    if (mResourceFork) return static_cast<int64_t>(mResourceBytes.size());
+    struct stat info {};
+    if (::fstat(mDescriptor, &info) != 0) ThrowFileError(errno);
+    return info.st_size;
+}
+
+void Fork::Read(void* buffer, size_t count)
+{
+    if (mClosed) ThrowFileStatus(-38);  // fnOpnErr
+    auto* destination = static_cast<char*>(buffer);
+    if (mResourceFork) {
+        const size_t available = mResourceBytes.size() - std::min<uint64_t>(mMark, mResourceBytes.size());
+        const size_t taken = std::min(count, available);
+        std::memcpy(destination, mResourceBytes.data() + mMark, taken);
+        mMark += taken;
+        if (taken < count) ThrowFileStatus(kEndOfFileStatus);
+        return;
+    }
+    size_t done = 0;
+    while (done < count) {
+        ssize_t got = ::read(mDescriptor, destination + done, count - done);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            ThrowFileError(errno);
+        }
+        if (got == 0) ThrowFileStatus(kEndOfFileStatus);
+        done += static_cast<size_t>(got);
+    }
+}
+
+void Fork::Close()
+{
+    if (mClosed) return;
+    mClosed = true;
+    if (mDescriptor >= 0) {
+        ::close(mDescriptor);
+        mDescriptor = -1;
+    }
+    if (mResourceFork && mResourceChanged) WriteResourceForkAt(mPath, mResourceBytes);
+}
+
+}  // namespace Utilities

@@ -1,0 +1,153 @@
+#include "ui/alert_runners.h"
+
+#include "core/exception_logging.h"
+#include "core/localized_string.h"
+#include "ui/window_ref.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+
+bool ApplicationIsInBackground = false;
+
+namespace {
+
+QString Text(const std::string& utf8)
+{
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+
+QString LocalizedButtonTitle(const char* key)
+{
+    return Text(LocalizedStringForKey(key));
+}
+
+// A message box with its texts and buttons, in the order the platform adds
+// them: the first button is the default one.
+struct Alert {
+    QMessageBox* box;
+    QAbstractButton* first;
+    QAbstractButton* second;
+};
+
+Alert MakeAlert(QMessageBox::Icon style, const std::string& message, const std::optional<std::string>& explanation,
+                const std::optional<std::string>& helpAnchor, const QString& firstTitle,
+                const std::optional<QString>& secondTitle, QWidget* parent)
+{
+    auto* box = new QMessageBox(parent);
+    box->setIcon(style);
+    box->setWindowTitle(QString());
+    box->setText(Text(message));
+    if (explanation) box->setInformativeText(Text(*explanation));
+    // Kept for the help viewer; no help button is shown.
+    if (helpAnchor) box->setProperty(kAlertHelpAnchorProperty, Text(*helpAnchor));
+    QPushButton* first = box->addButton(firstTitle, QMessageBox::AcceptRole);
+    QPushButton* second = nullptr;
+    if (secondTitle) {
+        second = box->addButton(*secondTitle, QMessageBox::RejectRole);
+        box->setEscapeButton(second);
+    }
+    box->setDefaultButton(first);
+    return {box, first, second};
+}
+
+// Runs the alert application-modal; true when its first button ended it.
+bool RunModal(const Alert& alert)
+{
+    alert.box->setWindowModality(Qt::ApplicationModal);
+    alert.box->exec();
+    const bool first = alert.box->clickedButton() == alert.first;
+    delete alert.box;
+    return first;
+}
+
+// Shows the alert as a sheet on the parent; the completion gets the response
+// code on a later turn of the event loop.
+void BeginSheet(const Alert& alert, std::function<void(int)> completion)
+{
+    alert.box->setWindowModality(alert.box->parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
+    alert.box->setAttribute(Qt::WA_DeleteOnClose, true);
+    QObject::connect(alert.box, &QMessageBox::finished, alert.box,
+                     [box = alert.box, first = alert.first, completion = std::move(completion)](int) {
+                         const int response =
+                             box->clickedButton() == first ? kAlertFirstButtonReturn : kAlertSecondButtonReturn;
+                         if (!completion) return;
+                         QTimer::singleShot(0, [completion, response] {
+                             try {
+                                 completion(response);
+                             } catch (...) {
+                                 LogCurrentException();  // nothing may escape into the event loop
+                             }
+                         });
+                     });
+    alert.box->open();
+}
+
+}  // namespace
+
+void RunAlert(const std::string& message, const std::optional<std::string>& explanation,
+              const std::optional<std::string>& helpAnchor)
+{
+    RunModal(MakeAlert(QMessageBox::Information, message, explanation, helpAnchor, LocalizedButtonTitle("OK"),
+                       std::nullopt, nullptr));
+}
+
+bool RunOKCancelAlert(const std::string& message, const std::optional<std::string>& explanation,
+                      const std::string& firstButton, const std::optional<std::string>& secondButton,
+                      const std::optional<std::string>& helpAnchor)
+{
+    const QString second = secondButton ? Text(*secondButton) : LocalizedButtonTitle("Cancel");
+    return RunModal(
+        MakeAlert(QMessageBox::Warning, message, explanation, helpAnchor, Text(firstButton), second, nullptr));
+}
+
+bool ConfirmAlert(const std::string& message)
+{
+    return RunModal(MakeAlert(QMessageBox::Warning, message, std::nullopt, std::nullopt, LocalizedButtonTitle("OK"),
+                              LocalizedButtonTitle("Cancel"), nullptr));
+}
+
+bool ConfirmAlert(const Utilities::CFStringRef& message)
+{
+    return ConfirmAlert(message ? message->utf8() : std::string());
+}
+
+void ShowBusyCloseAlert(QWidget* parent, const std::string& message, const std::optional<std::string>& explanation,
+                        const std::string& firstButton, const std::optional<std::string>& secondButton,
+                        const std::optional<std::string>& helpAnchor, std::function<void(int)> completion)
+{
+    const QString second = secondButton ? Text(*secondButton) : LocalizedButtonTitle("Cancel");
+    BeginSheet(MakeAlert(QMessageBox::Warning, message, explanation, helpAnchor, Text(firstButton), second, parent),
+               std::move(completion));
+}
+
+bool WindowCanShowSheet(QWidget* window)
+{
+    if (window == nullptr) return false;
+    const auto dialogs = window->findChildren<QDialog*>(Qt::FindDirectChildrenOnly);
+    for (const QDialog* dialog : dialogs) {
+        if (dialog->isVisible() && dialog->windowModality() == Qt::WindowModal) return false;  // a sheet is attached
+    }
+    const auto* dialog = qobject_cast<const QDialog*>(window);
+    const bool isSheet = dialog != nullptr && dialog->parentWidget() != nullptr &&
+                         dialog->windowModality() == Qt::WindowModal;
+    return !isSheet;
+}
+
+bool WindowCanTakeSheet(WindowRef window)
+{
+    return WindowCanShowSheet(FromWindowRef(window));
+}
+
+void ErrorAlertSheet(WindowRef window, const std::string& message, const std::optional<std::string>& explanation,
+                     const std::optional<std::string>& helpAnchor, std::function<void()> completion)
+{
+    std::function<void(int)> done;
+    if (completion) done = [completion = std::move(completion)](int) { completion(); };
+    BeginSheet(MakeAlert(QMessageBox::Information, message, explanation, helpAnchor, LocalizedButtonTitle("OK"),
+                         std::nullopt, FromWindowRef(window)),
+               std::move(done));
+}

@@ -1,0 +1,53 @@
+// The controller of a text window: a plain window with one read-only,
+// scrolling text view that shows a growing log (the transcript above all).
+// It appends text in one fixed style (the fixed-pitch font at 9 points, the
+// text colour), keeps the text bounded by cutting whole lines from its
+// front, scrolls, and hands the text out as UTF-8, for printing and saving.
+// Text windows are reached through TextWindowRef (core/services_text_window.h).
+#pragma once
+
+#include "core/memory_manager.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QPlainTextEdit;
+class QWidget;
+
+class TextWindowController : public QObject {
+    Q_OBJECT
+
+public:
+    // Makes the window, hidden. Needs the application object of Qt Widgets.
+    TextWindowController();
+    ~TextWindowController() override;
+
+    QWidget* window() const;
+    QPlainTextEdit* textView() const;
+
+    // Appends at the end in the window's style; does not scroll. Carriage
+    // returns, line feeds and their pairs start new lines.
+    void append(const QString& text);
+    // When the text is longer than limit characters, deletes the front up to
+    // the first line that begins within the last keep characters; nothing
+    // when no line begins there.
+    void pruneIfLongerThan(unsigned limit, unsigned keep);
+    void changeSelectionAndScrollToEnd();
+    void changeSelectionAndScrollToBeginning();
+
+    // New memory blocks of UTF-8 bytes (no terminating zero), owned by the caller.
+    static ::Handle utf8HandleFromString(const QString& text);
+    ::Handle createTextHandle() const;
+    // The first selected range; a block of size 0 when nothing is selected.
+    ::Handle createSelectionTextHandle() const;
+
+    // The standard print panel, then the text.
+    void print();
+    // Writes the whole text as UTF-8, atomically; false when it could not.
+    bool saveAs(const QString& path) const;
+
+private:
+    QPointer<QWidget> mWindow;
+    QPlainTextEdit* mTextView = nullptr;
+};

@@ -1,0 +1,130 @@
+// The text-window handle's operations on the Qt text windows.
+#include "core/services_text_window.h"
+
+#include "core/text_conversion.h"
+#include "core/text_encoding_settings.h"
+#include "core/throw_with_backtrace.h"
+#include "core/transcoding.h"
+#include "ui/text_window_controller.h"
+#include "ui/window_ref.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <stdexcept>
+
+namespace {
+
+// Server text is tried as UTF-8, then in the preferred encoding, then as
+// Mac Roman, which reads every byte sequence.
+Utilities::TextEncodingList AppendEncodings()
+{
+    Utilities::TextEncodingList encodings(Utilities::encodingUTF8);
+    encodings.Add(Utilities::CurrentPreferredEncoding());
+    encodings.Add(Utilities::encodingMacRoman);
+    return encodings;
+}
+
+QWidget* WindowOf(const TextWindowRef& handle)
+{
+    return handle ? handle.controller()->window() : nullptr;
+}
+
+}  // namespace
+
+void TextWindowRef::Create(TextWindowRef& handle)
+{
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+        ThrowWithBacktrace(std::logic_error("A text window needs the application's windows, which this process lacks"));
+    }
+    handle = TextWindowRef(std::make_shared<TextWindowController>());
+}
+
+void TextWindowRef::Open(TextWindowRef& handle, const std::string& title, bool inBackground, bool visible)
+{
+    try {
+        Create(handle);
+        SetWindowThingTitle(handle, title);
+        QWidget* window = WindowOf(handle);
+        if (!inBackground) {
+            ShowWindowThing(handle);
+        } else if (visible) {
+            window->lower();
+            SetWindowThingVisible(handle, true);
+            window->lower();
+        }
+    } catch (...) {
+        handle = TextWindowRef();
+        throw;
+    }
+}
+
+WindowRef TextWindowRef::Window(const TextWindowRef& handle)
+{
+    return ToWindowRef(WindowOf(handle));
+}
+
+void TextWindowRef::Prune(const TextWindowRef& handle, uint32_t limit, uint32_t keep)
+{
+    if (handle) handle.controller()->pruneIfLongerThan(limit, keep);
+}
+
+void TextWindowRef::Append(const TextWindowRef& handle, const char* bytes, size_t length)
+{
+    if (!handle) return;
+    const std::string text = ConvertForAppend(bytes, length, AppendEncodings(), Utilities::encodingUTF8);
+    handle.controller()->append(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    handle.controller()->changeSelectionAndScrollToEnd();
+}
+
+std::string TextWindowRef::ConvertForAppend(const char* bytes, size_t length,
+                                            const Utilities::TextEncodingList& encodings,
+                                            Utilities::TextEncoding targetEncoding)
+{
+    return Utilities::Transcode<std::string>(bytes, length, encodings, targetEncoding);
+}
+
+void TextWindowRef::ScrollToEnd(const TextWindowRef& handle)
+{
+    if (handle) handle.controller()->changeSelectionAndScrollToEnd();
+}
+
+void TextWindowRef::ScrollToBeginning(const TextWindowRef& handle)
+{
+    if (handle) handle.controller()->changeSelectionAndScrollToBeginning();
+}
+
+void SetWindowThingTitle(const TextWindowRef& handle, const std::string& title)
+{
+    if (QWidget* window = WindowOf(handle)) window->setWindowTitle(QString::fromStdString(title));
+}
+
+void SetWindowThingVisible(const TextWindowRef& handle, bool visible)
+{
+    QWidget* window = WindowOf(handle);
+    if (window == nullptr || window->isVisible() == visible) return;
+    if (visible) {
+        // Shown where it is in the window order, without taking the focus.
+        const bool wasWithoutActivating = window->testAttribute(Qt::WA_ShowWithoutActivating);
+        window->setAttribute(Qt::WA_ShowWithoutActivating, true);
+        window->show();
+        window->setAttribute(Qt::WA_ShowWithoutActivating, wasWithoutActivating);
+    } else {
+        window->hide();
+    }
+}
+
+bool IsWindowThingVisible(const TextWindowRef& handle)
+{
+    QWidget* window = WindowOf(handle);
+    return window != nullptr && window->isVisible();
+}
+
+void ShowWindowThing(const TextWindowRef& handle)
+{
+    if (QWidget* window = WindowOf(handle)) {
+        window->show();
+        window->raise();
+        window->activateWindow();
+    }
+}

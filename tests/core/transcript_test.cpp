@@ -1,0 +1,210 @@
+#include "core/logging.h"
+#include "core/log_object.h"
+#include "core/transcript.h"
+#include "core/transcript_settings.h"
+#include "log_test_support.h"
+#include "platform/system_log.h"
+#include "support/headless_services.h"
+#include "support/test_home.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using log_test::RecordingLogger;
+
+namespace {
+
+constexpr const char* kPassword = "Tr4nscr1pt-s3cret";
+constexpr const char* kDiamond = "\xE2\x97\x87";
+
+// Every system-log entry goes to the log file, which the tests read.
+const bool kLogToFile = [] { return ::setenv("LUDRA_LOG_FILE_ONLY", "1", 1) == 0; }();
+
+class TranscriptTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(kLogToFile);
+        Utilities::Logging::shared().setup();
+        window = GetTranscriptWindow();
+        ASSERT_TRUE(window) << "the headless transcript window is always made";
+        test_support::ClearTextWindow(window);
+        logger = std::make_shared<RecordingLogger>();
+        Utilities::Logging::shared().transcriptLog()->addLogger(logger);
+    }
+
+    void TearDown() override
+    {
+        Utilities::Logging::shared().transcriptLog()->removeLogger(logger);
+        Utilities::InstallTranscriptSettings(nullptr, nullptr);
+    }
+
+    std::string WindowText() const { return test_support::TextWindowState(window)->text; }
+
+    std::vector<std::string> LoggedLines() const
+    {
+        Utilities::Logging::shared().transcriptLog()->flush();
+        return logger->texts();
+    }
+
+    // Writes each part with its own call, as a caller that builds a line
+    // piece by piece does.
+    static void WriteParts(const std::vector<std::string>& parts)
+    {
+        for (const std::string& part : parts) tprintf("%s", part.c_str());
+    }
+
+    TextWindowRef window;
+    std::shared_ptr<RecordingLogger> logger;
+};
+
+TEST_F(TranscriptTest, SecretArgumentsReachNeitherWindowNorLog)
+{
+    const std::string pw = kPassword;
+    const struct {
+        std::vector<std::string> parts;
+        std::string window;
+        std::vector<std::string> log;
+    } cases[] = {
+        {{"PASS " + pw + "\r\n"}, "PASS\r", {"PASS"}},
+        {{"ACCT " + pw + "\n"}, "ACCT\r", {"ACCT"}},
+        {{"ADAT " + pw + "\n"}, "ADAT\r", {"ADAT"}},
+        {{"pass " + pw + "\n"}, "pass\r", {"pass"}},          // typed as a raw command
+        {{"  Pass " + pw + "\n"}, "  Pass\r", {"  Pass"}},    // after leading blanks
+        {{"\tadat " + pw + "\n"}, "\tadat\r", {"\tadat"}},
+        {{"PASS" + pw + "\n"}, "PASS\r", {"PASS"}},           // no blank after the verb
+        {{"USER bob\r\nPASS " + pw + "\r\nSYST\r\n"}, "USER bob\rPASS\rSYST\r", {"USER bob", "PASS", "SYST"}},
+        {{"PA", "SS ", pw.substr(0, 4), pw.substr(4) + "\n"}, "PASS\r", {"PASS"}},  // one line, several calls
+        {{"   ", "PASS " + pw + "\n"}, "   PASS\r", {"   PASS"}},
+        {{"PASV\n"}, "PASV\r", {"PASV"}},  // other verbs keep their text
+        {{"USER pass word\n"}, "USER pass word\r", {"USER pass word"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.parts));
+        test_support::ClearTextWindow(window);
+        const size_t loggedBefore = LoggedLines().size();
+        WriteParts(c.parts);
+        EXPECT_EQ(WindowText(), c.window);
+        const std::vector<std::string> logged = LoggedLines();
+        EXPECT_EQ(std::vector<std::string>(logged.begin() + long(loggedBefore), logged.end()), c.log);
+    }
+}
+
+TEST_F(TranscriptTest, SecretArgumentsNeverReachTheSystemLogFile)
+{
+    for (const char* verb : {"PASS", "pass", " Acct", "ADAT", "\tpASs"}) tprintf("%s %s\r\n", verb, kPassword);
+    tprintf("end of secrets\n");
+    Utilities::Logging::shared().transcriptLog()->flush();
+
+    const std::string file = test_support::ReadFile(platform::SystemLogFilePath());
+    EXPECT_THAT(file, HasSubstr("transcript info: end of secrets"));
+    EXPECT_THAT(file, HasSubstr("transcript info: \tpASs"));
+    EXPECT_THAT(file, Not(HasSubstr(kPassword)));
+    EXPECT_THAT(WindowText(), Not(HasSubstr(kPassword)));
+}
+
+TEST_F(TranscriptTest, BlanksThatEndALineShowAsDiamonds)
+{
+    const std::string two = std::string(kDiamond) + kDiamond;
+    const struct {
+        std::vector<std::string> parts;
+        std::string window;
+        std::vector<std::string> log;
+    } cases[] = {
+        {{"abc  \n"}, "abc" + two + "\r", {"abc" + two}},
+        {{"a b\n"}, "a b\r", {"a b"}},                          // inner blanks stay
+        {{"abc ", " \n"}, "abc" + two + "\r", {"abc" + two}},  // a run split across two texts
+        {{"abc  ", "x\n"}, "abc  x\r", {"abc  x"}},            // shown once, unmarked, when the line goes on
+        {{"  \n"}, two + "\r", {two}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.parts));
+        test_support::ClearTextWindow(window);
+        const size_t loggedBefore = LoggedLines().size();
+        WriteParts(c.parts);
+        EXPECT_EQ(WindowText(), c.window);
+        const std::vector<std::string> logged = LoggedLines();
+        EXPECT_EQ(std::vector<std::string>(logged.begin() + long(loggedBefore), logged.end()), c.log);
+    }
+}
+
+TEST_F(TranscriptTest, MarksThatWouldOverflowTheLongestTextAreLeftOutFromThereOn)
+{
+    // 4,091 bytes: marking the first run would make 4,095, one too many; the
+    // second run alone would fit but stays unmarked too.
+    const std::string text = std::string(4085, 'a') + "  \n" + "b \n";
+    tprintf("%s", text.c_str());
+    EXPECT_EQ(WindowText(), std::string(4085, 'a') + "  \rb \r");
+}
+
+TEST_F(TranscriptTest, LongTextIsCutWithoutSplittingACharacter)
+{
+    // 4,093 bytes, then a two-byte character across the 4,094-byte limit.
+    const std::string text = std::string(4093, 'x') + "\xC3\xA9" + "tail\n";
+    tprintf("%s", text.c_str());
+    EXPECT_EQ(WindowText(), std::string(4093, 'x'));
+    tprintf("\n");  // ends the cut line for the next test
+}
+
+TEST_F(TranscriptTest, EveryKindOfLineEndEndsOneLine)
+{
+    WriteParts({"a\r\nb\rc\nd\r", "\ne\n"});
+    EXPECT_EQ(WindowText(), "a\rb\rc\rd\re\r");
+    const std::vector<std::string> logged = LoggedLines();
+    ASSERT_GE(logged.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(logged.end() - 5, logged.end()),
+              (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+}
+
+TEST_F(TranscriptTest, ALineWrittenInPartsReachesTheLogOnceWhenItEnds)
+{
+    const size_t before = LoggedLines().size();
+    tprintf("USER x");
+    EXPECT_EQ(WindowText(), "USER x") << "the window shows text at once";
+    EXPECT_EQ(LoggedLines().size(), before) << "the log waits for the line end";
+    tprintf("\n");
+    const std::vector<std::string> logged = LoggedLines();
+    ASSERT_EQ(logged.size(), before + 1);
+    EXPECT_EQ(logged.back(), "USER x");
+}
+
+TEST_F(TranscriptTest, LogCopyFollowsTheTranscriptInDebugLogPreference)
+{
+    Utilities::InstallTranscriptSettings([] { return false; }, nullptr);
+    const size_t before = LoggedLines().size();
+    tprintf("not for the log\n");
+    EXPECT_EQ(LoggedLines().size(), before);
+    EXPECT_EQ(WindowText(), "not for the log\r") << "the window still shows it";
+
+    Utilities::InstallTranscriptSettings([] { return true; }, nullptr);
+    tprintf("for the log\n");
+    EXPECT_EQ(LoggedLines().back(), "for the log");
+}
+
+TEST_F(TranscriptTest, WindowIsOneHiddenTranscriptWindowPrunedBeforeEachText)
+{
+    const auto state = test_support::TextWindowState(window);
+    EXPECT_EQ(state->title, "Ludra Transcript");
+    EXPECT_FALSE(state->visible) << "hidden unless \"TranscriptVisible\" is on";
+    EXPECT_EQ(GetTranscriptWindow().controller(), window.controller()) << "one window for the whole process";
+
+    tprintf("one\n");
+    tprintf("two\n");
+    const auto prunes = test_support::TextWindowState(window)->prunes;
+    ASSERT_EQ(prunes.size(), 2u);
+    EXPECT_EQ(prunes[0], (std::pair<uint32_t, uint32_t>(100000, 2000)));
+}
+
+TEST_F(TranscriptTest, TranscriptLogWritesOneLine)
+{
+    TranscriptLog("%s has %d items", "folder", 3);
+    EXPECT_EQ(WindowText(), "folder has 3 items\r");
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+// The headless stand-ins of the services that the core and the engine ask
+// of the windows and the application shell (core/services_*.h), for test
+// programs that link no windowing library: every call is recorded, alerts
+// are answered as the test says, and text windows keep their text in
+// memory. Programs that link the Qt library use its real definitions and
+// must not use this header.
+#pragma once
+
+#include "core/services_alerts.h"
+#include "core/services_text_window.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace test_support {
+
+struct RecordedAlert {
+    std::string kind;  // "RunAlert", "RunOKCancelAlert" or "ErrorAlertSheet"
+    std::string message;
+    std::optional<std::string> explanation;
+    std::optional<std::string> helpAnchor;
+    std::optional<std::string> firstButton;   // RunOKCancelAlert only
+    std::optional<std::string> secondButton;  // RunOKCancelAlert only
+    WindowRef window = nullptr;               // ErrorAlertSheet only
+};
+
+struct RecordedNotification {
+    std::string kind;  // "do_notif" or "notify_attention"
+    int notifyKind = 0;
+    std::string sound;
+    bool force = false;
+};
+
+struct HeadlessTextWindowState {
+    std::string title;
+    std::string text;  // every byte appended, as it was given
+    bool visible = false;
+    std::vector<std::pair<uint32_t, uint32_t>> prunes;  // (limit, keep) of each Prune
+};
+
+// Everything recorded so far, in call order.
+const std::vector<RecordedAlert>& RecordedAlerts();
+const std::vector<RecordedNotification>& RecordedNotifications();
+// Forgets the recorded alerts and notifications, and the answers below.
+void ClearRecordedCalls();
+
+// What RunOKCancelAlert answers (true: the first button), and what
+// WindowCanTakeSheet says; both hold until changed or cleared.
+void AnswerOKCancelAlerts(bool firstButton);
+void SetWindowsCanTakeSheets(bool canTake);
+
+// The state of a handle's window; empty for a handle without one.
+std::optional<HeadlessTextWindowState> TextWindowState(const TextWindowRef& handle);
+// Empties the window's text and its recorded prunes.
+void ClearTextWindow(const TextWindowRef& handle);
+
+}  // namespace test_support

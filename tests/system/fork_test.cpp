@@ -1,0 +1,192 @@
+#include "system/apple_double.h"
+#include "system/fork.h"
+#include "system/resource_file.h"
+
+#include "core/error.h"
+#include "support/test_home.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/xattr.h>
+
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+using namespace Utilities;
+using test_support::MakeScratchFolder;
+using test_support::ReadFile;
+using test_support::WriteFile;
+
+namespace {
+
+int32_t StatusOf(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const OSError& error) {
+        return error.GetCode();
+    }
+    return 0;
+}
+
+bool HasAttribute(const fs::path& file, const char* name)
+{
+    return ::getxattr(file.c_str(), name, nullptr, 0) >= 0;
+}
+
+std::string Pattern(size_t size)
+{
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+    return bytes;
+}
+
+std::string ReadWholeFork(const FileRef& file, bool resourceFork)
+{
+    Fork fork(fsRdPerm, resourceFork, file);
+    std::string bytes(static_cast<size_t>(fork.Size()), '\0');
+    fork.Read(bytes.data(), bytes.size());
+    return bytes;
+}
+
+class ForkTest : public ::testing::Test {
+protected:
+    void SetUp() override { mFolder = MakeScratchFolder(); }
+    FileRef MakeFile(const std::string& name, const std::string& contents = "")
+    {
+        WriteFile(mFolder / name, contents);
+        return FileRef((mFolder / name).string(), false);
+    }
+    fs::path mFolder;
+};
+
+TEST_F(ForkTest, TheDataForkIsTheFile)
+{
+    const FileRef file = MakeFile("data", "");
+    {
+        Fork fork(fsRdWrPerm, false, file);
+        fork.Write("hello world");
+        EXPECT_EQ(fork.Size(), 11);
+        fork.SetSize(5);
+        EXPECT_EQ(fork.Size(), 5);
+    }
+    EXPECT_EQ(ReadFile(mFolder / "data"), "hello");
+
+    Fork fork(fsRdPerm, false, file);
+    char bytes[8] = {};
+    fork.Read(bytes, 3);
+    EXPECT_EQ(std::string(bytes, 3), "hel");
+    EXPECT_EQ(StatusOf([&] { fork.Read(bytes, 3); }), -39);
+    EXPECT_EQ(StatusOf([&] { fork.Write("x"); }), -61);
+}
+
+TEST_F(ForkTest, ResourceForksRoundTripThroughTheAttributeOrTheSidecar)
+{
+    struct Case {
+        size_t size;
+        bool inAttribute;
+        bool inSidecar;
+    };
+    // ext4 refuses attribute values over about 4 KB; the kernel any over 64 KB.
+    const Case cases[] = {{0, false, false}, {100, true, false}, {3000, true, false}, {10000, false, true},
+                          {70000, false, true}};
+    const FileRef file = MakeFile("document", "data fork");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        {
+            Fork fork(fsRdWrPerm, true, file);
+            fork.SetSize(0);
+            fork.Write(Pattern(c.size));
+            fork.Close();
+        }
+        EXPECT_EQ(ReadWholeFork(file, true), Pattern(c.size));
+        EXPECT_EQ(HasAttribute(mFolder / "document", kResourceForkAttributeName), c.inAttribute);
+        EXPECT_EQ(fs::exists(mFolder / "._document"), c.inSidecar);
+        if (c.inSidecar) {
+            EXPECT_TRUE(IsAppleDoubleFile((mFolder / "._document").string()));
+        }
+        EXPECT_EQ(ReadFile(mFolder / "document"), "data fork");
+    }
+    EXPECT_EQ(ReadWholeFork(MakeFile("plain"), true), "");
+}
+
+TEST_F(ForkTest, ASidecarMovesWithItsFileAndSomeoneElsesFileIsNeverReplaced)
+{
+    FileRef file = MakeFile("old name");
+    WriteResourceFork(file, Pattern(20000));
+    file.Rename("new name");
+    EXPECT_FALSE(fs::exists(mFolder / "._old name"));
+    EXPECT_EQ(ReadResourceFork(file), Pattern(20000));
+
+    const FileRef other = MakeFile("notes");
+    WriteFile(mFolder / "._notes", "my own file");
+    EXPECT_EQ(ReadResourceFork(other), "");
+    EXPECT_EQ(StatusOf([&] { WriteResourceFork(other, Pattern(20000)); }), -48);
+    EXPECT_EQ(ReadFile(mFolder / "._notes"), "my own file");
+}
+
+TEST_F(ForkTest, AppleDoubleReadingChecksEveryEntry)
+{
+    const std::string good = MakeAppleDouble(std::string(32, 'F'), "resources");
+    EXPECT_EQ(ParseAppleDoubleResourceFork(good), "resources");
+    std::string pastTheEnd = good;
+    pastTheEnd[26 + 12 + 11] = 100;  // the fork entry's length: beyond the bytes
+    EXPECT_FALSE(ParseAppleDoubleResourceFork(pastTheEnd).has_value());
+    EXPECT_FALSE(ParseAppleDoubleResourceFork(good.substr(0, 40)).has_value());
+    EXPECT_FALSE(ParseAppleDoubleResourceFork("not apple double at all").has_value());
+}
+
+TEST_F(ForkTest, FoldersHaveNoForks)
+{
+    fs::create_directory(mFolder / "folder");
+    const FileRef folder((mFolder / "folder").string(), false);
+    EXPECT_EQ(StatusOf([&] { Fork(fsRdPerm, false, folder); }), -1302);
+    EXPECT_EQ(StatusOf([&] { Fork(fsRdPerm, true, folder); }), -1302);
+}
+
+// Stands in for the reader's chain of open resource files.
+struct RecordedChain {
+    std::vector<std::vector<uint8_t>> open;
+    int closes = 0;
+    bool accept = true;
+};
+
+TEST_F(ForkTest, AResourceFileIsCurrentForItsScopeAndIsMadeOnlyWhereNoForkIs)
+{
+    RecordedChain chain;
+    InstallResourceChainHooks({[&](std::vector<uint8_t> bytes) {
+                                   chain.open.push_back(std::move(bytes));
+                                   return chain.accept;
+                               },
+                               [&] { ++chain.closes; }});
+
+    const FileRef bare = MakeFile("bare");
+    EXPECT_EQ(StatusOf([&] { ResourceFile(fsRdPerm, false, bare); }), -39);
+    EXPECT_TRUE(chain.open.empty());
+    {
+        ResourceFile opened(fsRdPerm, true, bare);
+        ASSERT_EQ(chain.open.size(), 1u);
+        EXPECT_EQ(chain.open[0], EmptyResourceMap());
+        EXPECT_EQ(chain.closes, 0);
+    }
+    EXPECT_EQ(chain.closes, 1);
+    EXPECT_EQ(ReadResourceFork(bare).size(), EmptyResourceMap().size());
+
+    try {
+        ResourceFile opened(fsRdPerm, false, bare);
+        throw std::runtime_error("leaves the scope");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(chain.closes, 2);
+
+    const FileRef damaged = MakeFile("damaged");
+    WriteResourceFork(damaged, "not a resource map");
+    EXPECT_EQ(StatusOf([&] { ResourceFile(fsRdPerm, true, damaged); }), -199);
+    EXPECT_EQ(ReadResourceFork(damaged), "not a resource map");
+    EXPECT_EQ(chain.closes, 2);
+    InstallResourceChainHooks({});
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+#include "core/memory_manager.h"
+#include "core/services_text_window.h"
+#include "core/text_encoding_settings.h"
+#include "support/test_home.h"
+#include "ui/text_window_controller.h"
+#include "ui_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QFontInfo>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QWidget>
+
+#include <string>
+
+namespace {
+
+constexpr unsigned kISOLatin1 = 0x0201;
+constexpr unsigned kUTF8 = 0x08000100;
+unsigned gPreferredEncoding = kISOLatin1;
+
+class TextWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ui_test::EnsureApplication();
+        Utilities::InstallTextEncodingSettings([] { return gPreferredEncoding; }, nullptr);
+        TextWindowRef::Open(handle, "Messages", true, false);
+        ASSERT_TRUE(handle);
+    }
+    void TearDown() override
+    {
+        Utilities::InstallTextEncodingSettings(nullptr, nullptr);
+        gPreferredEncoding = kISOLatin1;
+    }
+
+    QPlainTextEdit* View() const { return handle.controller()->textView(); }
+    QString Text() const { return View()->toPlainText(); }
+    void Append(const std::string& bytes) const { TextWindowRef::Append(handle, bytes.data(), bytes.size()); }
+
+    TextWindowRef handle;
+};
+
+std::string HandleBytes(::Handle block)
+{
+    std::string bytes(*block, size_t(GetHandleSize(block)));
+    DisposeHandle(block);
+    return bytes;
+}
+
+TEST_F(TextWindowTest, OpenShowsOrHidesAsAsked)
+{
+    const struct {
+        bool inBackground;
+        bool visible;
+        bool shown;
+    } cases[] = {{false, false, true}, {true, true, true}, {true, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.inBackground) + std::to_string(c.visible));
+        TextWindowRef window;
+        TextWindowRef::Open(window, "Title", c.inBackground, c.visible);
+        EXPECT_EQ(IsWindowThingVisible(window), c.shown);
+        EXPECT_EQ(window.controller()->window()->windowTitle(), "Title");
+        SetWindowThingVisible(window, !c.shown);
+        EXPECT_EQ(IsWindowThingVisible(window), !c.shown);
+    }
+    TextWindowRef copy = handle;
+    EXPECT_EQ(TextWindowRef::Window(copy), TextWindowRef::Window(handle)) << "copies share the window";
+}
+
+TEST_F(TextWindowTest, AppendedTextHasTheFixedStyleAndTheEndIsShown)
+{
+    View()->setFont(QFont("Serif", 20));
+    for (int i = 0; i < 200; ++i) Append("line " + std::to_string(i) + "\r");
+    EXPECT_TRUE(Text().startsWith("line 0\nline 1\n")) << "carriage returns are line ends";
+    const QTextCharFormat format = View()->document()->lastBlock().previous().begin().fragment().charFormat();
+    EXPECT_TRUE(QFontInfo(format.font()).fixedPitch());
+    EXPECT_EQ(format.font().pointSizeF(), 9.0);
+    EXPECT_EQ(format.foreground().color(), View()->palette().color(QPalette::Text));
+    EXPECT_EQ(View()->textCursor().position(), View()->document()->characterCount() - 1) << "selection at the end";
+    EXPECT_EQ(View()->verticalScrollBar()->value(), View()->verticalScrollBar()->maximum());
+}
+
+TEST_F(TextWindowTest, ServerTextIsDecodedAsUTF8ThenPreferredThenMacRoman)
+{
+    const struct {
+        unsigned preferred;
+        std::string bytes;
+        QString shown;
+    } cases[] = {
+        {kISOLatin1, "caf\xC3\xA9", QString::fromUtf8("caf\xC3\xA9")},  // UTF-8 wins over the preference
+        {kISOLatin1, "caf\xE9", QString::fromUtf8("caf\xC3\xA9")},      // Latin 1
+        {kUTF8, "caf\x8E", QString::fromUtf8("caf\xC3\xA9")},           // Mac Roman reads the rest
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        gPreferredEncoding = c.preferred;
+        View()->clear();
+        Append(c.bytes);
+        EXPECT_EQ(Text(), c.shown);
+    }
+}
+
+TEST_F(TextWindowTest, PruningCutsWholeLinesFromTheFront)
+{
+    const struct {
+        std::string text;
+        unsigned limit;
+        unsigned keep;
+        QString left;
+    } cases[] = {
+        {"aaaa\nbbbb\ncc", 12, 6, "aaaa\nbbbb\ncc"},  // exactly the limit: left alone
+        {"aaaa\nbbbb\nccc", 12, 6, "ccc"},           // one more: cut back to the lines in the tail
+        {"aaaa\rbbbb\rccc", 12, 6, "ccc"},           // the transcript's own line ends
+        {"aaaa\nbbbbbbbbbbbbbbbb", 12, 6, "aaaa\nbbbbbbbbbbbbbbbb"},  // no line begins in the tail
+        {"a\nb\nc\nd\ne\n", 5, 4, "e\n"},  // through the first line end in the tail
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        View()->clear();
+        Append(c.text);
+        TextWindowRef::Prune(handle, c.limit, c.keep);
+        EXPECT_EQ(Text(), c.left);
+    }
+}
+
+TEST_F(TextWindowTest, TextIsHandedOutAsUTF8)
+{
+    Append("caf\xC3\xA9\nline two");
+    EXPECT_EQ(HandleBytes(handle.controller()->createTextHandle()), "caf\xC3\xA9\nline two");
+    EXPECT_EQ(HandleBytes(handle.controller()->createSelectionTextHandle()), "") << "an insertion point selects nothing";
+
+    View()->selectAll();
+    EXPECT_EQ(HandleBytes(handle.controller()->createSelectionTextHandle()), "caf\xC3\xA9\nline two");
+
+    const auto folder = test_support::MakeScratchFolder("text-window");
+    const auto file = folder / "transcript.txt";
+    EXPECT_TRUE(handle.controller()->saveAs(QString::fromStdString(file.string())));
+    EXPECT_EQ(test_support::ReadFile(file), "caf\xC3\xA9\nline two");
+    EXPECT_FALSE(handle.controller()->saveAs(QString::fromStdString((folder / "missing" / "x.txt").string())))
+        << "a failed save is reported";
+}
+
+}  // namespace
