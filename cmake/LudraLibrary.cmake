@@ -9,15 +9,23 @@ function(ludra_library name)
   add_library(ludra::${name} ALIAS ludra_${name})
 endfunction()
 
-# ludra_tests(FOLDER LIBS ...): one GoogleTest program per *_test.cpp in the
-# folder, each linked with the given libraries and the test support library.
+# ludra_tests(FOLDER [NO_SERVICES] LIBS ...): one GoogleTest program per
+# *_test.cpp in the folder, each linked with the given libraries, the test
+# support library and (unless NO_SERVICES: tests below the core library)
+# the headless services.
 function(ludra_tests folder)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_SERVICES" "" "LIBS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   foreach(test_source IN LISTS tests)
     get_filename_component(base ${test_source} NAME_WE)
     set(target ${folder}_${base})
     add_executable(${target} ${test_source})
+    # The headless services go in as objects, so they are there whatever
+    # library on the line needs them; a library that links its real services
+    # whole overrides these weak definitions.
+    if(NOT ARG_NO_SERVICES)
+      target_sources(${target} PRIVATE $<TARGET_OBJECTS:ludra_test_services>)
+    endif()
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} ludra_test_support GTest::gtest GTest::gmock)
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
       PROPERTIES ENVIRONMENT "LUDRA_RESOURCE_DIR=${LUDRA_RESOURCE_DIR};LUDRA_SOURCE_DIR=${CMAKE_SOURCE_DIR};LUDRA_BINARY_DIR=${CMAKE_BINARY_DIR}")

@@ -1,8 +1,9 @@
 // What the hidden Debug menu asks of the parts of the program above the core:
 // the transfer windows (dump every one and wake it up) and the crash reporter
 // (a test crash). Declared here, defined by the library that owns each
-// service; test programs link a definition from tests/support that records
-// the calls instead.
+// service; until that library exists, debug_services.cpp gives the program
+// its stand-ins. Test programs that watch the calls link the recording
+// definition of tests/support instead.
 #pragma once
 
 // For every transfer-window slot in use whose window is open: writes the

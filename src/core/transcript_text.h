@@ -1,6 +1,6 @@
 // Where a text may be cut to a byte limit without splitting a UTF-8
-// character: used by the transcript for its longest line and by the error
-// texts for their callers' buffers.
+// character, and the bounded copy built on it: the transcript's longest
+// text, and the error and date texts written into callers' buffers.
 #pragma once
 
 #include <cstddef>

@@ -86,7 +86,7 @@ std::map<std::string, std::string> EntryKeys(const fs::path& file)
 {
     std::map<std::string, std::string> keys;
     GKeyFile* keyFile = g_key_file_new();
-    if (g_key_file_load_from_file(keyFile, file.c_str(), G_KEY_FILE_NONE, nullptr)) {
+    if (g_key_file_load_from_file(keyFile, file.c_str(), G_KEY_FILE_KEEP_TRANSLATIONS, nullptr)) {
         gsize count = 0;
         gchar** names = g_key_file_get_keys(keyFile, kEntryGroup, &count, nullptr);
         for (gsize i = 0; names != nullptr && i < count; ++i) {
@@ -129,6 +129,9 @@ std::optional<DesktopApp> Describe(GAppInfo* info)
 
 std::optional<DesktopApp> DesktopAppFromFile(const fs::path& file)
 {
+    // Application entries are named so; any other file (a program, say) is
+    // not read as one.
+    if (file.extension() != ".desktop") return std::nullopt;
     ObjectPtr<GDesktopAppInfo> info(g_desktop_app_info_new_from_filename(file.c_str()));
     if (!info) return std::nullopt;
     return Describe(info.get());

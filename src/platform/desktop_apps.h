@@ -44,9 +44,10 @@ struct DesktopResult {
     bool ok() const { return status == DesktopStatus::Ok; }
 };
 
-// The entry in the file, read afresh; nothing when the file is missing or is
-// not an application entry the desktop would offer (not Type=Application,
-// Hidden=true, or a TryExec= program that is not installed).
+// The entry in the file, read afresh; nothing when the file is missing, its
+// name does not end in ".desktop", or it is not an application entry the
+// desktop would offer (not Type=Application, Hidden=true, or an Exec= or
+// TryExec= program that is not installed).
 std::optional<DesktopApp> DesktopAppFromFile(const std::filesystem::path& file);
 std::optional<DesktopApp> DesktopAppWithId(const std::string& id);
 // Every application entry the desktop knows (NoDisplay=true ones included),

@@ -272,7 +272,10 @@ SecretResult DefaultSecretCollection(std::string& collection)
     if (!service) return result;
     ErrorHolder error;
     gchar* path = secret_service_read_alias_dbus_path_sync(service.get(), "default", nullptr, &error.error);
-    if (path == nullptr) return error.error != nullptr ? ResultOf(error.error) : SecretResult{SecretStatus::NotFound, "no default keyring"};
+    if (path == nullptr) {
+        if (error.error != nullptr) return ResultOf(error.error);
+        return {SecretStatus::NotFound, "the service has no default keyring"};
+    }
     collection = path;
     g_free(path);
     return {};

@@ -296,8 +296,8 @@ OSErr FileBytes(const Utilities::FileRef& item, DescType toType, std::string& by
             bytes = item.GetURLString();
             return 0;
         case typeAlias: {
-            const auto& record = Utilities::Alias(item).GetRecord();
-            bytes.assign(record.begin(), record.end());
+            const Utilities::Alias alias(item);
+            bytes.assign(alias.GetRecord().begin(), alias.GetRecord().end());
             return 0;
         }
         default:

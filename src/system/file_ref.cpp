@@ -207,8 +207,10 @@ void FileRef::ResolveAliasFile()
             ThrowFileError(error);
         }
         if (!status.IsLink()) {
-            mPath = current;
-            mIdentity = status.identity;
+            if (hops > 0) {  // the final target of a link
+                mPath = current;
+                mIdentity = status.identity;
+            }
             return;
         }
         std::string target(PATH_MAX, '\0');

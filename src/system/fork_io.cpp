@@ -198,7 +198,7 @@ OSErr readFork(FSIORefNum refNum, uint64_t& count, void* buffer)
     if (fork->resourceFork) {
         const uint64_t available = fork->resourceBytes.size() - std::min<uint64_t>(fork->mark, fork->resourceBytes.size());
         done = std::min(wanted, available);
-        std::memcpy(destination, fork->resourceBytes.data() + fork->mark, done);
+        if (done > 0) std::memcpy(destination, fork->resourceBytes.data() + fork->mark, done);
     } else {
         while (done < wanted) {
             const ssize_t got = ::pread(fork->descriptor, destination + done, wanted - done,
@@ -234,7 +234,7 @@ OSErr writeFork(FSIORefNum refNum, uint64_t& count, const void* buffer)
         }
         const size_t end = static_cast<size_t>(fork->mark + offered);
         if (end > fork->resourceBytes.size()) fork->resourceBytes.resize(end, '\0');
-        std::memcpy(fork->resourceBytes.data() + fork->mark, source, offered);
+        if (offered > 0) std::memcpy(fork->resourceBytes.data() + fork->mark, source, offered);
         fork->resourceChanged = true;
         fork->mark = end;
         count = offered;

@@ -48,7 +48,7 @@ OSErr writeForkBuffered(FSIORefNum refNum, uint16_t& fillCount, char* stagingBuf
     // file ends here).
     if (fillCount > 0) {
         const uint64_t topUp = std::min<uint64_t>(kForkBlockSize - fillCount, remaining);
-        std::memcpy(stagingBuffer + fillCount, bytes, topUp);
+        if (topUp > 0) std::memcpy(stagingBuffer + fillCount, bytes, topUp);
         fillCount = static_cast<uint16_t>(fillCount + topUp);
         bytes += topUp;
         remaining -= topUp;
@@ -83,7 +83,7 @@ OSErr writeForkBuffered(FSIORefNum refNum, uint16_t& fillCount, char* stagingBuf
             }
         }
         // Fewer than 512 bytes are left without flush, none with it.
-        std::memcpy(stagingBuffer, bytes, remaining);
+        if (remaining > 0) std::memcpy(stagingBuffer, bytes, remaining);
         fillCount = static_cast<uint16_t>(remaining);
         taken += remaining;
     }

@@ -53,6 +53,7 @@ OSErr setHandleSizeRelocating(Handle handle, long newSize)
     } catch (const std::bad_alloc&) {
         return kMemFullErr;
     }
-    std::memcpy(contents.data(), *handle, static_cast<size_t>(std::min(oldSize, newSize)));
+    const long kept = std::min(oldSize, newSize);
+    if (kept > 0) std::memcpy(contents.data(), *handle, static_cast<size_t>(kept));
     return PtrToXHand(contents.data(), handle, newSize) == 0 ? 0 : kMemFullErr;
 }

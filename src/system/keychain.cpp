@@ -134,20 +134,12 @@ boost::optional<KeychainItemRef> FindInternetPassword(const std::string& server,
     return boost::none;
 }
 
-boost::optional<KeychainItemRef> FindInternetPasswordItem(const KeychainRef& keychain, const std::string& server,
-                                                          const std::string& account, const std::string& path,
-                                                          uint16_t port, OSType protocol, OSType authenticationType)
-{
-    platform::SecretResult result;
-    return FirstItem(MakeKey(server, account, path, port, protocol, authenticationType, true), keychain.ObjectPath(),
-                     result);
-}
-
 boost::optional<KeychainItemRef> AddInternetPassword(const KeychainRef& keychain, const std::string& server,
                                                      const std::string& account, const std::string& path,
                                                      uint16_t port, OSType protocol, OSType authenticationType,
                                                      const std::string& password, bool replace)
 {
+    // The item of exactly this key in this keychain, no fall-back.
     const auto key = MakeKey(server, account, path, port, protocol, authenticationType, true);
     platform::SecretResult result;
     auto existing = FirstItem(key, keychain.ObjectPath(), result);

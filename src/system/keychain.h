@@ -37,7 +37,6 @@ inline constexpr int32_t errSecNotAvailable = -25291;  // no keyring can be reac
 inline constexpr int32_t errSecAuthFailed = -25293;    // access refused: the keyring is locked
 inline constexpr int32_t errSecDuplicateItem = -25299;
 inline constexpr int32_t errSecItemNotFound = -25300;
-inline constexpr int32_t errSecNoSuchAttr = -25303;
 inline constexpr int32_t errSecNoDefaultKeychain = -25307;
 inline constexpr int32_t errSecInternalComponent = -2070;  // the keyring answered with another failure
 
@@ -83,12 +82,6 @@ private:
 boost::optional<KeychainItemRef> FindInternetPassword(const std::string& server, const std::string& account,
                                                       const std::string& path, uint16_t port, OSType protocol,
                                                       OSType authenticationType);
-
-// The item of exactly this key in the keychain (no fall-back); empty when
-// there is none or the keychain cannot be searched.
-boost::optional<KeychainItemRef> FindInternetPasswordItem(const KeychainRef& keychain, const std::string& server,
-                                                          const std::string& account, const std::string& path,
-                                                          uint16_t port, OSType protocol, OSType authenticationType);
 
 // Adds the item to the keychain. When the key is there already: with replace
 // its password is changed and that item returned, without it raises

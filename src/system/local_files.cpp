@@ -83,7 +83,7 @@ int MakeItem(const std::string& path, bool folder)
 
 // The next free name for the one that is taken, through the rules that
 // every new local item follows.
-OSErr NextFreeName(const std::string& folderPath, std::string& name)
+OSErr NextFreeName(const FileRef& folder, std::string& name)
 {
     HFSUniStr255 record{};
     try {
@@ -91,7 +91,7 @@ OSErr NextFreeName(const std::string& folderPath, std::string& name)
     } catch (...) {
         return kBadNameErr;
     }
-    if (OSErr status = uniquifyName(folderPath, record); status != 0) return status;
+    if (OSErr status = uniquifyName(folder, record); status != 0) return status;
     try {
         name = Utilities::UniCharsToString(record.unicode, record.length, Utilities::encodingUTF8);
     } catch (...) {
@@ -176,7 +176,7 @@ OSErr CreateItem(const FileRef& parent, const char* givenName, bool folder, bool
             replacing = true;
             error = 0;
         } else if (error == EEXIST) {
-            if (OSErr status = NextFreeName(folderPath, name); status != 0) return status;
+            if (OSErr status = NextFreeName(parent, name); status != 0) return status;
             continue;
         }
         if (error != 0) return StatusFromErrno(error);

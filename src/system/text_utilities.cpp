@@ -115,6 +115,29 @@ int compareFileNames(const char* first, const char* second, bool exact)
     }
 }
 
+int compareItemNamesDescending(const Utilities::FileRef& first, const Utilities::FileRef& second)
+{
+    const std::optional<Utilities::FileRef> a = Utilities::FileRef::TryMake(first);
+    if (!a) return 1;
+    const std::optional<Utilities::FileRef> b = Utilities::FileRef::TryMake(second);
+    if (!b) return -1;
+    int order = 1;
+    try {
+        UErrorCode status = U_ZERO_ERROR;
+        icu::Collator* collator = FileNameCollator(status);
+        if (collator) {
+            const std::string nameA = a->GetName();
+            const std::string nameB = b->GetName();
+            const UCollationResult result =
+                collator->compareUTF8(icu::StringPiece(nameA), icu::StringPiece(nameB), status);
+            if (U_SUCCESS(status)) order = result;
+        }
+    } catch (...) {
+        LogCurrentException();
+    }
+    return -order;
+}
+
 int64_t findSubstring(const char* needle, const char* text, int64_t start, int64_t end, bool exactCase,
                       bool wholeWord)
 {

@@ -8,6 +8,7 @@
 
 #include "core/text_encoding.h"
 #include "core/transcoding.h"
+#include "system/file_ref.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +29,10 @@ int strncmpNoCase(const char* first, const char* second, size_t n);
 // punctuation significant and digits compared as numbers ('file 9' before
 // 'file 10'). A failed collation is logged and gives 1.
 int compareFileNames(const char* first, const char* second, bool exact);
+// For sorting local items into descending order of their names (the order
+// of compareFileNames, reversed): below 0 when the first item goes first. An
+// item whose name cannot be read (it is gone) goes last.
+int compareItemNamesDescending(const Utilities::FileRef& first, const Utilities::FileRef& second);
 
 // The position of needle in text between start and end (end exclusive), or
 // -1; an empty needle gives start. Without exact case ASCII letters match in
@@ -77,7 +82,8 @@ const char* optionalCString(const std::optional<std::string>& text);
 bool looksLikeURL(const char* text, Utilities::TextEncoding encoding);
 // Undoes, in place, the scrambling in which shortcut files and mirror
 // documents hold passwords (same length). 0, or the status of the failure
-// (logged) with the buffer unchanged. Defined beside looksLikeURL.
+// (logged) with the buffer unchanged. Defined apart as well
+// (text_utilities_passwords.cpp): the scrambling is the model's.
 int32_t legacyDecodeInPlace(char* buffer);
 
 // Tests on UTF-8 text; white space is the Unicode white space and line

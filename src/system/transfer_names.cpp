@@ -8,7 +8,6 @@
 #include "system/transfer_names_settings.h"
 
 #include <cstring>
-#include <system_error>
 
 namespace {
 
@@ -104,14 +103,6 @@ void RemoveLastCharacter(std::string& name)
     if (!name.empty()) name.pop_back();
 }
 
-bool FolderHasChild(const std::filesystem::path& folder, const std::string& name)
-{
-    std::error_code error;
-    const auto status = std::filesystem::symlink_status(folder / name, error);
-    if (error && error != std::errc::no_such_file_or_directory) ThrowWithBacktrace(POSIXError(error.value()));
-    return std::filesystem::exists(status);
-}
-
 }  // namespace
 
 std::string remoteNameForUpload(const std::string& localName, int32_t serverType)
@@ -203,9 +194,11 @@ int hexDigitValue(char digit)
     return upper - 55;
 }
 
-int16_t uniquifyName(const std::filesystem::path& folder, HFSUniStr255& name)
+int16_t uniquifyName(const Utilities::FileRef& folder, HFSUniStr255& name)
 {
     try {
+        Utilities::FileRef parent = folder;
+        parent.ResolveAliasFile();
         const std::string original = Utilities::UniCharsToString(name.unicode, name.length, Utilities::encodingUTF8);
         const std::string extension = Utilities::GetNameExtension(original);
         const std::string stem = Utilities::RemoveNameExtension(original);
@@ -219,7 +212,7 @@ int16_t uniquifyName(const std::filesystem::path& folder, HFSUniStr255& name)
                 if (base.empty()) ThrowWithBacktrace(OSError(kBadNameError));
                 RemoveLastCharacter(base);
             }
-            if (!FolderHasChild(folder, candidate)) {
+            if (!parent.TryGetChild(candidate)) {
                 stringToHFSUniStr255(name, candidate);
                 return 0;
             }

@@ -10,10 +10,10 @@
 #pragma once
 
 #include "core/text_conversion.h"
+#include "system/file_ref.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 
 class IProtocol;
@@ -62,7 +62,7 @@ int hexDigitValue(char digit);
 // written back into the record. A name that would exceed 255 UTF-16 units or
 // 255 bytes has its part before the number shortened. 0, or the status of
 // the failure (logged).
-int16_t uniquifyName(const std::filesystem::path& folder, HFSUniStr255& name);
+int16_t uniquifyName(const Utilities::FileRef& folder, HFSUniStr255& name);
 
 // ---- Unique names on the server ----
 

@@ -11,8 +11,6 @@
 // selected item is the menu's checked item.
 #pragma once
 
-#include <QIcon>
-
 #include <functional>
 #include <optional>
 #include <string>

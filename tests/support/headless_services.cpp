@@ -1,20 +1,32 @@
 // Headless definitions of the window and shell services declared in
 // core/services_*.h. Only standard-library code: this file is linked after
 // the libraries under test and must not need any of their symbols.
+//
+// Each service is a weak definition: a program that also links the Qt
+// library (which every program does whole) gets the real, strong one, so
+// the two never clash and the real one always wins. For the same reason the
+// headless window is a type of its own, which a text-window handle carries
+// under the controller's name without ever defining that class here.
 #include "support/headless_services.h"
 
 #include "core/services_notifications.h"
 
 #include <memory>
 
-class TextWindowController {
-public:
+#define HEADLESS __attribute__((weak))
+
+HEADLESS bool ApplicationIsInBackground = false;
+
+namespace {
+
+struct HeadlessTextWindow {
     test_support::HeadlessTextWindowState state;
 };
 
-bool ApplicationIsInBackground = false;
-
-namespace {
+HeadlessTextWindow* Headless(const TextWindowRef& handle)
+{
+    return reinterpret_cast<HeadlessTextWindow*>(handle.controller());
+}
 
 struct Recorder {
     std::vector<test_support::RecordedAlert> alerts;
@@ -61,25 +73,25 @@ void SetWindowsCanTakeSheets(bool canTake)
 std::optional<HeadlessTextWindowState> TextWindowState(const TextWindowRef& handle)
 {
     if (!handle) return std::nullopt;
-    return handle.controller()->state;
+    return Headless(handle)->state;
 }
 
 void ClearTextWindow(const TextWindowRef& handle)
 {
     if (!handle) return;
-    handle.controller()->state.text.clear();
-    handle.controller()->state.prunes.clear();
+    Headless(handle)->state.text.clear();
+    Headless(handle)->state.prunes.clear();
 }
 
 }  // namespace test_support
 
-void RunAlert(const std::string& message, const std::optional<std::string>& explanation,
+HEADLESS void RunAlert(const std::string& message, const std::optional<std::string>& explanation,
               const std::optional<std::string>& helpAnchor)
 {
     TheRecorder().alerts.push_back({"RunAlert", message, explanation, helpAnchor, {}, {}, nullptr});
 }
 
-bool RunOKCancelAlert(const std::string& message, const std::optional<std::string>& explanation,
+HEADLESS bool RunOKCancelAlert(const std::string& message, const std::optional<std::string>& explanation,
                       const std::string& firstButton, const std::optional<std::string>& secondButton,
                       const std::optional<std::string>& helpAnchor)
 {
@@ -88,75 +100,77 @@ bool RunOKCancelAlert(const std::string& message, const std::optional<std::strin
     return TheRecorder().okCancelAnswer;
 }
 
-bool WindowCanTakeSheet(WindowRef)
+HEADLESS bool WindowCanTakeSheet(WindowRef)
 {
     return TheRecorder().windowsCanTakeSheets;
 }
 
-void ErrorAlertSheet(WindowRef window, const std::string& message, const std::optional<std::string>& explanation,
+HEADLESS void ErrorAlertSheet(WindowRef window, const std::string& message, const std::optional<std::string>& explanation,
                      const std::optional<std::string>& helpAnchor, std::function<void()> completion)
 {
     TheRecorder().alerts.push_back({"ErrorAlertSheet", message, explanation, helpAnchor, {}, {}, window});
     if (completion) completion();
 }
 
-void do_notif(int kind, const char* sound, bool force)
+HEADLESS void do_notif(int kind, const char* sound, bool force)
 {
     TheRecorder().notifications.push_back({"do_notif", kind, sound ? sound : "", force});
 }
 
-void notify_attention(TransferWindow*)
+HEADLESS void notify_attention(TransferWindow*)
 {
     TheRecorder().notifications.push_back({"notify_attention", 0, "", false});
 }
 
-void TextWindowRef::Create(TextWindowRef& handle)
+HEADLESS void TextWindowRef::Create(TextWindowRef& handle)
 {
-    handle = TextWindowRef(std::make_shared<TextWindowController>());
+    auto window = std::make_shared<HeadlessTextWindow>();
+    handle = TextWindowRef(
+        std::shared_ptr<TextWindowController>(window, reinterpret_cast<TextWindowController*>(window.get())));
 }
 
-void TextWindowRef::Open(TextWindowRef& handle, const std::string& title, bool inBackground, bool visible)
+HEADLESS void TextWindowRef::Open(TextWindowRef& handle, const std::string& title, bool inBackground, bool visible)
 {
     Create(handle);
-    handle.controller()->state.title = title;
-    handle.controller()->state.visible = !inBackground || visible;
+    Headless(handle)->state.title = title;
+    Headless(handle)->state.visible = !inBackground || visible;
 }
 
-WindowRef TextWindowRef::Window(const TextWindowRef&)
+HEADLESS WindowRef TextWindowRef::Window(const TextWindowRef&)
 {
     return nullptr;
 }
 
-void TextWindowRef::Prune(const TextWindowRef& handle, uint32_t limit, uint32_t keep)
+HEADLESS void TextWindowRef::Prune(const TextWindowRef& handle, uint32_t limit, uint32_t keep)
 {
-    if (handle) handle.controller()->state.prunes.emplace_back(limit, keep);
+    if (handle) Headless(handle)->state.prunes.emplace_back(limit, keep);
 }
 
-void TextWindowRef::Append(const TextWindowRef& handle, const char* bytes, size_t length)
+HEADLESS void TextWindowRef::Append(const TextWindowRef& handle, const char* bytes, size_t length)
 {
-    if (handle) handle.controller()->state.text.append(bytes, length);
+    if (handle) Headless(handle)->state.text.append(bytes, length);
 }
 
-void TextWindowRef::ScrollToEnd(const TextWindowRef&) {}
+HEADLESS void TextWindowRef::ScrollToEnd(const TextWindowRef&) {}
 
-void TextWindowRef::ScrollToBeginning(const TextWindowRef&) {}
+HEADLESS void TextWindowRef::ScrollToBeginning(const TextWindowRef&) {}
 
-void SetWindowThingTitle(const TextWindowRef& handle, const std::string& title)
+HEADLESS void SetWindowThingTitle(const TextWindowRef& handle, const std::string& title)
 {
-    if (handle) handle.controller()->state.title = title;
+    if (handle) Headless(handle)->state.title = title;
 }
 
-void SetWindowThingVisible(const TextWindowRef& handle, bool visible)
+HEADLESS void SetWindowThingVisible(const TextWindowRef& handle, bool visible)
 {
-    if (handle) handle.controller()->state.visible = visible;
+    if (handle) Headless(handle)->state.visible = visible;
 }
 
-bool IsWindowThingVisible(const TextWindowRef& handle)
+HEADLESS bool IsWindowThingVisible(const TextWindowRef& handle)
 {
-    return handle && handle.controller()->state.visible;
+    return handle && Headless(handle)->state.visible;
 }
 
-void ShowWindowThing(const TextWindowRef& handle)
+HEADLESS void ShowWindowThing(const TextWindowRef& handle)
 {
     SetWindowThingVisible(handle, true);
 }

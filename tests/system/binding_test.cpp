@@ -144,13 +144,14 @@ TEST(SetQuarantineAttributesTest, ItemThatIsGoneRaisesFileNotFound)
     }
 }
 
-// An application's file at a path of about the given length in bytes.
-std::filesystem::path ApplicationFileAtPathOfLength(const std::filesystem::path& folder, size_t length)
+// An application's file in the folder, at a path of at least minimumLength
+// bytes (folders of 150 bytes each, then a long enough file name).
+std::filesystem::path ApplicationFile(const std::filesystem::path& folder, size_t minimumLength)
 {
     std::filesystem::path path = folder;
-    while (path.string().size() + 200 < length) path /= std::string(150, 'd');
-    const size_t rest = length - path.string().size() - 1;
-    path /= std::string(rest - 8, 'a') + ".desktop";
+    while (path.string().size() + 200 < minimumLength) path /= std::string(150, 'd');
+    const size_t used = path.string().size() + 1 + std::string(".desktop").size();
+    path /= std::string(used < minimumLength ? minimumLength - used : 3, 'a') + ".desktop";
     test_support::WriteFile(path, "[Desktop Entry]\nType=Application\nName=Editor\nExec=/bin/true\n");
     return path;
 }
@@ -163,9 +164,10 @@ TEST(BindToApplicationTest, FileRemembersTheWholeApplicationPathUntilTheBindingI
     FileRef downloaded(file.string(), false);
     downloaded.SetCreatorAndType(Utilities::FourCharCodeFromString("ttxt"), Utilities::FourCharCodeFromString("TEXT"));
 
-    for (size_t length : {80u, 2000u}) {
+    for (size_t length : {0u, 2000u}) {
         SCOPED_TRACE(length);
-        const auto applicationPath = ApplicationFileAtPathOfLength(folder / std::to_string(length), length);
+        const auto applicationPath = ApplicationFile(folder / std::to_string(length), length);
+        ASSERT_GE(applicationPath.string().size(), length);
         const Utilities::ApplicationRef application(FileRef(applicationPath.string(), false));
         Utilities::BindToApplication(downloaded, "public.plain-text", application);
         EXPECT_EQ(Attribute(file, Utilities::kBindingAttribute), applicationPath.string());

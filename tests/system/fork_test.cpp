@@ -84,14 +84,18 @@ TEST_F(ForkTest, TheDataForkIsTheFile)
 
 TEST_F(ForkTest, ResourceForksRoundTripThroughTheAttributeOrTheSidecar)
 {
+    enum class Place { Nowhere, Attribute, Sidecar, EitherOne };
     struct Case {
         size_t size;
-        bool inAttribute;
-        bool inSidecar;
+        Place place;
     };
-    // ext4 refuses attribute values over about 4 KB; the kernel any over 64 KB.
-    const Case cases[] = {{0, false, false}, {100, true, false}, {3000, true, false}, {10000, false, true},
-                          {70000, false, true}};
+    // ext4 refuses attribute values over about 4 KB, other file systems at
+    // other sizes; the kernel refuses any over 64 KB.
+    const Case cases[] = {{0, Place::Nowhere},
+                          {100, Place::Attribute},
+                          {3000, Place::Attribute},
+                          {10000, Place::EitherOne},
+                          {70000, Place::Sidecar}};
     const FileRef file = MakeFile("document", "data fork");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.size);
@@ -102,9 +106,15 @@ TEST_F(ForkTest, ResourceForksRoundTripThroughTheAttributeOrTheSidecar)
             fork.Close();
         }
         EXPECT_EQ(ReadWholeFork(file, true), Pattern(c.size));
-        EXPECT_EQ(HasAttribute(mFolder / "document", kResourceForkAttributeName), c.inAttribute);
-        EXPECT_EQ(fs::exists(mFolder / "._document"), c.inSidecar);
-        if (c.inSidecar) {
+        const bool inAttribute = HasAttribute(mFolder / "document", kResourceForkAttributeName);
+        const bool inSidecar = fs::exists(mFolder / "._document");
+        switch (c.place) {
+        case Place::Nowhere: EXPECT_FALSE(inAttribute || inSidecar); break;
+        case Place::Attribute: EXPECT_TRUE(inAttribute && !inSidecar); break;
+        case Place::Sidecar: EXPECT_TRUE(inSidecar && !inAttribute); break;
+        case Place::EitherOne: EXPECT_NE(inAttribute, inSidecar); break;
+        }
+        if (inSidecar) {
             EXPECT_TRUE(IsAppleDoubleFile((mFolder / "._document").string()));
         }
         EXPECT_EQ(ReadFile(mFolder / "document"), "data fork");

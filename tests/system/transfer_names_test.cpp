@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -211,7 +212,7 @@ TEST(UniquifyName, TakesTheFirstFreeNumberedName)
         const fs::path folder = test_support::MakeScratchFolder("uniquify");
         for (const std::string& name : c.present) test_support::WriteFile(folder / name, "x");
         HFSUniStr255 record = NameRecord(c.name);
-        EXPECT_EQ(uniquifyName(folder, record), 0);
+        EXPECT_EQ(uniquifyName(Utilities::FileRef(folder.string(), true), record), 0);
         EXPECT_EQ(NameOf(record), c.unique);
     }
 }
@@ -222,18 +223,36 @@ TEST(UniquifyName, ShortensALongNameInsteadOfOverrunningTheRecord)
     const std::string longName = std::string(251, 'n') + ".txt";  // 255 bytes, the longest name
     test_support::WriteFile(folder / longName, "x");
     HFSUniStr255 record = NameRecord(longName);
-    ASSERT_EQ(uniquifyName(folder, record), 0);
+    ASSERT_EQ(uniquifyName(Utilities::FileRef(folder.string(), true), record), 0);
     const std::string unique = NameOf(record);
     EXPECT_EQ(unique, std::string(249, 'n') + " 1.txt");
     test_support::WriteFile(folder / unique, "x");  // a name the file system takes
 }
 
-TEST(UniquifyName, ReportsAFolderItCannotSearchAsAStatus)
+TEST(UniquifyName, CountsALinkAsATakenName)
 {
-    const fs::path file = test_support::MakeScratchFolder("not-a-folder") / "plain";
-    test_support::WriteFile(file, "x");
-    HFSUniStr255 other = NameRecord("b.txt");
-    EXPECT_NE(uniquifyName(file, other), 0) << "a file is no folder";
+    const fs::path folder = test_support::MakeScratchFolder("uniquify-links");
+    fs::create_symlink(folder / "missing-target", folder / "a 1.txt");  // a link that leads nowhere
+    HFSUniStr255 record = NameRecord("a.txt");
+    ASSERT_EQ(uniquifyName(Utilities::FileRef(folder.string(), true), record), 0);
+    EXPECT_EQ(NameOf(record), "a 2.txt");
+}
+
+TEST(ItemNames, SortDescendingWithGoneItemsLast)
+{
+    const fs::path folder = test_support::MakeScratchFolder("sorting");
+    std::vector<std::pair<std::string, Utilities::FileRef>> items;
+    for (const char* name : {"beta", "file 9", "Alpha", "file 10", "gone"}) {
+        test_support::WriteFile(folder / name, "x");
+        items.emplace_back(name, Utilities::FileRef((folder / name).string(), false));
+    }
+    fs::remove(folder / "gone");
+    std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
+        return compareItemNamesDescending(a.second, b.second) < 0;
+    });
+    std::vector<std::string> names;
+    for (const auto& item : items) names.push_back(item.first);
+    EXPECT_EQ(names, (std::vector<std::string>{"file 10", "file 9", "beta", "Alpha", "gone"}));
 }
 
 TEST(TextComparisons, IgnoreASCIICaseAndStopAtTheEnd)
@@ -277,7 +296,7 @@ TEST(TextComparisons, FileNamesCollateAsPeopleRead)
         {"caf\xC3\xA9", "cafe\xCC\x81", false, 0},  // composed and decomposed
         {"\xEF\xBC\xA1", "A", false, 0},             // full-width A
         {"cafe", "caf\xC3\xA9", false, -1},          // accents count
-        {"a-b", "ab", false, 1},                     // punctuation counts
+        {"a-b", "ab", false, -1},                    // punctuation counts (and sorts before letters)
     };
     auto sign = [](int value) { return (value > 0) - (value < 0); };
     for (const auto& c : cases) {

@@ -101,7 +101,9 @@ TEST(IconForFileTest, ItemsGetTheirMimeTypesThemeIconOrTheGenericOne)
         SCOPED_TRACE(c.name);
         const QIcon icon = Utilities::IconForFile(Utilities::FileRef((folder / c.name).string(), false));
         EXPECT_EQ(icon.name().toStdString(), c.themeName);
-        if (*c.themeName == '\0') EXPECT_EQ(icon.pixmap(16, 16).toImage(), standardFile);
+        if (*c.themeName == '\0') {
+            EXPECT_EQ(icon.pixmap(16, 16).toImage(), standardFile);
+        }
     }
 }
 

@@ -84,6 +84,7 @@ TEST_F(TranscriptWindowTest, WindowStaysBoundedAndStartsWithAWholeLine)
 // from the widget. Saved under the build folder.
 TEST_F(TranscriptWindowTest, ScreenshotShowsAMaskedPasswordLine)
 {
+    window.controller()->textView()->clear();  // only this session in the picture
     tprintf("220 Welcome to the test server\n");
     tprintf("USER alice\n");
     tprintf("331 Password required for alice\n");
@@ -95,6 +96,8 @@ TEST_F(TranscriptWindowTest, ScreenshotShowsAMaskedPasswordLine)
     SetWindowThingVisible(window, true);
     shown->resize(560, 300);
     ShowWindowThing(window);
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    TextWindowRef::ScrollToEnd(window);
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
     EXPECT_THAT(WindowText().toStdString(), HasSubstr("331 Password required for alice\nPASS\n230"));
 

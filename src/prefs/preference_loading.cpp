@@ -1,0 +1,90 @@
+#include "prefs/preference_loading.h"
+
+#include "prefs/preference.h"
+#include "prefs/preference_validators.h"
+#include "prefs/preferences_table.h"
+#include "prefs/user_defaults_storage.h"
+
+#include "core/error_alerts.h"
+#include "core/exception_logging.h"
+#include "core/localized_string.h"
+#include "core/user_action.h"
+#include "platform/user_defaults.h"
+#include "system/application_lookup.h"
+#include "system/local_files_status.h"
+
+#include <exception>
+#include <system_error>
+
+bool fancy_transfers_enabled = true;
+
+namespace {
+
+// Whether the program has already taken "ftps" addresses along with "ftp"
+// ones. Built on first use, so it registers after the table's preferences.
+Preference<bool>& UpdatedFTPSHelper()
+{
+    static Preference<bool> preference(
+        CoreFoundationPreferenceStorage<bool>("UpdatedFTPSHelper", platform::kApplicationDomain, true),
+        ConstantDefaultPreferenceStorage<bool>(false), boost::bind(AlwaysValid), false);
+    return preference;
+}
+
+// When the program is the default handler of "ftp" addresses, it becomes
+// the handler of "ftps" addresses too, once per user: another handler the
+// user chose is left alone, and asked about again at the next launch.
+void TakeFTPSAddressesOnce()
+{
+    Preference<bool>& updated = UpdatedFTPSHelper();
+    const std::optional<Utilities::ApplicationRef> handler = Utilities::DefaultFTPHandler();
+    if (!handler || handler->GetCreator() != Utilities::kLudraSignature || updated.Get()) return;
+    Utilities::MakeDefaultFTPHandler(Utilities::ApplicationRef(*handler));
+    updated.Set(true);
+    SaveAllPreferences();
+}
+
+}  // namespace
+
+void LoadPreferences()
+{
+    static bool loaded = false;
+    if (loaded) return;
+    loaded = true;
+
+    try {
+        LoadAllPreferences();
+        TakeFTPSAddressesOnce();
+    } catch (...) {
+        // A preference that cannot be loaded now is loaded on its first use.
+        (void)OSStatusFromCurrentException();
+    }
+    fancy_transfers_enabled = FancyTransfers.Get();
+}
+
+OSErr SavePreferences()
+{
+    OSErr status = 0;
+    try {
+        SaveAllPreferences();
+    } catch (...) {
+        status = static_cast<OSErr>(OSStatusFromCurrentException());  // logs it
+    }
+    // Whatever failed above, what was written goes to the disk: one bad
+    // preference must not cost all the others. (The type settings have
+    // nothing to save at quit.)
+    if (std::error_code error = platform::UserDefaults::Domain(platform::kApplicationDomain).synchronize()) {
+        if (status == 0) status = Utilities::StatusFromErrno(error.value());
+    }
+    if (status == 0) return 0;
+    ScopedUserAction action(LocalizedString("Preferences could not be saved", "Saving Preferences error message"));
+    ReportError(status, nullptr);
+    return status;
+}
+
+uint64_t PackLegacyTypeFlags()
+{
+    // A bool converts to 0 or 1, one byte each.
+    return uint64_t(LegacyStuffItAutoDecode.Get()) | uint64_t(LegacyMacHostAutoDecode.Get()) << 8 |
+           uint64_t(LegacyMacBinaryAutoDecode.Get()) << 16 | uint64_t(LegacyAppleSingleAutoDecode.Get()) << 24 |
+           uint64_t(LegacyBinHexAutoDecode.Get()) << 32;
+}

@@ -1,0 +1,229 @@
+// Loading at start-up and saving at quit, against the real table of
+// preferences, the user defaults in the test home and fixture desktop
+// entries. LoadPreferences runs once per process, so each start-up is
+// tried in a child process of its own.
+#include "prefs/preference_loading.h"
+
+#include "prefs/preference.h"
+#include "prefs/preference_validators.h"
+#include "prefs/preferences_table.h"
+#include "prefs/recording_storage.h"
+
+#include "platform/desktop_fixture.h"
+#include "platform/user_defaults.h"
+#include "support/headless_services.h"
+#include "support/test_home.h"
+#include "system/application_lookup.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::DesktopFixture;
+
+const auto* const kDesktop = ::testing::AddGlobalTestEnvironment(new DesktopFixture(std::vector<std::pair<std::string, std::string>>{
+    {"ludra.desktop", "[Desktop Entry]\nType=Application\nName=Ludra\nExec=@RECORD@ ludra %U\n"
+                      "MimeType=x-scheme-handler/ftp;x-scheme-handler/ftps;\nX-Ludra-Creator=LdRa\n"},
+    {"org.example.Other.desktop", "[Desktop Entry]\nType=Application\nName=Other Client\nExec=@RECORD@ other %U\n"
+                                  "MimeType=x-scheme-handler/ftp;x-scheme-handler/ftps;\n"},
+}));
+
+// A preference whose store refuses writes while the test says so.
+test_support::RecordingStorage<int> gRefusingStore;
+Preference<int> RefusingPreference(gRefusingStore, ConstantDefaultPreferenceStorage<int>(0), boost::bind(AlwaysValid),
+                                   false);
+
+platform::UserDefaults& Domain()
+{
+    return platform::UserDefaults::Domain(platform::kApplicationDomain);
+}
+
+// The value under the key in the domain's file, as python's plistlib reads it.
+std::string StoredByPlistlib(const std::string& key)
+{
+    const auto result = test_support::RunCommand(
+        "python3 -c 'import plistlib, sys; print(plistlib.load(open(sys.argv[1], \"rb\")).get(sys.argv[2]))' '" +
+        Domain().filePath().string() + "' " + key);
+    return result.status == 0 ? result.output.substr(0, result.output.find('\n')) : "(unreadable)";
+}
+
+void SetDefaultHandlers(const std::string& ftp, const std::string& ftps)
+{
+    test_support::WriteFile(DesktopFixture::ConfigFolder() / "mimeapps.list", "[Default Applications]\n"
+                                                                             "x-scheme-handler/ftp=" + ftp + "\n"
+                                                                             "x-scheme-handler/ftps=" + ftps + "\n");
+}
+
+std::string HandlerOf(const std::string& scheme)
+{
+    const auto handler = Utilities::DefaultHandlerForURLScheme(scheme);
+    return handler ? handler->GetBundleIdentifier() : "(none)";
+}
+
+// Ends a child process: 0 when nothing was wrong, else 1 after saying what.
+[[noreturn]] void Finish(const std::string& problems)
+{
+    std::fputs(problems.c_str(), stderr);
+    std::fflush(stderr);
+    std::_Exit(problems.empty() ? 0 : 1);
+}
+
+void Check(std::string& problems, bool good, const std::string& what)
+{
+    if (!good) problems += what + "\n";
+}
+
+// Makes a folder refuse new entries, even to root, for its lifetime.
+class RefusingFolder {
+public:
+    explicit RefusingFolder(fs::path folder) : mFolder(std::move(folder)) { Set(true); }
+    ~RefusingFolder() { Set(false); }
+
+private:
+    void Set(bool refuse)
+    {
+        if (::geteuid() != 0) {
+            fs::permissions(mFolder, refuse ? fs::perms::owner_read | fs::perms::owner_exec : fs::perms::owner_all,
+                            fs::perm_options::replace);
+            return;
+        }
+        const int descriptor = ::open(mFolder.c_str(), O_RDONLY | O_DIRECTORY);
+        ASSERT_GE(descriptor, 0);
+        int flags = 0;
+        ASSERT_EQ(::ioctl(descriptor, FS_IOC_GETFLAGS, &flags), 0);
+        flags = refuse ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        EXPECT_EQ(::ioctl(descriptor, FS_IOC_SETFLAGS, &flags), 0);
+        ::close(descriptor);
+    }
+
+    fs::path mFolder;
+};
+
+class PreferenceSaving : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test_support::ClearRecordedCalls();
+        gRefusingStore.record().failWrites = false;
+    }
+    void TearDown() override { gRefusingStore.record().failWrites = false; }
+};
+
+TEST(PreferenceLoading, StartUpLoadsOnceAndHandsFancyTransfersToTheEngine)
+{
+    EXPECT_EXIT(
+        {
+            std::string problems;
+            Domain().setValue("FancyTransfers", platform::Boolean::False());
+            Domain().setValue("CacheTimeout", platform::Number::CreateInt32(33));
+            Check(problems, !Domain().synchronize(), "the stored values were not written");
+            LoadPreferences();
+            Check(problems, !fancy_transfers_enabled, "FancyTransfers did not reach the engine");
+            Check(problems, CacheTimeout.Get() == 33, "the stored CacheTimeout was not loaded");
+
+            fancy_transfers_enabled = false;
+            FancyTransfers.Set(true);
+            LoadPreferences();  // the second call does nothing
+            Check(problems, !fancy_transfers_enabled, "a second start-up changed the engine's switch");
+            Finish(problems);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(PreferenceLoading, ProgramThatHandlesFtpTakesFtpsOnce)
+{
+    EXPECT_EXIT(
+        {
+            std::string problems;
+            SetDefaultHandlers("ludra.desktop", "org.example.Other.desktop");
+            LoadPreferences();
+            Check(problems, HandlerOf("ftps") == "ludra.desktop", "ftps went to " + HandlerOf("ftps"));
+            Check(problems, HandlerOf("ftp") == "ludra.desktop", "ftp went to " + HandlerOf("ftp"));
+            const platform::ValueRef updated = Domain().copyValue("UpdatedFTPSHelper");
+            Check(problems, platform::Equal(updated, platform::Boolean::True()),
+                  "UpdatedFTPSHelper was not set");
+            Finish(problems);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(PreferenceLoading, AnotherFtpClientKeepsFtpsAndIsAskedAboutAgain)
+{
+    EXPECT_EXIT(
+        {
+            std::string problems;
+            SetDefaultHandlers("org.example.Other.desktop", "org.example.Other.desktop");
+            LoadPreferences();
+            Check(problems, HandlerOf("ftps") == "org.example.Other.desktop", "ftps went to " + HandlerOf("ftps"));
+            Check(problems, !Domain().copyValue("UpdatedFTPSHelper"), "UpdatedFTPSHelper was stored");
+            Finish(problems);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(PreferenceSaving, QuitWritesTheDomainThatPlistlibReads)
+{
+    CacheTimeout.Set(90);
+    TranscriptVisible.Set(true);
+    EXPECT_EQ(SavePreferences(), 0);
+    EXPECT_EQ(StoredByPlistlib("CacheTimeout"), "90");
+    EXPECT_EQ(StoredByPlistlib("TranscriptVisible"), "True");
+    EXPECT_TRUE(test_support::RecordedAlerts().empty());
+
+    EXPECT_EQ(SavePreferences(), 0);  // nothing left to write
+    EXPECT_TRUE(test_support::RecordedAlerts().empty());
+}
+
+TEST_F(PreferenceSaving, FailingPreferenceDoesNotKeepTheOthersFromTheDisk)
+{
+    gRefusingStore.record().failWrites = true;
+    RefusingPreference.Set(7);
+    CacheTimeout.Set(75);
+    EXPECT_EQ(SavePreferences(), -50);
+    EXPECT_EQ(StoredByPlistlib("CacheTimeout"), "75");
+    ASSERT_EQ(test_support::RecordedAlerts().size(), 1u);
+    EXPECT_EQ(test_support::RecordedAlerts()[0].message.rfind("Preferences could not be saved because", 0), 0u)
+        << test_support::RecordedAlerts()[0].message;
+
+    gRefusingStore.record().failWrites = false;
+    test_support::ClearRecordedCalls();
+    EXPECT_EQ(SavePreferences(), 0);  // the refused value was kept pending and is written now
+    EXPECT_TRUE(gRefusingStore.record().value == 7);
+    EXPECT_TRUE(test_support::RecordedAlerts().empty());
+}
+
+TEST_F(PreferenceSaving, DomainThatCannotBeWrittenIsReported)
+{
+    CacheTimeout.Set(45);
+    OSErr status = 0;
+    {
+        RefusingFolder refusing(Domain().filePath().parent_path());
+        status = SavePreferences();
+    }
+    EXPECT_NE(status, 0);
+    EXPECT_EQ(test_support::RecordedAlerts().size(), 1u);
+    test_support::ClearRecordedCalls();
+    EXPECT_EQ(SavePreferences(), 0);  // still pending, written once the folder takes it
+    EXPECT_EQ(StoredByPlistlib("CacheTimeout"), "45");
+}
+
+TEST(PreferenceLoading, LegacyTypeFlagsPackOneSwitchPerByte)
+{
+    EXPECT_EQ(PackLegacyTypeFlags(), 0x0101010101u);
+    LegacyMacBinaryAutoDecode.Set(false);
+    EXPECT_EQ(PackLegacyTypeFlags(), 0x0101000101u);
+    LegacyMacBinaryAutoDecode.Set(true);
+}
+
+}  // namespace
