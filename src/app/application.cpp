@@ -6,6 +6,10 @@
 #include "core/logging.h"
 #include "platform/bundle.h"
 #include "platform/run_loop.h"
+#include "prefs/preference_loading.h"
+#include "system/number_text.h"
+#include "ui/debug_menu.h"
+#include "ui/preference_readers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,6 +18,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <locale>
 #include <string>
 
 namespace app {
@@ -39,7 +44,7 @@ bool HasArgument(int argc, char** argv, const char* option)
 
 // The window that carries the application's menus: Linux desktops have no
 // menu bar of their own for a program without windows.
-QMainWindow* MakeMenuWindow()
+QMainWindow* MakeMenuWindow(DebugMenuHandler& debugMenu)
 {
     auto* window = new QMainWindow;
     window->setWindowTitle(QString::fromStdString(
@@ -49,6 +54,7 @@ QMainWindow* MakeMenuWindow()
     quit->setShortcut(QKeySequence::Quit);
     quit->setMenuRole(QAction::QuitRole);
     QObject::connect(quit, &QAction::triggered, qApp, &QApplication::quit);
+    AddDebugMenu(*window->menuBar(), debugMenu);
     window->resize(480, 120);
     return window;
 }
@@ -74,6 +80,15 @@ void StartUp()
     std::fflush(stderr);
     std::fputs("App starting\n", stderr);
     std::fflush(stderr);
+}
+
+// The start-up steps after the error handler, in order.
+void StartUpServices()
+{
+    // Numbers in texts for servers and logs use '.' and ',' whatever the locale.
+    std::locale::global(macOSNumpunctLocale());
+    InstallPreferenceReaders();
+    LoadPreferences();
 }
 
 }  // namespace
@@ -102,8 +117,10 @@ int RunApplication(int argc, char** argv)
 
     // The run loop carries every engine callback; Qt's loop drives it.
     RunLoopBridge bridge(platform::RunLoop::Main());
+    StartUpServices();
 
-    QMainWindow* menuWindow = MakeMenuWindow();
+    DebugMenuHandler debugMenu;
+    QMainWindow* menuWindow = MakeMenuWindow(debugMenu);
     menuWindow->show();
 
     // For scripted checks: start up, let one turn of the run loop pass, quit.
@@ -112,6 +129,8 @@ int RunApplication(int argc, char** argv)
     }
 
     int status = application.exec();
+    // Saved while the application still runs, so a failure can be shown.
+    SavePreferences();
     delete menuWindow;
     return status;
 }
