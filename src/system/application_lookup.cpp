@@ -7,6 +7,7 @@
 #include "platform/bundle.h"
 #include "platform/desktop_apps.h"
 #include "platform/value.h"
+#include "system/address_without_password.h"
 
 #include <algorithm>
 #include <string_view>
@@ -100,31 +101,12 @@ void CheckAddress(const std::string& address)
     if (!platform::Url::Create(address)) ThrowWithBacktrace(OSError(kLSMalformedAddressErr));
 }
 
-// The address with the password of its user information left out; the
-// user information runs to the authority's last '@', so that a password
-// holding an unencoded '@' goes as a whole.
-std::string WithoutPassword(const std::string& address)
-{
-    const size_t schemeEnd = address.find("://");
-    if (schemeEnd == std::string::npos) return address;
-    const size_t authorityStart = schemeEnd + 3;
-    const size_t authorityEnd = std::min(address.find_first_of("/?#", authorityStart), address.size());
-    const std::string_view authority(address.data() + authorityStart, authorityEnd - authorityStart);
-    const size_t at = authority.rfind('@');
-    if (at == std::string_view::npos) return address;
-    const size_t colon = authority.find(':');
-    if (colon == std::string_view::npos || colon > at) return address;
-    // With no user name before the password, the '@' goes too.
-    const size_t keptFrom = colon == 0 ? at + 1 : at;
-    return address.substr(0, authorityStart + colon) + address.substr(authorityStart + keptFrom);
-}
-
 }  // namespace
 
 void OpenURL(const std::string& address)
 {
     CheckAddress(address);
-    ThrowForStatus(platform::OpenURI(WithoutPassword(address)));
+    ThrowForStatus(platform::OpenURI(Utilities::AddressWithoutPassword(address)));
 }
 
 std::optional<ApplicationRef> FindApplication(OSType creator, const std::optional<std::string>& bundleIdentifier,

@@ -1,6 +1,7 @@
 #include "system/binding.h"
 
 #include "core/assertion.h"
+#include "system/address_without_password.h"
 #include "system/application_ref.h"
 #include "system/file_ref.h"
 #include "system/file_status.h"
@@ -28,27 +29,6 @@ void WriteAttribute(const std::string& path, const char* name, std::string_view 
 {
     const int error = WriteExtendedAttribute(path, name, value);
     if (error != 0 && !IsAttributeUnsupported(error)) ThrowFileError(error);
-}
-
-// The address with the password of its user information left out:
-// "ftp://joe:secret@host/" becomes "ftp://joe@host/", "ftp://:secret@host/"
-// becomes "ftp://host/". The user information ends at the authority's last
-// '@', so that a password holding an unencoded '@' goes as a whole.
-std::string WithoutPassword(const std::string& url)
-{
-    const size_t colonAfterScheme = url.find(':');
-    if (colonAfterScheme == std::string::npos || url.compare(colonAfterScheme + 1, 2, "//") != 0) return url;
-    const size_t authorityStart = colonAfterScheme + 3;
-    size_t authorityEnd = url.find_first_of("/?#", authorityStart);
-    if (authorityEnd == std::string::npos) authorityEnd = url.size();
-    const std::string_view authority(url.data() + authorityStart, authorityEnd - authorityStart);
-    const size_t at = authority.rfind('@');
-    if (at == std::string_view::npos) return url;
-    const size_t passwordColon = authority.find(':');
-    if (passwordColon == std::string_view::npos || passwordColon > at) return url;
-    // With no user name before the password, the '@' goes too.
-    const size_t keptFrom = passwordColon == 0 ? at + 1 : at;
-    return url.substr(0, authorityStart + passwordColon) + url.substr(authorityStart + keptFrom);
 }
 
 bool EqualIgnoringCase(const std::string& a, const std::string& b)
@@ -113,7 +93,7 @@ void SetQuarantineAttributes(const FileRef& item, const std::optional<std::strin
         if (!mark.address) continue;
         const auto url = platform::Url::Create(*mark.address);
         if (!url) continue;  // never an attribute without an address in it
-        WriteAttribute(path, mark.attribute, WithoutPassword(url->text()));
+        WriteAttribute(path, mark.attribute, Utilities::AddressWithoutPassword(url->text()));
     }
 }
 
