@@ -7,6 +7,7 @@
 #include "platform/bundle.h"
 #include "platform/run_loop.h"
 #include "prefs/preference_loading.h"
+#include "prefs/proxy_password_keychain.h"
 #include "system/number_text.h"
 #include "ui/debug_menu.h"
 #include "ui/preference_readers.h"
@@ -88,6 +89,9 @@ void StartUpServices()
     // Numbers in texts for servers and logs use '.' and ',' whatever the locale.
     std::locale::global(macOSNumpunctLocale());
     InstallPreferenceReaders();
+    // The proxy password lives in the keyring; a clear copy an earlier run
+    // left in the preferences file moves there before anything reads it.
+    InstallProxyPasswordKeychainFromKeyring();
     LoadPreferences();
 }
 
