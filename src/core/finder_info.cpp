@@ -1,11 +1,11 @@
 #include "core/finder_info.h"
 
-#include <sys/xattr.h>
+#include "platform/xattr.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <vector>
+#include <string>
 
 namespace {
 
@@ -27,33 +27,23 @@ int32_t StatusFromErrno(int error)
     }
 }
 
-// The attribute's bytes; an empty vector when the file has none.
-int32_t ReadAttribute(const std::filesystem::path& file, std::vector<uint8_t>& bytes)
+// The attribute's bytes; empty when the file has none or its file system
+// keeps no user attributes.
+int32_t ReadAttribute(const std::filesystem::path& file, std::string& bytes)
 {
-    for (;;) {
-        ssize_t size = getxattr(file.c_str(), kFinderInfoAttribute, nullptr, 0);
-        if (size < 0) {
-            if (errno == ENODATA || errno == ENOTSUP) {
-                bytes.clear();
-                return 0;
-            }
-            return StatusFromErrno(errno);
-        }
-        bytes.resize(static_cast<size_t>(size));
-        ssize_t read = getxattr(file.c_str(), kFinderInfoAttribute, bytes.data(), bytes.size());
-        if (read >= 0) {
-            bytes.resize(static_cast<size_t>(read));
-            return 0;
-        }
-        if (errno != ERANGE) return StatusFromErrno(errno);  // it grew meanwhile: measure again
+    const int error = platform::ReadExtendedAttribute(file, kFinderInfoAttribute, bytes);
+    if (error == ENODATA || platform::IsAttributeUnsupported(error)) {
+        bytes.clear();
+        return 0;
     }
+    return error == 0 ? 0 : StatusFromErrno(error);
 }
 
 }  // namespace
 
 int32_t GetFileFinderInfo(const std::filesystem::path& file, FinderInfoBytes& info)
 {
-    std::vector<uint8_t> bytes;
+    std::string bytes;
     if (int32_t status = ReadAttribute(file, bytes); status != 0) return status;
     FinderInfoBytes result{};
     if (!bytes.empty()) std::memcpy(result.data(), bytes.data(), std::min(bytes.size(), result.size()));
@@ -63,12 +53,10 @@ int32_t GetFileFinderInfo(const std::filesystem::path& file, FinderInfoBytes& in
 
 int32_t SetFileFinderInfo(const std::filesystem::path& file, const FinderInfoBytes& info)
 {
-    std::vector<uint8_t> bytes;
+    std::string bytes;
     if (int32_t status = ReadAttribute(file, bytes); status != 0) return status;
-    if (bytes.size() < kAttributeSize) bytes.resize(kAttributeSize, 0);
+    if (bytes.size() < kAttributeSize) bytes.resize(kAttributeSize, '\0');
     std::memcpy(bytes.data(), info.data(), info.size());
-    if (setxattr(file.c_str(), kFinderInfoAttribute, bytes.data(), bytes.size(), 0) != 0) {
-        return StatusFromErrno(errno);
-    }
-    return 0;
+    const int error = platform::WriteExtendedAttribute(file, kFinderInfoAttribute, bytes);
+    return error == 0 ? 0 : StatusFromErrno(error);
 }

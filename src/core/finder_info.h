@@ -11,6 +11,8 @@
 using FinderInfoBytes = std::array<uint8_t, 16>;
 
 inline constexpr const char* kFinderInfoAttribute = "user.com.apple.FinderInfo";
+// A file's resource fork, when it fits in an extended attribute.
+inline constexpr const char* kResourceForkAttribute = "user.com.apple.ResourceFork";
 
 // 0 and the bytes (zeros when the file has none), or the file system's error
 // (-43 for a missing file...) with the out bytes untouched.

@@ -1,6 +1,6 @@
 #include "prefs/resource_map.h"
 
-#include <sys/xattr.h>
+#include "platform/xattr.h"
 
 #include <cerrno>
 #include <cstring>
@@ -105,17 +105,9 @@ std::optional<ResourceMap> ResourceMap::FromFile(const std::filesystem::path& pa
 std::optional<ResourceMap> ResourceMap::FromExtendedAttribute(const std::filesystem::path& path,
                                                               const char* attribute)
 {
-    for (;;) {
-        ssize_t size = getxattr(path.c_str(), attribute, nullptr, 0);
-        if (size < 0) return std::nullopt;
-        std::vector<uint8_t> bytes(static_cast<size_t>(size));
-        ssize_t read = getxattr(path.c_str(), attribute, bytes.data(), bytes.size());
-        if (read >= 0) {
-            bytes.resize(static_cast<size_t>(read));
-            return Parse(std::move(bytes));
-        }
-        if (errno != ERANGE) return std::nullopt;  // it grew meanwhile: measure again
-    }
+    std::string bytes;
+    if (platform::ReadExtendedAttribute(path, attribute, bytes) != 0) return std::nullopt;
+    return Parse(std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
 std::optional<std::span<const uint8_t>> ResourceMap::find(uint32_t type, int16_t id) const

@@ -8,6 +8,8 @@
 // on the chain for a scope (ScopedResourceFile), then FindResource.
 #pragma once
 
+#include "core/finder_info.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -18,8 +20,6 @@
 #include <vector>
 
 namespace Utilities {
-
-inline constexpr const char* kResourceForkAttribute = "user.com.apple.ResourceFork";
 
 class ResourceMap {
 public:

@@ -5,7 +5,7 @@
 #include "system/application_ref.h"
 #include "system/file_ref.h"
 #include "system/file_status.h"
-#include "system/xattr.h"
+#include "platform/xattr.h"
 
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -27,8 +27,8 @@ std::string ExistingPath(const FileRef& item)
 
 void WriteAttribute(const std::string& path, const char* name, std::string_view value)
 {
-    const int error = WriteExtendedAttribute(path, name, value);
-    if (error != 0 && !IsAttributeUnsupported(error)) ThrowFileError(error);
+    const int error = platform::WriteExtendedAttribute(path, name, value);
+    if (error != 0 && !platform::IsAttributeUnsupported(error)) ThrowFileError(error);
 }
 
 bool EqualIgnoringCase(const std::string& a, const std::string& b)
@@ -49,8 +49,8 @@ void BindToApplication(const FileRef& file, const std::string& /*contentTypeIden
 
 void RemoveCustomIcon(const FileRef& file)
 {
-    const int error = RemoveExtendedAttribute(ExistingPath(file), kBindingAttribute);
-    if (error != 0 && error != ENODATA && !IsAttributeUnsupported(error)) ThrowFileError(error);
+    const int error = platform::RemoveExtendedAttribute(ExistingPath(file), kBindingAttribute);
+    if (error != 0 && error != ENODATA && !platform::IsAttributeUnsupported(error)) ThrowFileError(error);
 }
 
 std::optional<std::string> FindDocumentTypeIconFile(const platform::DictionaryRef& infoDictionary,

@@ -6,7 +6,7 @@
 
 #include "system/file_ref_internal.h"
 #include "system/file_status.h"
-#include "system/xattr.h"
+#include "platform/xattr.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -38,7 +38,7 @@ OSType KnownCode(OSType code)
 // An absent attribute, or one the item cannot have, reads as no bytes.
 bool MeansNoAttribute(int error, bool isLink)
 {
-    return error == ENODATA || IsAttributeUnsupported(error) || (isLink && error == EPERM);
+    return error == ENODATA || platform::IsAttributeUnsupported(error) || (isLink && error == EPERM);
 }
 
 }  // namespace
@@ -47,7 +47,7 @@ FinderInfoBytes FileRef::ReadFinderInfo() const
 {
     const bool isLink = Locate().IsLink();
     std::string bytes;
-    if (int error = ReadExtendedAttribute(mPath, kFinderInfoAttribute, bytes); error != 0) {
+    if (int error = platform::ReadExtendedAttribute(mPath, kFinderInfoAttribute, bytes); error != 0) {
         if (!MeansNoAttribute(error, isLink)) ThrowFileError(error);
     }
     FinderInfoBytes info{};
@@ -75,7 +75,7 @@ template <class Change>
 void ChangeFinderInfo(const std::string& path, bool isLink, Change change)
 {
     std::string bytes;
-    if (int error = ReadExtendedAttribute(path, kFinderInfoAttribute, bytes); error != 0) {
+    if (int error = platform::ReadExtendedAttribute(path, kFinderInfoAttribute, bytes); error != 0) {
         if (!MeansNoAttribute(error, isLink)) ThrowFileError(error);
         bytes.clear();
     }
@@ -84,8 +84,8 @@ void ChangeFinderInfo(const std::string& path, bool isLink, Change change)
     std::memcpy(info.data(), bytes.data(), info.size());
     change(info);
     std::memcpy(bytes.data(), info.data(), info.size());
-    if (int error = WriteExtendedAttribute(path, kFinderInfoAttribute, bytes); error != 0) {
-        if (IsAttributeUnsupported(error) || (isLink && error == EPERM)) return;
+    if (int error = platform::WriteExtendedAttribute(path, kFinderInfoAttribute, bytes); error != 0) {
+        if (platform::IsAttributeUnsupported(error) || (isLink && error == EPERM)) return;
         ThrowFileError(error);
     }
 }

@@ -3,7 +3,7 @@
 #include "system/apple_double.h"
 #include "system/file_ref_internal.h"
 #include "system/file_status.h"
-#include "system/xattr.h"
+#include "platform/xattr.h"
 
 #include "core/exception_logging.h"
 
@@ -31,7 +31,7 @@ bool IsLink(const std::string& path)
 
 bool MeansNoAttribute(int error, const std::string& path)
 {
-    return error == ENODATA || IsAttributeUnsupported(error) || (error == EPERM && IsLink(path));
+    return error == ENODATA || platform::IsAttributeUnsupported(error) || (error == EPERM && IsLink(path));
 }
 
 // The sidecar's bytes; raises when it cannot be read or is too large to be
@@ -99,7 +99,7 @@ void ReplaceFileContents(const std::string& path, std::string_view bytes)
 std::string ReadResourceForkAt(const std::string& path)
 {
     std::string bytes;
-    const int error = ReadExtendedAttribute(path, kResourceForkAttributeName, bytes);
+    const int error = platform::ReadExtendedAttribute(path, kResourceForkAttribute, bytes);
     if (error == 0) return bytes;
     if (!MeansNoAttribute(error, path)) ThrowFileError(error);
     const std::string sidecar = AppleDoublePath(path);
@@ -121,28 +121,28 @@ void WriteResourceForkAt(const std::string& path, std::string_view bytes)
 {
     if (bytes.size() > kMaximumResourceForkSize) ThrowFileStatus(kFileBoundsStatus);
     if (bytes.empty()) {
-        const int error = RemoveExtendedAttribute(path, kResourceForkAttributeName);
+        const int error = platform::RemoveExtendedAttribute(path, kResourceForkAttribute);
         if (error != 0 && !MeansNoAttribute(error, path)) ThrowFileError(error);
         RemoveOurSidecar(path);
         return;
     }
-    const int error = WriteExtendedAttribute(path, kResourceForkAttributeName, bytes);
+    const int error = platform::WriteExtendedAttribute(path, kResourceForkAttribute, bytes);
     if (error == 0) {
         RemoveOurSidecar(path);
         return;
     }
     const bool tooLarge = error == ENOSPC || error == E2BIG || error == ERANGE;
-    if (!tooLarge && !IsAttributeUnsupported(error)) ThrowFileError(error);
+    if (!tooLarge && !platform::IsAttributeUnsupported(error)) ThrowFileError(error);
     const std::string sidecar = AppleDoublePath(path);
     detail::ItemStatus status;
     if (detail::ReadItemStatus(sidecar, status) == 0 && !IsAppleDoubleFile(sidecar)) {
         ThrowFileStatus(kDuplicateNameStatus);  // someone's own file has the sidecar's name
     }
     std::string finderInfo;
-    if (ReadExtendedAttribute(path, kFinderInfoAttribute, finderInfo) != 0) finderInfo.clear();
+    if (platform::ReadExtendedAttribute(path, kFinderInfoAttribute, finderInfo) != 0) finderInfo.clear();
     ReplaceFileContents(sidecar, MakeAppleDouble(finderInfo, bytes));
     // An older, smaller fork kept as the attribute would otherwise be read first.
-    const int removed = RemoveExtendedAttribute(path, kResourceForkAttributeName);
+    const int removed = platform::RemoveExtendedAttribute(path, kResourceForkAttribute);
     if (removed != 0 && !MeansNoAttribute(removed, path)) ThrowFileError(removed);
 }
 

@@ -1,6 +1,6 @@
 // The forks of a local file, so that Macintosh formats can round-trip on
 // Linux: the data fork is the file itself; the resource fork is kept in the
-// extended attribute kResourceForkAttributeName, or, when it does not fit
+// extended attribute kResourceForkAttribute, or, when it does not fit
 // there (ext4 refuses values over about 4 KB) or the file system keeps no
 // attributes, in an AppleDouble sidecar "._name" beside the file. A file
 // without a resource fork has an empty one.
@@ -10,6 +10,7 @@
 // failure raises OSError with the classic file-system code.
 #pragma once
 
+#include "core/finder_info.h"
 #include "system/file_ref.h"
 
 #include <cstddef>
@@ -18,8 +19,6 @@
 #include <string_view>
 
 namespace Utilities {
-
-inline constexpr const char* kResourceForkAttributeName = "user.com.apple.ResourceFork";
 
 // Fork permissions.
 inline constexpr int8_t fsCurPerm = 0;  // read and write where allowed, else read

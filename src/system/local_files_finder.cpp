@@ -3,7 +3,7 @@
 
 #include "system/local_files_status.h"
 #include "system/trash.h"
-#include "system/xattr.h"
+#include "platform/xattr.h"
 
 #include "core/text_conversion.h"
 
@@ -46,8 +46,8 @@ OSErr setFinderComment(const FileRef& item, const char* comment)
     try {
         const std::string path = item.GetPath();
         const std::string text = comment != nullptr ? comment : "";
-        int error = text.empty() ? Utilities::RemoveExtendedAttribute(path, kCommentAttribute)
-                                 : Utilities::WriteExtendedAttribute(path, kCommentAttribute, text);
+        int error = text.empty() ? platform::RemoveExtendedAttribute(path, kCommentAttribute)
+                                 : platform::WriteExtendedAttribute(path, kCommentAttribute, text);
         if (text.empty() && error == ENODATA) error = 0;
         return error == 0 ? 0 : StatusFromErrno(error);
     } catch (...) {
@@ -60,9 +60,9 @@ OSErr getFinderComment(const FileRef& item, char* buffer)
     buffer[0] = '\0';
     try {
         std::string comment;
-        const int error = Utilities::ReadExtendedAttribute(item.GetPath(), kCommentAttribute, comment);
+        const int error = platform::ReadExtendedAttribute(item.GetPath(), kCommentAttribute, comment);
         // No comment, or a file system (or a link) that keeps none: no comment.
-        if (error == ENODATA || error == EPERM || Utilities::IsAttributeUnsupported(error)) return 0;
+        if (error == ENODATA || error == EPERM || platform::IsAttributeUnsupported(error)) return 0;
         if (error != 0) return StatusFromErrno(error);
         const size_t length = CutAtCharacter(comment, kFinderCommentBufferSize - 1);
         std::memcpy(buffer, comment.data(), length);

@@ -9,7 +9,7 @@
 #include "platform/value.h"
 #include "support/test_home.h"
 #include "system/fork.h"
-#include "system/xattr.h"
+#include "platform/xattr.h"
 
 #include <gtest/gtest.h>
 
@@ -132,7 +132,7 @@ TEST(ApplicationRef, ProgramWithoutEntryIsNoBundleAndIsOnlyRead)
 
     // Asking about another program never gives it a resource fork.
     std::string fork;
-    EXPECT_NE(ReadExtendedAttribute(program.string(), kResourceForkAttributeName, fork), 0);
+    EXPECT_NE(platform::ReadExtendedAttribute(program.string(), kResourceForkAttribute, fork), 0);
     EXPECT_FALSE(fs::exists(program.parent_path() / "._tool"));
     EXPECT_EQ(test_support::ReadFile(program), before);
     EXPECT_EQ(fs::last_write_time(program), modified);

@@ -7,7 +7,7 @@
 #include "core/text_conversion.h"
 #include "system/application_ref.h"
 #include "system/file_ref.h"
-#include "system/xattr.h"
+#include "platform/xattr.h"
 #include "support/test_home.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +40,7 @@ platform::DictionaryRef DocumentType(const char* key, platform::ArrayRef list, c
 std::optional<std::string> Attribute(const std::filesystem::path& file, const char* name)
 {
     std::string value;
-    const int error = Utilities::ReadExtendedAttribute(file.string(), name, value);
+    const int error = platform::ReadExtendedAttribute(file.string(), name, value);
     if (error == ENODATA) return std::nullopt;
     EXPECT_EQ(error, 0) << name;
     return value;

@@ -106,7 +106,7 @@ TEST_F(ForkTest, ResourceForksRoundTripThroughTheAttributeOrTheSidecar)
             fork.Close();
         }
         EXPECT_EQ(ReadWholeFork(file, true), Pattern(c.size));
-        const bool inAttribute = HasAttribute(mFolder / "document", kResourceForkAttributeName);
+        const bool inAttribute = HasAttribute(mFolder / "document", kResourceForkAttribute);
         const bool inSidecar = fs::exists(mFolder / "._document");
         switch (c.place) {
         case Place::Nowhere: EXPECT_FALSE(inAttribute || inSidecar); break;

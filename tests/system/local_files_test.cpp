@@ -2,7 +2,7 @@
 
 #include "system/fork_io.h"
 #include "system/fork.h"
-#include "system/xattr.h"
+#include "platform/xattr.h"
 
 #include "support/test_home.h"
 
@@ -228,7 +228,7 @@ TEST_F(LocalFiles, CommentsLiveInTheDesktopsAttribute)
 
     ASSERT_EQ(setFinderComment(item, "caf\xC3\xA9 notes"), 0);
     std::string stored;
-    ASSERT_EQ(Utilities::ReadExtendedAttribute(item.GetPath(), kCommentAttribute, stored), 0);
+    ASSERT_EQ(platform::ReadExtendedAttribute(item.GetPath(), kCommentAttribute, stored), 0);
     EXPECT_EQ(stored, "caf\xC3\xA9 notes");
     ASSERT_EQ(getFinderComment(item, comment), 0);
     EXPECT_STREQ(comment, "caf\xC3\xA9 notes");
@@ -240,7 +240,7 @@ TEST_F(LocalFiles, CommentsLiveInTheDesktopsAttribute)
     EXPECT_EQ(std::string(comment), std::string(254, 'c'));
 
     ASSERT_EQ(setFinderComment(item, ""), 0);
-    EXPECT_EQ(Utilities::ReadExtendedAttribute(item.GetPath(), kCommentAttribute, stored), ENODATA);
+    EXPECT_EQ(platform::ReadExtendedAttribute(item.GetPath(), kCommentAttribute, stored), ENODATA);
     EXPECT_EQ(setFinderComment(item, ""), 0);
 }
 

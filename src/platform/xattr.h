@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace Utilities {
+namespace platform {
 
 // 0 and the attribute's bytes, or an errno value with value left empty.
 int ReadExtendedAttribute(const std::string& path, const char* name, std::string& value);
@@ -22,4 +22,4 @@ int RemoveExtendedAttribute(const std::string& path, const char* name);
 // may hold a link test for that themselves.)
 bool IsAttributeUnsupported(int error);
 
-}  // namespace Utilities
+}  // namespace platform

@@ -1,10 +1,10 @@
-#include "system/xattr.h"
+#include "platform/xattr.h"
 
 #include <sys/xattr.h>
 
 #include <cerrno>
 
-namespace Utilities {
+namespace platform {
 
 int ReadExtendedAttribute(const std::string& path, const char* name, std::string& value)
 {
@@ -40,4 +40,4 @@ bool IsAttributeUnsupported(int error)
     return error == ENOTSUP || error == EOPNOTSUPP;
 }
 
-}  // namespace Utilities
+}  // namespace platform
