@@ -13,7 +13,7 @@
 
 #include "prefs/preference_storage.h"
 #include "prefs/rect.h"
-#include "prefs/resource_map.h"
+#include "system/resource_map.h"
 
 #include <cstdint>
 #include <type_traits>

@@ -9,54 +9,23 @@ namespace {
 
 constexpr size_t kHeaderSize = 16;
 constexpr size_t kHeaderAreaSize = 256;  // the header and the space reserved after it
-constexpr size_t kMapFixedSize = 28;
 constexpr uint16_t kTypeListOffset = 28;
 constexpr uint16_t kNameListOffset = 30;
-
-ResourceChainHooks& Hooks()
-{
-    static ResourceChainHooks hooks;
-    return hooks;
-}
-
-uint32_t BigEndian32(const std::vector<uint8_t>& bytes, size_t offset)
-{
-    return uint32_t{bytes[offset]} << 24 | uint32_t{bytes[offset + 1]} << 16 | uint32_t{bytes[offset + 2]} << 8 |
-           bytes[offset + 3];
-}
 
 void PutBigEndian(std::vector<uint8_t>& bytes, size_t offset, uint32_t value, size_t width)
 {
     for (size_t i = 0; i < width; ++i) bytes[offset + i] = static_cast<uint8_t>(value >> (8 * (width - 1 - i)));
 }
 
-// The header's four fields describe a data section and a map inside the fork.
-bool HasResourceMapHeader(const std::vector<uint8_t>& bytes)
+// The fork's map made current for the scope; nothing when it is not a map.
+std::unique_ptr<ScopedResourceFile> OpenMap(std::vector<uint8_t> bytes)
 {
-    if (bytes.size() < kHeaderSize) return false;
-    const uint64_t dataOffset = BigEndian32(bytes, 0), mapOffset = BigEndian32(bytes, 4);
-    const uint64_t dataLength = BigEndian32(bytes, 8), mapLength = BigEndian32(bytes, 12);
-    return dataOffset >= kHeaderSize && mapLength >= kMapFixedSize && dataOffset + dataLength <= bytes.size() &&
-           mapOffset + mapLength <= bytes.size();
-}
-
-// Opens the map, on the chain when a reader installed one (pushed then
-// tells whether it went on the chain).
-bool OpenMap(std::vector<uint8_t> bytes, bool& pushed)
-{
-    pushed = false;
-    if (!HasResourceMapHeader(bytes)) return false;
-    if (!Hooks().open) return true;
-    pushed = Hooks().open(std::move(bytes));
-    return pushed;
+    std::optional<ResourceMap> map = ResourceMap::Parse(std::move(bytes));
+    if (!map) return nullptr;
+    return std::make_unique<ScopedResourceFile>(std::move(*map));
 }
 
 }  // namespace
-
-void InstallResourceChainHooks(ResourceChainHooks hooks)
-{
-    Hooks() = std::move(hooks);
-}
 
 std::vector<uint8_t> EmptyResourceMap()
 {
@@ -76,20 +45,17 @@ std::vector<uint8_t> EmptyResourceMap()
 ResourceFile::ResourceFile([[maybe_unused]] int8_t permission, bool create, const FileRef& file)
 {
     std::string fork = ReadResourceFork(file);
-    if (OpenMap(std::vector<uint8_t>(fork.begin(), fork.end()), mOnChain)) return;
+    if ((mScope = OpenMap(std::vector<uint8_t>(fork.begin(), fork.end())))) return;
     // Only a file without a resource fork is given one: a fork that is
     // there but damaged is the user's data, and is reported, never replaced.
     if (create && fork.empty()) {
         const std::vector<uint8_t> empty = EmptyResourceMap();
         WriteResourceFork(file, std::string_view(reinterpret_cast<const char*>(empty.data()), empty.size()));
-        if (OpenMap(empty, mOnChain)) return;
+        if ((mScope = OpenMap(empty))) return;
     }
     ThrowFileStatus(fork.empty() ? kEndOfFileStatus : kMapReadStatus);
 }
 
-ResourceFile::~ResourceFile()
-{
-    if (mOnChain && Hooks().close) Hooks().close();
-}
+ResourceFile::~ResourceFile() = default;
 
 }  // namespace Utilities

@@ -3,28 +3,18 @@
 // current again when the scope ends, exceptions included. Scopes nest, and
 // end in the reverse order of their start.
 //
-// The chain of open resource files, and the look-up of resources in it,
-// belong to the resource-map reader; it installs its two entry points with
-// InstallResourceChainHooks. The maps are only read here: a fork is written
-// whole with WriteResourceFork (fork.h).
+// The maps are only read here (FindResource, resource_map.h): a fork is
+// written whole with WriteResourceFork (fork.h).
 #pragma once
 
 #include "system/file_ref.h"
+#include "system/resource_map.h"
 
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <vector>
 
 namespace Utilities {
-
-struct ResourceChainHooks {
-    // Puts the fork's map on the chain as the current file; false when the
-    // bytes are not a resource map.
-    std::function<bool(std::vector<uint8_t> forkBytes)> open;
-    // Takes the current file off the chain; the one before it is current again.
-    std::function<void()> close;
-};
-void InstallResourceChainHooks(ResourceChainHooks hooks);
 
 // The resource fork of an empty resource map: a header and a map without types.
 std::vector<uint8_t> EmptyResourceMap();
@@ -41,7 +31,7 @@ public:
     ResourceFile& operator=(const ResourceFile&) = delete;
 
 private:
-    bool mOnChain = false;  // put on the reader's chain, to be taken off at the end
+    std::unique_ptr<ScopedResourceFile> mScope;  // the map on the chain of open resource files
 };
 
 }  // namespace Utilities

@@ -5,7 +5,7 @@
 #include "platform/property_list.h"
 #include "platform/user_defaults.h"
 
-#include "resource_fork_builder.h"
+#include "support/resource_fork_builder.h"
 #include "support/test_home.h"
 
 #include <gtest/gtest.h>

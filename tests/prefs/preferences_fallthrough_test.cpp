@@ -4,10 +4,10 @@
 
 #include "prefs/alias_storage.h"
 #include "prefs/proxy_password_storage.h"
-#include "prefs/resource_map.h"
+#include "system/resource_map.h"
 
 #include "platform/user_defaults.h"
-#include "prefs/resource_fork_builder.h"
+#include "support/resource_fork_builder.h"
 #include "support/test_home.h"
 
 #include <gtest/gtest.h>

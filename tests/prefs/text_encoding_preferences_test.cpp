@@ -1,12 +1,12 @@
 #include "prefs/text_encoding_preferences.h"
 
-#include "prefs/resource_map.h"
+#include "system/resource_map.h"
 
 #include "core/text_conversion.h"
 
 #include "platform/user_defaults.h"
 
-#include "resource_fork_builder.h"
+#include "support/resource_fork_builder.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "system/resource_file.h"
 
 #include "core/error.h"
+#include "support/resource_fork_builder.h"
 #include "support/test_home.h"
 
 #include <gtest/gtest.h>
@@ -156,47 +157,40 @@ TEST_F(ForkTest, FoldersHaveNoForks)
     EXPECT_EQ(StatusOf([&] { Fork(fsRdPerm, true, folder); }), -1302);
 }
 
-// Stands in for the reader's chain of open resource files.
-struct RecordedChain {
-    std::vector<std::vector<uint8_t>> open;
-    int closes = 0;
-    bool accept = true;
-};
-
 TEST_F(ForkTest, AResourceFileIsCurrentForItsScopeAndIsMadeOnlyWhereNoForkIs)
 {
-    RecordedChain chain;
-    InstallResourceChainHooks({[&](std::vector<uint8_t> bytes) {
-                                   chain.open.push_back(std::move(bytes));
-                                   return chain.accept;
-                               },
-                               [&] { ++chain.closes; }});
-
-    const FileRef bare = MakeFile("bare");
-    EXPECT_EQ(StatusOf([&] { ResourceFile(fsRdPerm, false, bare); }), -39);
-    EXPECT_TRUE(chain.open.empty());
+    constexpr uint32_t kPREF = 0x50524546;
+    const FileRef withFork = MakeFile("with fork");
+    const std::vector<uint8_t> fork = test_support::BuildResourceFork({{kPREF, 1, "value"}});
+    WriteResourceFork(withFork, std::string_view(reinterpret_cast<const char*>(fork.data()), fork.size()));
     {
-        ResourceFile opened(fsRdPerm, true, bare);
-        ASSERT_EQ(chain.open.size(), 1u);
-        EXPECT_EQ(chain.open[0], EmptyResourceMap());
-        EXPECT_EQ(chain.closes, 0);
+        ResourceFile opened(fsRdPerm, false, withFork);
+        EXPECT_TRUE(FindResource(kPREF, 1, true));
+        const FileRef bare = MakeFile("bare");
+        EXPECT_EQ(StatusOf([&] { ResourceFile(fsRdPerm, false, bare); }), -39);
+        {
+            // The new empty map is current; the one before it is still on the chain.
+            ResourceFile created(fsRdPerm, true, bare);
+            EXPECT_FALSE(FindResource(kPREF, 1, true));
+            EXPECT_TRUE(FindResource(kPREF, 1, false));
+        }
+        EXPECT_TRUE(FindResource(kPREF, 1, true));
+        EXPECT_EQ(ReadResourceFork(bare).size(), EmptyResourceMap().size());
     }
-    EXPECT_EQ(chain.closes, 1);
-    EXPECT_EQ(ReadResourceFork(bare).size(), EmptyResourceMap().size());
+    EXPECT_FALSE(FindResource(kPREF, 1, false));
 
     try {
-        ResourceFile opened(fsRdPerm, false, bare);
+        ResourceFile opened(fsRdPerm, false, withFork);
         throw std::runtime_error("leaves the scope");
     } catch (const std::runtime_error&) {
     }
-    EXPECT_EQ(chain.closes, 2);
+    EXPECT_FALSE(FindResource(kPREF, 1, false));
 
     const FileRef damaged = MakeFile("damaged");
     WriteResourceFork(damaged, "not a resource map");
     EXPECT_EQ(StatusOf([&] { ResourceFile(fsRdPerm, true, damaged); }), -199);
     EXPECT_EQ(ReadResourceFork(damaged), "not a resource map");
-    EXPECT_EQ(chain.closes, 2);
-    InstallResourceChainHooks({});
+    EXPECT_FALSE(FindResource(kPREF, 1, false));
 }
 
 }  // namespace

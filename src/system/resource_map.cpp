@@ -1,4 +1,4 @@
-#include "prefs/resource_map.h"
+#include "system/resource_map.h"
 
 #include "platform/xattr.h"
 

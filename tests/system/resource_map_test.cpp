@@ -1,6 +1,6 @@
-#include "prefs/resource_map.h"
+#include "system/resource_map.h"
 
-#include "resource_fork_builder.h"
+#include "support/resource_fork_builder.h"
 #include "support/test_home.h"
 
 #include <gtest/gtest.h>
