@@ -8,6 +8,8 @@
 #include "prefs/user_defaults_storage.h"
 
 #include "core/localized_string.h"
+#include "core/text_encoding.h"
+#include "core/text_encoding_settings.h"
 
 #include "platform/user_defaults.h"
 
@@ -301,7 +303,23 @@ Preference<bool> UploadShowHidden(Key<bool>("UploadShowHidden"), Default<bool>(f
 Preference<bool> UseDataConnectionMagic(Key<bool>("UseDataConnectionMagic"), Default<bool>(true), Any(), false);
 Preference<short> SFTPUploadTextEOLStyle(Key<short>("SFTPUploadTextEOLStyle"), Default<short>(0),
                                          boost::bind(IsOneOf<short>, _1, 0, 1, 2, 3), false);
-// 99, 99: "PreferredEncoding" and "PreferredNormalizationForm" (text_encoding_preferences.h).
+Preference<unsigned int> PreferredEncoding(Key<unsigned int>("PreferredEncoding"),
+                                           ResourcePreferenceStorage<unsigned int>(kLegacyDefaults, 110, 0, false),
+                                           Default<unsigned int>(Utilities::kDefaultPreferredEncoding),
+                                           boost::bind(Utilities::IsAvailableTextEncoding, _1), false);
+Preference<unsigned int> PreferredNormalizationForm(Key<unsigned int>("PreferredNormalizationForm"),
+                                                    Default<unsigned int>(Utilities::kDefaultNormalizationForm),
+                                                    boost::bind(IsOneOf<unsigned int>, _1, 2u, 0u), false);
+namespace {
+// The conversions in the core library read these two through readers,
+// installed as soon as both exist (this file is in every program that
+// reads a preference).
+const bool gTextEncodingSettingsInstalled = [] {
+    Utilities::InstallTextEncodingSettings([] { return PreferredEncoding.Get(); },
+                                           [] { return PreferredNormalizationForm.Get(); });
+    return true;
+}();
+}  // namespace
 Preference<unsigned int> MaxRecentConnections(Key<unsigned int>("MaxRecentConnections"), Default<unsigned int>(10),
                                               Any(), false);
 Preference<unsigned int> PasvTimeout(Key<unsigned int>("PasvTimeout"), Default<unsigned int>(20), Any(), false);

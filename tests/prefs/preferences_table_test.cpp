@@ -256,8 +256,6 @@ TEST(PreferencesTable, TheRegistryListsTheTableInConstructionOrder)
         SCOPED_TRACE(row.name);
         const auto found = std::find(registry.begin(), registry.end(), row.preference);
         ASSERT_NE(found, registry.end());
-        // The two text-encoding settings are built beside the text conversions.
-        if (row.preference == &PreferredEncoding || row.preference == &PreferredNormalizationForm) continue;
         EXPECT_GT(found - registry.begin(), previous);
         previous = found - registry.begin();
     }
