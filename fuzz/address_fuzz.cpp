@@ -7,7 +7,7 @@
 #include "core/throw_with_backtrace.h"
 #include "core/transcoding.h"
 #include "model/remote_item_spec.h"
-#include "protocol/protocol.h"
+#include "model/protocol.h"
 
 #include <boost/make_shared.hpp>
 

@@ -10,7 +10,7 @@
 #include "model/address_grammar.h"
 
 #include "model/url_parse_errors.h"
-#include "protocol/protocol.h"
+#include "model/protocol.h"
 
 #include <boost/assert.hpp>
 #include <boost/make_shared.hpp>

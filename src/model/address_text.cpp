@@ -13,7 +13,7 @@
 #include "core/transcoding.h"
 #include "model/remote_item_spec.h"
 #include "model/url_parse_errors.h"
-#include "protocol/protocol.h"
+#include "model/protocol.h"
 
 #include <boost/assert.hpp>
 #include <boost/make_shared.hpp>

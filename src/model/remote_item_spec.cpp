@@ -6,7 +6,7 @@
 #include "core/throw_with_backtrace.h"
 #include "model/address_grammar.h"
 #include "model/url_parse_errors.h"
-#include "protocol/protocol.h"
+#include "model/protocol.h"
 
 #include <boost/assert.hpp>
 #include <boost/make_shared.hpp>

@@ -2,7 +2,7 @@
 
 #include "core/assertion.h"
 #include "core/throw_with_backtrace.h"
-#include "protocol/protocol.h"
+#include "model/protocol.h"
 
 #include <boost/make_shared.hpp>
 

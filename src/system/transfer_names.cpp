@@ -3,7 +3,7 @@
 #include "core/exception_logging.h"
 #include "core/error.h"
 #include "core/throw_with_backtrace.h"
-#include "protocol/ftp_constants.h"
+#include "core/ftp_constants.h"
 #include "system/name_extensions.h"
 #include "system/transfer_names_settings.h"
 

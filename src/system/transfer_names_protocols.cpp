@@ -1,6 +1,6 @@
 // Kept apart from transfer_names.cpp: the protocol descriptors belong to a
 // library above this one, so only callers that link them pull this in.
-#include "protocol/protocol.h"
+#include "model/protocol.h"
 #include "system/transfer_names.h"
 #include "system/transfer_names_settings.h"
 

@@ -4,7 +4,7 @@
 #include "core/error_alerts_settings.h"
 #include "core/report_files.h"
 #include "core/throw_with_backtrace.h"
-#include "protocol/ftp_constants.h"
+#include "core/ftp_constants.h"
 #include "support/headless_services.h"
 
 #include <gmock/gmock.h>

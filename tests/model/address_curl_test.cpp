@@ -3,7 +3,7 @@
 // curl from a real vsftpd, returns that very file.
 #include "model/remote_item_spec.h"
 #include "peers/vsftpd_server.h"
-#include "protocol/protocol.h"
+#include "model/protocol.h"
 #include "support/test_home.h"
 
 #include <gtest/gtest.h>

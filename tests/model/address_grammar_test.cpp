@@ -1,6 +1,6 @@
 #include "model/address_grammar.h"
 #include "model/url_parse_errors.h"
-#include "protocol/protocol.h"
+#include "model/protocol.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // spec it was written from. The specs are generated from a fixed seed, so a
 // failure names a case that can be run again.
 #include "model/remote_item_spec.h"
-#include "protocol/protocol.h"
+#include "model/protocol.h"
 
 #include <gtest/gtest.h>
 

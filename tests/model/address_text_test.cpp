@@ -2,7 +2,7 @@
 #include "model/address_text.h"
 #include "model/remote_item_spec.h"
 #include "model/url_parse_errors.h"
-#include "protocol/protocol.h"
+#include "model/protocol.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "model/remote_item_spec.h"
-#include "protocol/protocol.h"
+#include "model/protocol.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "model/security_options.h"
-#include "protocol/protocol.h"
+#include "model/protocol.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "system/transfer_names.h"
 
 #include "core/text_encoding_settings.h"
-#include "protocol/ftp_constants.h"
+#include "core/ftp_constants.h"
 #include "support/test_home.h"
 #include "system/text_utilities.h"
 #include "system/transfer_names_settings.h"

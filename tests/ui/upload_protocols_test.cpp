@@ -1,6 +1,6 @@
 // The name helpers that depend on the protocol descriptors and the address
 // parser, which only programs linking the upper libraries have.
-#include "protocol/protocol.h"
+#include "model/protocol.h"
 #include "system/text_utilities.h"
 #include "system/transfer_names.h"
 #include "system/transfer_names_settings.h"

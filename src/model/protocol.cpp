@@ -1,4 +1,4 @@
-#include "protocol/protocol.h"
+#include "model/protocol.h"
 
 std::vector<const IProtocol*> WebProtocols()
 {
