@@ -44,9 +44,10 @@ void CLineStream::SkipToLineEnd()
 DomainError CLineStream::Getline(char* destination, size_t size)
 {
     if (mDiscarding) SkipToLineEnd();
-    if (mReadPosition == mDataEnd) {
+    while (mReadPosition == mDataEnd) {
         if (const DomainError failed = Fill()) return failed;
-        if (mDiscarding) SkipToLineEnd();
+        if (mReadPosition == mDataEnd) return kLineNotComplete;
+        if (mDiscarding) SkipToLineEnd();  // what came may all belong to a cut line
     }
     size_t previous = 0;
     for (;;) {
@@ -71,7 +72,9 @@ DomainError CLineStream::Getline(char* destination, size_t size)
         if (ending == 0 && unread == kBufferSize) {
             // A line longer than the buffer: what fits goes out cut, the rest
             // is dropped as it arrives, and the reader never waits on it.
-            const size_t taken = size == 0 ? 0 : std::min(size - 1, unread);
+            // A CR at the very end may be the first half of the line's end.
+            const size_t held = line[unread - 1] == '\r' ? unread - 1 : unread;
+            const size_t taken = size == 0 ? 0 : std::min(size - 1, held);
             if (size != 0) {
                 std::memcpy(destination, line, taken);
                 destination[taken] = '\0';
@@ -83,7 +86,6 @@ DomainError CLineStream::Getline(char* destination, size_t size)
         }
         if (ending == 0) {
             if (const DomainError failed = Fill()) return failed;
-            if (mDiscarding) SkipToLineEnd();
             continue;
         }
         mReadPosition += length + ending;

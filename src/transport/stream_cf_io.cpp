@@ -89,7 +89,8 @@ DomainError CStreamCF::Write(const void* source, int64_t count)
     ScopedDeferredErrorHandler deferred(mWriteErrorHandler);
     if (mID == -1) return kStreamParameterError;
     if (mResult) return mResult;
-    if (mZeroLengthWriteIssued || mDisconnected || count < 0) return kStreamParameterError;
+    // Nothing more is taken once a close is asked for, even while it waits.
+    if (mZeroLengthWriteIssued || mDisconnected || mDisconnectPending || count < 0) return kStreamParameterError;
     mWriteBuffer.append(static_cast<const unsigned char*>(source), static_cast<size_t>(count));
     // Bytes written before the connection opened wait for it.
     if (mWriteInProgress || mWriteBuffer.empty() || !mConnected) return DomainError();
