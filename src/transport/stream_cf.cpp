@@ -19,7 +19,7 @@ CStreamCF::CStreamCF() = default;
 // Release or Dispose must come first; this only destroys the members.
 CStreamCF::~CStreamCF() = default;
 
-CStream* CStreamCF::Init(CStreamCallback wake, CStreamCallback cancelWake, void* context)
+void CStreamCF::ClearConnectionState()
 {
     mPeerHost.Abandon();
     mConnected = mDisconnected = false;
@@ -27,6 +27,11 @@ CStream* CStreamCF::Init(CStreamCallback wake, CStreamCallback cancelWake, void*
     mLocalPort = mRemotePort = 0;
     mSSLHandshakeInProgess = mWriteInProgress = mDisconnectPending = false;
     mZeroLengthWriteIssued = mDontDoDisconnect = false;
+}
+
+CStream* CStreamCF::Init(CStreamCallback wake, CStreamCallback cancelWake, void* context)
+{
+    ClearConnectionState();
     mResolvingHost.Abandon();
     mSocket = mListeningSocket = 0;
     mSocketRef = 0;

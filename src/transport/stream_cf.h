@@ -72,6 +72,8 @@ public:
 private:
     using Buffer = SharedBuffer<unsigned char>;
 
+    // The host lookup, flags and addresses of a connection.
+    void ClearConnectionState();
     DomainError MakeConnection1();
     void MakeConnection2(const transport::HostLookupAnswer& answer);
     void MakeConnection3();

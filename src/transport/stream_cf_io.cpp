@@ -188,12 +188,7 @@ DomainError CStreamCF::Release()
         if (mSocket != 0) close(mSocket);
         if (mListeningSocket != 0) close(mListeningSocket);
         mSocket = mListeningSocket = 0;
-        mPeerHost.Abandon();
-        mConnected = mDisconnected = false;
-        mLocalAddr = mRemoteAddr = 0;
-        mLocalPort = mRemotePort = 0;
-        mSSLHandshakeInProgess = mWriteInProgress = mDisconnectPending = false;
-        mZeroLengthWriteIssued = mDontDoDisconnect = false;
+        ClearConnectionState();
         mReadBuffer.clear();
         mReadOffset = 0;
         mReadPaused = false;

@@ -1,6 +1,7 @@
 #include "stream_test_support.h"
 
 #include "peers/tls_test_server.h"
+#include "prefs/preferences_table.h"
 #include "support/test_home.h"
 #include "transport/tls.h"
 
@@ -111,6 +112,21 @@ TEST_F(TLSStream, OldProtocolVersionsAreRefusedByDefault)
     EXPECT_EQ(result.GetDomain(), kErrorDomainSSL);
     EXPECT_TRUE(result);
     EXPECT_FALSE(result.IsCertificateTrustFailure());
+}
+
+TEST_F(TLSStream, TLS1point0OnlyThroughItsPreference)
+{
+    TLSTestServer server(trusted, {"-tls1", "-cipher", "DEFAULT:@SECLEVEL=0"});
+    ASSERT_TRUE(server.start());
+    for (const bool limit : {false, true}) {
+        SCOPED_TRACE(limit ? "limited to TLS 1.0" : "default");
+        LimitSSLToTLS1point0.Set(limit);
+        Connection connection;
+        ConnectTLS(connection, server, true, "localhost");
+        EXPECT_EQ(connection.stream->Connected() && !connection.stream->Result(), limit);
+        if (limit) EXPECT_NE(StatusPage(*connection.stream).find("New, TLSv1.0,"), std::string::npos);
+    }
+    LimitSSLToTLS1point0.Set(false);
 }
 
 TEST_F(TLSStream, VersionRangeFollowsThePreferences)
