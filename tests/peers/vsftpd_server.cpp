@@ -90,6 +90,7 @@ std::string VsftpdServer::installHint() const
         // vsftpd changes into the folder as the account itself, and quietly
         // stays in the account's home when it cannot.
         if (auto reached = LetAccountReach(account_, userRoot_); !reached) return reached;
+        if (auto writable = CheckAccountCanWrite(account_, userRoot_); !writable) return writable;
     }
     if (RunsAsRoot()) {
         for (const char* name : {kAnonymousAccount, kUnprivilegedAccount}) {
