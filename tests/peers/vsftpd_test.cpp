@@ -1,3 +1,4 @@
+#include "peers/curl_client.h"
 #include "peers/loopback.h"
 #include "peers/process_tree.h"
 #include "peers/vsftpd_server.h"
@@ -183,6 +184,29 @@ TEST(VsftpdServer, LocalLoginNeedsTheTestAccountsPassword)
         SCOPED_TRACE(c.label);
         auto result = RunFtpClient(kLogin, {std::to_string(server.port()), server.account().name}, c.password);
         EXPECT_THAT(result.output, HasSubstr(c.reply)) << server.logTail();
+    }
+}
+
+// Anonymous and local logins over each kind of TLS, through a client that
+// resumes the TLS session on data connections as vsftpd demands here.
+TEST(VsftpdServer, TlsVariantsServeAnonymousAndLocalLogins)
+{
+    for (auto security : {test_peers::FtpSecurity::explicitTls, test_peers::FtpSecurity::implicitTls}) {
+        SCOPED_TRACE(security == test_peers::FtpSecurity::explicitTls ? "explicit TLS" : "implicit TLS");
+        VsftpdServer server({.anonymous = true, .localUser = true, .security = security});
+        test_support::WriteFile(server.anonymousRoot() / "public.txt", "public bytes\n");
+        test_support::WriteFile(server.userRoot() / "private.txt", "private\n");
+        ASSERT_TRUE(server.start());
+        EXPECT_FALSE(server.certificate().der().empty());
+
+        auto anonymous = test_peers::RunCurl(test_peers::CurlFtpArguments(server, "public.txt"));
+        EXPECT_EQ(anonymous.status, 0) << anonymous.output << server.logTail();
+        EXPECT_EQ(anonymous.output, "public bytes\n");
+
+        auto local = test_peers::RunCurl(test_peers::CurlFtpArguments(server, ""), server.account().name,
+                                         server.account().password);
+        EXPECT_EQ(local.status, 0) << local.output << server.logTail();
+        EXPECT_THAT(local.output, HasSubstr("private.txt"));
     }
 }
 
