@@ -41,6 +41,17 @@ bool RunsAsRoot()
                                          << installHint;
 }
 
+fs::path UnpackedServerRoot()
+{
+    return fs::path(LUDRA_PEERS_DIR) / "root";
+}
+
+std::string UnpackedServerHint()
+{
+    return "run scripts/install-deps, then scripts/unpack-ftp-servers " + std::string(LUDRA_PEERS_DIR) +
+           " (the build runs it; it needs the package mirror)";
+}
+
 FtpPeerServer::FtpPeerServer(std::string name, FtpServerOptions options)
     : PeerServer(std::move(name)),
       options_(options),

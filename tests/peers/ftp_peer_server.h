@@ -62,4 +62,9 @@ bool RunsAsRoot();
 // under "ftp" and their unprivileged parts under "nobody".
 ::testing::AssertionResult HasSystemAccount(const char* name, const std::string& installHint);
 
+// Where the build unpacked proftpd and pure-ftpd (they conflict with vsftpd
+// as packages), and what to run when a program is missing there.
+std::filesystem::path UnpackedServerRoot();
+std::string UnpackedServerHint();
+
 }  // namespace test_peers

@@ -216,6 +216,37 @@ bool IsWithin(const fs::path& path, const fs::path& folder)
     return SetPassword();
 }
 
+::testing::AssertionResult LetSystemAccountReach(const char* name, const fs::path& folder)
+{
+    const passwd* entry = ::getpwnam(name);
+    if (entry == nullptr) return ::testing::AssertionFailure() << "the system account \"" << name << "\" is missing";
+    const std::string uid = std::to_string(entry->pw_uid);
+    const std::string gid = std::to_string(entry->pw_gid);
+    const fs::path home = fs::weakly_canonical(test_support::TestHome());
+    fs::path path;
+    for (const auto& part : fs::weakly_canonical(folder)) {
+        path /= part;
+        if (RunTool({"/usr/bin/setpriv", "--reuid", uid, "--regid", gid, "--init-groups", "--", "/usr/bin/test", "-x",
+                     path.string()})
+                .status == 0) {
+            continue;
+        }
+        if (!IsWithin(path, home)) {
+            return ::testing::AssertionFailure() << "the system account \"" << name << "\" cannot reach " << folder
+                                                 << ": it may not search " << path;
+        }
+        if (::access("/usr/bin/setfacl", X_OK) != 0) {
+            return ::testing::AssertionFailure() << "setfacl is missing: run scripts/install-deps (apt-get install acl)";
+        }
+        auto granted = RunTool({"/usr/bin/setfacl", "-m", "u:" + uid + ":x", path.string()});
+        if (granted.status != 0) {
+            return ::testing::AssertionFailure() << "cannot let \"" << name << "\" search " << path << ": "
+                                                 << Describe(granted);
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
 ::testing::AssertionResult CheckAccountCanWrite(const TestAccount& account, const fs::path& folder)
 {
     // setpriv takes the account's identity with its groups as a server's

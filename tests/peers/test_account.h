@@ -37,6 +37,13 @@ struct TestAccount {
 // change; when one of them stops the account, this fails.
 ::testing::AssertionResult LetAccountReach(const TestAccount& account, const std::filesystem::path& folder);
 
+// Lets the system account name ("ftp", under which a server checks an
+// anonymous folder before it shuts the session in it) search each folder on
+// the way to folder within the test home, through an access-control entry
+// for that account alone: the group of those folders may already be the test
+// account's.
+::testing::AssertionResult LetSystemAccountReach(const char* name, const std::filesystem::path& folder);
+
 // Whether the account, with its groups, may enter and write folder. Servers
 // that cannot change into a session's folder quietly stay in the account's
 // home, so a fixture checks this before it starts one.

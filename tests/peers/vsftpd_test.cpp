@@ -210,6 +210,21 @@ TEST(VsftpdServer, TlsVariantsServeAnonymousAndLocalLogins)
     }
 }
 
+// The engine's tests count on this: a data connection that does not resume
+// the control connection's TLS session is refused.
+TEST(VsftpdServer, TlsDataConnectionMustResumeTheSession)
+{
+    VsftpdServer server({.anonymous = true, .localUser = false, .security = test_peers::FtpSecurity::explicitTls});
+    test_support::WriteFile(server.anonymousRoot() / "public.txt", "public bytes\n");
+    ASSERT_TRUE(server.start());
+
+    auto arguments = test_peers::CurlFtpArguments(server, "public.txt");
+    arguments.insert(arguments.begin(), "--no-sessionid");
+    auto fresh = test_peers::RunCurl(arguments);
+    EXPECT_NE(fresh.status, 0) << fresh.output;
+    EXPECT_THAT(fresh.output, ::testing::Not(HasSubstr("public bytes")));
+}
+
 TEST(VsftpdServer, StopClosesPortAndEndsSessions)
 {
     VsftpdServer server;
