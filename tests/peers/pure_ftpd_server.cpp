@@ -76,9 +76,11 @@ std::string PureFtpdServer::installHint() const
     const fs::path passwordFile = folder() / "pureftpd.passwd";
     // pure-pw would hash with its memory-hard default, which costs seconds at
     // every login; the database takes crypt()'s SHA-512 hashes as well.
+    char salt[CRYPT_GENSALT_OUTPUT_SIZE];
     crypt_data data{};
-    const char* salt = ::crypt_gensalt_rn("$6$", 0, nullptr, 0, data.setting, sizeof data.setting);
-    const char* hash = salt == nullptr ? nullptr : ::crypt_r(account().password.c_str(), salt, &data);
+    const char* hash = ::crypt_gensalt_rn("$6$", 0, nullptr, 0, salt, sizeof salt) == nullptr
+                           ? nullptr
+                           : ::crypt_r(account().password.c_str(), salt, &data);
     if (hash == nullptr || hash[0] != '$') return ::testing::AssertionFailure() << "crypt cannot hash the password";
     {
         std::ofstream out(passwordFile, std::ios::binary | std::ios::trunc);
