@@ -27,16 +27,24 @@ std::string ConfigQuoted(const std::string& text)
 
 ToolResult RunCurl(const std::vector<std::string>& arguments, const std::string& user, const std::string& password)
 {
+    return RunCurl(arguments, CurlLogins{user, password, "", ""});
+}
+
+ToolResult RunCurl(const std::vector<std::string>& arguments, const CurlLogins& logins)
+{
     if (::access(kCurl, X_OK) != 0) {
         return {-1, "curl is not installed: run scripts/install-deps (apt-get install curl)"};
     }
     std::vector<std::string> command = {kCurl, "--silent", "--show-error", "--max-time", "20"};
-    if (!user.empty()) {
+    if (!logins.user.empty() || !logins.proxyUser.empty()) {
         static int configsMade = 0;
         fs::path config = test_support::TestHome() / ("curl-login-" + std::to_string(++configsMade));
         {
             std::ofstream out(config, std::ios::binary | std::ios::trunc);
-            out << "user = " << ConfigQuoted(user + ":" + password) << "\n";
+            if (!logins.user.empty()) out << "user = " << ConfigQuoted(logins.user + ":" + logins.password) << "\n";
+            if (!logins.proxyUser.empty()) {
+                out << "proxy-user = " << ConfigQuoted(logins.proxyUser + ":" + logins.proxyPassword) << "\n";
+            }
         }
         fs::permissions(config, fs::perms(0600), fs::perm_options::replace);
         command.insert(command.end(), {"--config", config.string()});

@@ -11,10 +11,18 @@
 
 namespace test_peers {
 
-// Runs curl with the arguments; a user and password go in a private
-// configuration file, never on the command line. Fails fast (20 s at most).
-ToolResult RunCurl(const std::vector<std::string>& arguments, const std::string& user = "",
-                   const std::string& password = "");
+// Logins for the server and for a proxy (a SOCKS 5 gateway); empty: none.
+struct CurlLogins {
+    std::string user;
+    std::string password;
+    std::string proxyUser;
+    std::string proxyPassword;
+};
+
+// Runs curl with the arguments; logins go in a private configuration file,
+// never on the command line. Fails fast (20 s at most).
+ToolResult RunCurl(const std::vector<std::string>& arguments, const CurlLogins& logins = {});
+ToolResult RunCurl(const std::vector<std::string>& arguments, const std::string& user, const std::string& password);
 
 // The URL of path on the server ("ftps://" for implicit TLS) and, for
 // explicit TLS, the options that demand AUTH TLS; with TLS, the server's
