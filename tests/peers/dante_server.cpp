@@ -1,6 +1,5 @@
 #include "peers/dante_server.h"
 
-#include "peers/ftp_peer_server.h"
 #include "peers/loopback.h"
 
 #include <fstream>
@@ -26,9 +25,9 @@ std::string DanteServer::installHint() const
 
 ::testing::AssertionResult DanteServer::prepare()
 {
-    if (!RunsAsRoot()) {
-        return ::testing::AssertionFailure() << "danted needs root here: it checks passwords against the system's "
-                                                "accounts and drops to \"nobody\"; run the tests as root (CI does)";
+    if (auto root = NeedsRoot("danted", "it checks passwords against the system's accounts and drops to \"nobody\"");
+        !root) {
+        return root;
     }
     if (auto found = HasSystemAccount("nobody", "the base system provides it"); !found) return found;
     if (options_.requirePassword) return EnsureTestAccount(account_);

@@ -1,7 +1,6 @@
 #include "peers/curl_client.h"
 #include "peers/dante_server.h"
-#include "peers/loopback.h"
-#include "peers/process_tree.h"
+#include "peers/peer_checks.h"
 #include "peers/vsftpd_server.h"
 #include "support/test_home.h"
 
@@ -46,10 +45,7 @@ TEST(DanteServer, SocksFourAndFiveReachAnFtpServerAndStopCleanly)
         EXPECT_EQ(result.output, "through the gateway\n");
     }
 
-    auto processes = gateway.processes();
-    gateway.stop();
-    EXPECT_FALSE(test_peers::AcceptsConnections(gateway.port()));
-    for (pid_t pid : processes) EXPECT_FALSE(test_peers::IsAlive(pid)) << "process " << pid << " still runs";
+    test_peers::ExpectStopLeavesNothingRunning(gateway);
 }
 
 TEST(DanteServer, PasswordGatewayAdmitsOnlyTheTestAccountOverSocksFive)

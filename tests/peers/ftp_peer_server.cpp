@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <pwd.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -28,18 +27,6 @@ namespace {
 }
 
 }  // namespace
-
-bool RunsAsRoot()
-{
-    return ::geteuid() == 0;
-}
-
-::testing::AssertionResult HasSystemAccount(const char* name, const std::string& installHint)
-{
-    if (::getpwnam(name) != nullptr) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the system account \"" << name << "\" that the server runs as is missing: "
-                                         << installHint;
-}
 
 fs::path UnpackedServerRoot()
 {

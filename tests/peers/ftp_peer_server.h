@@ -54,14 +54,6 @@ private:
     TlsCertificate certificate_;
 };
 
-// Whether the program runs as root, as CI does: servers then run as they
-// were built to (privileged listener, sessions under other accounts).
-bool RunsAsRoot();
-
-// Whether a system account exists; servers as root run anonymous sessions
-// under "ftp" and their unprivileged parts under "nobody".
-::testing::AssertionResult HasSystemAccount(const char* name, const std::string& installHint);
-
 // Where the build unpacked proftpd and pure-ftpd (they conflict with vsftpd
 // as packages), and what to run when a program is missing there.
 std::filesystem::path UnpackedServerRoot();

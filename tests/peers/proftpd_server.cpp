@@ -41,9 +41,9 @@ std::string ProftpdServer::installHint() const
 
 ::testing::AssertionResult ProftpdServer::prepareServer()
 {
-    if (!RunsAsRoot()) {
-        return ::testing::AssertionFailure() << "proftpd needs root here: it shuts anonymous sessions in their "
-                                                "folder and switches to the test account; run the tests as root (CI does)";
+    if (auto root = NeedsRoot("proftpd", "it shuts anonymous sessions in their folder and switches to the test account");
+        !root) {
+        return root;
     }
     for (const char* name : {"ftp", "nobody"}) {
         if (auto found = HasSystemAccount(name, "run scripts/install-deps (vsftpd makes \"ftp\")"); !found) {

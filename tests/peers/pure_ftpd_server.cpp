@@ -53,9 +53,9 @@ std::string PureFtpdServer::installHint() const
         return ::testing::AssertionFailure() << "Debian's pure-ftpd is built without implicit TLS; use vsftpd or "
                                                 "proftpd for it";
     }
-    if (!RunsAsRoot()) {
-        return ::testing::AssertionFailure() << "pure-ftpd needs root here: it mounts the anonymous folder and "
-                                                "switches to the test account; run the tests as root (CI does)";
+    if (auto root = NeedsRoot("pure-ftpd", "it mounts the anonymous folder and switches to the test account");
+        !root) {
+        return root;
     }
     if (options().anonymous) {
         const passwd* ftp = ::getpwnam("ftp");

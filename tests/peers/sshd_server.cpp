@@ -1,6 +1,5 @@
 #include "peers/sshd_server.h"
 
-#include "peers/ftp_peer_server.h"
 #include "peers/loopback.h"
 #include "peers/run_tool.h"
 
@@ -96,10 +95,7 @@ std::string SshdServer::installHint() const
 
 ::testing::AssertionResult SshdServer::prepare()
 {
-    if (!RunsAsRoot()) {
-        return ::testing::AssertionFailure() << "sshd needs root here: it switches to the login's account; run the "
-                                                "tests as root (CI does)";
-    }
+    if (auto root = NeedsRoot("sshd", "it switches to the login's account"); !root) return root;
     if (auto made = EnsurePrivilegeSeparationFolder(); !made) return made;
     uid_t uid = ::geteuid();
     gid_t gid = ::getegid();

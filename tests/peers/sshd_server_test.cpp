@@ -1,5 +1,4 @@
-#include "peers/loopback.h"
-#include "peers/process_tree.h"
+#include "peers/peer_checks.h"
 #include "peers/run_tool.h"
 #include "peers/sshd_server.h"
 #include "support/test_home.h"
@@ -46,10 +45,7 @@ TEST(SshdServer, TestAccountTransfersOverSftpWithTheKeyAndStopsCleanly)
     ASSERT_EQ(::stat((server.userRoot() / "up.txt").c_str(), &info), 0);
     EXPECT_EQ(info.st_uid, server.account().uid) << "the upload was not written as the test account";
 
-    auto processes = server.processes();
-    server.stop();
-    EXPECT_FALSE(test_peers::AcceptsConnections(server.port()));
-    for (pid_t pid : processes) EXPECT_FALSE(test_peers::IsAlive(pid)) << "process " << pid << " still runs";
+    test_peers::ExpectStopLeavesNothingRunning(server);
 }
 
 TEST(SshdServer, CurrentUserGetsAShell)

@@ -1,5 +1,5 @@
-#include "peers/curl_client.h"
 #include "peers/loopback.h"
+#include "peers/peer_checks.h"
 #include "peers/process_tree.h"
 #include "peers/vsftpd_server.h"
 #include "support/test_home.h"
@@ -194,35 +194,15 @@ TEST(VsftpdServer, TlsVariantsServeAnonymousAndLocalLogins)
     for (auto security : {test_peers::FtpSecurity::explicitTls, test_peers::FtpSecurity::implicitTls}) {
         SCOPED_TRACE(security == test_peers::FtpSecurity::explicitTls ? "explicit TLS" : "implicit TLS");
         VsftpdServer server({.anonymous = true, .localUser = true, .security = security});
-        test_support::WriteFile(server.anonymousRoot() / "public.txt", "public bytes\n");
-        test_support::WriteFile(server.userRoot() / "private.txt", "private\n");
-        ASSERT_TRUE(server.start());
+        test_peers::ExpectServesAnonymousAndLocalLogins(server);
         EXPECT_FALSE(server.certificate().der().empty());
-
-        auto anonymous = test_peers::RunCurl(test_peers::CurlFtpArguments(server, "public.txt"));
-        EXPECT_EQ(anonymous.status, 0) << anonymous.output << server.logTail();
-        EXPECT_EQ(anonymous.output, "public bytes\n");
-
-        auto local = test_peers::RunCurl(test_peers::CurlFtpArguments(server, ""), server.account().name,
-                                         server.account().password);
-        EXPECT_EQ(local.status, 0) << local.output << server.logTail();
-        EXPECT_THAT(local.output, HasSubstr("private.txt"));
     }
 }
 
-// The engine's tests count on this: a data connection that does not resume
-// the control connection's TLS session is refused.
 TEST(VsftpdServer, TlsDataConnectionMustResumeTheSession)
 {
     VsftpdServer server({.anonymous = true, .localUser = false, .security = test_peers::FtpSecurity::explicitTls});
-    test_support::WriteFile(server.anonymousRoot() / "public.txt", "public bytes\n");
-    ASSERT_TRUE(server.start());
-
-    auto arguments = test_peers::CurlFtpArguments(server, "public.txt");
-    arguments.insert(arguments.begin(), "--no-sessionid");
-    auto fresh = test_peers::RunCurl(arguments);
-    EXPECT_NE(fresh.status, 0) << fresh.output;
-    EXPECT_THAT(fresh.output, ::testing::Not(HasSubstr("public bytes")));
+    test_peers::ExpectTlsDataNeedsSessionReuse(server);
 }
 
 TEST(VsftpdServer, StopClosesPortAndEndsSessions)
@@ -233,13 +213,8 @@ TEST(VsftpdServer, StopClosesPortAndEndsSessions)
     ASSERT_GE(session, 0);
 
     // The listener, and the session's own processes.
-    std::vector<pid_t> processes = server.processes();
-    EXPECT_GE(processes.size(), 2u);
-    server.stop();
-
-    EXPECT_FALSE(server.isRunning());
-    EXPECT_FALSE(test_peers::AcceptsConnections(server.port()));
-    for (pid_t pid : processes) EXPECT_FALSE(test_peers::IsAlive(pid)) << "process " << pid << " still runs";
+    EXPECT_GE(server.processes().size(), 2u);
+    test_peers::ExpectStopLeavesNothingRunning(server);
     ::close(session);
 }
 
