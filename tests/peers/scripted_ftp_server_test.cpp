@@ -1,4 +1,5 @@
 #include "peers/curl_client.h"
+#include "peers/peer_checks.h"
 #include "peers/run_tool.h"
 #include "peers/scripted_ftp_server.h"
 #include "support/test_home.h"
@@ -78,6 +79,7 @@ TEST(ScriptedFtpServer, SendsTheScriptedRepliesAsTheyStand)
               "120 Ready in a moment|220 Ready|257|215-First line| inside|215 UNIX Type: L8|\n")
         << server.logTail();
     EXPECT_THAT(server.commands(), ElementsAre("PWD", "SYST", "ADAT probe"));
+    test_peers::ExpectStopLeavesNothingRunning(server);
 }
 
 TEST(ScriptedFtpServer, ServesItsFolderToAnonymousAndItsAccount)
