@@ -676,8 +676,8 @@ void ListingParser::ParseDate(std::string& line, int serverType, uint32_t encodi
     DateMatch match;
     bool found = false;
     for (size_t p = searchStart; text.size() >= 14 && p < text.size() - 13; ++p) {
-        // Both forms need a letter within their first three bytes; p + 13 is
-        // inside the line.
+        // Both forms have a letter third; p + 13 is inside the line.
+        if (!IsLetterOrHigh(text[p + 2])) continue;
         const bool monthFirst = IsLetterOrHigh(text[p]) && IsLetterOrHigh(text[p + 1]) && IsLetterOrHigh(text[p + 2]);
         const bool numbersFirst = IsDigit(text[p + 1]) && IsLetterOrHigh(text[p + 2]);
         if ((monthFirst && MatchMonthFirstDate(text, p, dates, match)) ||
