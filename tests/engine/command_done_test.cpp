@@ -7,7 +7,7 @@
 #include "engine/stop.h"
 #include "engine/transfer_window.h"
 #include "engine/window_states.h"
-#include "support/engine/engine_fakes.h"
+#include "support/engine/engine_window_test.h"
 
 #include <gtest/gtest.h>
 
@@ -17,26 +17,7 @@ namespace {
 
 constexpr uint32_t kOtherEventClass = 0x61657674;  // 'aevt'
 
-class CommandDoneTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        fakes = InstallEngineFakes();
-        tw = OpenTestWindow();
-        ConnectTestWindow(tw);
-        RunPendingWork();
-        EngineCalls().clear();
-    }
-    void TearDown() override
-    {
-        CloseTestWindow(tw);
-        RunPendingWork();
-        UninstallEngineFakes();
-    }
-    bool Called(const std::string& call) { return !EngineCallsStartingWith(call).empty(); }
-    EngineFakes fakes;
-    TransferWindow* tw = nullptr;
-};
+using CommandDoneTest = EngineWindowTest;
 
 TEST_F(CommandDoneTest, OutcomeByWaitingEventErrorAndReconnect)
 {

@@ -9,7 +9,7 @@
 #include "engine/transfer_window.h"
 #include "engine/window_states.h"
 #include "prefs/preferences_table.h"
-#include "support/engine/engine_fakes.h"
+#include "support/engine/engine_window_test.h"
 #include "support/headless_services.h"
 
 #include <gtest/gtest.h>
@@ -20,28 +20,19 @@ namespace {
 
 constexpr uint32_t kSecond = 60;
 
-class IdleTest : public ::testing::Test {
+class IdleTest : public EngineWindowTest {
 protected:
     void SetUp() override
     {
-        fakes = InstallEngineFakes();
         TickleServer.Set(false);
-        tw = OpenTestWindow();
-        protocol = ConnectTestWindow(tw);
-        RunPendingWork();
-        EngineCalls().clear();
+        EngineWindowTest::SetUp();
     }
     void TearDown() override
     {
         ApplicationIsInBackground = false;
-        CloseTestWindow(tw);
-        RunPendingWork();
-        UninstallEngineFakes();
+        EngineWindowTest::TearDown();
     }
     int KeepAlives() { return int(EngineCallsStartingWith("ftp_tickle").size()); }
-    EngineFakes fakes;
-    TransferWindow* tw = nullptr;
-    ScriptedProtocol* protocol = nullptr;
 };
 
 TEST_F(IdleTest, KeepAliveGoesOut55SecondsAfterTheWindowBecameIdle)

@@ -6,7 +6,7 @@
 #include "engine/poll_step.h"
 #include "engine/transfer_window.h"
 #include "engine/window_states.h"
-#include "support/engine/engine_fakes.h"
+#include "support/engine/engine_window_test.h"
 
 #include <gtest/gtest.h>
 
@@ -14,22 +14,8 @@ using namespace test_support;
 
 namespace {
 
-class StopTest : public ::testing::Test {
+class StopTest : public EngineWindowTest {
 protected:
-    void SetUp() override
-    {
-        fakes = InstallEngineFakes();
-        tw = OpenTestWindow();
-        protocol = ConnectTestWindow(tw);
-        RunPendingWork();
-        EngineCalls().clear();
-    }
-    void TearDown() override
-    {
-        CloseTestWindow(tw);
-        RunPendingWork();
-        UninstallEngineFakes();
-    }
     // The window was in `interrupted` when the user chose Stop.
     void StopIn(int16_t interrupted)
     {
@@ -39,10 +25,6 @@ protected:
         ScopedErrorHandler windowErrors(tw->error_handler);
         step_aborting(tw);
     }
-    bool Called(const std::string& call) { return !EngineCallsStartingWith(call).empty(); }
-    EngineFakes fakes;
-    TransferWindow* tw = nullptr;
-    ScriptedProtocol* protocol = nullptr;
 };
 
 TEST_F(StopTest, CancelCommandByState)

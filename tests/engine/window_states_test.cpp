@@ -4,7 +4,7 @@
 
 #include "core/transcript.h"
 #include "engine/transfer_window.h"
-#include "support/engine/engine_fakes.h"
+#include "support/engine/engine_window_test.h"
 
 #include <gtest/gtest.h>
 
@@ -16,22 +16,9 @@ using namespace test_support;
 
 namespace {
 
-class WindowStatesTest : public ::testing::Test {
+class WindowStatesTest : public EngineWindowTest {
 protected:
-    void SetUp() override
-    {
-        fakes = InstallEngineFakes();
-        tw = OpenTestWindow();
-        ASSERT_NE(tw, nullptr);
-        EngineCalls().clear();
-    }
-    void TearDown() override
-    {
-        CloseTestWindow(tw);
-        UninstallEngineFakes();
-    }
-    EngineFakes fakes;
-    TransferWindow* tw = nullptr;
+    WindowStatesTest() : EngineWindowTest(false) {}
 };
 
 TEST(WindowStateTable, NamesAndKindsOfStatesAndOfOtherNumbers)
