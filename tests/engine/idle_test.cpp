@@ -68,6 +68,19 @@ TEST_F(IdleTest, WithTickleServerAnIdleWindowStaysConnected)
     TickleServer.Set(false);
 }
 
+TEST_F(IdleTest, AKeepAliveInProgressWaitsForItsEngineWithoutPollingAgain)
+{
+    protocol->queued["ftp_tickle"] = {kDomainErrorInProgress};
+    fakes.clock->Advance(55 * kSecond);
+    EXPECT_EQ(tw->ludra_state, WindowState::TICKLING);
+    EXPECT_EQ(RunPendingWork(), 0);  // the engine cancelled the next poll
+    EXPECT_EQ(KeepAlives(), 1);
+    poll_by_id(protocol->callbackContext);  // the engine's wake-now: the answer is in
+    RunPendingWork();
+    EXPECT_EQ(KeepAlives(), 2);
+    EXPECT_EQ(tw->ludra_state, WindowState::IDLE);
+}
+
 TEST_F(IdleTest, AFailedKeepAliveClosesTheConnection)
 {
     protocol->answers["ftp_tickle"] = DomainError::FromOSStatus(-30001);
