@@ -8,6 +8,7 @@
 #include <boost/make_shared.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
@@ -159,8 +160,12 @@ RemoteItemSpecPtr RemoteItemSpecFromCodedURL(const CodedURL& record)
     case 4: info->SetIsAlias(true); break;
     default: break;  // the parser's kind stands
     }
-    if (record.date != 0) info->SetModificationTime(uint64_t(record.date - kMacToUnixSeconds));
-    if (record.size != -1) info->SetSize(uint64_t(record.size));
+    // The facts hold seconds since 1970 and sizes without a sign: a date
+    // before 1970 or a negative size from a damaged record stays unknown.
+    if (record.date != 0 && record.date >= kMacToUnixSeconds) {
+        info->SetModificationTime(uint64_t(record.date - kMacToUnixSeconds));
+    }
+    if (record.size >= 0) info->SetSize(uint64_t(record.size));
     return spec;
 }
 
@@ -186,8 +191,11 @@ CodedURL CodedURLFromRemoteItemSpec(RemoteItemSpecConstPtr spec, bool includePas
     } else {
         record.code = spec->GetPath().empty() ? 1 : -1;
     }
-    if (const auto time = info->GetModificationTime()) record.date = int64_t(*time) + kMacToUnixSeconds;
-    if (const auto size = info->GetSize()) record.size = int64_t(*size);
+    // Values the signed fields cannot hold stay unknown.
+    if (const auto time = info->GetModificationTime(); time && *time <= uint64_t(INT64_MAX - kMacToUnixSeconds)) {
+        record.date = int64_t(*time) + kMacToUnixSeconds;
+    }
+    if (const auto size = info->GetSize(); size && *size <= uint64_t(INT64_MAX)) record.size = int64_t(*size);
     return record;
 }
 

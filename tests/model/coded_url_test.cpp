@@ -260,6 +260,15 @@ TEST(CodedURL, KindsAndNamesBetweenRecordsAndSpecs)
     EXPECT_EQ(back->GetInfo()->GetModificationTime(), std::optional<uint64_t>(60));
     EXPECT_EQ(back->GetInfo()->GetSize(), std::optional<uint64_t>(12));
 
+    // Dates before 1970 and negative sizes of damaged records stay unknown.
+    for (const int64_t date : {int64_t(INT64_MIN), int64_t(100)}) {
+        record.date = date;
+        record.size = -5;
+        const auto info = RemoteItemSpecFromCodedURL(record)->GetInfo();
+        EXPECT_FALSE(info->GetModificationTime());
+        EXPECT_FALSE(info->GetSize());
+    }
+
     CodedURL bad = Record("x", "not an address");
     EXPECT_THROW(RemoteItemSpecFromCodedURL(bad), RemoteItemSpec::URLParseError);
 }
