@@ -1,6 +1,8 @@
 #include "model/plist_iarchive.h"
 
 #include "core/assertion.h"
+
+#include <boost/assert.hpp>
 #include "core/throw_with_backtrace.h"
 
 #include <boost/archive/archive_exception.hpp>
@@ -12,11 +14,6 @@
 namespace Utilities::serialization {
 
 namespace {
-
-#define PLIST_ASSERT(condition) \
-    do { \
-        if (!(condition)) AssertionFailed(#condition, __func__, __FILE__, __LINE__); \
-    } while (false)
 
 // The metadata an element carries: an array's first element when it is a
 // dictionary with the marker entry, a dictionary's "__bs_metadata" value.
@@ -53,7 +50,7 @@ bool ExactInteger(const platform::Number& number, int64_t low, int64_t high, int
 plist_iarchive::plist_iarchive(platform::ValueRef propertyList)
     : common_iarchive(boost::archive::no_header | boost::archive::no_tracking), mRoot(std::move(propertyList))
 {
-    PLIST_ASSERT(mRoot);
+    BOOST_ASSERT(mRoot);
     if (const platform::DictionaryRef root = platform::As<platform::Dictionary>(mRoot)) {
         mClassMetadata = platform::As<platform::Dictionary>(root->find(kMetadataKey));
         mCurrentElement.object = mRoot;
@@ -76,15 +73,15 @@ void plist_iarchive::load_start(ERepresentation representation)
     if (representation == rep_None) return;
     platform::ValueRef newElement;
     if (const platform::ArrayRef arrayRef = platform::As<platform::Array>(mCurrentElement.object)) {
-        PLIST_ASSERT(not mCurrentKey);
-        PLIST_ASSERT(mCurrentElement.index < arrayRef->size());
+        BOOST_ASSERT(not mCurrentKey);
+        BOOST_ASSERT(mCurrentElement.index < arrayRef->size());
         newElement = arrayRef->at(mCurrentElement.index);
     } else {
         const platform::DictionaryRef dictRef = platform::As<platform::Dictionary>(mCurrentElement.object);
-        PLIST_ASSERT(dictRef);
-        PLIST_ASSERT(mCurrentKey);
+        BOOST_ASSERT(dictRef);
+        BOOST_ASSERT(mCurrentKey);
         newElement = dictRef->find(*mCurrentKey);
-        PLIST_ASSERT(newElement);
+        BOOST_ASSERT(newElement);
         mCurrentKey.reset();
     }
     Element element{newElement, 0, CarriedMetadata(newElement)};
@@ -97,7 +94,7 @@ void plist_iarchive::load_start(ERepresentation representation)
 void plist_iarchive::load_end(ERepresentation representation)
 {
     if (representation == rep_None) return;
-    PLIST_ASSERT(!mStack.empty());
+    BOOST_ASSERT(!mStack.empty());
     mCurrentElement = std::move(mStack.back());
     mStack.pop_back();
     ++mCurrentElement.index;
@@ -107,7 +104,7 @@ void plist_iarchive::PrepareNamedValue(const char* name)
 {
     if (platform::As<platform::Array>(mCurrentElement.object)) return;  // read by position
     const platform::DictionaryRef dict = platform::As<platform::Dictionary>(mCurrentElement.object);
-    PLIST_ASSERT(dict);
+    BOOST_ASSERT(dict);
     mCurrentKey = name;
 }
 
@@ -120,7 +117,7 @@ void plist_iarchive::LoadTribool(const char* name, boost::logic::tribool& value)
             return;
         }
         const platform::BooleanRef booleanRef = platform::As<platform::Boolean>(entry);
-        PLIST_ASSERT(booleanRef);
+        BOOST_ASSERT(booleanRef);
         value = booleanRef->value();
         return;
     }
@@ -131,7 +128,7 @@ void plist_iarchive::LoadTribool(const char* name, boost::logic::tribool& value)
 uint64_t plist_iarchive::CollectionSize() const
 {
     const platform::ArrayRef array = platform::As<platform::Array>(mCurrentElement.object);
-    PLIST_ASSERT(array);
+    BOOST_ASSERT(array);
     return array->size() - (mCurrentElement.metadata ? 1 : 0);
 }
 
@@ -139,36 +136,36 @@ uint64_t plist_iarchive::CollectionSize() const
 
 const platform::Number& plist_iarchive::CurrentNumber() const
 {
-    PLIST_ASSERT(mCurrentElement.index == 0);
+    BOOST_ASSERT(mCurrentElement.index == 0);
     const platform::NumberRef numberRef = platform::As<platform::Number>(mCurrentElement.object);
-    PLIST_ASSERT(numberRef);
+    BOOST_ASSERT(numberRef);
     return *numberRef;
 }
 
 void plist_iarchive::load(bool& value)
 {
-    PLIST_ASSERT(mCurrentElement.index == 0);
+    BOOST_ASSERT(mCurrentElement.index == 0);
     const platform::BooleanRef booleanRef = platform::As<platform::Boolean>(mCurrentElement.object);
-    PLIST_ASSERT(booleanRef);
+    BOOST_ASSERT(booleanRef);
     value = booleanRef->value();
+}
+
+int64_t plist_iarchive::LoadInteger(int64_t low, int64_t high) const
+{
+    int64_t number = 0;
+    const bool good = ExactInteger(CurrentNumber(), low, high, number);
+    BOOST_ASSERT(good);
+    return number;
 }
 
 void plist_iarchive::load(short& value)
 {
-    int64_t number = 0;
-    const bool good = ExactInteger(CurrentNumber(), std::numeric_limits<short>::min(),
-                                   std::numeric_limits<short>::max(), number);
-    PLIST_ASSERT(good);
-    value = short(number);
+    value = short(LoadInteger(std::numeric_limits<short>::min(), std::numeric_limits<short>::max()));
 }
 
 void plist_iarchive::load(int& value)
 {
-    int64_t number = 0;
-    const bool good = ExactInteger(CurrentNumber(), std::numeric_limits<int32_t>::min(),
-                                   std::numeric_limits<int32_t>::max(), number);
-    PLIST_ASSERT(good);
-    value = int(number);
+    value = int(LoadInteger(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 void plist_iarchive::load(unsigned int& value)
@@ -181,11 +178,8 @@ void plist_iarchive::load(unsigned int& value)
 
 void plist_iarchive::load(unsigned long long& value)
 {
-    int64_t number = 0;
-    const bool good = ExactInteger(CurrentNumber(), std::numeric_limits<int64_t>::min(),
-                                   std::numeric_limits<int64_t>::max(), number);
-    PLIST_ASSERT(good);
-    value = static_cast<unsigned long long>(number);
+    value = static_cast<unsigned long long>(
+        LoadInteger(std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()));
 }
 
 void plist_iarchive::load(unsigned long& value)
@@ -202,9 +196,9 @@ void plist_iarchive::load(float& value)
 
 void plist_iarchive::load(std::string& value)
 {
-    PLIST_ASSERT(mCurrentElement.index == 0);
+    BOOST_ASSERT(mCurrentElement.index == 0);
     const platform::StringRef stringRef = platform::As<platform::String>(mCurrentElement.object);
-    PLIST_ASSERT(stringRef);
+    BOOST_ASSERT(stringRef);
     value = stringRef->utf8();
 }
 
@@ -212,7 +206,7 @@ void plist_iarchive::load(std::string& value)
 
 platform::ValueRef plist_iarchive::ClassMetadata(const char* key) const
 {
-    PLIST_ASSERT(mCurrentClass);
+    BOOST_ASSERT(mCurrentClass);
     if (!mClassMetadata) return {};
     const platform::DictionaryRef entries =
         platform::As<platform::Dictionary>(mClassMetadata->find(std::to_string(*mCurrentClass)));

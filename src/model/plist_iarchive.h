@@ -74,6 +74,9 @@ private:
     // An entry of the archive-wide metadata of the current class.
     platform::ValueRef ClassMetadata(const char* key) const;
     const platform::Number& CurrentNumber() const;
+    // The current number when it is exactly an integer of [low, high]; a
+    // failed assertion otherwise.
+    int64_t LoadInteger(int64_t low, int64_t high) const;
 
     std::deque<Element> mStack;
     platform::ValueRef mRoot;

@@ -1,20 +1,13 @@
 #include "model/plist_oarchive.h"
 
 #include "core/assertion.h"
+
+#include <boost/assert.hpp>
 #include "core/throw_with_backtrace.h"
 
 #include <stdexcept>
 
 namespace Utilities::serialization {
-
-namespace {
-
-#define PLIST_ASSERT(condition) \
-    do { \
-        if (!(condition)) AssertionFailed(#condition, __func__, __FILE__, __LINE__); \
-    } while (false)
-
-}  // namespace
 
 plist_oarchive::plist_oarchive(ERepresentation root, bool writeAllMetadata)
     : common_oarchive(boost::archive::no_header | boost::archive::no_tracking),
@@ -28,7 +21,7 @@ plist_oarchive::plist_oarchive(ERepresentation root, bool writeAllMetadata)
 void plist_oarchive::CreateContainer(Element& element)
 {
     if (element.content != Content::None) return;
-    PLIST_ASSERT(element.representation == rep_Array or element.representation == rep_Dictionary);
+    BOOST_ASSERT(element.representation == rep_Array or element.representation == rep_Dictionary);
     element.content = element.representation == rep_Array ? Content::Array : Content::Dictionary;
 }
 
@@ -47,7 +40,7 @@ platform::ValueRef plist_oarchive::Finish(const Element& element)
 
 void plist_oarchive::save_start(ERepresentation representation)
 {
-    PLIST_ASSERT(mCurrentElement.representation == rep_Array or mCurrentElement.representation == rep_Dictionary);
+    BOOST_ASSERT(mCurrentElement.representation == rep_Array or mCurrentElement.representation == rep_Dictionary);
     CreateContainer(mCurrentElement);
     if (mObjectMetadata) {
         if (mCurrentElement.content == Content::Dictionary) {
@@ -70,19 +63,19 @@ void plist_oarchive::save_end(ERepresentation representation)
     if (representation == rep_None) return;
     CreateContainer(mCurrentElement);
     platform::ValueRef object = Finish(mCurrentElement);
-    PLIST_ASSERT(object);
-    PLIST_ASSERT(!mStack.empty());
+    BOOST_ASSERT(object);
+    BOOST_ASSERT(!mStack.empty());
     Element& container = mStack.back();
-    PLIST_ASSERT(container.representation == rep_Array or container.representation == rep_Dictionary);
-    PLIST_ASSERT(container.content == Content::Array or container.content == Content::Dictionary);
+    BOOST_ASSERT(container.representation == rep_Array or container.representation == rep_Dictionary);
+    BOOST_ASSERT(container.content == Content::Array or container.content == Content::Dictionary);
     if (container.content == Content::Array) {
-        PLIST_ASSERT(!container.pendingKey);
+        BOOST_ASSERT(!container.pendingKey);
         container.items.push_back(std::move(object));
     } else if (!container.pendingKey) {
         container.pendingKey = std::move(object);
     } else {
         const platform::StringRef key = platform::As<platform::String>(container.pendingKey);
-        PLIST_ASSERT(key);
+        BOOST_ASSERT(key);
         container.entries[key->utf8()] = std::move(object);
         container.pendingKey.reset();
     }
@@ -185,7 +178,7 @@ void plist_oarchive::SaveClassID(int16_t id)
 
 void plist_oarchive::AddClassMetadata(const std::string& key, platform::ValueRef value)
 {
-    PLIST_ASSERT(mCurrentClass);
+    BOOST_ASSERT(mCurrentClass);
     mClassMetadata[*mCurrentClass][key] = std::move(value);
 }
 
@@ -224,21 +217,21 @@ void plist_oarchive::save_override(const boost::archive::class_id_reference_type
 void plist_oarchive::save_override(const boost::archive::class_name_type& name)
 {
     const platform::StringRef text = platform::String::Create(static_cast<const char*>(name));
-    PLIST_ASSERT(text);
+    BOOST_ASSERT(text);
     AddClassMetadata("class name", text);
 }
 
 void plist_oarchive::save_override(const boost::archive::tracking_type& tracking)
 {
     const bool inValue = tracking;
-    PLIST_ASSERT(inValue == false);
+    BOOST_ASSERT(inValue == false);
 }
 
 // ---- Result ----
 
 platform::ValueRef plist_oarchive::GetPropertyList() const
 {
-    PLIST_ASSERT(mStack.empty());
+    BOOST_ASSERT(mStack.empty());
     Element root = mCurrentElement;
     if (!mClassMetadata.empty()) {
         platform::Dictionary::Map metadata;
