@@ -1,5 +1,6 @@
 #include "model/coded_url.h"
 
+#include "core/assertion.h"
 #include "core/text_encoding_settings.h"
 #include "core/throw_with_backtrace.h"
 #include "model/protocol.h"
@@ -18,13 +19,17 @@ constexpr int64_t kMacToUnixSeconds = 2082844800;
 constexpr size_t kTerminators = 3;
 
 // The lengths of the three texts, found within the 512 bytes of the record;
-// a record built here always has its three terminators there.
+// a record built here or read through the checks always has its three
+// terminators there, anything else is a failed assertion.
 struct StringLengths {
     size_t name, url, extra;
 };
 
 StringLengths LengthsOf(const CodedURL& record)
 {
+    if (MeasureCodedURL(&record, sizeof record) < 0) {
+        AssertionFailed("MeasureCodedURL(record) > 0", __func__, __FILE__, __LINE__);
+    }
     const char* name = record.strings;
     const size_t n = strnlen(name, kCodedURLStringsSize);
     const size_t u = strnlen(name + n + 1, kCodedURLStringsSize - n - 1);

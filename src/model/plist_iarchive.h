@@ -107,6 +107,7 @@ void plist_iarchive::load_override(const boost::serialization::nvp<T>& pair)
 template <class V>
 void plist_iarchive::LoadValueElement(V& value)
 {
+    static_assert(!std::is_enum_v<V>, "enumerations are archived as their numbers");
     if constexpr (IsPlainValue<V>) {
         load_start(rep_Array);
         load(value);

@@ -123,6 +123,7 @@ void plist_oarchive::save_override(const boost::serialization::nvp<T>& pair)
 template <class V>
 void plist_oarchive::SaveValueElement(const V& value)
 {
+    static_assert(!std::is_enum_v<V>, "enumerations are archived as their numbers");
     if constexpr (IsPlainValue<V>) {
         save_start(rep_Array);
         save(value);
