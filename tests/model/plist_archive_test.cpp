@@ -184,6 +184,20 @@ TEST(PlistArchive, ClassVersionsAndEmptyOptionals)
     EXPECT_TRUE(platform::Equal(plain, Dict({{"Child", Dict({{"Name", Str("x")}})}})));
 }
 
+TEST(PlistArchive, WritingAllMetadataNumbersEveryObject)
+{
+    plist_oarchive archive(rep_Dictionary, true);
+    const Child child{"x"};
+    archive << make_nvp("Child", child);
+    const ValueRef plist = archive.GetPropertyList();
+    EXPECT_TRUE(platform::Equal(
+        plist, Dict({{"__bs_metadata", Dict({{"0", Dict({{"version", platform::Number::CreateInt32(0)}})}})},
+                     {"Child", Dict({{"__bs_metadata",
+                                      Dict({{"class id", platform::Number::Create(platform::NumberType::SInt16, 0)}})},
+                                     {"Name", Str("x")}})}})));
+    EXPECT_EQ(Load<Child>(plist, "Child").name, "x");
+}
+
 TEST(PlistArchive, TriStatesAndNumbersRoundTrip)
 {
     Flags flags;
