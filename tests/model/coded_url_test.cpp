@@ -3,6 +3,7 @@
 #include "model/protocol.h"
 
 #include "core/memory_handle.h"
+#include "platform/plist_tool_client.h"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include <stdexcept>
 
 namespace {
+
+using plist_tool::Hex;
 
 CodedURL Record(const std::string& name, const std::string& url, const std::string& extra = "")
 {
@@ -26,17 +29,6 @@ CodedURL Record(const std::string& name, const std::string& url, const std::stri
 std::string Bytes(const CodedURL& record)
 {
     return std::string(reinterpret_cast<const char*>(&record), size_t(CodedURLSize(record)));
-}
-
-std::string Hex(const std::string& bytes)
-{
-    static const char kDigits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out += kDigits[c >> 4];
-        out += kDigits[c & 15];
-    }
-    return out;
 }
 
 std::string Repeated(const std::string& piece, int count)
