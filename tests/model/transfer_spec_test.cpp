@@ -52,17 +52,23 @@ TEST(TransferMode, LookupsByIdentifierAndCode)
 
 TEST(TransferSpec, KindsOfSteps)
 {
-    SCOPED_TRACE("file");
-    ExpectKinds(*MakeFileTransferSpec(Entry("a", DOC_FF_CODE)), {true, false, false, false, false, false});
-    SCOPED_TRACE("folder start");
-    ExpectKinds(*MakeFolderTransferSpec(Entry("d", FOLDER_FF_CODE), "ignored"),
-                {false, false, false, false, true, false});
-    SCOPED_TRACE("folder end");
-    ExpectKinds(*MakeFolderEndTransferSpec(), {false, false, false, false, false, true});
-    SCOPED_TRACE("remote folder deletion");
-    ExpectKinds(*MakeDeleteTransferSpec("d", true, 5), {false, true, false, true, false, false});
-    SCOPED_TRACE("remote file deletion");
-    ExpectKinds(*MakeDeleteTransferSpec("f", false, 5), {false, true, true, false, false, false});
+    struct Case {
+        const char* what;
+        TransferSpecPtr spec;
+        Kinds kinds;
+    };
+    const Case cases[] = {
+        {"file", MakeFileTransferSpec(Entry("a", DOC_FF_CODE)), {true, false, false, false, false, false}},
+        {"folder start", MakeFolderTransferSpec(Entry("d", FOLDER_FF_CODE), "ignored"),
+         {false, false, false, false, true, false}},
+        {"folder end", MakeFolderEndTransferSpec(), {false, false, false, false, false, true}},
+        {"remote folder deletion", MakeDeleteTransferSpec("d", true, 5), {false, true, false, true, false, false}},
+        {"remote file deletion", MakeDeleteTransferSpec("f", false, 5), {false, true, true, false, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectKinds(*c.spec, c.kinds);
+    }
 
     const auto local = Utilities::FileRef(test_support::TestHome().string(), false);
     const auto localDeletion = MakeLocalDeleteTransferSpec(local, false, 7);
