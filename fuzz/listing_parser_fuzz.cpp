@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (strnlen(entry.name, sizeof entry.name) == sizeof entry.name) {
         fuzz_support::Fail("the name is not terminated", "");
     }
-    if (entry.name[0] != '\0' && entry.code != kCodedKindFile && entry.size != -1) {
+    if (entry.name[0] != '\0' && entry.code != DOC_FF_CODE && entry.size != -1) {
         fuzz_support::Fail("an entry that is not a file has a size", entry.name);
     }
     return 0;

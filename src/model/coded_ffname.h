@@ -10,11 +10,11 @@
 #include <cstring>
 #include <vector>
 
-// Listing-entry kinds.
-inline constexpr int16_t kCodedKindUnknown = -1;
-inline constexpr int16_t kCodedKindFolder = 1;
-inline constexpr int16_t kCodedKindFile = 3;  // DOC_FF_CODE
-inline constexpr int16_t kCodedKindAlias = 4;
+// The kind codes of listing entries and packed address records.
+inline constexpr int16_t UNKNOWN_FF_CODE = -1;
+inline constexpr int16_t FOLDER_FF_CODE = 1;
+inline constexpr int16_t DOC_FF_CODE = 3;
+inline constexpr int16_t ALIAS_FF_CODE = 4;
 
 // Permissions hold valid bits only at or above this marker; the low nine bits
 // are the Unix permissions.
@@ -41,7 +41,7 @@ struct CodedFFname {
     static CodedFFname None()
     {
         CodedFFname entry;
-        entry.code = kCodedKindUnknown;
+        entry.code = UNKNOWN_FF_CODE;
         return entry;
     }
 

@@ -9,16 +9,16 @@ void ApplyCodedFFnameToSpec(RemoteItemSpec& spec, const CodedFFname& entry)
 {
     RemoteItemInfo& info = *spec.GetInfoPtr();
     switch (entry.code) {
-    case kCodedKindUnknown:
+    case UNKNOWN_FF_CODE:
         info.SetKindUnknown();
         break;
-    case kCodedKindFolder:
+    case FOLDER_FF_CODE:
         info.SetIsFolder(true);
         break;
-    case kCodedKindFile:
+    case DOC_FF_CODE:
         info.SetIsFile(true);
         break;
-    case kCodedKindAlias:
+    case ALIAS_FF_CODE:
         info.SetIsAlias(true);
         break;
     default:
@@ -66,13 +66,13 @@ CodedFFname CodedFFnameFromRemoteItemSpec(const RemoteItemSpecConstPtr& spec, bo
 
     const RemoteItemInfo& info = *spec->GetInfo();
     if (info.IsFolder()) {
-        entry.code = kCodedKindFolder;
+        entry.code = FOLDER_FF_CODE;
     } else if (info.IsFile()) {
-        entry.code = kCodedKindFile;
+        entry.code = DOC_FF_CODE;
     } else if (info.IsAlias()) {
-        entry.code = kCodedKindAlias;
+        entry.code = ALIAS_FF_CODE;
     } else {
-        entry.code = kCodedKindUnknown;
+        entry.code = UNKNOWN_FF_CODE;
     }
     if (auto permissions = info.GetPermissions()) {
         entry.permissions = kCodedPermissionsValid | *permissions;

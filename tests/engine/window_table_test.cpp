@@ -50,7 +50,7 @@ TEST(WindowTable, AFreshSlotHoldsItsConstructionValues)
     EXPECT_EQ(fresh.ludra_state, 0);
     EXPECT_EQ(fresh.last_state, 0);
     EXPECT_STREQ(fresh.hostname, "");
-    EXPECT_EQ(fresh.cur_name.code, kCodedKindUnknown);
+    EXPECT_EQ(fresh.cur_name.code, UNKNOWN_FF_CODE);
     EXPECT_TRUE(fresh.validate_certificates);
     EXPECT_EQ(fresh.download_mode, "Automatic");
     EXPECT_FALSE(fresh.protocol);

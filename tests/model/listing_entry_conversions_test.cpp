@@ -21,7 +21,7 @@ TEST(ListingEntryConversions, EntryFactsReachTheSpec)
     const RemoteItemSpecPtr folder = Parse("ftp://ann@host/docs/");
     CodedFFname entry;
     std::strcpy(entry.name, "a.txt");
-    entry.code = kCodedKindFile;
+    entry.code = DOC_FF_CODE;
     entry.size = 42;
     entry.permissions = kCodedPermissionsValid | 0644;
     entry.ldate = 2082844800 + 1000;
@@ -60,7 +60,7 @@ TEST(ListingEntryConversions, SpecsBecomeEntries)
     file->GetInfoPtr()->SetPermissions(0644);
     const CodedFFname entry = CodedFFnameFromRemoteItemSpec(file, false);
     EXPECT_STREQ(entry.name, "a.txt");
-    EXPECT_EQ(entry.code, kCodedKindAlias);
+    EXPECT_EQ(entry.code, ALIAS_FF_CODE);
     EXPECT_EQ(entry.permissions, kCodedPermissionsValid | 0644);
     EXPECT_EQ(entry.ownerindex, 0u);
     EXPECT_EQ(entry.size, 0);

@@ -394,11 +394,11 @@ void ParseDOSLine(std::string& line, LocalDates& dates, CodedFFname& entry)
     c.advance(2);
     c.skipWhite();
     if (std::string_view(line).substr(c.position(), 5) == "<DIR>") {
-        entry.code = kCodedKindFolder;
+        entry.code = FOLDER_FF_CODE;
         entry.size = -1;
         c.advance(5);
     } else {
-        entry.code = kCodedKindFile;
+        entry.code = DOC_FF_CODE;
         int64_t size = 0;
         c.nextNumber(size);
         entry.size = size;
@@ -444,7 +444,7 @@ void ParseVMCMSLine(std::string& line, LocalDates& dates, CodedFFname& entry)
     int64_t a = 0, b = 0, cc = 0;
     if (name.size() > 4 && name.compare(name.size() - 4, 4, ".DIR") == 0) {
         name.resize(name.size() - 4);
-        entry.code = kCodedKindFolder;
+        entry.code = FOLDER_FF_CODE;
     } else {
         int64_t recordLength = 0, records = 0, skipped = 0;
         if (NextFreeNumber(rest, position, recordLength) && NextFreeNumber(rest, position, records)) {
@@ -512,8 +512,8 @@ bool ParseFacts(std::string& line, CodedFFname& entry)
         if (i < line.size() && line[i] == ';') ++i;
 
         if (EqualNoCase(name, "type")) {
-            if (EqualNoCase(value, "dir")) entry.code = kCodedKindFolder;
-            if (EqualNoCase(value, "file")) entry.code = kCodedKindFile;
+            if (EqualNoCase(value, "dir")) entry.code = FOLDER_FF_CODE;
+            if (EqualNoCase(value, "file")) entry.code = DOC_FF_CODE;
         } else if (EqualNoCase(name, "size") && !value.empty()) {
             Cursor c(value);
             entry.size = c.readDigits();
@@ -552,10 +552,10 @@ bool ParseEPLF(std::string& line, CodedFFname& entry)
                 entry.ldate = c.readDigits() + kSecondsFrom1904To1970;
                 break;
             case 'r':
-                entry.code = kCodedKindFile;
+                entry.code = DOC_FF_CODE;
                 break;
             case '/':
-                entry.code = kCodedKindFolder;
+                entry.code = FOLDER_FF_CODE;
                 break;
             case 's':
                 entry.size = c.readDigits();
@@ -731,12 +731,12 @@ void ListingParser::ParseUnixTypeLine(std::string& line, CodedFFname& entry, int
     if (LooksLikeUnixPermissions(line.c_str())) {
         ++mUnixLines;
         SetServerTypeTentative(false);
-        entry.code = (line[0] == 'd' || line[0] == 'D') ? kCodedKindFolder
-                     : line[0] == 'l'                   ? kCodedKindAlias
-                                                        : kCodedKindFile;
-        if (entry.code == kCodedKindAlias) CutLinkTarget(line);
+        entry.code = (line[0] == 'd' || line[0] == 'D') ? FOLDER_FF_CODE
+                     : line[0] == 'l'                   ? ALIAS_FF_CODE
+                                                        : DOC_FF_CODE;
+        if (entry.code == ALIAS_FF_CODE) CutLinkTarget(line);
         ParseDate(line, serverType, encoding, *mNames, entry);
-        if (entry.code == kCodedKindFolder) entry.size = -1;
+        if (entry.code == FOLDER_FF_CODE) entry.size = -1;
         return;
     }
     ++mOtherLines;
@@ -745,7 +745,7 @@ void ListingParser::ParseUnixTypeLine(std::string& line, CodedFFname& entry, int
         ++mUnixLines;
         --mOtherLines;
     } else if (serverType == 1 && StartsWith(line, " ->  -> ")) {
-        entry.code = kCodedKindAlias;
+        entry.code = ALIAS_FF_CODE;
         ++mUnixLines;
         --mOtherLines;
         const size_t slash = line.rfind('/');
@@ -766,9 +766,9 @@ bool ListingParser::ParseVMSLine(std::string& line, CodedFFname& entry, bool det
                                  uint32_t encoding, bool lowerCaseVMSNames, bool stripVMSVersions)
 {
     if (detailed && LooksLikeUnixPermissions(line.c_str())) {
-        entry.code = (line[0] == 'd' || line[0] == 'D') ? kCodedKindFolder : kCodedKindFile;
+        entry.code = (line[0] == 'd' || line[0] == 'D') ? FOLDER_FF_CODE : DOC_FF_CODE;
         ParseDate(line, 2, encoding, *mNames, entry);
-        if (entry.code == kCodedKindFolder) entry.size = -1;
+        if (entry.code == FOLDER_FF_CODE) entry.size = -1;
         return true;
     }
     if (mVMSPending && IsWhite(line[0])) {
@@ -817,7 +817,7 @@ bool ListingParser::ParseVMSLine(std::string& line, CodedFFname& entry, bool det
         if (!owner.empty()) entry.ownerindex = InternName(*mNames, owner, encoding);
         line.resize(nameEnd);
     }
-    entry.code = MakeVMSFolderName(line) ? kCodedKindFolder : kCodedKindFile;
+    entry.code = MakeVMSFolderName(line) ? FOLDER_FF_CODE : DOC_FF_CODE;
     if (lowerCaseVMSNames) {
         for (char& ch : line) ch = Lower(ch);
     }
@@ -838,7 +838,7 @@ void ListingParser::ParseLine(CodedFFname& entry, bool detailed, bool noEntryYet
     }
     std::string line(entry.name + skip, length - skip);
 
-    entry.code = kCodedKindUnknown;
+    entry.code = UNKNOWN_FF_CODE;
     entry.ldate = 0;
     entry.size = -1;
     entry.permissions = 0;
@@ -848,7 +848,7 @@ void ListingParser::ParseLine(CodedFFname& entry, bool detailed, bool noEntryYet
 
     const auto finish = [&entry](const std::string& name) {
         strlcpyUTF8(entry.name, name.c_str(), sizeof entry.name);
-        if (entry.code != kCodedKindFile) entry.size = -1;
+        if (entry.code != DOC_FF_CODE) entry.size = -1;
     };
 
     // Fact and EPLF names are taken as they are.
@@ -873,15 +873,15 @@ void ListingParser::ParseLine(CodedFFname& entry, bool detailed, bool noEntryYet
         }
         break;
     case Format::VMCMS:
-        entry.code = kCodedKindFile;
+        entry.code = DOC_FF_CODE;
         if (detailed) ParseVMCMSLine(line, mDates, entry);
         break;
     case Format::NameOnly:
         if (!line.empty() && line.back() == '/') {
             line.pop_back();
-            entry.code = kCodedKindFolder;
+            entry.code = FOLDER_FF_CODE;
         } else {
-            entry.code = kCodedKindFile;
+            entry.code = DOC_FF_CODE;
         }
         break;
     case Format::None:
