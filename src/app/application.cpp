@@ -7,10 +7,11 @@
 #include "platform/bundle.h"
 #include "platform/run_loop.h"
 #include "prefs/preference_loading.h"
+#include "prefs/preference_settings.h"
 #include "prefs/proxy_password_keychain.h"
 #include "system/number_text.h"
 #include "ui/debug_menu.h"
-#include "ui/preference_readers.h"
+#include "ui/window_services.h"
 
 #include <QAction>
 #include <QApplication>
@@ -83,12 +84,15 @@ void StartUp()
     std::fflush(stderr);
 }
 
-// The start-up steps after the error handler, in order.
+// The start-up steps after the error handler, in order. The services that
+// the lower libraries reach (core/service_slot.h) are installed here, once:
+// the windows' first, then the settings the preferences answer.
 void StartUpServices()
 {
     // Numbers in texts for servers and logs use '.' and ',' whatever the locale.
     std::locale::global(macOSNumpunctLocale());
-    InstallPreferenceReaders();
+    InstallWindowServices();
+    InstallPreferenceSettings();
     // The proxy password lives in the keyring; a clear copy an earlier run
     // left in the preferences file moves there before anything reads it.
     InstallProxyPasswordKeychainFromKeyring();

@@ -114,7 +114,7 @@ class PreferenceSaving : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        test_support::ClearRecordedCalls();
+        test_support::InstallHeadlessServices();
         gRefusingStore.record().failWrites = false;
     }
     void TearDown() override { gRefusingStore.record().failWrites = false; }

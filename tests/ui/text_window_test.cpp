@@ -1,6 +1,7 @@
 #include "core/memory_manager.h"
 #include "core/services_text_window.h"
 #include "core/text_encoding_settings.h"
+#include "support/settings_fakes.h"
 #include "support/test_home.h"
 #include "ui/text_window_controller.h"
 #include "ui_test_support.h"
@@ -19,20 +20,21 @@ namespace {
 
 constexpr unsigned kISOLatin1 = 0x0201;
 constexpr unsigned kUTF8 = 0x08000100;
-unsigned gPreferredEncoding = kISOLatin1;
+const auto gSettings = std::make_shared<test_support::FakeTextEncodingSettings>();
+unsigned& gPreferredEncoding = gSettings->preferredEncoding;
 
 class TextWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ui_test::EnsureApplication();
-        Utilities::InstallTextEncodingSettings([] { return gPreferredEncoding; }, nullptr);
+        Utilities::InstallTextEncodingSettings(gSettings);
         TextWindowRef::Open(handle, "Messages", true, false);
         ASSERT_TRUE(handle);
     }
     void TearDown() override
     {
-        Utilities::InstallTextEncodingSettings(nullptr, nullptr);
+        Utilities::InstallTextEncodingSettings(nullptr);
         gPreferredEncoding = kISOLatin1;
     }
 

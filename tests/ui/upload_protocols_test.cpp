@@ -5,15 +5,16 @@
 #include "system/transfer_names.h"
 #include "system/transfer_names_settings.h"
 
+#include "support/system_settings_fakes.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-bool gUseSTOU = false;
-
 TEST(UploadProtocols, UniqueNamesOnFTPOnlyWhenAllowedAndAlwaysOnSFTP)
 {
-    Utilities::InstallTransferNameSettings(nullptr, nullptr, [] { return gUseSTOU; });
+    const auto settings = std::make_shared<test_support::FakeTransferNameSettings>();
+    Utilities::InstallTransferNameSettings(settings);
     const struct {
         const IProtocol* protocol;
         bool useSTOU;
@@ -26,10 +27,10 @@ TEST(UploadProtocols, UniqueNamesOnFTPOnlyWhenAllowedAndAlwaysOnSFTP)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.protocol->URLScheme() + (c.useSTOU ? " with STOU" : ""));
-        gUseSTOU = c.useSTOU;
+        settings->useFTPSTOUCommand = c.useSTOU;
         EXPECT_EQ(canUploadWithUniqueName(*c.protocol), c.allowed);
     }
-    Utilities::InstallTransferNameSettings(nullptr, nullptr, nullptr);
+    Utilities::InstallTransferNameSettings(nullptr);
 }
 
 TEST(UploadProtocols, AddressesAreToldFromOtherText)
