@@ -6,6 +6,7 @@
 #include "core/service_slot.h"
 #include "core/text_conversion.h"
 #include "core/throw_with_backtrace.h"
+#include "system/text_utilities.h"
 
 namespace {
 
@@ -27,12 +28,7 @@ Utilities::ServiceSlot<ProxyPasswordKeychain>& Slot()
 
 std::string obscureString(const std::string& text)
 {
-    std::string result = text;
-    for (size_t i = 0; i < result.size(); ++i) {
-        const auto key = static_cast<unsigned char>((i * 31 + 43) ^ 0x5C);
-        result[i] = static_cast<char>(static_cast<unsigned char>(result[i]) ^ key);
-    }
-    return result;
+    return UnscrambleLegacyPassword(text);
 }
 
 void InstallProxyPasswordKeychain(std::shared_ptr<ProxyPasswordKeychain> keychain)

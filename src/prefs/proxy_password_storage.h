@@ -23,9 +23,9 @@
 #include <optional>
 #include <string>
 
-// The program's own scrambling of the legacy proxy password: every byte is
-// combined with a value that depends only on its position, and applying it
-// twice gives back the text.
+// The program's own scrambling of the legacy proxy password: the one
+// transform of every legacy file (UnscrambleLegacyPassword,
+// system/text_utilities.h); applying it twice gives back the text.
 std::string obscureString(const std::string& text);
 
 class ProxyPasswordKeychain {

@@ -4,7 +4,7 @@
 #include "core/error_alerts_settings.h"
 #include "core/report_files.h"
 #include "core/throw_with_backtrace.h"
-#include "core/ftp_constants.h"
+#include "core/ftp_security_errors.h"
 #include "support/headless_services.h"
 #include "support/settings_fakes.h"
 

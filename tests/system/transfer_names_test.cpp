@@ -1,10 +1,10 @@
 #include "system/transfer_names.h"
 
 #include "core/text_encoding_settings.h"
-#include "core/ftp_constants.h"
 #include "support/settings_fakes.h"
 #include "support/system_settings_fakes.h"
 #include "support/test_home.h"
+#include "system/ftp_server_types.h"
 #include "system/text_utilities.h"
 #include "system/transfer_names_settings.h"
 

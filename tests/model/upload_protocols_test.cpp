@@ -1,8 +1,7 @@
-// The name helpers that depend on the protocol descriptors and the address
-// parser, which only programs linking the upper libraries have.
-#include "model/protocol.h"
-#include "system/text_utilities.h"
-#include "system/transfer_names.h"
+// The helpers that depend on the protocol descriptors and the address
+// parser.
+#include "model/address_checks.h"
+#include "model/unique_upload_names.h"
 #include "system/transfer_names_settings.h"
 
 #include "support/system_settings_fakes.h"
