@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -78,7 +78,9 @@ TEST_F(TextWindowTest, AppendedTextHasTheFixedStyleAndTheEndIsShown)
     for (int i = 0; i < 200; ++i) Append("line " + std::to_string(i) + "\r");
     EXPECT_TRUE(Text().startsWith("line 0\nline 1\n")) << "carriage returns are line ends";
     const QTextCharFormat format = View()->document()->lastBlock().previous().begin().fragment().charFormat();
-    EXPECT_TRUE(QFontInfo(format.font()).fixedPitch());
+    // Measured rather than asked: some monospaced fonts do not declare it.
+    const QFontMetricsF metrics(format.font());
+    EXPECT_EQ(metrics.horizontalAdvance('i'), metrics.horizontalAdvance('M')) << "a fixed-pitch font";
     EXPECT_EQ(format.font().pointSizeF(), 9.0);
     EXPECT_EQ(format.foreground().color(), View()->palette().color(QPalette::Text));
     EXPECT_EQ(View()->textCursor().position(), View()->document()->characterCount() - 1) << "selection at the end";
