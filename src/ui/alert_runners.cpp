@@ -1,7 +1,7 @@
 #include "ui/alert_runners.h"
 
-#include "core/exception_logging.h"
 #include "core/localized_string.h"
+#include "ui/guarded_connect.h"
 #include "ui/window_ref.h"
 #include "ui/window_services.h"
 
@@ -69,19 +69,13 @@ void BeginSheet(const Alert& alert, std::function<void(int)> completion)
 {
     alert.box->setWindowModality(alert.box->parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
     alert.box->setAttribute(Qt::WA_DeleteOnClose, true);
-    QObject::connect(alert.box, &QMessageBox::finished, alert.box,
-                     [box = alert.box, first = alert.first, completion = std::move(completion)](int) {
-                         const int response =
-                             box->clickedButton() == first ? kAlertFirstButtonReturn : kAlertSecondButtonReturn;
-                         if (!completion) return;
-                         QTimer::singleShot(0, [completion, response] {
-                             try {
-                                 completion(response);
-                             } catch (...) {
-                                 LogCurrentException();  // nothing may escape into the event loop
-                             }
-                         });
-                     });
+    GuardedConnect(alert.box, &QMessageBox::finished, alert.box,
+                   [box = alert.box, first = alert.first, completion = std::move(completion)](int) {
+                       const int response =
+                           box->clickedButton() == first ? kAlertFirstButtonReturn : kAlertSecondButtonReturn;
+                       if (!completion) return;
+                       QTimer::singleShot(0, Guarded([completion, response] { completion(response); }));
+                   });
     alert.box->open();
 }
 
