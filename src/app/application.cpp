@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "app/ftps_handler.h"
 #include "app/run_loop_bridge.h"
 #include "core/error_handler.h"
 #include "core/exception_logging.h"
@@ -97,6 +98,12 @@ void StartUpServices()
     // left in the preferences file moves there before anything reads it.
     InstallProxyPasswordKeychainFromKeyring();
     LoadPreferences();
+    try {
+        TakeFTPSAddressesOnce();
+    } catch (...) {
+        // The desktop's handlers are a convenience: start-up goes on.
+        LogCurrentException();
+    }
 }
 
 }  // namespace

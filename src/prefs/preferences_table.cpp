@@ -34,9 +34,9 @@ constexpr uint32_t kLegacyDefaults = Code("DPRF");
 constexpr bool kExcludedFromSync = false;
 
 template <class T>
-CoreFoundationPreferenceStorage<T> Key(const char* key, bool allowSync = true)
+UserDefaultsPreferenceStorage<T> Key(const char* key, bool allowSync = true)
 {
-    return CoreFoundationPreferenceStorage<T>(key, platform::kApplicationDomain, allowSync);
+    return UserDefaultsPreferenceStorage<T>(key, platform::kApplicationDomain, allowSync);
 }
 
 template <class T>

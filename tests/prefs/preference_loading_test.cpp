@@ -84,6 +84,14 @@ void Check(std::string& problems, bool good, const std::string& what)
     if (!good) problems += what + "\n";
 }
 
+// A child process starts as a new run would, not with what the tests before
+// it left in the parent's preferences.
+void StartFresh()
+{
+    ResetPreferencesForTesting();
+    platform::UserDefaults::ResetAllForTesting();
+}
+
 // Makes a folder refuse new entries, even to root, for its lifetime.
 class RefusingFolder {
 public:
@@ -115,58 +123,46 @@ protected:
     void SetUp() override
     {
         test_support::InstallHeadlessServices();
+        ResetPreferencesForTesting();
         gRefusingStore.record().failWrites = false;
     }
     void TearDown() override { gRefusingStore.record().failWrites = false; }
 };
 
-TEST(PreferenceLoading, StartUpLoadsOnceAndHandsFancyTransfersToTheEngine)
+TEST(PreferenceLoading, StartUpLoadsOnceAndOnlyReads)
 {
     EXPECT_EXIT(
         {
+            StartFresh();
             std::string problems;
-            Domain().setValue("FancyTransfers", platform::Boolean::False());
+            SetDefaultHandlers("ludra.desktop", "org.example.Other.desktop");
             Domain().setValue("CacheTimeout", platform::Number::CreateInt32(33));
             Check(problems, !Domain().synchronize(), "the stored values were not written");
             LoadPreferences();
-            Check(problems, !fancy_transfers_enabled, "FancyTransfers did not reach the engine");
             Check(problems, CacheTimeout.Get() == 33, "the stored CacheTimeout was not loaded");
+            Check(problems, HandlerOf("ftps") == "org.example.Other.desktop", "loading changed the ftps handler");
 
-            fancy_transfers_enabled = false;
-            FancyTransfers.Set(true);
+            Domain().setValue("CacheTimeout", platform::Number::CreateInt32(44));
             LoadPreferences();  // the second call does nothing
-            Check(problems, !fancy_transfers_enabled, "a second start-up changed the engine's switch");
+            Check(problems, CacheTimeout.Get() == 33, "a second start-up loaded again");
             Finish(problems);
         },
         ::testing::ExitedWithCode(0), "");
 }
 
-TEST(PreferenceLoading, ProgramThatHandlesFtpTakesFtpsOnce)
+TEST(PreferenceLoading, FancyTransfersFollowThePreferenceUntilTheEngineTurnsThemOff)
 {
     EXPECT_EXIT(
         {
+            StartFresh();
             std::string problems;
-            SetDefaultHandlers("ludra.desktop", "org.example.Other.desktop");
-            LoadPreferences();
-            Check(problems, HandlerOf("ftps") == "ludra.desktop", "ftps went to " + HandlerOf("ftps"));
-            Check(problems, HandlerOf("ftp") == "ludra.desktop", "ftp went to " + HandlerOf("ftp"));
-            const platform::ValueRef updated = Domain().copyValue("UpdatedFTPSHelper");
-            Check(problems, platform::Equal(updated, platform::Boolean::True()),
-                  "UpdatedFTPSHelper was not set");
-            Finish(problems);
-        },
-        ::testing::ExitedWithCode(0), "");
-}
-
-TEST(PreferenceLoading, AnotherFtpClientKeepsFtpsAndIsAskedAboutAgain)
-{
-    EXPECT_EXIT(
-        {
-            std::string problems;
-            SetDefaultHandlers("org.example.Other.desktop", "org.example.Other.desktop");
-            LoadPreferences();
-            Check(problems, HandlerOf("ftps") == "org.example.Other.desktop", "ftps went to " + HandlerOf("ftps"));
-            Check(problems, !Domain().copyValue("UpdatedFTPSHelper"), "UpdatedFTPSHelper was stored");
+            FancyTransfers.Set(false);
+            Check(problems, !fancy_transfers_enabled(), "on while the preference is off");
+            FancyTransfers.Set(true);
+            Check(problems, fancy_transfers_enabled(), "off while the preference is on");
+            disable_fancy_transfers();
+            Check(problems, !fancy_transfers_enabled(), "on after the engine turned them off");
+            Check(problems, FancyTransfers.Get(), "turning them off changed the preference");
             Finish(problems);
         },
         ::testing::ExitedWithCode(0), "");
