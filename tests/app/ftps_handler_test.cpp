@@ -4,14 +4,14 @@
 #include "app/ftps_handler.h"
 
 #include "platform/desktop_fixture.h"
+#include "prefs/preference_loading.h"
 #include "platform/user_defaults.h"
+#include "support/child_checks.h"
 #include "support/test_home.h"
 #include "system/application_lookup.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -43,17 +43,21 @@ platform::ValueRef StoredUpdatedFTPSHelper()
     return platform::UserDefaults::Domain(platform::kApplicationDomain).copyValue("UpdatedFTPSHelper");
 }
 
-// Ends a child process: 0 when nothing was wrong, else 1 after saying what.
-[[noreturn]] void Finish(const std::string& problems)
-{
-    std::fputs(problems.c_str(), stderr);
-    std::fflush(stderr);
-    std::_Exit(problems.empty() ? 0 : 1);
-}
+using test_support::Check;
+using test_support::Finish;
 
-void Check(std::string& problems, bool good, const std::string& what)
+TEST(FTPSHandler, LoadingThePreferencesLeavesTheHandlersAlone)
 {
-    if (!good) problems += what + "\n";
+    EXPECT_EXIT(
+        {
+            std::string problems;
+            SetDefaultHandlers("ludra.desktop", "org.example.Other.desktop");
+            LoadPreferences();
+            Check(problems, HandlerOf("ftps") == "org.example.Other.desktop", "ftps went to " + HandlerOf("ftps"));
+            Check(problems, !StoredUpdatedFTPSHelper(), "UpdatedFTPSHelper was stored");
+            Finish(problems);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(FTPSHandler, ProgramThatHandlesFtpTakesFtpsOnce)

@@ -1,7 +1,6 @@
 // Loading at start-up and saving at quit, against the real table of
-// preferences, the user defaults in the test home and fixture desktop
-// entries. LoadPreferences runs once per process, so each start-up is
-// tried in a child process of its own.
+// preferences and the user defaults in the test home. LoadPreferences runs
+// once per process, so each start-up is tried in a child process of its own.
 #include "prefs/preference_loading.h"
 
 #include "prefs/preference.h"
@@ -9,11 +8,10 @@
 #include "prefs/preferences_table.h"
 #include "prefs/recording_storage.h"
 
-#include "platform/desktop_fixture.h"
 #include "platform/user_defaults.h"
+#include "support/child_checks.h"
 #include "support/headless_services.h"
 #include "support/test_home.h"
-#include "system/application_lookup.h"
 
 #include <gtest/gtest.h>
 
@@ -30,14 +28,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using test_support::DesktopFixture;
-
-const auto* const kDesktop = ::testing::AddGlobalTestEnvironment(new DesktopFixture(std::vector<std::pair<std::string, std::string>>{
-    {"ludra.desktop", "[Desktop Entry]\nType=Application\nName=Ludra\nExec=@RECORD@ ludra %U\n"
-                      "MimeType=x-scheme-handler/ftp;x-scheme-handler/ftps;\nX-Ludra-Creator=LdRa\n"},
-    {"org.example.Other.desktop", "[Desktop Entry]\nType=Application\nName=Other Client\nExec=@RECORD@ other %U\n"
-                                  "MimeType=x-scheme-handler/ftp;x-scheme-handler/ftps;\n"},
-}));
+using test_support::Check;
+using test_support::Finish;
 
 // A preference whose store refuses writes while the test says so.
 test_support::RecordingStorage<int> gRefusingStore;
@@ -56,32 +48,6 @@ std::string StoredByPlistlib(const std::string& key)
         "python3 -c 'import plistlib, sys; print(plistlib.load(open(sys.argv[1], \"rb\")).get(sys.argv[2]))' '" +
         Domain().filePath().string() + "' " + key);
     return result.status == 0 ? result.output.substr(0, result.output.find('\n')) : "(unreadable)";
-}
-
-void SetDefaultHandlers(const std::string& ftp, const std::string& ftps)
-{
-    test_support::WriteFile(DesktopFixture::ConfigFolder() / "mimeapps.list", "[Default Applications]\n"
-                                                                             "x-scheme-handler/ftp=" + ftp + "\n"
-                                                                             "x-scheme-handler/ftps=" + ftps + "\n");
-}
-
-std::string HandlerOf(const std::string& scheme)
-{
-    const auto handler = Utilities::DefaultHandlerForURLScheme(scheme);
-    return handler ? handler->GetBundleIdentifier() : "(none)";
-}
-
-// Ends a child process: 0 when nothing was wrong, else 1 after saying what.
-[[noreturn]] void Finish(const std::string& problems)
-{
-    std::fputs(problems.c_str(), stderr);
-    std::fflush(stderr);
-    std::_Exit(problems.empty() ? 0 : 1);
-}
-
-void Check(std::string& problems, bool good, const std::string& what)
-{
-    if (!good) problems += what + "\n";
 }
 
 // A child process starts as a new run would, not with what the tests before
@@ -135,12 +101,10 @@ TEST(PreferenceLoading, StartUpLoadsOnceAndOnlyReads)
         {
             StartFresh();
             std::string problems;
-            SetDefaultHandlers("ludra.desktop", "org.example.Other.desktop");
             Domain().setValue("CacheTimeout", platform::Number::CreateInt32(33));
             Check(problems, !Domain().synchronize(), "the stored values were not written");
             LoadPreferences();
             Check(problems, CacheTimeout.Get() == 33, "the stored CacheTimeout was not loaded");
-            Check(problems, HandlerOf("ftps") == "org.example.Other.desktop", "loading changed the ftps handler");
 
             Domain().setValue("CacheTimeout", platform::Number::CreateInt32(44));
             LoadPreferences();  // the second call does nothing
