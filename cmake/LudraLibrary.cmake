@@ -12,7 +12,7 @@ endfunction()
 # ludra_tests(FOLDER [NO_SERVICES] LIBS ...): one GoogleTest program per
 # *_test.cpp in the folder, each linked with the given libraries, the test
 # support library and (unless NO_SERVICES: tests below the core library)
-# the headless services.
+# the recording services, which a test installs where it needs them.
 function(ludra_tests folder)
   cmake_parse_arguments(ARG "NO_SERVICES" "" "LIBS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
@@ -20,11 +20,8 @@ function(ludra_tests folder)
     get_filename_component(base ${test_source} NAME_WE)
     set(target ${folder}_${base})
     add_executable(${target} ${test_source})
-    # The headless services go in as objects, so they are there whatever
-    # library on the line needs them; a library that links its real services
-    # whole overrides these weak definitions.
     if(NOT ARG_NO_SERVICES)
-      target_sources(${target} PRIVATE $<TARGET_OBJECTS:ludra_test_services>)
+      target_link_libraries(${target} PRIVATE ludra_test_services)
     endif()
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} ludra_test_support GTest::gtest GTest::gmock)
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60

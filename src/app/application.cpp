@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "app/ftps_handler.h"
 #include "app/run_loop_bridge.h"
 #include "core/error_handler.h"
 #include "core/exception_logging.h"
@@ -7,10 +8,11 @@
 #include "platform/bundle.h"
 #include "platform/run_loop.h"
 #include "prefs/preference_loading.h"
+#include "prefs/preference_settings.h"
 #include "prefs/proxy_password_keychain.h"
 #include "system/number_text.h"
 #include "ui/debug_menu.h"
-#include "ui/preference_readers.h"
+#include "ui/window_services.h"
 
 #include <QAction>
 #include <QApplication>
@@ -83,16 +85,25 @@ void StartUp()
     std::fflush(stderr);
 }
 
-// The start-up steps after the error handler, in order.
+// The start-up steps after the error handler, in order. The services that
+// the lower libraries reach (core/service_slot.h) are installed here, once:
+// the windows' first, then the settings the preferences answer.
 void StartUpServices()
 {
     // Numbers in texts for servers and logs use '.' and ',' whatever the locale.
     std::locale::global(macOSNumpunctLocale());
-    InstallPreferenceReaders();
+    InstallWindowServices();
+    InstallPreferenceSettings();
     // The proxy password lives in the keyring; a clear copy an earlier run
     // left in the preferences file moves there before anything reads it.
     InstallProxyPasswordKeychainFromKeyring();
     LoadPreferences();
+    try {
+        TakeFTPSAddressesOnce();
+    } catch (...) {
+        // The desktop's handlers are a convenience: start-up goes on.
+        LogCurrentException();
+    }
 }
 
 }  // namespace

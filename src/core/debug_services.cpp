@@ -1,16 +1,49 @@
-// The definitions the program links while the libraries that own these
-// services do not exist yet: no transfer window is ever open, so there is
-// none to dump or wake; and no crash-report client runs, so a test crash is
-// a plain abort, which the system's core-dump handling records. A library
-// that defines a service comes before this one on every link line, so its
-// definition is the one linked and this file's is left out.
 #include "core/debug_services.h"
+
+#include "core/service_slot.h"
 
 #include <cstdlib>
 
-void DumpTransferWindows() {}
+namespace {
+
+class QuietTransferWindowDebugging final : public TransferWindowDebugging {
+public:
+    void DumpTransferWindows() override {}
+};
+
+class QuietCrashReporter final : public CrashReporter {
+public:
+    [[noreturn]] void testCrash() override { std::abort(); }
+};
+
+Utilities::ServiceSlot<TransferWindowDebugging>& DebuggingSlot()
+{
+    return Utilities::StaticServiceSlot<TransferWindowDebugging, QuietTransferWindowDebugging>();
+}
+
+Utilities::ServiceSlot<CrashReporter>& CrashReporterSlot()
+{
+    return Utilities::StaticServiceSlot<CrashReporter, QuietCrashReporter>();
+}
+
+}  // namespace
+
+void InstallTransferWindowDebugging(std::shared_ptr<TransferWindowDebugging> debugging)
+{
+    DebuggingSlot().Install(std::move(debugging));
+}
+
+void InstallCrashReporter(std::shared_ptr<CrashReporter> reporter)
+{
+    CrashReporterSlot().Install(std::move(reporter));
+}
+
+void DumpTransferWindows()
+{
+    DebuggingSlot().Get()->DumpTransferWindows();
+}
 
 void CrashReporting::testCrash()
 {
-    std::abort();
+    CrashReporterSlot().Get()->testCrash();
 }

@@ -7,7 +7,7 @@
 #include "core/services_notifications.h"
 #include "core/throw_with_backtrace.h"
 #include "core/transcript_text.h"
-#include "core/ftp_constants.h"
+#include "core/ftp_security_errors.h"
 
 #include <boost/format.hpp>
 

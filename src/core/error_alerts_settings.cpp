@@ -1,24 +1,31 @@
 #include "core/error_alerts_settings.h"
 
-#include <atomic>
+#include "core/service_slot.h"
 
 namespace Utilities {
 
 namespace {
 
-std::atomic<NotifySoundReader> gNotifySound{nullptr};
+class DefaultErrorAlertSettings final : public ErrorAlertSettings {
+public:
+    std::string NotifySound() override { return {}; }
+};
+
+ServiceSlot<ErrorAlertSettings>& Slot()
+{
+    return StaticServiceSlot<ErrorAlertSettings, DefaultErrorAlertSettings>();
+}
 
 }  // namespace
 
-void InstallErrorAlertSettings(NotifySoundReader notifySound)
+void InstallErrorAlertSettings(std::shared_ptr<ErrorAlertSettings> settings)
 {
-    gNotifySound.store(notifySound);
+    Slot().Install(std::move(settings));
 }
 
 std::string NotifySoundSetting()
 {
-    NotifySoundReader reader = gNotifySound.load();
-    return reader ? reader() : std::string();
+    return Slot().Get()->NotifySound();
 }
 
 }  // namespace Utilities

@@ -1,18 +1,23 @@
 // The preference the error alerts read at each use: the sound of the beep
 // given when an error is shown while the application is in the background
 // ("NotifySound", empty by default). The preferences library lives above
-// this one, so the code that links both installs a reader of the real
-// preference here; until then the default applies.
+// this one and installs its reader of the real preference at start-up
+// (core/service_slot.h); until then the default applies.
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace Utilities {
 
-using NotifySoundReader = std::string (*)();
+class ErrorAlertSettings {
+public:
+    virtual ~ErrorAlertSettings() = default;
+    virtual std::string NotifySound() = 0;
+};
 
-// A null reader restores the default.
-void InstallErrorAlertSettings(NotifySoundReader notifySound);
+// nullptr restores the default.
+void InstallErrorAlertSettings(std::shared_ptr<ErrorAlertSettings> settings);
 
 std::string NotifySoundSetting();
 

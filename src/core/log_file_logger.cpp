@@ -1,4 +1,5 @@
 #include "core/log_file_logger.h"
+#include "platform/file_descriptor.h"
 
 #include <cerrno>
 #include <system_error>
@@ -11,29 +12,20 @@ FileLogger::FileLogger(LogFileManager& manager)
 {
 }
 
-FileLogger::~FileLogger()
-{
-    if (mDescriptor >= 0) ::close(mDescriptor);
-}
+FileLogger::~FileLogger() = default;
 
 void FileLogger::logMessage(const LogMessage& message)
 {
     std::string line = renderedText(message);
     line += '\n';
     std::lock_guard lock(mMutex);
-    if (mDescriptor < 0) {
+    if (!mDescriptor) {
         auto file = mManager.createNewLogFile();
         mPath = std::move(file.path);
-        mDescriptor = file.descriptor;
+        mDescriptor.reset(file.descriptor);
     }
-    std::size_t written = 0;
-    while (written < line.size()) {
-        ssize_t count = ::write(mDescriptor, line.data() + written, line.size() - written);
-        if (count < 0) {
-            if (errno == EINTR) continue;
-            throw std::system_error(errno, std::generic_category(), "cannot write to " + mPath.string());
-        }
-        written += static_cast<std::size_t>(count);
+    if (const std::error_code error = platform::WriteAll(mDescriptor.get(), line)) {
+        throw std::system_error(error, "cannot write to " + mPath.string());
     }
 }
 

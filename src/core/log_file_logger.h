@@ -5,6 +5,7 @@
 
 #include "core/log_file_manager.h"
 #include "core/log_logger.h"
+#include "platform/file_descriptor.h"
 
 #include <filesystem>
 #include <mutex>
@@ -30,7 +31,7 @@ private:
     LogFileManager& mManager;
     mutable std::mutex mMutex;
     std::filesystem::path mPath;
-    int mDescriptor = -1;
+    platform::FileDescriptor mDescriptor;
 };
 
 }  // namespace Utilities

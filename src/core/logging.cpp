@@ -7,6 +7,7 @@
 #include "core/log_serial_queue.h"
 #include "core/stderr_capture.h"
 #include "platform/system_log.h"
+#include "platform/file_descriptor.h"
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -27,16 +28,12 @@ Log* CaptureStandardError()
     if (::fcntl(STDERR_FILENO, F_GETFD) < 0) return nullptr;
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) return nullptr;
+    platform::FileDescriptor readEnd(ends[0]);
+    const platform::FileDescriptor writeEnd(ends[1]);
     // The bytes still go to where standard error pointed, so that nothing a
     // terminal-less run (CI, a desktop launcher's log) shows is lost.
-    int original = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-    if (::dup2(ends[1], STDERR_FILENO) < 0) {
-        ::close(ends[0]);
-        ::close(ends[1]);
-        if (original >= 0) ::close(original);
-        return nullptr;
-    }
-    ::close(ends[1]);
+    platform::FileDescriptor original(::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3));
+    if (::dup2(writeEnd.get(), STDERR_FILENO) < 0) return nullptr;
 
     auto* log = new Log;
     log->addLogger(std::make_shared<SubsystemOSLogger>(platform::kLogSubsystem, "stderr"));
@@ -46,7 +43,8 @@ Log* CaptureStandardError()
     static StderrCapture* capture = nullptr;
     static pid_t capturingProcess = 0;
     reader = new SerialQueue;
-    capture = new StderrCapture(ends[0], original, *log);
+    // The capture owns the read end and keeps the original for the rest of the run.
+    capture = new StderrCapture(readEnd.release(), original.release(), *log);
     capturingProcess = ::getpid();
     reader->async([] { capture->run(); });
     // Registered before the exception logging's exit handler, so it runs

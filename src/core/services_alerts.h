@@ -1,17 +1,38 @@
 // What the core and the engine ask of the application shell: modal alerts,
 // an error sheet on a window, and whether the application is in the
-// background. Declared here so that callers below the windowing library use
-// plain function calls; the Qt library (src/ui) defines them, and test
-// programs link a headless definition that records each call.
+// background. Callers below the windowing library use the plain functions;
+// they reach the Alerts object installed at start-up (core/service_slot.h):
+// the Qt library's, or a test's recorder. While none is installed, each
+// alert is written to standard error (and so to the log), a question is
+// answered with its safe choice (the second button) and no window takes a
+// sheet.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 // A window of the windowing library; opaque to everything below it.
 struct PlatformWindow;
 using WindowRef = PlatformWindow*;
+
+class Alerts {
+public:
+    virtual ~Alerts() = default;
+    virtual void RunAlert(const std::string& message, const std::optional<std::string>& explanation,
+                          const std::optional<std::string>& helpAnchor) = 0;
+    virtual bool RunOKCancelAlert(const std::string& message, const std::optional<std::string>& explanation,
+                                  const std::string& firstButton, const std::optional<std::string>& secondButton,
+                                  const std::optional<std::string>& helpAnchor) = 0;
+    virtual bool WindowCanTakeSheet(WindowRef window) = 0;
+    virtual void ErrorAlertSheet(WindowRef window, const std::string& message,
+                                 const std::optional<std::string>& explanation,
+                                 const std::optional<std::string>& helpAnchor, std::function<void()> completion) = 0;
+};
+
+// The alerts every call below reaches; nullptr puts the quiet default back.
+void InstallAlerts(std::shared_ptr<Alerts> alerts);
 
 // A modal alert, informational style, with one button titled with the
 // localized "OK": the message, the informative text and the help anchor when
@@ -37,5 +58,5 @@ void ErrorAlertSheet(WindowRef window, const std::string& message, const std::op
                      const std::optional<std::string>& helpAnchor, std::function<void()> completion);
 
 // True while the application is not the active application; kept by the
-// application shell.
+// application shell (false until it says otherwise).
 extern bool ApplicationIsInBackground;

@@ -1,9 +1,12 @@
 // What the core asks of the transfer engine's notifications: a beep (or
 // another notification kind) when a task needs the user while the
-// application is in the background. Declared here so that callers below the
-// engine and the windows call them plainly; the Qt library defines them, and
-// test programs link a headless definition that records each call.
+// application is in the background. Callers below the engine and the
+// windows call the plain functions; they reach the Notifications object
+// installed at start-up (core/service_slot.h): the Qt library's, or a test's
+// recorder. While none is installed nothing is notified.
 #pragma once
+
+#include <memory>
 
 struct TransferWindow;
 
@@ -22,3 +25,14 @@ void do_notif(int kind, const char* sound, bool force);
 // "NotifySound" preference, not forced); then, when a window is given and it
 // is not the main window, brings it to the front.
 void notify_attention(TransferWindow* window);
+
+class Notifications {
+public:
+    virtual ~Notifications() = default;
+    virtual void do_notif(int kind, const char* sound, bool force) = 0;
+    virtual void notify_attention(TransferWindow* window) = 0;
+};
+
+// The notifications every call above reaches; nullptr puts the quiet default
+// back.
+void InstallNotifications(std::shared_ptr<Notifications> notifications);

@@ -1,9 +1,11 @@
 // Text windows as the code below the windowing library holds them: a plain
 // window with one scrolling text view that shows a growing log (the
 // transcript above all). A TextWindowRef is a handle on the window's
-// controller; copies share it. Declared here so that the transcript and the
-// engine call plain functions; the Qt library (src/ui) defines them, and
-// test programs link a headless definition that records each call.
+// controller; copies share it. The transcript and the engine call the plain
+// functions below; they reach the TextWindows object installed at start-up
+// (core/service_slot.h): the Qt library's, or a test's in-memory windows.
+// While none is installed there are no windows: Create and Open leave the
+// handle empty, and every operation on an empty handle does nothing.
 //
 // Use: TextWindowRef::Open(handle, title, inBackground, visible) once, then
 // Prune and Append for each addition; SetWindowThingVisible to show or hide.
@@ -15,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 // The windowing library's controller of one text window.
@@ -65,3 +68,25 @@ void SetWindowThingVisible(const TextWindowRef& handle, bool visible);
 bool IsWindowThingVisible(const TextWindowRef& handle);
 // Shows the window in front.
 void ShowWindowThing(const TextWindowRef& handle);
+
+// What the library that owns the windows provides: each operation above but
+// ConvertForAppend, which is the core's own.
+class TextWindows {
+public:
+    virtual ~TextWindows() = default;
+    virtual void Create(TextWindowRef& handle) = 0;
+    virtual void Open(TextWindowRef& handle, const std::string& title, bool inBackground, bool visible) = 0;
+    virtual WindowRef Window(const TextWindowRef& handle) = 0;
+    virtual void Prune(const TextWindowRef& handle, uint32_t limit, uint32_t keep) = 0;
+    virtual void Append(const TextWindowRef& handle, const char* bytes, size_t length) = 0;
+    virtual void ScrollToEnd(const TextWindowRef& handle) = 0;
+    virtual void ScrollToBeginning(const TextWindowRef& handle) = 0;
+    virtual void SetWindowThingTitle(const TextWindowRef& handle, const std::string& title) = 0;
+    virtual void SetWindowThingVisible(const TextWindowRef& handle, bool visible) = 0;
+    virtual bool IsWindowThingVisible(const TextWindowRef& handle) = 0;
+    virtual void ShowWindowThing(const TextWindowRef& handle) = 0;
+};
+
+// The text windows every call above reaches; nullptr puts the quiet default
+// (no windows) back.
+void InstallTextWindows(std::shared_ptr<TextWindows> windows);

@@ -2,6 +2,7 @@
 
 #include "core/log_text.h"
 #include "platform/system_log.h"
+#include "platform/file_descriptor.h"
 
 #include <cerrno>
 #include <csignal>
@@ -52,14 +53,11 @@ StderrCapture::StderrCapture(int readDescriptor, int copyDescriptor, Log& log)
     , mLog(log)
 {
     // Reads never block, so that drain() can take what is there and return.
-    int flags = ::fcntl(mReadDescriptor, F_GETFL);
-    if (flags >= 0) ::fcntl(mReadDescriptor, F_SETFL, flags | O_NONBLOCK);
+    int flags = ::fcntl(mReadDescriptor.get(), F_GETFL);
+    if (flags >= 0) ::fcntl(mReadDescriptor.get(), F_SETFL, flags | O_NONBLOCK);
 }
 
-StderrCapture::~StderrCapture()
-{
-    if (mReadDescriptor >= 0) ::close(mReadDescriptor);
-}
+StderrCapture::~StderrCapture() = default;
 
 void StderrCapture::run()
 {
@@ -70,7 +68,7 @@ void StderrCapture::run()
     pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
 
     for (;;) {
-        pollfd readable{mReadDescriptor, POLLIN, 0};
+        pollfd readable{mReadDescriptor.get(), POLLIN, 0};
         if (::poll(&readable, 1, -1) < 0 && errno != EINTR) {
             const int error = errno;
             std::lock_guard lock(mMutex);
@@ -103,7 +101,7 @@ StderrCapture::Reading StderrCapture::takeAvailable()
     char buffer[2048];
     Reading result = Reading::Drained;
     for (;;) {
-        ssize_t count = ::read(mReadDescriptor, buffer, sizeof buffer);
+        ssize_t count = ::read(mReadDescriptor.get(), buffer, sizeof buffer);
         if (count < 0 && errno == EINTR) continue;
         if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
         if (count < 0) {
@@ -138,22 +136,15 @@ void StderrCapture::end()
     logRest();
     platform::SystemLog(platform::kLogSubsystem, "default", platform::LogLevel::Default,
                         "Standard error redirect ended");
-    ::close(mReadDescriptor);
-    mReadDescriptor = -1;
+    mReadDescriptor.reset();
     mEnded = true;
 }
 
 void StderrCapture::copyToOriginal(const char* bytes, std::size_t count)
 {
-    while (mCopyDescriptor >= 0 && count > 0) {
-        ssize_t written = ::write(mCopyDescriptor, bytes, count);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            mCopyDescriptor = -1;  // gone (a closed pipe, a full disk): stop copying
-            return;
-        }
-        bytes += written;
-        count -= static_cast<std::size_t>(written);
+    if (mCopyDescriptor < 0) return;
+    if (const std::error_code failed = platform::WriteAll(mCopyDescriptor, std::string_view(bytes, count))) {
+        mCopyDescriptor = -1;  // gone (a closed pipe, a full disk): stop copying
     }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/log_object.h"
+#include "platform/file_descriptor.h"
 
 #include <mutex>
 #include <optional>
@@ -56,7 +57,7 @@ private:
     void end();
     void copyToOriginal(const char* bytes, std::size_t count);
 
-    int mReadDescriptor;
+    platform::FileDescriptor mReadDescriptor;
     int mCopyDescriptor;
     Log& mLog;
     std::mutex mMutex;  // one reader of the pipe at a time: the queue or drain

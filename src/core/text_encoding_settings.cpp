@@ -1,35 +1,37 @@
 #include "core/text_encoding_settings.h"
 
-#include <atomic>
+#include "core/service_slot.h"
 
 namespace Utilities {
 
 namespace {
 
-// Constant-initialised, so a conversion made during static initialisation,
-// before the preferences library installs its readers, sees the defaults.
-constinit std::atomic<TextEncodingSettingReader> gEncodingReader{nullptr};
-constinit std::atomic<TextEncodingSettingReader> gFormReader{nullptr};
+class DefaultTextEncodingSettings final : public TextEncodingSettings {
+public:
+    unsigned int PreferredEncoding() override { return kDefaultPreferredEncoding; }
+    unsigned int PreferredNormalizationForm() override { return kDefaultNormalizationForm; }
+};
+
+ServiceSlot<TextEncodingSettings>& Slot()
+{
+    return StaticServiceSlot<TextEncodingSettings, DefaultTextEncodingSettings>();
+}
 
 }  // namespace
 
-void InstallTextEncodingSettings(TextEncodingSettingReader preferredEncoding,
-                                 TextEncodingSettingReader normalizationForm)
+void InstallTextEncodingSettings(std::shared_ptr<TextEncodingSettings> settings)
 {
-    gEncodingReader.store(preferredEncoding);
-    gFormReader.store(normalizationForm);
+    Slot().Install(std::move(settings));
 }
 
 TextEncoding CurrentPreferredEncoding()
 {
-    TextEncodingSettingReader reader = gEncodingReader.load();
-    return TextEncoding(reader != nullptr ? reader() : kDefaultPreferredEncoding);
+    return TextEncoding(Slot().Get()->PreferredEncoding());
 }
 
 unsigned int CurrentNormalizationForm()
 {
-    TextEncodingSettingReader reader = gFormReader.load();
-    return reader != nullptr ? reader() : kDefaultNormalizationForm;
+    return Slot().Get()->PreferredNormalizationForm();
 }
 
 }  // namespace Utilities

@@ -1,19 +1,26 @@
 // The two settings every text conversion reads at each call: the encoding of a
 // server's names, commands and replies, and the Unicode normalization form of
-// decoded text. The preferences library installs readers of its
-// "PreferredEncoding" and "PreferredNormalizationForm" preferences here when
-// it is linked in; until then the compiled defaults (ISO 8859-1, form C) apply.
+// decoded text. The preferences library installs its reader of the
+// "PreferredEncoding" and "PreferredNormalizationForm" preferences at
+// start-up (core/service_slot.h); until then the compiled defaults
+// (ISO 8859-1, form C) apply.
 #pragma once
 
 #include "core/text_encoding.h"
 
+#include <memory>
+
 namespace Utilities {
 
-using TextEncodingSettingReader = unsigned int (*)();
+class TextEncodingSettings {
+public:
+    virtual ~TextEncodingSettings() = default;
+    virtual unsigned int PreferredEncoding() = 0;
+    virtual unsigned int PreferredNormalizationForm() = 0;
+};
 
-// Either reader may be null, which restores that setting's default.
-void InstallTextEncodingSettings(TextEncodingSettingReader preferredEncoding,
-                                 TextEncodingSettingReader normalizationForm);
+// nullptr restores the defaults.
+void InstallTextEncodingSettings(std::shared_ptr<TextEncodingSettings> settings);
 
 TextEncoding CurrentPreferredEncoding();
 // The platform's normalization-form number: 2 composed (C), 0 decomposed (D).

@@ -1,32 +1,37 @@
 #include "core/transcript_settings.h"
 
-#include <atomic>
+#include "core/service_slot.h"
 
 namespace Utilities {
 
 namespace {
 
-std::atomic<TranscriptSettingReader> gInDebugLog{nullptr};
-std::atomic<TranscriptSettingReader> gVisible{nullptr};
+class DefaultTranscriptSettings final : public TranscriptSettings {
+public:
+    bool TranscriptInDebugLog() override { return kDefaultTranscriptInDebugLog; }
+    bool TranscriptVisible() override { return kDefaultTranscriptVisible; }
+};
+
+ServiceSlot<TranscriptSettings>& Slot()
+{
+    return StaticServiceSlot<TranscriptSettings, DefaultTranscriptSettings>();
+}
 
 }  // namespace
 
-void InstallTranscriptSettings(TranscriptSettingReader inDebugLog, TranscriptSettingReader visible)
+void InstallTranscriptSettings(std::shared_ptr<TranscriptSettings> settings)
 {
-    gInDebugLog.store(inDebugLog);
-    gVisible.store(visible);
+    Slot().Install(std::move(settings));
 }
 
 bool TranscriptInDebugLogSetting()
 {
-    TranscriptSettingReader reader = gInDebugLog.load();
-    return reader ? reader() : kDefaultTranscriptInDebugLog;
+    return Slot().Get()->TranscriptInDebugLog();
 }
 
 bool TranscriptVisibleSetting()
 {
-    TranscriptSettingReader reader = gVisible.load();
-    return reader ? reader() : kDefaultTranscriptVisible;
+    return Slot().Get()->TranscriptVisible();
 }
 
 }  // namespace Utilities

@@ -1,17 +1,24 @@
 // The two preferences the transcript reads at each use: whether its lines
 // are copied to the system log ("TranscriptInDebugLog", on by default) and
 // whether its window is shown when it is made ("TranscriptVisible", off by
-// default). The preferences library lives above this one, so the code that
-// links both installs readers of the real preferences here; until then the
-// compiled defaults apply.
+// default). The preferences library lives above this one and installs its
+// reader of the real preferences at start-up (core/service_slot.h); until
+// then the compiled defaults apply.
 #pragma once
+
+#include <memory>
 
 namespace Utilities {
 
-using TranscriptSettingReader = bool (*)();
+class TranscriptSettings {
+public:
+    virtual ~TranscriptSettings() = default;
+    virtual bool TranscriptInDebugLog() = 0;
+    virtual bool TranscriptVisible() = 0;
+};
 
-// Either reader may be null, which restores that setting's default.
-void InstallTranscriptSettings(TranscriptSettingReader inDebugLog, TranscriptSettingReader visible);
+// nullptr restores the defaults.
+void InstallTranscriptSettings(std::shared_ptr<TranscriptSettings> settings);
 
 bool TranscriptInDebugLogSetting();
 bool TranscriptVisibleSetting();

@@ -1,9 +1,12 @@
-// The one way the engine reaches a service of a library above it: the
-// service is a class declared in the engine whose virtual operations are
-// its quiet defaults (log nothing, answer the safe value); the owning
-// library derives from it and start-up installs its object once. Test
-// programs install recording stand-ins the same way.
+// How the engine reaches a service of a library above it, through the
+// program's one service door (core/service_slot.h): the service is a class
+// declared in the engine whose virtual operations are its quiet defaults
+// (log nothing, answer the safe value); the owning library derives from it
+// and start-up installs its object once. Test programs install recording
+// stand-ins the same way.
 #pragma once
+
+#include "core/service_slot.h"
 
 #include <memory>
 #include <utility>
@@ -11,15 +14,14 @@
 template <class Service>
 class InstalledService {
 public:
-    static Service& Get() { return sInstalled ? *sInstalled : Quiet(); }
+    // The slot keeps the installed object alive while calls reach it.
+    static Service& Get() { return *Slot().Get(); }
     // nullptr restores the quiet default.
-    static void Install(std::unique_ptr<Service> service) { sInstalled = std::move(service); }
+    static void Install(std::unique_ptr<Service> service)
+    {
+        Slot().Install(std::shared_ptr<Service>(std::move(service)));
+    }
 
 private:
-    static Service& Quiet()
-    {
-        static Service quiet;
-        return quiet;
-    }
-    static inline std::unique_ptr<Service> sInstalled;
+    static Utilities::ServiceSlot<Service>& Slot() { return Utilities::StaticServiceSlot<Service, Service>(); }
 };

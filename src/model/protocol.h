@@ -95,23 +95,23 @@ namespace ProtocolDetail {
 constexpr Utilities::FourCharCode kSystemCreator = Utilities::MakeFourCharCode("macs");
 }
 
-inline const IProtocol IProtocol::FTP{"FTP", "File Transfer IProtocol", "ftp", "_ftp._tcp.", 21,
+inline const IProtocol IProtocol::FTP{"FTP", "File Transfer Protocol", "ftp", "_ftp._tcp.", 21,
                                       Utilities::MakeFourCharCode("ftp "),
                                       Utilities::Icon(ProtocolDetail::kSystemCreator, Utilities::MakeFourCharCode("ftps"))};
-inline const IProtocol IProtocol::FTPS{"FTPS", "File Transfer IProtocol with security", "ftps", "_ftp._tcp.", 21,
+inline const IProtocol IProtocol::FTPS{"FTPS", "File Transfer Protocol with security", "ftps", "_ftp._tcp.", 21,
                                        Utilities::MakeFourCharCode("ftps"),
                                        Utilities::Icon(ProtocolDetail::kSystemCreator, Utilities::MakeFourCharCode("ftps"))};
-inline const IProtocol IProtocol::SSH{"SFTP", "Secure File Transfer IProtocol", "sftp", "_ssh._tcp.", 22,
+inline const IProtocol IProtocol::SSH{"SFTP", "Secure File Transfer Protocol", "sftp", "_ssh._tcp.", 22,
                                       Utilities::MakeFourCharCode("ssh "),
                                       Utilities::Icon(ProtocolDetail::kSystemCreator, Utilities::MakeFourCharCode("gnet"))};
-inline const IProtocol IProtocol::SFTP{"SFTP", "Secure File Transfer IProtocol", "sftp", "_sftp-ssh._tcp.", 22,
+inline const IProtocol IProtocol::SFTP{"SFTP", "Secure File Transfer Protocol", "sftp", "_sftp-ssh._tcp.", 22,
                                        Utilities::MakeFourCharCode("ssh "),
                                        Utilities::Icon(ProtocolDetail::kSystemCreator, Utilities::MakeFourCharCode("ftps"))};
 inline const IProtocol IProtocol::SOCKS{"SOCKS", "SOCKS", "socks", "_socks._tcp.", 1080,
                                         Utilities::Icon(ProtocolDetail::kSystemCreator, Utilities::MakeFourCharCode("ilge"))};
-inline const IProtocol IProtocol::HTTP{"HTTP", "Hypertext Transfer IProtocol", "http", "_http._tcp.", 80,
+inline const IProtocol IProtocol::HTTP{"HTTP", "Hypertext Transfer Protocol", "http", "_http._tcp.", 80,
                                        Utilities::Icon(ProtocolDetail::kSystemCreator, Utilities::MakeFourCharCode("htps"))};
-inline const IProtocol IProtocol::HTTPS{"HTTPS", "Hypertext Transfer IProtocol with security", "https", "_https._tcp.", 443,
+inline const IProtocol IProtocol::HTTPS{"HTTPS", "Hypertext Transfer Protocol with security", "https", "_https._tcp.", 443,
                                         Utilities::Icon(ProtocolDetail::kSystemCreator, Utilities::MakeFourCharCode("htps"))};
 
 inline const IProtocol& IProtocol::FromURLScheme(const std::string& scheme)

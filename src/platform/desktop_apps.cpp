@@ -1,5 +1,7 @@
 #include "platform/desktop_apps.h"
 
+#include "platform/glib_holders.h"
+
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
@@ -15,31 +17,9 @@ namespace {
 constexpr const char* kEntryGroup = "Desktop Entry";
 constexpr const char* kCreatorKey = "X-Ludra-Creator";
 
-struct ObjectUnref {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-template <class T>
-using ObjectPtr = std::unique_ptr<T, ObjectUnref>;
-
-struct ErrorHolder {
-    GError* error = nullptr;
-    ~ErrorHolder()
-    {
-        if (error != nullptr) g_error_free(error);
-    }
-    std::string message() const { return error != nullptr && error->message != nullptr ? error->message : ""; }
-};
-
-struct FreeString {
-    void operator()(gchar* text) const { g_free(text); }
-};
-using StringPtr = std::unique_ptr<gchar, FreeString>;
-
-std::string TakeString(gchar* text)
-{
-    StringPtr owner(text);
-    return text != nullptr ? std::string(text) : std::string();
-}
+using glib::ErrorHolder;
+using glib::ObjectPtr;
+using glib::TakeString;
 
 bool SameFile(const fs::path& a, const fs::path& b)
 {
@@ -85,18 +65,17 @@ std::string IdOfFile(const fs::path& file)
 std::map<std::string, std::string> EntryKeys(const fs::path& file)
 {
     std::map<std::string, std::string> keys;
-    GKeyFile* keyFile = g_key_file_new();
-    if (g_key_file_load_from_file(keyFile, file.c_str(), G_KEY_FILE_KEEP_TRANSLATIONS, nullptr)) {
+    const glib::KeyFilePtr keyFile(g_key_file_new());
+    if (g_key_file_load_from_file(keyFile.get(), file.c_str(), G_KEY_FILE_KEEP_TRANSLATIONS, nullptr)) {
         gsize count = 0;
-        gchar** names = g_key_file_get_keys(keyFile, kEntryGroup, &count, nullptr);
-        for (gsize i = 0; names != nullptr && i < count; ++i) {
-            gchar* value = g_key_file_get_string(keyFile, kEntryGroup, names[i], nullptr);
-            if (value == nullptr) value = g_key_file_get_value(keyFile, kEntryGroup, names[i], nullptr);
-            if (value != nullptr) keys[names[i]] = TakeString(value);
+        const glib::StrvPtr names(g_key_file_get_keys(keyFile.get(), kEntryGroup, &count, nullptr));
+        for (gsize i = 0; names && i < count; ++i) {
+            const char* name = names.get()[i];
+            gchar* value = g_key_file_get_string(keyFile.get(), kEntryGroup, name, nullptr);
+            if (value == nullptr) value = g_key_file_get_value(keyFile.get(), kEntryGroup, name, nullptr);
+            if (value != nullptr) keys[name] = TakeString(value);
         }
-        g_strfreev(names);
     }
-    g_key_file_free(keyFile);
     return keys;
 }
 

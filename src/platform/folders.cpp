@@ -1,5 +1,6 @@
 // The XDG folders and the private run-time folder.
 #include "platform/folders.h"
+#include "platform/file_descriptor.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -108,20 +109,14 @@ fs::path RuntimeFolder()
 
     // Checked through a descriptor opened without following links, so that
     // what is checked is what is used.
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) RefuseRuntimeFolder(folder, errno, "is not a folder");
+    const FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd) RefuseRuntimeFolder(folder, errno, "is not a folder");
     struct stat status {};
-    int error = 0;
-    const char* why = nullptr;
-    if (::fstat(fd, &status) != 0) {
-        error = errno, why = "cannot be examined";
-    } else if (status.st_uid != ::geteuid()) {
-        error = EPERM, why = "belongs to another user";
-    } else if ((status.st_mode & 077) != 0 && ::fchmod(fd, 0700) != 0) {
-        error = errno, why = "cannot be made private";
+    if (::fstat(fd.get(), &status) != 0) RefuseRuntimeFolder(folder, errno, "cannot be examined");
+    if (status.st_uid != ::geteuid()) RefuseRuntimeFolder(folder, EPERM, "belongs to another user");
+    if ((status.st_mode & 077) != 0 && ::fchmod(fd.get(), 0700) != 0) {
+        RefuseRuntimeFolder(folder, errno, "cannot be made private");
     }
-    ::close(fd);
-    if (why != nullptr) RefuseRuntimeFolder(folder, error, why);
     return folder;
 }
 

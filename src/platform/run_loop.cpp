@@ -1,4 +1,5 @@
 #include "platform/run_loop.h"
+#include "platform/file_descriptor.h"
 
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
@@ -172,9 +173,9 @@ struct Level {
 }  // namespace
 
 struct RunLoop::State {
-    int epollFd = -1;
-    int wakeFd = -1;   // eventfd, readable while posted work waits
-    int timerFd = -1;  // timerfd, armed for the earliest queued timer
+    FileDescriptor epollFd;
+    FileDescriptor wakeFd;   // eventfd, readable while posted work waits
+    FileDescriptor timerFd;  // timerfd, armed for the earliest queued timer
 
     uint64_t nextId = 1;
 
@@ -198,7 +199,6 @@ struct RunLoop::State {
     uint64_t passCounter = 0;
 
     State();
-    ~State();
 
     void addToEpoll(int fd, uint64_t key);
     void syncWatch(Watch& watch);
@@ -228,28 +228,14 @@ bool Stopped(const Level* level)
 
 RunLoop::State::State()
 {
-    epollFd = ::epoll_create1(EPOLL_CLOEXEC);
-    if (epollFd < 0) ThrowErrno("epoll_create1");
-    try {
-        wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-        if (wakeFd < 0) ThrowErrno("eventfd");
-        timerFd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-        if (timerFd < 0) ThrowErrno("timerfd_create");
-        addToEpoll(wakeFd, kPostedWorkKey);
-        addToEpoll(timerFd, kTimersKey);
-    } catch (...) {
-        if (timerFd >= 0) ::close(timerFd);
-        if (wakeFd >= 0) ::close(wakeFd);
-        ::close(epollFd);
-        throw;
-    }
-}
-
-RunLoop::State::~State()
-{
-    ::close(timerFd);
-    ::close(wakeFd);
-    ::close(epollFd);
+    epollFd.reset(::epoll_create1(EPOLL_CLOEXEC));
+    if (!epollFd) ThrowErrno("epoll_create1");
+    wakeFd.reset(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+    if (!wakeFd) ThrowErrno("eventfd");
+    timerFd.reset(::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC));
+    if (!timerFd) ThrowErrno("timerfd_create");
+    addToEpoll(wakeFd.get(), kPostedWorkKey);
+    addToEpoll(timerFd.get(), kTimersKey);
 }
 
 void RunLoop::State::addToEpoll(int fd, uint64_t key)
@@ -257,7 +243,7 @@ void RunLoop::State::addToEpoll(int fd, uint64_t key)
     epoll_event event{};
     event.events = EPOLLIN;
     event.data.u64 = key;
-    if (::epoll_ctl(epollFd, EPOLL_CTL_ADD, fd, &event) != 0) ThrowErrno("epoll_ctl");
+    if (::epoll_ctl(epollFd.get(), EPOLL_CTL_ADD, fd, &event) != 0) ThrowErrno("epoll_ctl");
 }
 
 // --- watches -----------------------------------------------------------------
@@ -271,7 +257,7 @@ void RunLoop::State::syncWatch(Watch& watch)
     if (!wanted) {
         if (watch.registered) {
             // Fails only when the descriptor is already closed, which took it out.
-            ::epoll_ctl(epollFd, EPOLL_CTL_DEL, watch.fd, nullptr);
+            ::epoll_ctl(epollFd.get(), EPOLL_CTL_DEL, watch.fd, nullptr);
             watch.registered = false;
         }
         return;
@@ -281,7 +267,7 @@ void RunLoop::State::syncWatch(Watch& watch)
     epoll_event event{};
     event.events = mask;
     event.data.u64 = watch.id;
-    if (::epoll_ctl(epollFd, watch.registered ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, watch.fd, &event) != 0) {
+    if (::epoll_ctl(epollFd.get(), watch.registered ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, watch.fd, &event) != 0) {
         ThrowErrno("epoll_ctl");
     }
     watch.registered = true;
@@ -363,7 +349,7 @@ void RunLoop::State::updateTimerFd()
     if (dueOrder.empty()) {
         if (timerFdArmed) {
             const itimerspec disarm{};
-            if (::timerfd_settime(timerFd, 0, &disarm, nullptr) != 0) ThrowErrno("timerfd_settime");
+            if (::timerfd_settime(timerFd.get(), 0, &disarm, nullptr) != 0) ThrowErrno("timerfd_settime");
             timerFdArmed = false;
         }
         return;
@@ -372,7 +358,7 @@ void RunLoop::State::updateTimerFd()
     if (timerFdArmed && timerFdDue == due) return;
     itimerspec setting{};
     setting.it_value = ToTimespec(due);
-    if (::timerfd_settime(timerFd, TFD_TIMER_ABSTIME, &setting, nullptr) != 0) ThrowErrno("timerfd_settime");
+    if (::timerfd_settime(timerFd.get(), TFD_TIMER_ABSTIME, &setting, nullptr) != 0) ThrowErrno("timerfd_settime");
     timerFdArmed = true;
     timerFdDue = due;
 }
@@ -433,7 +419,7 @@ int RunLoop::State::runPosted(const Level* level)
             callback = std::move(posted.front().callback);
             posted.pop_front();
             if (posted.empty() && wakeSignalled) {
-                DrainCounter(wakeFd);
+                DrainCounter(wakeFd.get());
                 wakeSignalled = false;
             }
         }
@@ -588,7 +574,7 @@ void RunLoop::post(Callback callback)
     state.posted.push_back({++state.postedCounter, std::move(callback)});
     if (!state.wakeSignalled) {
         const uint64_t one = 1;
-        while (::write(state.wakeFd, &one, sizeof one) < 0 && errno == EINTR) {
+        while (::write(state.wakeFd.get(), &one, sizeof one) < 0 && errno == EINTR) {
         }
         state.wakeSignalled = true;
     }
@@ -661,7 +647,7 @@ int RunLoop::runOnce(Duration timeout)
         if (!state.runningWatches.empty()) state.suspendRunningWatches();
 
         epoll_event events[kMaxEventsPerPass];
-        int count = ::epoll_wait(state.epollFd, events, kMaxEventsPerPass, WaitMilliseconds(timeout));
+        int count = ::epoll_wait(state.epollFd.get(), events, kMaxEventsPerPass, WaitMilliseconds(timeout));
         if (count < 0) {
             if (errno != EINTR) ThrowErrno("epoll_wait");
             count = 0;
@@ -669,7 +655,7 @@ int RunLoop::runOnce(Duration timeout)
         for (int i = 0; i < count && !Stopped(level); ++i) {
             const uint64_t key = events[i].data.u64;
             if (key == kTimersKey) {
-                DrainCounter(state.timerFd);
+                DrainCounter(state.timerFd.get());
                 state.timerFdArmed = false;  // an absolute one-shot timerfd disarms when it expires
             } else if (key != kPostedWorkKey) {
                 ran += state.dispatchWatch(key, events[i].events, pass);
@@ -689,7 +675,7 @@ int RunLoop::runOnce(Duration timeout)
 
 int RunLoop::descriptor() const
 {
-    return mState->epollFd;
+    return mState->epollFd.get();
 }
 
 void RunLoop::setDriver(Driver* driver)

@@ -1,5 +1,6 @@
 #include "platform/secret_service.h"
 
+#include "platform/glib_holders.h"
 #include "platform/system_log.h"
 
 // The calls by D-Bus object path sit behind this switch; they let every call
@@ -45,35 +46,15 @@ const SecretSchema* InternetPasswordSchema()
     return &schema;
 }
 
-// Owners of the GLib objects the calls hand back.
-struct ErrorHolder {
-    GError* error = nullptr;
-    ~ErrorHolder()
-    {
-        if (error != nullptr) g_error_free(error);
-    }
-};
-
-struct ObjectUnref {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-template <class T>
-using ObjectPtr = std::unique_ptr<T, ObjectUnref>;
-
-struct HashTableUnref {
-    void operator()(GHashTable* table) const { g_hash_table_unref(table); }
-};
-using HashTablePtr = std::unique_ptr<GHashTable, HashTableUnref>;
+using glib::ErrorHolder;
+using glib::HashTablePtr;
+using glib::ObjectPtr;
+using glib::StrvPtr;
 
 struct ValueUnref {
     void operator()(SecretValue* value) const { secret_value_unref(value); }
 };
 using ValuePtr = std::unique_ptr<SecretValue, ValueUnref>;
-
-struct StrvFree {
-    void operator()(gchar** strings) const { g_strfreev(strings); }
-};
-using StrvPtr = std::unique_ptr<gchar*, StrvFree>;
 
 // Failures of the bus itself, or of a service that is not there.
 bool IsUnreachable(const GError* error)
@@ -276,8 +257,7 @@ SecretResult DefaultSecretCollection(std::string& collection)
         if (error.error != nullptr) return ResultOf(error.error);
         return {SecretStatus::NotFound, "the service has no default keyring"};
     }
-    collection = path;
-    g_free(path);
+    collection = glib::TakeString(path);
     return {};
 }
 

@@ -1,5 +1,6 @@
 #include "platform/system_log.h"
 
+#include "platform/file_descriptor.h"
 #include "platform/folders.h"
 
 #include <cerrno>
@@ -123,17 +124,6 @@ std::string LogFileLine(std::string_view subsystem, std::string_view category, L
     return line;
 }
 
-bool WriteAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        bytes.remove_prefix(static_cast<size_t>(written));
-    }
-    return true;
-}
-
 // The journal's socket; sends never block (a full journal makes the entry go
 // to the file instead).
 class JournalSender {
@@ -162,10 +152,10 @@ private:
     // whose descriptor the datagram carries.
     bool sendThroughMemoryFile(const std::string& datagram)
     {
-        const int memory = ::memfd_create("ludra-journal-entry", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-        if (memory < 0) return false;
-        bool ok = WriteAll(memory, datagram) &&
-                  ::fcntl(memory, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) == 0;
+        const FileDescriptor memory(::memfd_create("ludra-journal-entry", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+        if (!memory) return false;
+        bool ok = WriteAll(memory.get(), datagram) == std::error_code() &&
+                  ::fcntl(memory.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) == 0;
         if (ok) {
             alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
             msghdr message{};
@@ -177,10 +167,10 @@ private:
             header->cmsg_level = SOL_SOCKET;
             header->cmsg_type = SCM_RIGHTS;
             header->cmsg_len = CMSG_LEN(sizeof(int));
-            std::memcpy(CMSG_DATA(header), &memory, sizeof(int));
+            const int descriptor = memory.get();
+            std::memcpy(CMSG_DATA(header), &descriptor, sizeof(int));
             ok = ::sendmsg(mFd, &message, MSG_DONTWAIT | MSG_NOSIGNAL) >= 0;
         }
-        ::close(memory);
         return ok;
     }
 
@@ -198,47 +188,43 @@ public:
     {
         std::lock_guard lock(mLock);
         if (!ensureOpen()) return;
-        if (!WriteAll(mFd, line)) {
+        if (const std::error_code failed = WriteAll(mFd.get(), line)) {
             closeFile();
             return;
         }
-        const off_t size = ::lseek(mFd, 0, SEEK_CUR);
+        const off_t size = ::lseek(mFd.get(), 0, SEEK_CUR);
         if (size > kRollSize) roll();
     }
 
 private:
     bool ensureOpen()
     {
-        if (mFd >= 0 && pathNamesOpenFile()) return true;
+        if (mFd && pathNamesOpenFile()) return true;
         closeFile();
         try {
             mPath = SystemLogFilePath();
         } catch (...) {
             return false;
         }
-        mFd = ::open(mPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        return mFd >= 0;
+        mFd.reset(::open(mPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+        return bool(mFd);
     }
 
     bool pathNamesOpenFile() const
     {
         struct stat atPath {};
         struct stat open {};
-        return ::stat(mPath.c_str(), &atPath) == 0 && ::fstat(mFd, &open) == 0 && atPath.st_dev == open.st_dev &&
+        return ::stat(mPath.c_str(), &atPath) == 0 && ::fstat(mFd.get(), &open) == 0 && atPath.st_dev == open.st_dev &&
                atPath.st_ino == open.st_ino;
     }
 
-    void closeFile()
-    {
-        if (mFd >= 0) ::close(mFd);
-        mFd = -1;
-    }
+    void closeFile() { mFd.reset(); }
 
     // ludra.log.2 -> .3, .1 -> .2, ludra.log -> .1; the next entry starts a
     // new file. The lock keeps two processes from rolling the same file twice.
     void roll()
     {
-        if (::flock(mFd, LOCK_EX) == 0 && pathNamesOpenFile()) {
+        if (::flock(mFd.get(), LOCK_EX) == 0 && pathNamesOpenFile()) {
             const std::string base = mPath.string();
             for (int index = kKeptOldFiles - 1; index >= 1; --index) {
                 ::rename((base + "." + std::to_string(index)).c_str(), (base + "." + std::to_string(index + 1)).c_str());
@@ -250,7 +236,7 @@ private:
 
     std::mutex mLock;
     std::filesystem::path mPath;
-    int mFd = -1;
+    FileDescriptor mFd;
 };
 
 // Never destroyed: entries may be logged while the process exits.

@@ -1,5 +1,7 @@
 #include "platform/trash.h"
 
+#include "platform/glib_holders.h"
+
 #include <gio/gio.h>
 
 #include <cerrno>
@@ -29,14 +31,10 @@ std::error_code MoveToTrash(const std::string& path)
 {
     // The local file system's own implementation: no desktop session or
     // D-Bus daemon is needed to trash a local item.
-    GFile* file = g_vfs_get_file_for_path(g_vfs_get_local(), path.c_str());
-    GError* error = nullptr;
-    const bool moved = g_file_trash(file, nullptr, &error);
-    g_object_unref(file);
-    if (moved) return {};
-    const int code = ErrnoFromGError(error);
-    g_clear_error(&error);
-    return std::error_code(code, std::generic_category());
+    const glib::ObjectPtr<GFile> file(g_vfs_get_file_for_path(g_vfs_get_local(), path.c_str()));
+    glib::ErrorHolder error;
+    if (g_file_trash(file.get(), nullptr, &error.error)) return {};
+    return std::error_code(ErrnoFromGError(error.error), std::generic_category());
 }
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 // synchronize and written back atomically.
 #include "platform/user_defaults.h"
 
+#include "platform/atomic_file.h"
+#include "platform/file_descriptor.h"
 #include "platform/folders.h"
 #include "platform/property_list.h"
 
@@ -71,31 +73,25 @@ DomainFile ReadDomainFile(const fs::path& path)
 // so no lock files are left behind.
 class FolderLock {
 public:
-    explicit FolderLock(const fs::path& folder)
-        : mFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    // Closing the descriptor releases the lock.
+    explicit FolderLock(const fs::path& folder) : mFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
     {
-        if (mFd < 0) {
+        if (!mFd) {
             mError = {errno, std::system_category()};
             return;
         }
-        while (::flock(mFd, LOCK_EX) != 0) {
+        while (::flock(mFd.get(), LOCK_EX) != 0) {
             if (errno != EINTR) {
                 mError = {errno, std::system_category()};
                 return;
             }
         }
     }
-    ~FolderLock()
-    {
-        if (mFd >= 0) ::close(mFd);  // closing releases the lock
-    }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
 
     std::error_code error() const { return mError; }
 
 private:
-    int mFd;
+    FileDescriptor mFd;
     std::error_code mError;
 };
 
@@ -202,9 +198,12 @@ std::error_code UserDefaults::synchronize()
         if (file.unreadable) {
             // What cannot be read here may still matter to a person or to
             // another program: keep it rather than overwrite it.
-            fs::path aside = path;
+            // Beside the file a link names, so that the link stays one.
+            fs::path kept;
+            if (auto error = ResolveLinks(path, kept)) return error;
+            fs::path aside = kept;
             aside += ".unreadable";
-            if (::rename(path.c_str(), aside.c_str()) != 0) return {errno, std::system_category()};
+            if (::rename(kept.c_str(), aside.c_str()) != 0) return {errno, std::system_category()};
         }
         if (auto error = WritePropertyListFile(path, *result, PropertyListFormat::Xml)) return error;
     }

@@ -6,7 +6,7 @@
 // start-up can load all of them and quitting can save all of them.
 //
 //     Preference<short> CacheTimeout(
-//         CoreFoundationPreferenceStorage<short>("CacheTimeout", platform::kApplicationDomain, true),
+//         UserDefaultsPreferenceStorage<short>("CacheTimeout", platform::kApplicationDomain, true),
 //         ConstantDefaultPreferenceStorage<short>(60),
 //         boost::bind(InRange<short>, _1, 0, 32767), false);
 //     short seconds = CacheTimeout.Get();
@@ -31,17 +31,27 @@
 // The untyped side of every preference, for the registry.
 class PreferenceBase {
 public:
-    PreferenceBase();  // registers this preference
-    virtual ~PreferenceBase() = default;
+    PreferenceBase();           // registers this preference
+    virtual ~PreferenceBase();  // and takes it off the registry again
+    PreferenceBase(const PreferenceBase&) = delete;
+    PreferenceBase& operator=(const PreferenceBase&) = delete;
 
     virtual void Flush() = 0;
     virtual void Load() const = 0;
     virtual void Save() const = 0;
+    // Drops the cached value and any change not yet written, so that the
+    // next Get reads the storages afresh.
+    virtual void Forget() = 0;
 };
 
-// Every preference constructed, in construction order; entries are never removed.
+// Every preference alive, in construction order. The program's preferences
+// live until exit; one that a test builds for a while leaves when it goes.
 std::vector<PreferenceBase*>& GetPreferenceRegistry();
 void RegisterPreference(PreferenceBase* preference);
+
+// For tests, which must not depend on what an earlier test set or read:
+// every registered preference forgets its value (Forget).
+void ResetPreferencesForTesting();
 
 // Loads every registered preference in registration order; a preference
 // that throws ends the loop and the exception reaches the caller.
@@ -106,6 +116,12 @@ public:
             }
         }
         FailPreferenceWithoutValue(__func__, __FILE__, __LINE__);
+    }
+
+    void Forget() override
+    {
+        mValue = boost::none;
+        mDirty = false;
     }
 
     void Save() const override

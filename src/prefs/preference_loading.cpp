@@ -1,49 +1,35 @@
 #include "prefs/preference_loading.h"
 
 #include "prefs/preference.h"
-#include "prefs/preference_validators.h"
 #include "prefs/preferences_table.h"
-#include "prefs/user_defaults_storage.h"
 
 #include "core/error_alerts.h"
 #include "core/exception_logging.h"
 #include "core/localized_string.h"
 #include "core/user_action.h"
 #include "platform/user_defaults.h"
-#include "system/application_lookup.h"
 #include "system/local_files_status.h"
 
+#include <atomic>
 #include <exception>
 #include <system_error>
 
-bool fancy_transfers_enabled = true;
-
 namespace {
 
-// Whether the program has already taken "ftps" addresses along with "ftp"
-// ones. Built on first use, so it registers after the table's preferences.
-Preference<bool>& UpdatedFTPSHelper()
-{
-    static Preference<bool> preference(
-        CoreFoundationPreferenceStorage<bool>("UpdatedFTPSHelper", platform::kApplicationDomain, true),
-        ConstantDefaultPreferenceStorage<bool>(false), boost::bind(AlwaysValid), false);
-    return preference;
-}
-
-// When the program is the default handler of "ftp" addresses, it becomes
-// the handler of "ftps" addresses too, once per user: another handler the
-// user chose is left alone, and asked about again at the next launch.
-void TakeFTPSAddressesOnce()
-{
-    Preference<bool>& updated = UpdatedFTPSHelper();
-    const std::optional<Utilities::ApplicationRef> handler = Utilities::DefaultFTPHandler();
-    if (!handler || handler->GetCreator() != Utilities::kLudraSignature || updated.Get()) return;
-    Utilities::MakeDefaultFTPHandler(Utilities::ApplicationRef(*handler));
-    updated.Set(true);
-    SaveAllPreferences();
-}
+// Turned off by the transfer engine for the rest of the run.
+std::atomic<bool> gFancyTransfersDisabled{false};
 
 }  // namespace
+
+bool fancy_transfers_enabled()
+{
+    return !gFancyTransfersDisabled.load() && FancyTransfers.Get();
+}
+
+void disable_fancy_transfers()
+{
+    gFancyTransfersDisabled.store(true);
+}
 
 void LoadPreferences()
 {
@@ -53,12 +39,10 @@ void LoadPreferences()
 
     try {
         LoadAllPreferences();
-        TakeFTPSAddressesOnce();
     } catch (...) {
         // A preference that cannot be loaded now is loaded on its first use.
         (void)OSStatusFromCurrentException();
     }
-    fancy_transfers_enabled = FancyTransfers.Get();
 }
 
 OSErr SavePreferences()

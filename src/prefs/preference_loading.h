@@ -1,10 +1,9 @@
 // Loading every preference at start-up and saving every preference at quit.
 //
 // LoadPreferences runs once, on the main thread, before the transfer
-// windows exist: it reads every preference through its chain, makes the
-// program the handler of "ftps" addresses once when it already handles
-// "ftp" addresses, and hands "FancyTransfers" to the transfer engine. Linux
-// keeps no preferences file of earlier versions, so none is looked for: the
+// windows exist: it reads every preference through its chain, and does
+// nothing else (the desktop's handlers are start-up's business). Linux keeps
+// no preferences file of earlier versions, so none is looked for: the
 // stored user defaults and the compiled defaults apply.
 //
 // SavePreferences runs while the program terminates: it writes every
@@ -17,10 +16,12 @@
 
 using OSErr = int16_t;
 
-// The transfer engine's switch for transfers between two transfer windows:
-// true until LoadPreferences sets it from "FancyTransfers"; only the engine
-// changes it afterwards, and never back to true.
-extern bool fancy_transfers_enabled;
+// Whether the transfer engine may run transfers between two transfer
+// windows: the "FancyTransfers" preference, read at each call, until the
+// engine turns them off for the rest of the run (the preference itself is
+// left as it is); nothing turns them back on.
+bool fancy_transfers_enabled();
+void disable_fancy_transfers();
 
 // A second call does nothing.
 void LoadPreferences();

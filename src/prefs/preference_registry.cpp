@@ -1,16 +1,20 @@
 #include "prefs/preference.h"
 
+#include "prefs/user_defaults_storage.h"
+
 #include "core/assertion.h"
 #include "core/exception_logging.h"
 
 #include <exception>
+#include <vector>
 
 std::vector<PreferenceBase*>& GetPreferenceRegistry()
 {
     // Function-local, so preferences built during static initialisation in
-    // any file find it ready.
-    static std::vector<PreferenceBase*> registry;
-    return registry;
+    // any file find it ready; never destroyed, so preferences destroyed at
+    // exit still find it.
+    static auto* registry = new std::vector<PreferenceBase*>;
+    return *registry;
 }
 
 void RegisterPreference(PreferenceBase* preference)
@@ -21,6 +25,17 @@ void RegisterPreference(PreferenceBase* preference)
 PreferenceBase::PreferenceBase()
 {
     RegisterPreference(this);
+}
+
+PreferenceBase::~PreferenceBase()
+{
+    std::erase(GetPreferenceRegistry(), this);
+}
+
+void ResetPreferencesForTesting()
+{
+    for (PreferenceBase* preference : GetPreferenceRegistry()) preference->Forget();
+    PreferenceStorageDetail::StartNewRun();
 }
 
 void LoadAllPreferences()

@@ -34,9 +34,9 @@ constexpr uint32_t kLegacyDefaults = Code("DPRF");
 constexpr bool kExcludedFromSync = false;
 
 template <class T>
-CoreFoundationPreferenceStorage<T> Key(const char* key, bool allowSync = true)
+UserDefaultsPreferenceStorage<T> Key(const char* key, bool allowSync = true)
 {
-    return CoreFoundationPreferenceStorage<T>(key, platform::kApplicationDomain, allowSync);
+    return UserDefaultsPreferenceStorage<T>(key, platform::kApplicationDomain, allowSync);
 }
 
 template <class T>
@@ -310,16 +310,6 @@ Preference<unsigned int> PreferredEncoding(Key<unsigned int>("PreferredEncoding"
 Preference<unsigned int> PreferredNormalizationForm(Key<unsigned int>("PreferredNormalizationForm"),
                                                     Default<unsigned int>(Utilities::kDefaultNormalizationForm),
                                                     boost::bind(IsOneOf<unsigned int>, _1, 2u, 0u), false);
-namespace {
-// The conversions in the core library read these two through readers,
-// installed as soon as both exist (this file is in every program that
-// reads a preference).
-const bool gTextEncodingSettingsInstalled = [] {
-    Utilities::InstallTextEncodingSettings([] { return PreferredEncoding.Get(); },
-                                           [] { return PreferredNormalizationForm.Get(); });
-    return true;
-}();
-}  // namespace
 Preference<unsigned int> MaxRecentConnections(Key<unsigned int>("MaxRecentConnections"), Default<unsigned int>(10),
                                               Any(), false);
 Preference<unsigned int> PasvTimeout(Key<unsigned int>("PasvTimeout"), Default<unsigned int>(20), Any(), false);

@@ -3,49 +3,48 @@
 #include "prefs/user_defaults_storage.h"
 
 #include "core/error.h"
+#include "core/service_slot.h"
 #include "core/text_conversion.h"
 #include "core/throw_with_backtrace.h"
+#include "system/text_utilities.h"
 
 namespace {
 
 constexpr int32_t kNoKeychainStatus = -25291;  // errSecNotAvailable
 
-std::shared_ptr<ProxyPasswordKeychain>& InstalledKeychain()
+// Without a keychain nothing is stored and nothing can be.
+class NoKeychain final : public ProxyPasswordKeychain {
+public:
+    std::optional<std::string> Find() override { return std::nullopt; }
+    void Store(const std::string&) override { ThrowWithBacktrace(OSError(kNoKeychainStatus)); }
+};
+
+Utilities::ServiceSlot<ProxyPasswordKeychain>& Slot()
 {
-    static std::shared_ptr<ProxyPasswordKeychain> keychain;
-    return keychain;
+    return Utilities::StaticServiceSlot<ProxyPasswordKeychain, NoKeychain>();
 }
 
 }  // namespace
 
 std::string obscureString(const std::string& text)
 {
-    std::string result = text;
-    for (size_t i = 0; i < result.size(); ++i) {
-        const auto key = static_cast<unsigned char>((i * 31 + 43) ^ 0x5C);
-        result[i] = static_cast<char>(static_cast<unsigned char>(result[i]) ^ key);
-    }
-    return result;
+    return UnscrambleLegacyPassword(text);
 }
 
 void InstallProxyPasswordKeychain(std::shared_ptr<ProxyPasswordKeychain> keychain)
 {
-    InstalledKeychain() = std::move(keychain);
+    Slot().Install(std::move(keychain));
 }
 
 boost::optional<std::string> ProxyPasswordKeychainStorage::Read()
 {
-    if (const auto& keychain = InstalledKeychain()) {
-        if (std::optional<std::string> password = keychain->Find()) return *password;
-    }
+    if (std::optional<std::string> password = Slot().Get()->Find()) return *password;
     return FromStoredPreferenceValue<std::string>(PreferenceStorageDetail::CopyAppValue(mClearTextKey, mApplicationID));
 }
 
 void ProxyPasswordKeychainStorage::Write(const std::string& password) const
 {
-    const auto& keychain = InstalledKeychain();
-    if (!keychain) ThrowWithBacktrace(OSError(kNoKeychainStatus));
-    keychain->Store(password);
+    Slot().Get()->Store(password);
     // Stored safely: the clear copy of an earlier run goes.
     PreferenceStorageDetail::SetAppValue(mClearTextKey, nullptr, mApplicationID);
 }

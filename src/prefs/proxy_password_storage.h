@@ -11,8 +11,9 @@
 //                                   earlier versions kept it scrambled by
 //                                   obscureString (read only)
 //
-// The keychain side is the narrow ProxyPasswordKeychain interface, which the
-// keychain code installs at start; until one is installed nothing can be
+// The keychain side is the narrow ProxyPasswordKeychain service
+// (core/service_slot.h), which start-up installs (proxy_password_keychain.h)
+// and tests replace with a fake; until one is installed nothing can be
 // stored and a write raises.
 #pragma once
 
@@ -22,9 +23,9 @@
 #include <optional>
 #include <string>
 
-// The program's own scrambling of the legacy proxy password: every byte is
-// combined with a value that depends only on its position, and applying it
-// twice gives back the text.
+// The program's own scrambling of the legacy proxy password: the one
+// transform of every legacy file (UnscrambleLegacyPassword,
+// system/text_utilities.h); applying it twice gives back the text.
 std::string obscureString(const std::string& text);
 
 class ProxyPasswordKeychain {
@@ -36,7 +37,7 @@ public:
     virtual void Store(const std::string& password) = 0;
 };
 
-// The keychain the storages use; nullptr forgets it.
+// The keychain the storages use; nullptr puts the default (none) back.
 void InstallProxyPasswordKeychain(std::shared_ptr<ProxyPasswordKeychain> keychain);
 
 class ProxyPasswordKeychainStorage : public PreferenceStoragePolicy<std::string> {

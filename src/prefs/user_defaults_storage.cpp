@@ -4,6 +4,7 @@
 
 #include "platform/user_defaults.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 
@@ -38,6 +39,20 @@ void EditSyncList(const std::string& key, const std::string& applicationID, bool
     } else {
         ExcludePreferenceKeyFromSync(key, applicationID);
     }
+}
+
+namespace {
+std::atomic<uint64_t> gRun{1};
+}  // namespace
+
+uint64_t CurrentRun()
+{
+    return gRun.load();
+}
+
+void StartNewRun()
+{
+    ++gRun;
 }
 
 }  // namespace PreferenceStorageDetail

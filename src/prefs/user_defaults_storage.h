@@ -18,6 +18,7 @@
 
 #include "platform/value.h"
 
+#include <cstdint>
 #include <string>
 
 // The stored form of a value, and the value of a stored form (nothing for a
@@ -48,10 +49,14 @@ platform::ValueRef CopyAppValue(const std::string& key, const std::string& appli
 void SetAppValue(const std::string& key, const platform::ValueRef& value, const std::string& applicationID);
 void SynchronizeDomain(const std::string& applicationID);
 void EditSyncList(const std::string& key, const std::string& applicationID, bool allowSync);
+// Counts the runs a test started afresh (ResetPreferencesForTesting); each
+// storage edits the sync list once per run.
+uint64_t CurrentRun();
+void StartNewRun();
 }  // namespace PreferenceStorageDetail
 
 template <class T>
-class CoreFoundationPreferenceStorage : public PreferenceStoragePolicy<T> {
+class UserDefaultsPreferenceStorage : public PreferenceStoragePolicy<T> {
 public:
     // The key's entry on the domain's list of keys that preference syncing
     // leaves alone is edited (removed with allowSync, added without) when the
@@ -59,7 +64,7 @@ public:
     // initialisation, before the program's environment (and so the folder of
     // the user defaults) is final, and the edit reaches the disk only with
     // the domain's next synchronisation either way.
-    CoreFoundationPreferenceStorage(const std::string& key, const std::string& applicationID, bool allowSync)
+    UserDefaultsPreferenceStorage(const std::string& key, const std::string& applicationID, bool allowSync)
         : mApplicationID(applicationID), mKey(key), mAllowSync(allowSync)
     {
     }
@@ -89,13 +94,14 @@ public:
 private:
     void EditSyncListOnce() const
     {
-        if (mSyncListEdited) return;
-        mSyncListEdited = true;
+        const uint64_t run = PreferenceStorageDetail::CurrentRun();
+        if (mSyncListEditedIn == run) return;
+        mSyncListEditedIn = run;
         PreferenceStorageDetail::EditSyncList(mKey, mApplicationID, mAllowSync);
     }
 
     std::string mApplicationID;
     std::string mKey;
     bool mAllowSync;
-    mutable bool mSyncListEdited = false;
+    mutable uint64_t mSyncListEditedIn = 0;
 };

@@ -1,6 +1,7 @@
 #include "system/apple_double.h"
 
 #include "system/file_ref_internal.h"
+#include "platform/file_descriptor.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -37,11 +38,10 @@ void AppendBigEndian(std::string& bytes, uint32_t value, size_t width)
 // The sidecar's first bytes, enough to recognise it.
 bool StartsAsAppleDouble(const std::string& path)
 {
-    int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (descriptor < 0) return false;
+    const platform::FileDescriptor descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    if (!descriptor) return false;
     char header[8];
-    ssize_t count = ::read(descriptor, header, sizeof header);
-    ::close(descriptor);
+    const ssize_t count = ::read(descriptor.get(), header, sizeof header);
     if (count != static_cast<ssize_t>(sizeof header)) return false;
     const std::string_view bytes(header, sizeof header);
     const uint32_t version = BigEndian(bytes, 4, 4);

@@ -88,7 +88,8 @@ public:
     virtual ~AppleEventTransport() = default;
     virtual void Send(const ApplicationRef& application, const AppleEvent& event) = 0;
 };
-// The transport openFileWithApp64 hands its events to; nullptr forgets it.
+// The transport openFileWithApp64 hands its events to; nullptr puts the
+// default back, which logs each event instead of sending it.
 void InstallAppleEventTransport(std::shared_ptr<AppleEventTransport> transport);
 
 // Opens the file with the application, its path handed over as one
@@ -122,8 +123,18 @@ void refreshKeychainItemMark(const boost::optional<KeychainItemRef>& item);
 // OSError when no browser can show it.
 void showHelpAnchor(const std::string& anchor);
 
-// True while either Option (Alt) key is held down. Defined by the windowing
-// library (test programs link a headless definition).
+// True while either Option (Alt) key is held down, as the KeyboardState
+// installed at start-up says (core/service_slot.h): the windowing library's;
+// false while none is installed, as in a process without windows.
 bool isOptionKeyDown();
+
+class KeyboardState {
+public:
+    virtual ~KeyboardState() = default;
+    virtual bool isOptionKeyDown() = 0;
+};
+
+// nullptr puts the default (no keyboard) back.
+void InstallKeyboardState(std::shared_ptr<KeyboardState> keyboard);
 
 }  // namespace Utilities

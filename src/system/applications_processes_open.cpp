@@ -2,6 +2,7 @@
 // external editor where the file came from.
 #include "system/applications_processes.h"
 
+#include "core/service_slot.h"
 #include "core/text_encoding_settings.h"
 #include "core/transcript.h"
 #include "platform/desktop_apps.h"
@@ -26,10 +27,20 @@ namespace {
 
 constexpr int32_t kNoSuchFile = -43;
 
-std::shared_ptr<AppleEventTransport>& InstalledTransport()
+// No transport: the event is logged, not sent.
+class QuietAppleEventTransport final : public AppleEventTransport {
+public:
+    void Send(const ApplicationRef& application, const AppleEvent&) override
+    {
+        platform::SystemLog(platform::kLogSubsystem, "applications", platform::LogLevel::Info,
+                            "no Apple-event transport: the open-documents event for " + application.GetName() +
+                                " is not sent");
+    }
+};
+
+ServiceSlot<AppleEventTransport>& TransportSlot()
 {
-    static std::shared_ptr<AppleEventTransport> transport;
-    return transport;
+    return StaticServiceSlot<AppleEventTransport, QuietAppleEventTransport>();
 }
 
 AEDesc ListOf(AEDesc item)
@@ -85,13 +96,7 @@ std::optional<LaunchFailure> Launch(const ApplicationRef& application, const Fil
 
 void SendEvent(const ApplicationRef& application, const AppleEvent& event)
 {
-    if (const auto& transport = InstalledTransport()) {
-        transport->Send(application, event);
-        return;
-    }
-    platform::SystemLog(platform::kLogSubsystem, "applications", platform::LogLevel::Info,
-                        "no Apple-event transport: the open-documents event for " + application.GetName() +
-                            " is not sent");
+    TransportSlot().Get()->Send(application, event);
 }
 
 }  // namespace
@@ -123,7 +128,7 @@ LaunchConfiguration makeOpenDocumentsEvent(const char* remoteAddress, const File
 
 void InstallAppleEventTransport(std::shared_ptr<AppleEventTransport> transport)
 {
-    InstalledTransport() = std::move(transport);
+    TransportSlot().Install(std::move(transport));
 }
 
 int32_t openFileWithApp64(const ApplicationRef& application, bool sendEditorEvent, const char* remoteAddress,

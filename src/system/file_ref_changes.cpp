@@ -6,6 +6,7 @@
 #include "system/file_ref_internal.h"
 #include "system/file_status.h"
 #include "system/trash.h"
+#include "platform/file_descriptor.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -33,22 +34,17 @@ bool Exists(const std::string& path)
 // so that nothing replaces good data with data the disk may not have.
 void SyncFile(const std::string& path)
 {
-    int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (descriptor < 0) ThrowFileError(errno);
-    const int result = ::fsync(descriptor);
-    const int error = errno;
-    ::close(descriptor);
-    if (result != 0) ThrowFileError(error);
+    const platform::FileDescriptor descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (!descriptor) ThrowFileError(errno);
+    if (::fsync(descriptor.get()) != 0) ThrowFileError(errno);
 }
 
 // Makes a change of the folder's entries durable; best effort, the change
 // itself has been made.
 void SyncFolder(const std::string& folder)
 {
-    int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) return;
-    (void)::fsync(descriptor);
-    ::close(descriptor);
+    const platform::FileDescriptor descriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (descriptor) (void)::fsync(descriptor.get());
 }
 
 }  // namespace

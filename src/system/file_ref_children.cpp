@@ -5,6 +5,7 @@
 #include "system/file_ref_internal.h"
 #include "system/file_status.h"
 #include "system/name_extensions.h"
+#include "platform/file_descriptor.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -59,8 +60,7 @@ FileRef FileRef::CreateChild(const std::string& name, bool folder) const
     } else {
         // O_EXCL never follows a link that has the name, so a planted link
         // cannot make this create a file somewhere else.
-        result = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
-        if (result >= 0) result = ::close(result);
+        result = platform::FileDescriptor(::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666)) ? 0 : -1;
     }
     if (result == 0) {
         detail::ItemStatus status;

@@ -3,6 +3,7 @@
 #include "system/apple_double.h"
 #include "system/file_ref_internal.h"
 #include "system/file_status.h"
+#include "platform/atomic_file.h"
 #include "platform/xattr.h"
 
 #include "core/exception_logging.h"
@@ -38,62 +39,26 @@ bool MeansNoAttribute(int error, const std::string& path)
 // one of ours.
 std::string ReadSidecar(const std::string& sidecar)
 {
-    int descriptor = ::open(sidecar.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (descriptor < 0) ThrowFileError(errno);
+    const platform::FileDescriptor descriptor(::open(sidecar.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    if (!descriptor) ThrowFileError(errno);
     std::string bytes;
     char piece[64 * 1024];
     for (;;) {
-        ssize_t count = ::read(descriptor, piece, sizeof piece);
+        ssize_t count = ::read(descriptor.get(), piece, sizeof piece);
         if (count < 0) {
             if (errno == EINTR) continue;
-            const int error = errno;
-            ::close(descriptor);
-            ThrowFileError(error);
+            ThrowFileError(errno);
         }
         if (count == 0) break;
-        if (bytes.size() + static_cast<size_t>(count) > kMaximumSidecarSize) {
-            ::close(descriptor);
-            ThrowFileStatus(kFileBoundsStatus);
-        }
+        if (bytes.size() + static_cast<size_t>(count) > kMaximumSidecarSize) ThrowFileStatus(kFileBoundsStatus);
         bytes.append(piece, static_cast<size_t>(count));
     }
-    ::close(descriptor);
     return bytes;
 }
 
-void WriteAll(int descriptor, std::string_view bytes)
+void WriteAll(const platform::FileDescriptor& descriptor, std::string_view bytes)
 {
-    while (!bytes.empty()) {
-        ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            ThrowFileError(errno);
-        }
-        bytes.remove_prefix(static_cast<size_t>(written));
-    }
-}
-
-// Replaces the file at the path in one step with the bytes: written beside
-// it, flushed to the disk, then renamed over it.
-void ReplaceFileContents(const std::string& path, std::string_view bytes)
-{
-    std::string temporary = detail::JoinItemPath(detail::FolderOfItemPath(path), ".ludra-fork-XXXXXX");
-    int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (descriptor < 0) ThrowFileError(errno);
-    try {
-        WriteAll(descriptor, bytes);
-        if (::fsync(descriptor) != 0) ThrowFileError(errno);
-        if (::close(descriptor) != 0) {
-            descriptor = -1;
-            ThrowFileError(errno);
-        }
-        descriptor = -1;
-        if (::rename(temporary.c_str(), path.c_str()) != 0) ThrowFileError(errno);
-    } catch (...) {
-        if (descriptor >= 0) ::close(descriptor);
-        ::unlink(temporary.c_str());
-        throw;
-    }
+    if (const std::error_code error = platform::WriteAll(descriptor.get(), bytes)) ThrowFileError(error.value());
 }
 
 std::string ReadResourceForkAt(const std::string& path)
@@ -140,7 +105,10 @@ void WriteResourceForkAt(const std::string& path, std::string_view bytes)
     }
     std::string finderInfo;
     if (platform::ReadExtendedAttribute(path, kFinderInfoAttribute, finderInfo) != 0) finderInfo.clear();
-    ReplaceFileContents(sidecar, MakeAppleDouble(finderInfo, bytes));
+    // A sidecar that is a link is replaced, never written through.
+    if (const std::error_code failed = platform::ReplaceFileAtomically(sidecar, MakeAppleDouble(finderInfo, bytes))) {
+        ThrowFileError(failed.value());
+    }
     // An older, smaller fork kept as the attribute would otherwise be read first.
     const int removed = platform::RemoveExtendedAttribute(path, kResourceForkAttribute);
     if (removed != 0 && !MeansNoAttribute(removed, path)) ThrowFileError(removed);
@@ -173,24 +141,21 @@ Fork::Fork(int8_t permission, bool resourceFork, const FileRef& file)
     }
     // Not following a link, and not blocking on a FIFO put in the file's place.
     constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-    mDescriptor = ::open(mPath.c_str(), (readOnly ? O_RDONLY : O_RDWR) | kFlags);
-    if (mDescriptor >= 0) {
+    mDescriptor.reset(::open(mPath.c_str(), (readOnly ? O_RDONLY : O_RDWR) | kFlags));
+    if (mDescriptor) {
         mWritable = !readOnly;
     } else if (permission == fsCurPerm && (errno == EACCES || errno == EROFS)) {
-        mDescriptor = ::open(mPath.c_str(), O_RDONLY | kFlags);  // the current permission: read where write is refused
+        // The current permission: read where write is refused.
+        mDescriptor.reset(::open(mPath.c_str(), O_RDONLY | kFlags));
     }
-    if (mDescriptor < 0) ThrowFileError(errno);
+    if (!mDescriptor) ThrowFileError(errno);
     struct stat info {};
     detail::ItemStatus status;
-    const bool same = ::fstat(mDescriptor, &info) == 0 && detail::ReadItemStatus(mPath, status) == 0 &&
+    const bool same = ::fstat(mDescriptor.get(), &info) == 0 && detail::ReadItemStatus(mPath, status) == 0 &&
                       status.identity.device == info.st_dev && status.identity.inode == info.st_ino &&
                       status.identity == file.GetIdentity();
-    if (!same || !S_ISREG(info.st_mode)) {
-        ::close(mDescriptor);
-        mDescriptor = -1;
-        ThrowFileStatus(same ? kNotAFileStatus : kFileNotFoundStatus);
-    }
-    ::fcntl(mDescriptor, F_SETFL, ::fcntl(mDescriptor, F_GETFL) & ~O_NONBLOCK);
+    if (!same || !S_ISREG(info.st_mode)) ThrowFileStatus(same ? kNotAFileStatus : kFileNotFoundStatus);
+    ::fcntl(mDescriptor.get(), F_SETFL, ::fcntl(mDescriptor.get(), F_GETFL) & ~O_NONBLOCK);
 }
 
 Fork::~Fork()
@@ -229,9 +194,9 @@ void Fork::SetSize(int64_t size)
     CheckWritable();
     if (size < 0) ThrowFileStatus(-40);  // posErr
     if (!mResourceFork) {
-        if (::ftruncate(mDescriptor, size) != 0) ThrowFileError(errno);
-        const off_t mark = ::lseek(mDescriptor, 0, SEEK_CUR);
-        if (mark > size && ::lseek(mDescriptor, size, SEEK_SET) < 0) ThrowFileError(errno);
+        if (::ftruncate(mDescriptor.get(), size) != 0) ThrowFileError(errno);
+        const off_t mark = ::lseek(mDescriptor.get(), 0, SEEK_CUR);
+        if (mark > size && ::lseek(mDescriptor.get(), size, SEEK_SET) < 0) ThrowFileError(errno);
         return;
     }
     if (static_cast<uint64_t>(size) > kMaximumResourceForkSize) ThrowFileStatus(kFileBoundsStatus);
@@ -245,7 +210,7 @@ int64_t Fork::Size()
     if (mClosed) ThrowFileStatus(-38);  // fnOpnErr
     if (mResourceFork) return static_cast<int64_t>(mResourceBytes.size());
     struct stat info {};
-    if (::fstat(mDescriptor, &info) != 0) ThrowFileError(errno);
+    if (::fstat(mDescriptor.get(), &info) != 0) ThrowFileError(errno);
     return info.st_size;
 }
 
@@ -263,7 +228,7 @@ void Fork::Read(void* buffer, size_t count)
     }
     size_t done = 0;
     while (done < count) {
-        ssize_t got = ::read(mDescriptor, destination + done, count - done);
+        ssize_t got = ::read(mDescriptor.get(), destination + done, count - done);
         if (got < 0) {
             if (errno == EINTR) continue;
             ThrowFileError(errno);
@@ -277,10 +242,7 @@ void Fork::Close()
 {
     if (mClosed) return;
     mClosed = true;
-    if (mDescriptor >= 0) {
-        ::close(mDescriptor);
-        mDescriptor = -1;
-    }
+    mDescriptor.reset();
     if (mResourceFork && mResourceChanged) WriteResourceForkAt(mPath, mResourceBytes);
 }
 

@@ -10,6 +10,8 @@
 // failure raises OSError with the classic file-system code.
 #pragma once
 
+#include "platform/file_descriptor.h"
+
 #include "core/finder_info.h"
 #include "system/file_ref.h"
 
@@ -56,7 +58,7 @@ private:
     bool mResourceFork;
     bool mWritable = false;
     bool mClosed = false;
-    int mDescriptor = -1;          // the data fork
+    platform::FileDescriptor mDescriptor;  // the data fork
     std::string mResourceBytes;    // the resource fork, stored at Close
     uint64_t mMark = 0;
     bool mResourceChanged = false;

@@ -7,6 +7,7 @@
 #include "system/file_status.h"
 #include "system/fork.h"
 #include "system/local_files_status.h"
+#include "platform/file_descriptor.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -33,7 +34,7 @@ struct OpenFork {
     std::string path;
     bool resourceFork = false;
     bool writable = false;
-    int descriptor = -1;        // the data fork
+    platform::FileDescriptor descriptor;  // the data fork
     std::string resourceBytes;  // the resource fork, stored at closing when changed
     bool resourceChanged = false;
     uint64_t mark = 0;
@@ -72,23 +73,22 @@ OSErr OpenDataFork(const Utilities::FileRef& item, int8_t permission, OpenFork& 
 {
     constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
     const bool readOnly = permission == Utilities::fsRdPerm;
-    int descriptor = ::open(fork.path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | kFlags);
-    fork.writable = descriptor >= 0 && !readOnly;
-    if (descriptor < 0 && permission == Utilities::fsCurPerm && (errno == EACCES || errno == EROFS)) {
-        descriptor = ::open(fork.path.c_str(), O_RDONLY | kFlags);
+    platform::FileDescriptor descriptor(::open(fork.path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | kFlags));
+    fork.writable = descriptor && !readOnly;
+    if (!descriptor && permission == Utilities::fsCurPerm && (errno == EACCES || errno == EROFS)) {
+        descriptor.reset(::open(fork.path.c_str(), O_RDONLY | kFlags));
     }
-    if (descriptor < 0) return StatusFromErrno(errno);
+    if (!descriptor) return StatusFromErrno(errno);
     struct stat opened {};
     Utilities::detail::ItemStatus named;
-    const bool same = ::fstat(descriptor, &opened) == 0 && Utilities::detail::ReadItemStatus(fork.path, named) == 0 &&
+    const bool same = ::fstat(descriptor.get(), &opened) == 0 && Utilities::detail::ReadItemStatus(fork.path, named) == 0 &&
                       named.identity == item.GetIdentity() && named.identity.device == opened.st_dev &&
                       named.identity.inode == opened.st_ino;
     if (!same || !S_ISREG(opened.st_mode)) {
-        ::close(descriptor);
         return static_cast<OSErr>(same ? Utilities::kNotAFileStatus : Utilities::kFileNotFoundStatus);
     }
-    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
-    fork.descriptor = descriptor;
+    ::fcntl(descriptor.get(), F_SETFL, ::fcntl(descriptor.get(), F_GETFL) & ~O_NONBLOCK);
+    fork.descriptor = std::move(descriptor);
     return kNoErr;
 }
 
@@ -110,7 +110,7 @@ int64_t SizeOf(const OpenFork& fork, OSErr& status)
     status = kNoErr;
     if (fork.resourceFork) return static_cast<int64_t>(fork.resourceBytes.size());
     struct stat info {};
-    if (::fstat(fork.descriptor, &info) != 0) {
+    if (::fstat(fork.descriptor.get(), &info) != 0) {
         status = StatusFromErrno(errno);
         return 0;
     }
@@ -178,8 +178,8 @@ OSErr closeFork(FSIORefNum refNum)
     OSErr status = kNoErr;
     if (fork->resourceFork) {
         status = StoreResourceFork(*fork);
-    } else if (::close(fork->descriptor) != 0 && errno != EINTR) {
-        status = StatusFromErrno(errno);
+    } else if (const std::error_code error = fork->descriptor.close()) {
+        status = StatusFromErrno(error.value());
     }
     OpenForks().erase(refNum);
     return status;
@@ -201,7 +201,7 @@ OSErr readFork(FSIORefNum refNum, uint64_t& count, void* buffer)
         if (done > 0) std::memcpy(destination, fork->resourceBytes.data() + fork->mark, done);
     } else {
         while (done < wanted) {
-            const ssize_t got = ::pread(fork->descriptor, destination + done, wanted - done,
+            const ssize_t got = ::pread(fork->descriptor.get(), destination + done, wanted - done,
                                         static_cast<off_t>(fork->mark + done));
             if (got < 0) {
                 if (errno == EINTR) continue;
@@ -243,7 +243,7 @@ OSErr writeFork(FSIORefNum refNum, uint64_t& count, const void* buffer)
     uint64_t done = 0;
     while (done < offered) {
         const ssize_t written =
-            ::pwrite(fork->descriptor, source + done, offered - done, static_cast<off_t>(fork->mark + done));
+            ::pwrite(fork->descriptor.get(), source + done, offered - done, static_cast<off_t>(fork->mark + done));
         if (written < 0) {
             if (errno == EINTR) continue;
             const int error = errno;
@@ -269,7 +269,7 @@ OSErr setForkSize(FSIORefNum refNum, uint16_t positionMode, int64_t offset)
         if (static_cast<uint64_t>(size) > Utilities::kMaximumResourceForkSize) return kFileBoundsErr;
         fork->resourceBytes.resize(static_cast<size_t>(size), '\0');
         fork->resourceChanged = true;
-    } else if (::ftruncate(fork->descriptor, size) != 0) {
+    } else if (::ftruncate(fork->descriptor.get(), size) != 0) {
         return StatusFromErrno(errno);
     }
     fork->mark = std::min(fork->mark, static_cast<uint64_t>(size));

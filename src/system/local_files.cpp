@@ -8,6 +8,7 @@
 
 #include "core/text_conversion.h"
 #include "platform/value.h"
+#include "platform/file_descriptor.h"
 
 #include <boost/lexical_cast.hpp>
 
@@ -75,10 +76,8 @@ OSErr CheckNewItemName(const char* name)
 int MakeItem(const std::string& path, bool folder)
 {
     if (folder) return ::mkdir(path.c_str(), 0777) == 0 ? 0 : errno;
-    const int descriptor = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (descriptor < 0) return errno;
-    ::close(descriptor);
-    return 0;
+    const platform::FileDescriptor made(::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0666));
+    return made ? 0 : errno;
 }
 
 // The next free name for the one that is taken, through the rules that

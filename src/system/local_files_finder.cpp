@@ -6,6 +6,7 @@
 #include "platform/xattr.h"
 
 #include "core/text_conversion.h"
+#include "platform/file_descriptor.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -32,11 +33,10 @@ size_t CutAtCharacter(const std::string& text, size_t limit)
 // Flushes what the descriptor's file holds to the disk; 0 or an errno value.
 int SyncPath(const std::string& path, int extraFlags)
 {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | extraFlags);
-    if (descriptor < 0) return errno;
-    const int result = ::fsync(descriptor) == 0 ? 0 : errno;
-    ::close(descriptor);
-    return result;
+    const platform::FileDescriptor descriptor(
+        ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | extraFlags));
+    if (!descriptor) return errno;
+    return ::fsync(descriptor.get()) == 0 ? 0 : errno;
 }
 
 }  // namespace

@@ -1,24 +1,31 @@
 #include "system/number_text_settings.h"
 
-#include <atomic>
+#include "core/service_slot.h"
 
 namespace Utilities {
 
 namespace {
 
-std::atomic<NumberTextSettingReader> gKilobyteIs1024Bytes{nullptr};
+class DefaultNumberTextSettings final : public NumberTextSettings {
+public:
+    bool KilobyteIs1024Bytes() override { return kDefaultKilobyteIs1024Bytes; }
+};
+
+ServiceSlot<NumberTextSettings>& Slot()
+{
+    return StaticServiceSlot<NumberTextSettings, DefaultNumberTextSettings>();
+}
 
 }  // namespace
 
-void InstallNumberTextSettings(NumberTextSettingReader kilobyteIs1024Bytes)
+void InstallNumberTextSettings(std::shared_ptr<NumberTextSettings> settings)
 {
-    gKilobyteIs1024Bytes.store(kilobyteIs1024Bytes);
+    Slot().Install(std::move(settings));
 }
 
 bool KilobyteIs1024BytesSetting()
 {
-    NumberTextSettingReader reader = gKilobyteIs1024Bytes.load();
-    return reader ? reader() : kDefaultKilobyteIs1024Bytes;
+    return Slot().Get()->KilobyteIs1024Bytes();
 }
 
 }  // namespace Utilities

@@ -1,15 +1,21 @@
 // The preference the byte-count texts read at each call: "KilobyteIs1024Bytes"
 // (off by default, so a kilobyte is 1000 bytes). The preferences library
-// lives above this one, so the code that links both installs a reader of the
-// real preference here; until then the compiled default applies.
+// lives above this one and installs its reader of the real preference at
+// start-up (core/service_slot.h); until then the compiled default applies.
 #pragma once
+
+#include <memory>
 
 namespace Utilities {
 
-using NumberTextSettingReader = bool (*)();
+class NumberTextSettings {
+public:
+    virtual ~NumberTextSettings() = default;
+    virtual bool KilobyteIs1024Bytes() = 0;
+};
 
-// A null reader restores the default.
-void InstallNumberTextSettings(NumberTextSettingReader kilobyteIs1024Bytes);
+// nullptr restores the default.
+void InstallNumberTextSettings(std::shared_ptr<NumberTextSettings> settings);
 
 bool KilobyteIs1024BytesSetting();
 

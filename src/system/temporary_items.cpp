@@ -11,6 +11,7 @@
 #include "core/exception_logging.h"
 #include "core/throw_with_backtrace.h"
 #include "core/transcript.h"
+#include "platform/file_descriptor.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -50,9 +51,8 @@ FileRef MakeItem(const FileRef& folder, const std::string& name, bool makeFolder
     if (makeFolder) {
         if (::mkdir(path.c_str(), 0700) != 0) ThrowFileError(errno);
     } else {
-        const int descriptor = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (descriptor < 0) ThrowFileError(errno);
-        ::close(descriptor);
+        const platform::FileDescriptor made(::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!made) ThrowFileError(errno);
     }
     return FileRef(path, false);
 }

@@ -5,6 +5,7 @@
 
 #include "system/file_ref_internal.h"
 #include "system/local_files_status.h"
+#include "platform/file_descriptor.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,33 +27,28 @@ constexpr int32_t kParamErr = -50;
 // The names in an open folder, read before anything in it is deleted.
 int ListFolder(int folder, std::vector<std::string>& names)
 {
-    const int listing = ::dup(folder);
-    if (listing < 0) return errno;
-    DIR* stream = ::fdopendir(listing);
-    if (stream == nullptr) {
-        const int error = errno;
-        ::close(listing);
-        return error;
-    }
+    platform::FileDescriptor listing(::dup(folder));
+    if (!listing) return errno;
+    // The stream owns the descriptor once it is made.
+    const std::unique_ptr<DIR, int (*)(DIR*)> stream(::fdopendir(listing.get()), ::closedir);
+    if (!stream) return errno;
+    listing.release();
     errno = 0;
-    while (const dirent* entry = ::readdir(stream)) {
+    while (const dirent* entry = ::readdir(stream.get())) {
         if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
             names.emplace_back(entry->d_name);
         }
         errno = 0;
     }
-    const int error = errno;
-    ::closedir(stream);
-    return error;
+    return errno;
 }
 
 // Opens a folder entry that must still be the folder examined, not a link
 // put in its place; gives its owner the rights needed to empty it.
-int OpenFolderToEmpty(int parent, const char* name, const struct stat& status)
+platform::FileDescriptor OpenFolderToEmpty(int parent, const char* name, const struct stat& status)
 {
-    const int folder = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (folder < 0) return -1;
-    if ((status.st_mode & S_IRWXU) != S_IRWXU) ::fchmod(folder, (status.st_mode & 07777) | S_IRWXU);
+    platform::FileDescriptor folder(::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (folder && (status.st_mode & S_IRWXU) != S_IRWXU) ::fchmod(folder.get(), (status.st_mode & 07777) | S_IRWXU);
     return folder;
 }
 
@@ -68,11 +65,9 @@ int DeleteFolderContents(int folder, dev_t device)
         }
         if (S_ISDIR(status.st_mode)) {
             if (status.st_dev != device) return EXDEV;
-            const int child = OpenFolderToEmpty(folder, name.c_str(), status);
-            if (child < 0) return errno;
-            const int error = DeleteFolderContents(child, device);
-            ::close(child);
-            if (error != 0) return error;
+            const platform::FileDescriptor child = OpenFolderToEmpty(folder, name.c_str(), status);
+            if (!child) return errno;
+            if (const int error = DeleteFolderContents(child.get(), device); error != 0) return error;
             if (::unlinkat(folder, name.c_str(), AT_REMOVEDIR) != 0) return errno;
         } else if (::unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT) {
             return errno;
@@ -89,19 +84,12 @@ int DeleteItemAt(const std::string& path)
     if (!S_ISDIR(status.st_mode)) return ::unlink(path.c_str()) == 0 ? 0 : errno;
     const std::string folderPath = detail::FolderOfItemPath(path);
     const std::string name = detail::NameOfItemPath(path);
-    const int parent = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (parent < 0) return errno;
-    int error = 0;
-    const int folder = OpenFolderToEmpty(parent, name.c_str(), status);
-    if (folder < 0) {
-        error = errno;
-    } else {
-        error = DeleteFolderContents(folder, status.st_dev);
-        ::close(folder);
-        if (error == 0 && ::unlinkat(parent, name.c_str(), AT_REMOVEDIR) != 0) error = errno;
-    }
-    ::close(parent);
-    return error;
+    const platform::FileDescriptor parent(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!parent) return errno;
+    const platform::FileDescriptor folder = OpenFolderToEmpty(parent.get(), name.c_str(), status);
+    if (!folder) return errno;
+    if (const int error = DeleteFolderContents(folder.get(), status.st_dev); error != 0) return error;
+    return ::unlinkat(parent.get(), name.c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "core/md5.h"
 #include "platform/folders.h"
 #include "platform/value.h"
+#include "platform/file_descriptor.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -30,19 +31,13 @@ namespace fs = std::filesystem;
 void MakePrivateFolder(const fs::path& folder, bool create)
 {
     if (create && ::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) ThrowFileError(errno);
-    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (descriptor < 0) ThrowFileError(errno == ELOOP ? ENOTDIR : errno);
+    const platform::FileDescriptor descriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!descriptor) ThrowFileError(errno == ELOOP ? ENOTDIR : errno);
     struct stat status {};
-    int error = 0;
-    if (::fstat(descriptor, &status) != 0) {
-        error = errno;
-    } else if (status.st_uid != ::geteuid()) {
-        error = EACCES;  // someone else's folder could be watching what is put in it
-    } else if ((status.st_mode & 077) != 0 && ::fchmod(descriptor, 0700) != 0) {
-        error = errno;
-    }
-    ::close(descriptor);
-    if (error != 0) ThrowFileError(error);
+    if (::fstat(descriptor.get(), &status) != 0) ThrowFileError(errno);
+    // Someone else's folder could be watching what is put in it.
+    if (status.st_uid != ::geteuid()) ThrowFileError(EACCES);
+    if ((status.st_mode & 077) != 0 && ::fchmod(descriptor.get(), 0700) != 0) ThrowFileError(errno);
 }
 
 fs::path TemporaryDirectory()

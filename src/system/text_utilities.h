@@ -76,14 +76,13 @@ const char* optionalCString(const std::optional<std::string>& text);
 
 // ---- Other tests ----
 
-// Whether the text parses as a remote address in the encoding; false for
-// null. Defined apart (text_utilities_addresses.cpp): it needs the address
-// parser of the remote item model.
-bool looksLikeURL(const char* text, Utilities::TextEncoding encoding);
-// Undoes, in place, the scrambling in which shortcut files and mirror
-// documents hold passwords (same length). 0, or the status of the failure
-// (logged) with the buffer unchanged. Defined apart as well
-// (text_utilities_passwords.cpp): the scrambling is the model's.
+// The plain text of a password as earlier versions scrambled it in shortcut
+// files, mirror documents and the legacy preferences: every byte combined
+// with a value that depends only on its position, so that applying the
+// transform twice gives back the text. The same length.
+std::string UnscrambleLegacyPassword(const std::string& scrambled);
+// Undoes that scrambling in place. 0, or the status of the failure (logged)
+// with the buffer unchanged.
 int32_t legacyDecodeInPlace(char* buffer);
 
 // Tests on UTF-8 text; white space is the Unicode white space and line

@@ -1,6 +1,4 @@
-// Kept apart from text_utilities.cpp: the scrambling of stored passwords
-// belongs to the remote item model, a library above this one, so only
-// callers that link the model pull this in.
+// The scrambling of passwords in the files of earlier versions.
 #include "system/text_utilities.h"
 
 #include "core/exception_logging.h"
@@ -8,9 +6,15 @@
 #include <cstring>
 #include <string>
 
-// The model's undoing of the scrambled form in which shortcut files and
-// mirror documents hold passwords; the result has the same length.
-std::string UnscrambleLegacyPassword(const std::string& scrambled);
+std::string UnscrambleLegacyPassword(const std::string& scrambled)
+{
+    std::string result = scrambled;
+    for (size_t i = 0; i < result.size(); ++i) {
+        const auto key = static_cast<unsigned char>((i * 31 + 43) ^ 0x5C);
+        result[i] = static_cast<char>(static_cast<unsigned char>(result[i]) ^ key);
+    }
+    return result;
+}
 
 int32_t legacyDecodeInPlace(char* buffer)
 {

@@ -3,7 +3,7 @@
 #include "core/exception_logging.h"
 #include "core/error.h"
 #include "core/throw_with_backtrace.h"
-#include "core/ftp_constants.h"
+#include "system/ftp_server_types.h"
 #include "system/name_extensions.h"
 #include "system/transfer_names_settings.h"
 

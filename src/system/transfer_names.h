@@ -1,7 +1,7 @@
 // The names of transferred items: the name a local item gets on a server
 // (upload), the name a listed item gets on this machine (download), their
 // optional percent coding, and a free name for a new local item in a folder.
-// The rules depend on the connection's server type (protocol/ftp_constants.h)
+// The rules depend on the connection's server type (system/ftp_server_types.h)
 // and read the name preferences at every call (system/transfer_names_settings.h).
 //
 // A local name is one component of a Linux path: whatever a server lists,
@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <string>
 
-class IProtocol;
 
 // ---- Uploads ----
 
@@ -63,11 +62,3 @@ int hexDigitValue(char digit);
 // 255 bytes has its part before the number shortened. 0, or the status of
 // the failure (logged).
 int16_t uniquifyName(const Utilities::FileRef& folder, HFSUniStr255& name);
-
-// ---- Unique names on the server ----
-
-// Whether an upload over the protocol may ask the server for a unique name:
-// SFTP always; FTP and FTPS only when "UseFTPSTOUCommand" is on. Defined
-// apart (transfer_names_protocols.cpp), so that only callers that link the
-// protocol descriptors pull it in.
-bool canUploadWithUniqueName(const IProtocol& protocol);

@@ -1,44 +1,43 @@
 #include "system/transfer_names_settings.h"
 
-#include <atomic>
+#include "core/service_slot.h"
 
 namespace Utilities {
 
 namespace {
 
-std::atomic<TransferNameSettingReader> gStripTrailingSpaces{nullptr};
-std::atomic<TransferNameSettingReader> gEncodedNames{nullptr};
-std::atomic<TransferNameSettingReader> gUseSTOU{nullptr};
+class DefaultTransferNameSettings final : public TransferNameSettings {
+public:
+    bool StripTrailingSpacesOnUpload() override { return kDefaultStripTrailingSpacesOnUpload; }
+    bool EncodedNames() override { return kDefaultEncodedNames; }
+    bool UseFTPSTOUCommand() override { return kDefaultUseFTPSTOUCommand; }
+};
 
-bool Read(const std::atomic<TransferNameSettingReader>& reader, bool fallback)
+ServiceSlot<TransferNameSettings>& Slot()
 {
-    TransferNameSettingReader function = reader.load();
-    return function ? function() : fallback;
+    return StaticServiceSlot<TransferNameSettings, DefaultTransferNameSettings>();
 }
 
 }  // namespace
 
-void InstallTransferNameSettings(TransferNameSettingReader stripTrailingSpacesOnUpload,
-                                 TransferNameSettingReader encodedNames, TransferNameSettingReader useFTPSTOUCommand)
+void InstallTransferNameSettings(std::shared_ptr<TransferNameSettings> settings)
 {
-    gStripTrailingSpaces.store(stripTrailingSpacesOnUpload);
-    gEncodedNames.store(encodedNames);
-    gUseSTOU.store(useFTPSTOUCommand);
+    Slot().Install(std::move(settings));
 }
 
 bool StripTrailingSpacesOnUploadSetting()
 {
-    return Read(gStripTrailingSpaces, kDefaultStripTrailingSpacesOnUpload);
+    return Slot().Get()->StripTrailingSpacesOnUpload();
 }
 
 bool EncodedNamesSetting()
 {
-    return Read(gEncodedNames, kDefaultEncodedNames);
+    return Slot().Get()->EncodedNames();
 }
 
 bool UseFTPSTOUCommandSetting()
 {
-    return Read(gUseSTOU, kDefaultUseFTPSTOUCommand);
+    return Slot().Get()->UseFTPSTOUCommand();
 }
 
 }  // namespace Utilities

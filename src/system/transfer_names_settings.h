@@ -1,19 +1,25 @@
 // The preferences the name rules read at each call: "StripTrailingSpacesOnUpload"
 // (on by default), "EncodedNames" (off) and "UseFTPSTOUCommand" (off). The
-// preferences library lives above this one, so the code that links both
-// installs readers of the real preferences here; until then the compiled
-// defaults apply. The text encoding of names is the core's
+// preferences library lives above this one and installs its reader of the
+// real preferences at start-up (core/service_slot.h); until then the
+// compiled defaults apply. The text encoding of names is the core's
 // "PreferredEncoding" setting (core/text_encoding_settings.h).
 #pragma once
 
+#include <memory>
+
 namespace Utilities {
 
-using TransferNameSettingReader = bool (*)();
+class TransferNameSettings {
+public:
+    virtual ~TransferNameSettings() = default;
+    virtual bool StripTrailingSpacesOnUpload() = 0;
+    virtual bool EncodedNames() = 0;
+    virtual bool UseFTPSTOUCommand() = 0;
+};
 
-// Any reader may be null, which restores that setting's default.
-void InstallTransferNameSettings(TransferNameSettingReader stripTrailingSpacesOnUpload,
-                                 TransferNameSettingReader encodedNames,
-                                 TransferNameSettingReader useFTPSTOUCommand);
+// nullptr restores the defaults.
+void InstallTransferNameSettings(std::shared_ptr<TransferNameSettings> settings);
 
 bool StripTrailingSpacesOnUploadSetting();
 bool EncodedNamesSetting();

@@ -1,8 +1,9 @@
 #include "ui/alert_runners.h"
 
-#include "core/exception_logging.h"
 #include "core/localized_string.h"
+#include "ui/guarded_connect.h"
 #include "ui/window_ref.h"
+#include "ui/window_services.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -10,8 +11,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
-
-bool ApplicationIsInBackground = false;
 
 namespace {
 
@@ -70,34 +69,28 @@ void BeginSheet(const Alert& alert, std::function<void(int)> completion)
 {
     alert.box->setWindowModality(alert.box->parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
     alert.box->setAttribute(Qt::WA_DeleteOnClose, true);
-    QObject::connect(alert.box, &QMessageBox::finished, alert.box,
-                     [box = alert.box, first = alert.first, completion = std::move(completion)](int) {
-                         const int response =
-                             box->clickedButton() == first ? kAlertFirstButtonReturn : kAlertSecondButtonReturn;
-                         if (!completion) return;
-                         QTimer::singleShot(0, [completion, response] {
-                             try {
-                                 completion(response);
-                             } catch (...) {
-                                 LogCurrentException();  // nothing may escape into the event loop
-                             }
-                         });
-                     });
+    GuardedConnect(alert.box, &QMessageBox::finished, alert.box,
+                   [box = alert.box, first = alert.first, completion = std::move(completion)](int) {
+                       const int response =
+                           box->clickedButton() == first ? kAlertFirstButtonReturn : kAlertSecondButtonReturn;
+                       if (!completion) return;
+                       QTimer::singleShot(0, Guarded([completion, response] { completion(response); }));
+                   });
     alert.box->open();
 }
 
 }  // namespace
 
-void RunAlert(const std::string& message, const std::optional<std::string>& explanation,
-              const std::optional<std::string>& helpAnchor)
+void QtAlerts::RunAlert(const std::string& message, const std::optional<std::string>& explanation,
+                        const std::optional<std::string>& helpAnchor)
 {
     RunModal(MakeAlert(QMessageBox::Information, message, explanation, helpAnchor, LocalizedButtonTitle("OK"),
                        std::nullopt, nullptr));
 }
 
-bool RunOKCancelAlert(const std::string& message, const std::optional<std::string>& explanation,
-                      const std::string& firstButton, const std::optional<std::string>& secondButton,
-                      const std::optional<std::string>& helpAnchor)
+bool QtAlerts::RunOKCancelAlert(const std::string& message, const std::optional<std::string>& explanation,
+                                const std::string& firstButton, const std::optional<std::string>& secondButton,
+                                const std::optional<std::string>& helpAnchor)
 {
     const QString second = secondButton ? Text(*secondButton) : LocalizedButtonTitle("Cancel");
     return RunModal(
@@ -137,13 +130,14 @@ bool WindowCanShowSheet(QWidget* window)
     return !isSheet;
 }
 
-bool WindowCanTakeSheet(WindowRef window)
+bool QtAlerts::WindowCanTakeSheet(WindowRef window)
 {
     return WindowCanShowSheet(FromWindowRef(window));
 }
 
-void ErrorAlertSheet(WindowRef window, const std::string& message, const std::optional<std::string>& explanation,
-                     const std::optional<std::string>& helpAnchor, std::function<void()> completion)
+void QtAlerts::ErrorAlertSheet(WindowRef window, const std::string& message,
+                               const std::optional<std::string>& explanation,
+                               const std::optional<std::string>& helpAnchor, std::function<void()> completion)
 {
     std::function<void(int)> done;
     if (completion) done = [completion = std::move(completion)](int) { completion(); };

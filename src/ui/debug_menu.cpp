@@ -3,6 +3,7 @@
 #include "core/debug_services.h"
 #include "core/exception_logging.h"
 #include "core/localized_string.h"
+#include "ui/guarded_connect.h"
 #include "core/throw_with_backtrace.h"
 
 #include <QAction>
@@ -109,7 +110,7 @@ QAction* AddDebugMenu(QMenuBar& menuBar, DebugMenuHandler& handler)
     for (const Item& item : items) {
         QAction* action = menu->addAction(Title(item.title, "Debug menu item"));
         // The menu as context: the connections end with it, and so with the handler.
-        QObject::connect(action, &QAction::triggered, menu, [&handler, call = item.action] { (handler.*call)(); });
+        GuardedConnect(action, &QAction::triggered, menu, [&handler, call = item.action] { (handler.*call)(); });
     }
 
     QAction* debugItem = menuBar.addMenu(menu);
@@ -120,6 +121,6 @@ QAction* AddDebugMenu(QMenuBar& menuBar, DebugMenuHandler& handler)
     // An application-wide key, so that it works while the Debug item is hidden.
     auto* toggle = new QShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_D), &menuBar);
     toggle->setContext(Qt::ApplicationShortcut);
-    QObject::connect(toggle, &QShortcut::activated, menu, [&handler] { handler.toggleDebugMenu(); });
+    GuardedConnect(toggle, &QShortcut::activated, menu, [&handler] { handler.toggleDebugMenu(); });
     return debugItem;
 }

@@ -5,6 +5,7 @@
 #include "system/application_ref.h"
 #include "system/file_ref.h"
 #include "system/name_extensions.h"
+#include "ui/guarded_connect.h"
 #include "ui/icon.h"
 
 #include <QAction>
@@ -51,8 +52,8 @@ QAction* MakeItem(QMenu& menu, const std::string& title, QObject* target, MenuAc
 {
     auto* item = new QAction(LiteralTitle(title), &menu);
     if (action) {
-        QObject::connect(item, &QAction::triggered, target != nullptr ? target : item,
-                         [item, action = std::move(action)] { action(item); });
+        GuardedConnect(item, &QAction::triggered, target != nullptr ? target : item,
+                       [item, action = std::move(action)] { action(item); });
     }
     return item;
 }

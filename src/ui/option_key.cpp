@@ -1,16 +1,12 @@
 // Whether an Option (Alt) key is down, as the windowing system reports the
 // keyboard's state at the moment of the call.
-#include "system/applications_processes.h"
+#include "ui/window_services.h"
 
 #include <QGuiApplication>
 
-namespace Utilities {
-
-bool isOptionKeyDown()
+bool QtKeyboardState::isOptionKeyDown()
 {
     // Without an application object there is no keyboard to ask.
     if (!QGuiApplication::instance()) return false;
     return (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier) != 0;
 }
-
-}  // namespace Utilities

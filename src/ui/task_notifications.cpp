@@ -3,6 +3,7 @@
 #include "core/error_alerts_settings.h"
 #include "core/services_alerts.h"
 #include "core/services_notifications.h"
+#include "ui/window_services.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -16,7 +17,7 @@ bool ApplicationIsActive()
 
 }  // namespace
 
-void do_notif(int kind, const char* sound, bool force)
+void QtNotifications::do_notif(int kind, const char* sound, bool force)
 {
     if (!force && ApplicationIsActive()) return;
     switch (kind) {
@@ -37,7 +38,7 @@ void do_notif(int kind, const char* sound, bool force)
     }
 }
 
-void notify_attention(TransferWindow* /*window*/)
+void QtNotifications::notify_attention(TransferWindow* /*window*/)
 {
     // Raising a given window is the transfer window interface's own
     // operation; here only the beep.

@@ -4,9 +4,9 @@
 #include "core/text_conversion.h"
 #include "core/text_encoding_settings.h"
 #include "core/throw_with_backtrace.h"
-#include "core/transcoding.h"
 #include "ui/text_window_controller.h"
 #include "ui/window_ref.h"
+#include "ui/window_services.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -32,7 +32,7 @@ QWidget* WindowOf(const TextWindowRef& handle)
 
 }  // namespace
 
-void TextWindowRef::Create(TextWindowRef& handle)
+void QtTextWindows::Create(TextWindowRef& handle)
 {
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
         ThrowWithBacktrace(std::logic_error("A text window needs the application's windows, which this process lacks"));
@@ -40,7 +40,7 @@ void TextWindowRef::Create(TextWindowRef& handle)
     handle = TextWindowRef(std::make_shared<TextWindowController>());
 }
 
-void TextWindowRef::Open(TextWindowRef& handle, const std::string& title, bool inBackground, bool visible)
+void QtTextWindows::Open(TextWindowRef& handle, const std::string& title, bool inBackground, bool visible)
 {
     try {
         Create(handle);
@@ -59,47 +59,40 @@ void TextWindowRef::Open(TextWindowRef& handle, const std::string& title, bool i
     }
 }
 
-WindowRef TextWindowRef::Window(const TextWindowRef& handle)
+WindowRef QtTextWindows::Window(const TextWindowRef& handle)
 {
     return ToWindowRef(WindowOf(handle));
 }
 
-void TextWindowRef::Prune(const TextWindowRef& handle, uint32_t limit, uint32_t keep)
+void QtTextWindows::Prune(const TextWindowRef& handle, uint32_t limit, uint32_t keep)
 {
     if (handle) handle.controller()->pruneIfLongerThan(limit, keep);
 }
 
-void TextWindowRef::Append(const TextWindowRef& handle, const char* bytes, size_t length)
+void QtTextWindows::Append(const TextWindowRef& handle, const char* bytes, size_t length)
 {
     if (!handle) return;
-    const std::string text = ConvertForAppend(bytes, length, AppendEncodings(), Utilities::encodingUTF8);
+    const std::string text = TextWindowRef::ConvertForAppend(bytes, length, AppendEncodings(), Utilities::encodingUTF8);
     handle.controller()->append(QString::fromUtf8(text.data(), qsizetype(text.size())));
     handle.controller()->changeSelectionAndScrollToEnd();
 }
 
-std::string TextWindowRef::ConvertForAppend(const char* bytes, size_t length,
-                                            const Utilities::TextEncodingList& encodings,
-                                            Utilities::TextEncoding targetEncoding)
-{
-    return Utilities::Transcode<std::string>(bytes, length, encodings, targetEncoding);
-}
-
-void TextWindowRef::ScrollToEnd(const TextWindowRef& handle)
+void QtTextWindows::ScrollToEnd(const TextWindowRef& handle)
 {
     if (handle) handle.controller()->changeSelectionAndScrollToEnd();
 }
 
-void TextWindowRef::ScrollToBeginning(const TextWindowRef& handle)
+void QtTextWindows::ScrollToBeginning(const TextWindowRef& handle)
 {
     if (handle) handle.controller()->changeSelectionAndScrollToBeginning();
 }
 
-void SetWindowThingTitle(const TextWindowRef& handle, const std::string& title)
+void QtTextWindows::SetWindowThingTitle(const TextWindowRef& handle, const std::string& title)
 {
     if (QWidget* window = WindowOf(handle)) window->setWindowTitle(QString::fromStdString(title));
 }
 
-void SetWindowThingVisible(const TextWindowRef& handle, bool visible)
+void QtTextWindows::SetWindowThingVisible(const TextWindowRef& handle, bool visible)
 {
     QWidget* window = WindowOf(handle);
     if (window == nullptr || window->isVisible() == visible) return;
@@ -114,13 +107,13 @@ void SetWindowThingVisible(const TextWindowRef& handle, bool visible)
     }
 }
 
-bool IsWindowThingVisible(const TextWindowRef& handle)
+bool QtTextWindows::IsWindowThingVisible(const TextWindowRef& handle)
 {
     QWidget* window = WindowOf(handle);
     return window != nullptr && window->isVisible();
 }
 
-void ShowWindowThing(const TextWindowRef& handle)
+void QtTextWindows::ShowWindowThing(const TextWindowRef& handle)
 {
     if (QWidget* window = WindowOf(handle)) {
         window->show();

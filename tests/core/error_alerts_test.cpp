@@ -4,8 +4,9 @@
 #include "core/error_alerts_settings.h"
 #include "core/report_files.h"
 #include "core/throw_with_backtrace.h"
-#include "core/ftp_constants.h"
+#include "core/ftp_security_errors.h"
 #include "support/headless_services.h"
+#include "support/settings_fakes.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ const std::string kNotFoundExplanation = "It may have been moved, renamed or del
 
 class ErrorAlertsTest : public ::testing::Test {
 protected:
-    void SetUp() override { test_support::ClearRecordedCalls(); }
+    void SetUp() override { test_support::InstallHeadlessServices(); }
     void TearDown() override
     {
         test_support::ClearRecordedCalls();
@@ -106,7 +107,9 @@ TEST_F(ErrorAlertsTest, ReportErrorShowsTheErrorOrNothing)
 
 TEST_F(ErrorAlertsTest, TransferWindowErrorsBeepInTheBackgroundAndLeaveNoTraceReport)
 {
-    Utilities::InstallErrorAlertSettings([] { return std::string("Glass"); });
+    const auto settings = std::make_shared<test_support::FakeErrorAlertSettings>();
+    settings->notifySound = "Glass";
+    Utilities::InstallErrorAlertSettings(settings);
     const auto before = core_test::WrittenReports();
 
     ReportTransferWindowError(-43, "550 x: No such file or directory");

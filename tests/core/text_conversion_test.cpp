@@ -2,6 +2,8 @@
 
 #include "core/text_encoding_settings.h"
 
+#include "support/settings_fakes.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,8 +13,9 @@ namespace {
 
 using namespace Utilities;
 
-unsigned int gPreferredEncoding = kDefaultPreferredEncoding;
-unsigned int gNormalizationForm = kDefaultNormalizationForm;
+const auto gSettings = std::make_shared<test_support::FakeTextEncodingSettings>();
+unsigned int& gPreferredEncoding = gSettings->preferredEncoding;
+unsigned int& gNormalizationForm = gSettings->normalizationForm;
 
 class TextConversion : public ::testing::Test {
 protected:
@@ -20,9 +23,9 @@ protected:
     {
         gPreferredEncoding = kDefaultPreferredEncoding;
         gNormalizationForm = kDefaultNormalizationForm;
-        InstallTextEncodingSettings([] { return gPreferredEncoding; }, [] { return gNormalizationForm; });
+        InstallTextEncodingSettings(gSettings);
     }
-    void TearDown() override { InstallTextEncodingSettings(nullptr, nullptr); }
+    void TearDown() override { InstallTextEncodingSettings(nullptr); }
 };
 
 std::string Repeat(const std::string& piece, size_t count)

@@ -2,6 +2,7 @@
 
 #include "core/text_encoding_settings.h"
 
+#include "support/settings_fakes.h"
 #include "support/test_home.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +19,9 @@ namespace {
 using namespace Utilities;
 
 // The settings the conversions read, controlled by the tests.
-unsigned int gPreferredEncoding = kDefaultPreferredEncoding;
-unsigned int gNormalizationForm = kDefaultNormalizationForm;
+const auto gSettings = std::make_shared<test_support::FakeTextEncodingSettings>();
+unsigned int& gPreferredEncoding = gSettings->preferredEncoding;
+unsigned int& gNormalizationForm = gSettings->normalizationForm;
 
 class Transcoding : public ::testing::Test {
 protected:
@@ -27,9 +29,9 @@ protected:
     {
         gPreferredEncoding = kDefaultPreferredEncoding;
         gNormalizationForm = kDefaultNormalizationForm;
-        InstallTextEncodingSettings([] { return gPreferredEncoding; }, [] { return gNormalizationForm; });
+        InstallTextEncodingSettings(gSettings);
     }
-    void TearDown() override { InstallTextEncodingSettings(nullptr, nullptr); }
+    void TearDown() override { InstallTextEncodingSettings(nullptr); }
 };
 
 std::string FromHex(const std::string& hex)

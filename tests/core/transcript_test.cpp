@@ -5,6 +5,7 @@
 #include "log_test_support.h"
 #include "platform/system_log.h"
 #include "support/headless_services.h"
+#include "support/settings_fakes.h"
 #include "support/test_home.h"
 
 #include <gmock/gmock.h>
@@ -32,6 +33,7 @@ protected:
     {
         ASSERT_TRUE(kLogToFile);
         Utilities::Logging::shared().setup();
+        test_support::InstallHeadlessServices();
         window = GetTranscriptWindow();
         ASSERT_TRUE(window) << "the headless transcript window is always made";
         test_support::ClearTextWindow(window);
@@ -42,7 +44,7 @@ protected:
     void TearDown() override
     {
         Utilities::Logging::shared().transcriptLog()->removeLogger(logger);
-        Utilities::InstallTranscriptSettings(nullptr, nullptr);
+        Utilities::InstallTranscriptSettings(nullptr);
     }
 
     std::string WindowText() const { return test_support::TextWindowState(window)->text; }
@@ -176,13 +178,15 @@ TEST_F(TranscriptTest, ALineWrittenInPartsReachesTheLogOnceWhenItEnds)
 
 TEST_F(TranscriptTest, LogCopyFollowsTheTranscriptInDebugLogPreference)
 {
-    Utilities::InstallTranscriptSettings([] { return false; }, nullptr);
+    const auto settings = std::make_shared<test_support::FakeTranscriptSettings>();
+    settings->inDebugLog = false;
+    Utilities::InstallTranscriptSettings(settings);
     const size_t before = LoggedLines().size();
     tprintf("not for the log\n");
     EXPECT_EQ(LoggedLines().size(), before);
     EXPECT_EQ(WindowText(), "not for the log\r") << "the window still shows it";
 
-    Utilities::InstallTranscriptSettings([] { return true; }, nullptr);
+    settings->inDebugLog = true;
     tprintf("for the log\n");
     EXPECT_EQ(LoggedLines().back(), "for the log");
 }

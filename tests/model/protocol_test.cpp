@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -42,7 +43,16 @@ TEST(ProtocolDescriptors, CarryTheirSchemePortServiceTypeAndKeychainCode)
             EXPECT_THROW(c.protocol->Code(), std::logic_error);
         }
     }
-    EXPECT_EQ(IProtocol::FTPS.Description(), "File Transfer IProtocol with security");
+    const std::pair<const IProtocol*, const char*> descriptions[] = {
+        {&IProtocol::FTP, "File Transfer Protocol"},
+        {&IProtocol::FTPS, "File Transfer Protocol with security"},
+        {&IProtocol::SSH, "Secure File Transfer Protocol"},
+        {&IProtocol::SFTP, "Secure File Transfer Protocol"},
+        {&IProtocol::SOCKS, "SOCKS"},
+        {&IProtocol::HTTP, "Hypertext Transfer Protocol"},
+        {&IProtocol::HTTPS, "Hypertext Transfer Protocol with security"},
+    };
+    for (const auto& [protocol, description] : descriptions) EXPECT_EQ(protocol->Description(), description);
 }
 
 TEST(ProtocolDescriptors, CompareByIdentityNotByContents)

@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -159,15 +161,11 @@ TEST_F(UserDefaultsTest, PythonReadsWhatDefaultsWriteWithTheirTypes)
     EXPECT_EQ(check.status, 0) << check.output;
 }
 
-TEST_F(UserDefaultsTest, WriterKilledMidWriteLeavesTheOldFileWhole)
+// Starts a writer of a large change and has the kernel kill it (SIGXFSZ)
+// the moment its temporary file outgrows the size limit: a crash in the
+// middle of a write, at a known point.
+void KillWriterMidWrite(UserDefaults& domain)
 {
-    ASSERT_TRUE(domain().setValue("Version", MakeString("old")));
-    ASSERT_FALSE(domain().synchronize());
-    const std::string before = test_support::ReadFile(domain().filePath());
-
-    // The child is killed by the kernel (SIGXFSZ) at the moment its
-    // temporary file outgrows the size limit: a crash in the middle of a
-    // write, at a known point.
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -176,14 +174,30 @@ TEST_F(UserDefaultsTest, WriterKilledMidWriteLeavesTheOldFileWhole)
         limit.rlim_cur = 4096;
         ::setrlimit(RLIMIT_FSIZE, &limit);
         ::signal(SIGXFSZ, SIG_DFL);
-        domain().setValue("Version", MakeString("new"));
-        domain().setValue("Bulk", Data::Create(std::string(1 << 20, 'x')));
-        domain().synchronize();
+        domain.setValue("Version", MakeString("new"));
+        domain.setValue("Bulk", Data::Create(std::string(1 << 20, 'x')));
+        domain.synchronize();
         ::_exit(0);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "status " << status;
+}
+
+void SetModificationTime(const fs::path& path, std::chrono::seconds ago)
+{
+    const timespec now = {::time(nullptr) - static_cast<time_t>(ago.count()), 0};
+    const timespec times[2] = {now, now};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+TEST_F(UserDefaultsTest, WriterKilledMidWriteLeavesTheOldFileWhole)
+{
+    ASSERT_TRUE(domain().setValue("Version", MakeString("old")));
+    ASSERT_FALSE(domain().synchronize());
+    const std::string before = test_support::ReadFile(domain().filePath());
+
+    KillWriterMidWrite(domain());
     EXPECT_EQ(strayFiles().size(), 1u) << "the killed writer's temporary file";
 
     EXPECT_EQ(test_support::ReadFile(domain().filePath()), before);
@@ -193,6 +207,62 @@ TEST_F(UserDefaultsTest, WriterKilledMidWriteLeavesTheOldFileWhole)
     ASSERT_TRUE(next.setValue("Version", MakeString("newer")));
     EXPECT_FALSE(next.synchronize());
     EXPECT_TRUE(Equal(reopened().copyValue("Version"), MakeString("newer")));
+}
+
+TEST_F(UserDefaultsTest, LaterWritesRemoveOnlyTheirOwnStaleTemporaries)
+{
+    ASSERT_TRUE(domain().setValue("Version", MakeString("old")));
+    ASSERT_FALSE(domain().synchronize());
+    KillWriterMidWrite(domain());
+    ASSERT_EQ(strayFiles().size(), 1u);
+    const fs::path folder = UserDefaultsFolder();
+    const fs::path killed = folder / strayFiles().front();
+    SetModificationTime(killed, std::chrono::hours(2));
+
+    // A write that may still be running, files that only look alike, and the
+    // leftover of another domain: none of them is this write's to remove.
+    const std::string prefix = "." + mDomainName + ".plist.";
+    const fs::path running = folder / (prefix + "00000000000000aa");
+    const fs::path notHex = folder / (prefix + "notatemporary!!!");
+    const fs::path otherDomain = folder / ".com.ludralabs.other.plist.00000000000000bb";
+    for (const fs::path& path : {running, notHex, otherDomain}) test_support::WriteFile(path, "partial");
+    for (const fs::path& path : {notHex, otherDomain}) SetModificationTime(path, std::chrono::hours(2));
+
+    UserDefaults& next = reopened();
+    ASSERT_TRUE(next.setValue("Version", MakeString("newer")));
+    ASSERT_FALSE(next.synchronize());
+    EXPECT_FALSE(fs::exists(killed)) << "the stale temporary of this domain";
+    for (const fs::path& path : {running, notHex, otherDomain}) {
+        EXPECT_TRUE(fs::exists(path)) << path;
+        fs::remove(path);
+    }
+}
+
+TEST_F(UserDefaultsTest, ADomainFileThatIsALinkStaysALink)
+{
+    // Dotfiles kept in a repository: the preferences file links into it.
+    const fs::path repository = test_support::MakeScratchFolder("dotfiles");
+    const fs::path target = repository / "ludra.plist";
+    ASSERT_TRUE(domain().setValue("Version", MakeString("old")));
+    ASSERT_FALSE(domain().synchronize());
+    fs::rename(domain().filePath(), target);
+    ::chmod(target.c_str(), 0640);
+    fs::create_symlink(fs::relative(target, UserDefaultsFolder()), domain().filePath());
+
+    UserDefaults& next = reopened();
+    EXPECT_TRUE(Equal(next.copyValue("Version"), MakeString("old")));
+    ASSERT_TRUE(next.setValue("Version", MakeString("new")));
+    ASSERT_FALSE(next.synchronize());
+
+    EXPECT_TRUE(fs::is_symlink(domain().filePath()));
+    EXPECT_TRUE(Equal(reopened().copyValue("Version"), MakeString("new")));
+    EXPECT_NE(test_support::ReadFile(target).find("<string>new</string>"), std::string::npos);
+    struct stat status {};
+    ASSERT_EQ(::stat(target.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u) << "the file's mode is kept";
+    EXPECT_EQ(std::distance(fs::directory_iterator(repository), fs::directory_iterator()), 1)
+        << "no temporary left beside the file";
+    EXPECT_TRUE(strayFiles().empty());
 }
 
 TEST_F(UserDefaultsTest, FailedSynchronizeIsReportedAndKeepsChangesPending)

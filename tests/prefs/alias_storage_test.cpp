@@ -33,7 +33,7 @@ TEST(AliasStorage, AnAliasStoredInTheUserDefaultsResolvesToTheSameItem)
 {
     const fs::path folder = MakeScratchFolder("downloads");
     const Alias alias{FileRef(folder.string(), false)};
-    CoreFoundationPreferenceStorage<Alias> storage("StoredAlias", kDomain, true);
+    UserDefaultsPreferenceStorage<Alias> storage("StoredAlias", kDomain, true);
     storage.Write(alias);
     ASSERT_FALSE(platform::UserDefaults::Domain(kDomain).synchronize());
     platform::UserDefaults::ResetAllForTesting();

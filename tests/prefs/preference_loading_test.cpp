@@ -1,7 +1,6 @@
 // Loading at start-up and saving at quit, against the real table of
-// preferences, the user defaults in the test home and fixture desktop
-// entries. LoadPreferences runs once per process, so each start-up is
-// tried in a child process of its own.
+// preferences and the user defaults in the test home. LoadPreferences runs
+// once per process, so each start-up is tried in a child process of its own.
 #include "prefs/preference_loading.h"
 
 #include "prefs/preference.h"
@@ -9,11 +8,10 @@
 #include "prefs/preferences_table.h"
 #include "prefs/recording_storage.h"
 
-#include "platform/desktop_fixture.h"
 #include "platform/user_defaults.h"
+#include "support/child_checks.h"
 #include "support/headless_services.h"
 #include "support/test_home.h"
-#include "system/application_lookup.h"
 
 #include <gtest/gtest.h>
 
@@ -22,22 +20,14 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 namespace {
 
 namespace fs = std::filesystem;
-using test_support::DesktopFixture;
-
-const auto* const kDesktop = ::testing::AddGlobalTestEnvironment(new DesktopFixture(std::vector<std::pair<std::string, std::string>>{
-    {"ludra.desktop", "[Desktop Entry]\nType=Application\nName=Ludra\nExec=@RECORD@ ludra %U\n"
-                      "MimeType=x-scheme-handler/ftp;x-scheme-handler/ftps;\nX-Ludra-Creator=LdRa\n"},
-    {"org.example.Other.desktop", "[Desktop Entry]\nType=Application\nName=Other Client\nExec=@RECORD@ other %U\n"
-                                  "MimeType=x-scheme-handler/ftp;x-scheme-handler/ftps;\n"},
-}));
+using test_support::Check;
+using test_support::Finish;
 
 // A preference whose store refuses writes while the test says so.
 test_support::RecordingStorage<int> gRefusingStore;
@@ -58,30 +48,12 @@ std::string StoredByPlistlib(const std::string& key)
     return result.status == 0 ? result.output.substr(0, result.output.find('\n')) : "(unreadable)";
 }
 
-void SetDefaultHandlers(const std::string& ftp, const std::string& ftps)
+// A child process starts as a new run would, not with what the tests before
+// it left in the parent's preferences.
+void StartFresh()
 {
-    test_support::WriteFile(DesktopFixture::ConfigFolder() / "mimeapps.list", "[Default Applications]\n"
-                                                                             "x-scheme-handler/ftp=" + ftp + "\n"
-                                                                             "x-scheme-handler/ftps=" + ftps + "\n");
-}
-
-std::string HandlerOf(const std::string& scheme)
-{
-    const auto handler = Utilities::DefaultHandlerForURLScheme(scheme);
-    return handler ? handler->GetBundleIdentifier() : "(none)";
-}
-
-// Ends a child process: 0 when nothing was wrong, else 1 after saying what.
-[[noreturn]] void Finish(const std::string& problems)
-{
-    std::fputs(problems.c_str(), stderr);
-    std::fflush(stderr);
-    std::_Exit(problems.empty() ? 0 : 1);
-}
-
-void Check(std::string& problems, bool good, const std::string& what)
-{
-    if (!good) problems += what + "\n";
+    ResetPreferencesForTesting();
+    platform::UserDefaults::ResetAllForTesting();
 }
 
 // Makes a folder refuse new entries, even to root, for its lifetime.
@@ -114,59 +86,45 @@ class PreferenceSaving : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        test_support::ClearRecordedCalls();
+        test_support::InstallHeadlessServices();
+        ResetPreferencesForTesting();
         gRefusingStore.record().failWrites = false;
     }
     void TearDown() override { gRefusingStore.record().failWrites = false; }
 };
 
-TEST(PreferenceLoading, StartUpLoadsOnceAndHandsFancyTransfersToTheEngine)
+TEST(PreferenceLoading, StartUpLoadsOnceAndOnlyReads)
 {
     EXPECT_EXIT(
         {
+            StartFresh();
             std::string problems;
-            Domain().setValue("FancyTransfers", platform::Boolean::False());
             Domain().setValue("CacheTimeout", platform::Number::CreateInt32(33));
             Check(problems, !Domain().synchronize(), "the stored values were not written");
             LoadPreferences();
-            Check(problems, !fancy_transfers_enabled, "FancyTransfers did not reach the engine");
             Check(problems, CacheTimeout.Get() == 33, "the stored CacheTimeout was not loaded");
 
-            fancy_transfers_enabled = false;
-            FancyTransfers.Set(true);
+            Domain().setValue("CacheTimeout", platform::Number::CreateInt32(44));
             LoadPreferences();  // the second call does nothing
-            Check(problems, !fancy_transfers_enabled, "a second start-up changed the engine's switch");
+            Check(problems, CacheTimeout.Get() == 33, "a second start-up loaded again");
             Finish(problems);
         },
         ::testing::ExitedWithCode(0), "");
 }
 
-TEST(PreferenceLoading, ProgramThatHandlesFtpTakesFtpsOnce)
+TEST(PreferenceLoading, FancyTransfersFollowThePreferenceUntilTheEngineTurnsThemOff)
 {
     EXPECT_EXIT(
         {
+            StartFresh();
             std::string problems;
-            SetDefaultHandlers("ludra.desktop", "org.example.Other.desktop");
-            LoadPreferences();
-            Check(problems, HandlerOf("ftps") == "ludra.desktop", "ftps went to " + HandlerOf("ftps"));
-            Check(problems, HandlerOf("ftp") == "ludra.desktop", "ftp went to " + HandlerOf("ftp"));
-            const platform::ValueRef updated = Domain().copyValue("UpdatedFTPSHelper");
-            Check(problems, platform::Equal(updated, platform::Boolean::True()),
-                  "UpdatedFTPSHelper was not set");
-            Finish(problems);
-        },
-        ::testing::ExitedWithCode(0), "");
-}
-
-TEST(PreferenceLoading, AnotherFtpClientKeepsFtpsAndIsAskedAboutAgain)
-{
-    EXPECT_EXIT(
-        {
-            std::string problems;
-            SetDefaultHandlers("org.example.Other.desktop", "org.example.Other.desktop");
-            LoadPreferences();
-            Check(problems, HandlerOf("ftps") == "org.example.Other.desktop", "ftps went to " + HandlerOf("ftps"));
-            Check(problems, !Domain().copyValue("UpdatedFTPSHelper"), "UpdatedFTPSHelper was stored");
+            FancyTransfers.Set(false);
+            Check(problems, !fancy_transfers_enabled(), "on while the preference is off");
+            FancyTransfers.Set(true);
+            Check(problems, fancy_transfers_enabled(), "off while the preference is on");
+            disable_fancy_transfers();
+            Check(problems, !fancy_transfers_enabled(), "on after the engine turned them off");
+            Check(problems, FancyTransfers.Get(), "turning them off changed the preference");
             Finish(problems);
         },
         ::testing::ExitedWithCode(0), "");

@@ -28,8 +28,17 @@ size_t Position(const PreferenceBase& preference)
     return static_cast<size_t>(std::find(registry.begin(), registry.end(), &preference) - registry.begin());
 }
 
-// Runs first: nothing has been read or set yet.
-TEST(PreferenceRegistry, A_SavingPreferencesNeverReadWritesNothingButSynchronizes)
+// Each test starts as a fresh run would: nothing read, set or counted.
+class PreferenceRegistry : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetPreferencesForTesting();
+        for (auto* store : {&gFirstStore, &gFailingStore, &gThirdStore, &gSynchronizedStore}) store->record() = {};
+    }
+};
+
+TEST_F(PreferenceRegistry, SavingPreferencesNeverReadWritesNothingButSynchronizes)
 {
     SaveAllPreferences();
     EXPECT_EQ(gFirstStore.record().writes + gFailingStore.record().writes + gThirdStore.record().writes +
@@ -39,7 +48,7 @@ TEST(PreferenceRegistry, A_SavingPreferencesNeverReadWritesNothingButSynchronize
     EXPECT_EQ(gSynchronizedStore.record().synchronizations, 1);
 }
 
-TEST(PreferenceRegistry, ListsPreferencesInConstructionOrder)
+TEST_F(PreferenceRegistry, ListsPreferencesInConstructionOrder)
 {
     EXPECT_LT(Position(gFirst), Position(gFailing));
     EXPECT_LT(Position(gFailing), Position(gThird));
@@ -47,7 +56,30 @@ TEST(PreferenceRegistry, ListsPreferencesInConstructionOrder)
     EXPECT_LT(Position(gSynchronized), GetPreferenceRegistry().size());
 }
 
-TEST(PreferenceRegistry, LoadAllPreferencesLoadsEveryOne)
+TEST_F(PreferenceRegistry, APreferenceThatGoesLeavesTheRegistry)
+{
+    const size_t before = GetPreferenceRegistry().size();
+    {
+        RecordingStorage<int> store;
+        Preference<int> local(store, ConstantDefaultPreferenceStorage<int>(5), boost::bind(AlwaysValid), false);
+        EXPECT_EQ(GetPreferenceRegistry().size(), before + 1);
+        local.Set(6);
+    }
+    EXPECT_EQ(GetPreferenceRegistry().size(), before);
+    EXPECT_NO_THROW(SaveAllPreferences()) << "no entry is left for the preference that is gone";
+}
+
+TEST_F(PreferenceRegistry, ResetForgetsValuesAndPendingChanges)
+{
+    gFirst.Set(10);
+    ResetPreferencesForTesting();
+    gFirstStore.record().value = 11;
+    EXPECT_EQ(gFirst.Get(), 11) << "read afresh";
+    SaveAllPreferences();
+    EXPECT_EQ(gFirstStore.record().writes, 0) << "the forgotten change is not written";
+}
+
+TEST_F(PreferenceRegistry, LoadAllPreferencesLoadsEveryOne)
 {
     gThirdStore.record().value = 30;
     LoadAllPreferences();
@@ -56,7 +88,7 @@ TEST(PreferenceRegistry, LoadAllPreferencesLoadsEveryOne)
     EXPECT_EQ(gFirst.Get(), 1);
 }
 
-TEST(PreferenceRegistry, AFailingPreferenceDoesNotStopTheOthersFromBeingSaved)
+TEST_F(PreferenceRegistry, AFailingPreferenceDoesNotStopTheOthersFromBeingSaved)
 {
     gFirst.Set(10);
     gFailing.Set(20);

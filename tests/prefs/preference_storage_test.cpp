@@ -50,7 +50,7 @@ template <class T>
 boost::optional<T> ReadAs(const ValueRef& stored)
 {
     Domain().setValue("Key", stored);
-    return CoreFoundationPreferenceStorage<T>("Key", kDomain, true).Read();
+    return UserDefaultsPreferenceStorage<T>("Key", kDomain, true).Read();
 }
 
 ValueRef Int(NumberType type, int64_t value)
@@ -101,13 +101,13 @@ TEST_F(UserDefaultsStorage, ReadsEachStoredFormAsItsType)
     EXPECT_EQ(ReadAs<std::string>(platform::Data::Create(std::string_view("a\0b", 3))), std::string("a\0b", 3));
     EXPECT_EQ(ReadAs<std::string>(one), boost::none);
     // A missing key reads as nothing.
-    EXPECT_EQ(CoreFoundationPreferenceStorage<int>("Missing", kDomain, true).Read(), boost::none);
+    EXPECT_EQ(UserDefaultsPreferenceStorage<int>("Missing", kDomain, true).Read(), boost::none);
 }
 
 template <class T>
 ValueRef Written(const T& value)
 {
-    CoreFoundationPreferenceStorage<T>("Written", kDomain, true).Write(value);
+    UserDefaultsPreferenceStorage<T>("Written", kDomain, true).Write(value);
     return Domain().copyValue("Written");
 }
 
@@ -147,7 +147,7 @@ TEST_F(UserDefaultsStorage, WritesEachTypeInItsStoredForm)
     // Text that is not UTF-8 is kept as data rather than lost.
     auto notUTF8 = platform::As<platform::Data>(Written<std::string>("caf\xE9"));
     ASSERT_TRUE(notUTF8);
-    EXPECT_EQ(CoreFoundationPreferenceStorage<std::string>("Written", kDomain, true).Read(), std::string("caf\xE9"));
+    EXPECT_EQ(UserDefaultsPreferenceStorage<std::string>("Written", kDomain, true).Read(), std::string("caf\xE9"));
 }
 
 // Runs Python's plistlib on the domain file and returns "key type value" lines.
@@ -177,17 +177,17 @@ std::map<std::string, std::string> ReadWithPlistlib(const std::filesystem::path&
 
 TEST_F(UserDefaultsStorage, PythonReadsWhatTheStoragesWroteWithTheirTypes)
 {
-    CoreFoundationPreferenceStorage<short>("Short", kDomain, true).Write(-2);
-    CoreFoundationPreferenceStorage<unsigned short>("UnsignedShort", kDomain, true).Write(65535);
-    CoreFoundationPreferenceStorage<int>("Int", kDomain, true).Write(-70000);
-    CoreFoundationPreferenceStorage<unsigned int>("UnsignedInt", kDomain, true).Write(4294967295u);
-    CoreFoundationPreferenceStorage<long long>("LongLong", kDomain, true).Write(1LL << 40);
-    CoreFoundationPreferenceStorage<double>("Double", kDomain, true).Write(0.25);
-    CoreFoundationPreferenceStorage<bool>("Bool", kDomain, true).Write(true);
-    CoreFoundationPreferenceStorage<Rect>("Frame", kDomain, true).Write(Rect{1, 2, 300, -4});
-    CoreFoundationPreferenceStorage<std::string>("Text", kDomain, true).Write("caf\xC3\xA9");
-    CoreFoundationPreferenceStorage<std::string>("TextWithNul", kDomain, true).Write(std::string("a\0b", 3));
-    CoreFoundationPreferenceStorage<int>("Int", kDomain, true).Synchronize();
+    UserDefaultsPreferenceStorage<short>("Short", kDomain, true).Write(-2);
+    UserDefaultsPreferenceStorage<unsigned short>("UnsignedShort", kDomain, true).Write(65535);
+    UserDefaultsPreferenceStorage<int>("Int", kDomain, true).Write(-70000);
+    UserDefaultsPreferenceStorage<unsigned int>("UnsignedInt", kDomain, true).Write(4294967295u);
+    UserDefaultsPreferenceStorage<long long>("LongLong", kDomain, true).Write(1LL << 40);
+    UserDefaultsPreferenceStorage<double>("Double", kDomain, true).Write(0.25);
+    UserDefaultsPreferenceStorage<bool>("Bool", kDomain, true).Write(true);
+    UserDefaultsPreferenceStorage<Rect>("Frame", kDomain, true).Write(Rect{1, 2, 300, -4});
+    UserDefaultsPreferenceStorage<std::string>("Text", kDomain, true).Write("caf\xC3\xA9");
+    UserDefaultsPreferenceStorage<std::string>("TextWithNul", kDomain, true).Write(std::string("a\0b", 3));
+    UserDefaultsPreferenceStorage<int>("Int", kDomain, true).Synchronize();
 
     auto lines = ReadWithPlistlib(Domain().filePath());
     EXPECT_EQ(lines["Short"], "int -2");
@@ -220,17 +220,17 @@ TEST_F(UserDefaultsStorage, ReadsABinaryPropertyListWrittenByPython)
     ASSERT_EQ(test_support::ReadFile(file).substr(0, 8), "bplist00");
     platform::UserDefaults::ResetAllForTesting();  // as a new process would
 
-    EXPECT_EQ(CoreFoundationPreferenceStorage<short>("Short", kDomain, true).Read(), boost::optional<short>(-2));
-    EXPECT_EQ(CoreFoundationPreferenceStorage<unsigned int>("UnsignedInt", kDomain, true).Read(), 4294967295u);
-    EXPECT_EQ(CoreFoundationPreferenceStorage<unsigned int>("NegativeUnsigned", kDomain, true).Read(), 4294967295u);
-    EXPECT_EQ(CoreFoundationPreferenceStorage<long long>("LongLong", kDomain, true).Read(), boost::optional<long long>(1LL << 40));
-    EXPECT_EQ(CoreFoundationPreferenceStorage<double>("Double", kDomain, true).Read(), 0.25);
-    EXPECT_EQ(CoreFoundationPreferenceStorage<bool>("Bool", kDomain, true).Read(), false);
-    EXPECT_EQ(CoreFoundationPreferenceStorage<bool>("BoolAsNumber", kDomain, true).Read(), true);
-    EXPECT_EQ(CoreFoundationPreferenceStorage<bool>("BoolAsString", kDomain, true).Read(), boost::none);
-    EXPECT_EQ(CoreFoundationPreferenceStorage<Rect>("Frame", kDomain, true).Read(), (Rect{1, 2, 300, -4}));
-    EXPECT_EQ(CoreFoundationPreferenceStorage<std::string>("Text", kDomain, true).Read(), std::string("caf\xC3\xA9"));
-    EXPECT_EQ(CoreFoundationPreferenceStorage<std::string>("TextWithNul", kDomain, true).Read(),
+    EXPECT_EQ(UserDefaultsPreferenceStorage<short>("Short", kDomain, true).Read(), boost::optional<short>(-2));
+    EXPECT_EQ(UserDefaultsPreferenceStorage<unsigned int>("UnsignedInt", kDomain, true).Read(), 4294967295u);
+    EXPECT_EQ(UserDefaultsPreferenceStorage<unsigned int>("NegativeUnsigned", kDomain, true).Read(), 4294967295u);
+    EXPECT_EQ(UserDefaultsPreferenceStorage<long long>("LongLong", kDomain, true).Read(), boost::optional<long long>(1LL << 40));
+    EXPECT_EQ(UserDefaultsPreferenceStorage<double>("Double", kDomain, true).Read(), 0.25);
+    EXPECT_EQ(UserDefaultsPreferenceStorage<bool>("Bool", kDomain, true).Read(), false);
+    EXPECT_EQ(UserDefaultsPreferenceStorage<bool>("BoolAsNumber", kDomain, true).Read(), true);
+    EXPECT_EQ(UserDefaultsPreferenceStorage<bool>("BoolAsString", kDomain, true).Read(), boost::none);
+    EXPECT_EQ(UserDefaultsPreferenceStorage<Rect>("Frame", kDomain, true).Read(), (Rect{1, 2, 300, -4}));
+    EXPECT_EQ(UserDefaultsPreferenceStorage<std::string>("Text", kDomain, true).Read(), std::string("caf\xC3\xA9"));
+    EXPECT_EQ(UserDefaultsPreferenceStorage<std::string>("TextWithNul", kDomain, true).Read(),
               std::string("a\0b", 3));
 }
 
@@ -280,13 +280,13 @@ TEST_F(UserDefaultsStorage, IncludingAKeyInSyncRewritesTheListOnlyWhenItChanges)
 
 TEST_F(UserDefaultsStorage, AStorageEditsTheSyncListWhenFirstUsed)
 {
-    CoreFoundationPreferenceStorage<int> excluded("UpdateNextCheck", kDomain, false);
+    UserDefaultsPreferenceStorage<int> excluded("UpdateNextCheck", kDomain, false);
     EXPECT_TRUE(SyncList().empty()) << "building a storage touches no store";
-    CoreFoundationPreferenceStorage<int> copy(excluded);
+    UserDefaultsPreferenceStorage<int> copy(excluded);
     (void)copy.Read();
     (void)copy.Read();
     EXPECT_EQ(SyncList(), std::vector<std::string>{"UpdateNextCheck"});
-    CoreFoundationPreferenceStorage<int> included("UpdateNextCheck", kDomain, true);
+    UserDefaultsPreferenceStorage<int> included("UpdateNextCheck", kDomain, true);
     included.Write(5);
     EXPECT_TRUE(SyncList().empty());
 }

@@ -152,9 +152,9 @@ TEST_F(UserDefaultsPreference, AnotherProcessesChangeIsSeenByASynchronizedPrefer
 {
     WriteFromOtherProcess("DefaultShortcut", 1);
     WriteFromOtherProcess("CacheTimeout", 1);
-    Preference<int> synchronized(CoreFoundationPreferenceStorage<int>("DefaultShortcut", kDomain, true),
+    Preference<int> synchronized(UserDefaultsPreferenceStorage<int>("DefaultShortcut", kDomain, true),
                                  ConstantDefaultPreferenceStorage<int>(0), Any(), true);
-    Preference<int> ordinary(CoreFoundationPreferenceStorage<int>("CacheTimeout", kDomain, true),
+    Preference<int> ordinary(UserDefaultsPreferenceStorage<int>("CacheTimeout", kDomain, true),
                              ConstantDefaultPreferenceStorage<int>(0), Any(), false);
     EXPECT_EQ(synchronized.Get(), 1);
     EXPECT_EQ(ordinary.Get(), 1);
@@ -166,7 +166,7 @@ TEST_F(UserDefaultsPreference, AnotherProcessesChangeIsSeenByASynchronizedPrefer
 
 TEST_F(UserDefaultsPreference, ASynchronizedSetReachesTheFileAtOnce)
 {
-    Preference<int> synchronized(CoreFoundationPreferenceStorage<int>("DefaultShortcut", kDomain, true),
+    Preference<int> synchronized(UserDefaultsPreferenceStorage<int>("DefaultShortcut", kDomain, true),
                                  ConstantDefaultPreferenceStorage<int>(0), Any(), true);
     synchronized.Set(3);
     auto file = platform::ReadPropertyListFile(platform::UserDefaults::Domain(kDomain).filePath());
@@ -178,7 +178,7 @@ TEST_F(UserDefaultsPreference, ASynchronizedSetReachesTheFileAtOnce)
 
 TEST_F(UserDefaultsPreference, AnOrdinaryPreferenceWritesToTheUserDefaultsButNotToDisk)
 {
-    Preference<int> ordinary(CoreFoundationPreferenceStorage<int>("CacheTimeout", kDomain, true),
+    Preference<int> ordinary(UserDefaultsPreferenceStorage<int>("CacheTimeout", kDomain, true),
                              ConstantDefaultPreferenceStorage<int>(60), Any(), false);
     ordinary.Set(30);
     ordinary.Flush();

@@ -9,6 +9,7 @@
 #include "platform/user_defaults.h"
 #include "support/resource_fork_builder.h"
 #include "support/test_home.h"
+#include "fresh_preferences.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,9 @@ Utilities::ResourceMap Map(const std::vector<TestResource>& resources)
     return *Utilities::ResourceMap::Parse(BuildResourceFork(resources));
 }
 
-TEST(PreferenceFallThrough, ARefusedStoredValueGivesWayToTheLegacyValueThenTheDefault)
+class PreferenceFallThrough : public test_support::FreshPreferences {};
+
+TEST_F(PreferenceFallThrough, ARefusedStoredValueGivesWayToTheLegacyValueThenTheDefault)
 {
     // The legacy defaults first, then the user's legacy file as the current one.
     Utilities::ScopedResourceFile legacyDefaults(Map({
@@ -108,7 +111,7 @@ TEST(PreferenceFallThrough, ARefusedStoredValueGivesWayToTheLegacyValueThenTheDe
     EXPECT_EQ(platform::As<platform::Number>(Defaults().copyValue("NewLineStyle"))->toInt32(), 4);
 }
 
-TEST(PreferenceFallThrough, TheOlderKeyIsReadButOnlyTheNewOneWritten)
+TEST_F(PreferenceFallThrough, TheOlderKeyIsReadButOnlyTheNewOneWritten)
 {
     Defaults().setValue("IgnoreMirrorDownloadPermissionErrors", platform::Boolean::True());
     EXPECT_TRUE(IgnoreDownloadPermissionErrors.Get());
@@ -118,11 +121,11 @@ TEST(PreferenceFallThrough, TheOlderKeyIsReadButOnlyTheNewOneWritten)
     EXPECT_EQ(Defaults().copyValue("IgnoreMirrorDownloadPermissionErrors"), platform::Boolean::True());
 }
 
-TEST(PreferenceFallThrough, TheDownloadFolderVariableWinsAndItsFolderIsMade)
+TEST_F(PreferenceFallThrough, TheDownloadFolderVariableWinsAndItsFolderIsMade)
 {
     const fs::path chosen = test_support::MakeScratchFolder("stored");
     const fs::path fromEnvironment = test_support::MakeScratchFolder("environment") / "new" / "downloads";
-    CoreFoundationPreferenceStorage<Utilities::Alias>("DownloadFolder", platform::kApplicationDomain, true)
+    UserDefaultsPreferenceStorage<Utilities::Alias>("DownloadFolder", platform::kApplicationDomain, true)
         .Write(Utilities::Alias(Utilities::FileRef(chosen.string(), false)));
     ::setenv("DownloadFolder", fromEnvironment.string().c_str(), 1);
     const std::optional<Utilities::FileRef> folder = DownloadFolder.Get().Resolve();
@@ -132,7 +135,7 @@ TEST(PreferenceFallThrough, TheDownloadFolderVariableWinsAndItsFolderIsMade)
     EXPECT_TRUE(fs::is_directory(fromEnvironment));
 }
 
-TEST(PreferenceFallThrough, TheDefaultShortcutIsWrittenThroughAndReadAfresh)
+TEST_F(PreferenceFallThrough, TheDefaultShortcutIsWrittenThroughAndReadAfresh)
 {
     DefaultShortcut.Set("F00D-CAFE");
     platform::UserDefaults::ResetAllForTesting();  // what is on disk now, as another process sees it
@@ -144,7 +147,7 @@ TEST(PreferenceFallThrough, TheDefaultShortcutIsWrittenThroughAndReadAfresh)
     EXPECT_EQ(DefaultShortcut.Get(), "changed elsewhere");
 }
 
-TEST(PreferenceFallThrough, SettingsWithoutAKeyKeepAValueForTheRunOnly)
+TEST_F(PreferenceFallThrough, SettingsWithoutAKeyKeepAValueForTheRunOnly)
 {
     TransientFlag.Set(true);
     PreferencesWindowPane.Set(3);

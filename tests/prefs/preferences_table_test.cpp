@@ -5,6 +5,7 @@
 
 #include "platform/user_defaults.h"
 #include "support/test_home.h"
+#include "fresh_preferences.h"
 
 #include <gtest/gtest.h>
 
@@ -233,10 +234,9 @@ public:
     std::optional<std::string> mPassword;
 };
 
-// These tests run in the order written: the first reads every preference
-// from an empty store, the last changes them all.
+class PreferencesTable : public test_support::FreshPreferences {};
 
-TEST(PreferencesTable, AnEmptyDomainGivesEveryPreferenceItsDefault)
+TEST_F(PreferencesTable, AnEmptyDomainGivesEveryPreferenceItsDefault)
 {
     ::unsetenv("DownloadFolder");
     ASSERT_FALSE(fs::exists(platform::UserDefaults::Domain(platform::kApplicationDomain).filePath()));
@@ -248,7 +248,7 @@ TEST(PreferencesTable, AnEmptyDomainGivesEveryPreferenceItsDefault)
     EXPECT_TRUE(fs::is_directory(fs::path(std::getenv("HOME")) / "Desktop"));
 }
 
-TEST(PreferencesTable, TheRegistryListsTheTableInConstructionOrder)
+TEST_F(PreferencesTable, TheRegistryListsTheTableInConstructionOrder)
 {
     const auto& registry = GetPreferenceRegistry();
     long previous = -1;
@@ -261,7 +261,7 @@ TEST(PreferencesTable, TheRegistryListsTheTableInConstructionOrder)
     }
 }
 
-TEST(PreferencesTable, OnlyTheFiveUnsyncedKeysAreExcludedFromSyncing)
+TEST_F(PreferencesTable, OnlyTheFiveUnsyncedKeysAreExcludedFromSyncing)
 {
     LoadAllPreferences();
     auto list = platform::As<platform::Array>(
@@ -273,7 +273,7 @@ TEST(PreferencesTable, OnlyTheFiveUnsyncedKeysAreExcludedFromSyncing)
                                            "HaveAutomaticallyImportedShortcuts"}));
 }
 
-TEST(PreferencesTable, EveryKeyIsWrittenAsSpelledAndKeylessSettingsNowhere)
+TEST_F(PreferencesTable, EveryKeyIsWrittenAsSpelledAndKeylessSettingsNowhere)
 {
     auto keychain = std::make_shared<FakeKeychain>();
     InstallProxyPasswordKeychain(keychain);
@@ -293,7 +293,6 @@ TEST(PreferencesTable, EveryKeyIsWrittenAsSpelledAndKeylessSettingsNowhere)
     EXPECT_EQ(expected.size(), 131u);
     // The secret went to the keychain, never into the user defaults.
     EXPECT_EQ(keychain->mPassword, std::string("x"));
-    InstallProxyPasswordKeychain(nullptr);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "platform/user_defaults.h"
 #include "platform/value.h"
+#include "prefs/preference.h"
 #include "prefs/preferences_table.h"
 #include "prefs/user_defaults_storage.h"
 #include "system/keyring_session.h"
@@ -41,7 +42,20 @@ std::string ListedItem()
     return test_support::RunCommand("secret-tool search --all account ProxyPassword 2>&1").output;
 }
 
-TEST(ProxyPasswordKeychain, ClearPasswordMovesIntoTheKeyringAtStart)
+// Each test starts with no item in the keyring, no clear copy and nothing
+// cached, whatever the tests before it left.
+class ProxyPasswordKeychain : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test_support::RunCommand("secret-tool clear server com.ludralabs.Ludra account ProxyPassword 2>&1");
+        KeepInClear(nullptr);
+        ResetPreferencesForTesting();
+    }
+    void TearDown() override { InstallProxyPasswordKeychain(nullptr); }
+};
+
+TEST_F(ProxyPasswordKeychain, ClearPasswordMovesIntoTheKeyringAtStart)
 {
     KeepInClear(platform::MakeString("clear s3cret"));
     ASSERT_NE(DefaultsFile().find("clear s3cret"), std::string::npos);
@@ -60,7 +74,7 @@ TEST(ProxyPasswordKeychain, ClearPasswordMovesIntoTheKeyringAtStart)
     }
 }
 
-TEST(ProxyPasswordKeychain, StoredPasswordIsReplacedAndReadBack)
+TEST_F(ProxyPasswordKeychain, StoredPasswordIsReplacedAndReadBack)
 {
     ProxyPasswordKeyringItem keychain;
     for (const char* password : {"first", "", "second \xC3\xA9"}) {
@@ -77,7 +91,7 @@ TEST(ProxyPasswordKeychain, StoredPasswordIsReplacedAndReadBack)
     EXPECT_EQ(items, 1u) << listed;
 }
 
-TEST(ProxyPasswordKeychain, KeyringPasswordWinsOverAStaleClearCopy)
+TEST_F(ProxyPasswordKeychain, KeyringPasswordWinsOverAStaleClearCopy)
 {
     ProxyPasswordKeyringItem keychain;
     keychain.Store("in the keyring");
@@ -87,7 +101,7 @@ TEST(ProxyPasswordKeychain, KeyringPasswordWinsOverAStaleClearCopy)
     EXPECT_EQ(keychain.Find(), std::string("in the keyring"));
 }
 
-TEST(ProxyPasswordKeychain, AValueThatIsNoTextIsLeftAlone)
+TEST_F(ProxyPasswordKeychain, AValueThatIsNoTextIsLeftAlone)
 {
     ProxyPasswordKeyringItem keychain;
     keychain.Store("kept");

@@ -1,5 +1,7 @@
 #include "prefs/text_encoding_preferences.h"
 
+#include "prefs/preference_settings.h"
+
 #include "system/resource_map.h"
 
 #include "core/text_conversion.h"
@@ -93,6 +95,7 @@ TEST(TextEncodingPreferences, OnlyTheComposedAndDecomposedFormsAreAccepted)
 TEST(TextEncodingPreferences, ConversionsFollowThePreferencesFromTheNextCallOn)
 {
     ExpectInFreshRun([] {
+        InstallPreferenceSettings();
         std::string problems;
         problems += Mismatch("default encoding", Utilities::ToPreferredEncoding("caf\xC3\xA9"), std::string("caf\xE9"));
         PreferredEncoding.Set(0x08000100);

@@ -2,7 +2,27 @@
 
 #include "core/debug_services.h"
 
+#include <memory>
+
+namespace {
+
+class DebugServicesRecorder final : public TransferWindowDebugging, public CrashReporter {
+public:
+    void DumpTransferWindows() override { ++test_support::RecordedDebugServiceCalls().dumpTransferWindows; }
+    void testCrash() override { ++test_support::RecordedDebugServiceCalls().testCrash; }
+};
+
+}  // namespace
+
 namespace test_support {
+
+void InstallDebugServicesRecorder()
+{
+    RecordedDebugServiceCalls() = {};
+    const auto recorder = std::make_shared<DebugServicesRecorder>();
+    InstallTransferWindowDebugging(recorder);
+    InstallCrashReporter(recorder);
+}
 
 DebugServiceCalls& RecordedDebugServiceCalls()
 {
@@ -11,13 +31,3 @@ DebugServiceCalls& RecordedDebugServiceCalls()
 }
 
 }  // namespace test_support
-
-void DumpTransferWindows()
-{
-    ++test_support::RecordedDebugServiceCalls().dumpTransferWindows;
-}
-
-void CrashReporting::testCrash()
-{
-    ++test_support::RecordedDebugServiceCalls().testCrash;
-}

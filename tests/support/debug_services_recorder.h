@@ -1,6 +1,6 @@
-// The headless definition of the Debug menu's services (core/debug_services.h)
-// that test programs link: each call is counted instead of reaching transfer
-// windows or a crash reporter.
+// The recording implementation of the Debug menu's services
+// (core/debug_services.h) that test programs install: each call is counted
+// instead of reaching transfer windows or a crash reporter.
 #pragma once
 
 namespace test_support {
@@ -10,7 +10,10 @@ struct DebugServiceCalls {
     int testCrash = 0;
 };
 
-// The calls made so far; tests reset it by assigning {}.
+// Installs the recorder as both services and forgets earlier calls.
+void InstallDebugServicesRecorder();
+
+// The calls made since the recorder was installed.
 DebugServiceCalls& RecordedDebugServiceCalls();
 
 }  // namespace test_support

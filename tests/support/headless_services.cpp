@@ -1,21 +1,12 @@
-// Headless definitions of the window and shell services declared in
-// core/services_*.h. Only standard-library code: this file is linked after
-// the libraries under test and must not need any of their symbols.
-//
-// Each service is a weak definition: a program that also links the Qt
-// library (which every program does whole) gets the real, strong one, so
-// the two never clash and the real one always wins. For the same reason the
-// headless window is a type of its own, which a text-window handle carries
-// under the controller's name without ever defining that class here.
+// Headless implementations of the window and shell services declared in
+// core/services_*.h. The headless window is a type of its own, which a
+// text-window handle carries under the controller's name without ever
+// defining that class here.
 #include "support/headless_services.h"
 
 #include "core/services_notifications.h"
 
 #include <memory>
-
-#define HEADLESS __attribute__((weak))
-
-HEADLESS bool ApplicationIsInBackground = false;
 
 namespace {
 
@@ -41,9 +32,93 @@ Recorder& TheRecorder()
     return *recorder;
 }
 
+class HeadlessAlerts final : public Alerts {
+public:
+    void RunAlert(const std::string& message, const std::optional<std::string>& explanation,
+                  const std::optional<std::string>& helpAnchor) override
+    {
+        TheRecorder().alerts.push_back({"RunAlert", message, explanation, helpAnchor, {}, {}, nullptr});
+    }
+    bool RunOKCancelAlert(const std::string& message, const std::optional<std::string>& explanation,
+                          const std::string& firstButton, const std::optional<std::string>& secondButton,
+                          const std::optional<std::string>& helpAnchor) override
+    {
+        TheRecorder().alerts.push_back(
+            {"RunOKCancelAlert", message, explanation, helpAnchor, firstButton, secondButton, nullptr});
+        return TheRecorder().okCancelAnswer;
+    }
+    bool WindowCanTakeSheet(WindowRef) override { return TheRecorder().windowsCanTakeSheets; }
+    void ErrorAlertSheet(WindowRef window, const std::string& message, const std::optional<std::string>& explanation,
+                         const std::optional<std::string>& helpAnchor, std::function<void()> completion) override
+    {
+        TheRecorder().alerts.push_back({"ErrorAlertSheet", message, explanation, helpAnchor, {}, {}, window});
+        if (completion) completion();
+    }
+};
+
+class HeadlessNotifications final : public Notifications {
+public:
+    void do_notif(int kind, const char* sound, bool force) override
+    {
+        TheRecorder().notifications.push_back({"do_notif", kind, sound ? sound : "", force});
+    }
+    void notify_attention(TransferWindow*) override
+    {
+        TheRecorder().notifications.push_back({"notify_attention", 0, "", false});
+    }
+};
+
+class HeadlessTextWindows final : public TextWindows {
+public:
+    void Create(TextWindowRef& handle) override
+    {
+        auto window = std::make_shared<HeadlessTextWindow>();
+        handle = TextWindowRef(
+            std::shared_ptr<TextWindowController>(window, reinterpret_cast<TextWindowController*>(window.get())));
+    }
+    void Open(TextWindowRef& handle, const std::string& title, bool inBackground, bool visible) override
+    {
+        Create(handle);
+        Headless(handle)->state.title = title;
+        Headless(handle)->state.visible = !inBackground || visible;
+    }
+    WindowRef Window(const TextWindowRef&) override { return nullptr; }
+    void Prune(const TextWindowRef& handle, uint32_t limit, uint32_t keep) override
+    {
+        if (handle) Headless(handle)->state.prunes.emplace_back(limit, keep);
+    }
+    void Append(const TextWindowRef& handle, const char* bytes, size_t length) override
+    {
+        if (handle) Headless(handle)->state.text.append(bytes, length);
+    }
+    void ScrollToEnd(const TextWindowRef&) override {}
+    void ScrollToBeginning(const TextWindowRef&) override {}
+    void SetWindowThingTitle(const TextWindowRef& handle, const std::string& title) override
+    {
+        if (handle) Headless(handle)->state.title = title;
+    }
+    void SetWindowThingVisible(const TextWindowRef& handle, bool visible) override
+    {
+        if (handle) Headless(handle)->state.visible = visible;
+    }
+    bool IsWindowThingVisible(const TextWindowRef& handle) override
+    {
+        return handle && Headless(handle)->state.visible;
+    }
+    void ShowWindowThing(const TextWindowRef& handle) override { SetWindowThingVisible(handle, true); }
+};
+
 }  // namespace
 
 namespace test_support {
+
+void InstallHeadlessServices()
+{
+    ClearRecordedCalls();
+    InstallAlerts(std::make_shared<HeadlessAlerts>());
+    InstallNotifications(std::make_shared<HeadlessNotifications>());
+    InstallTextWindows(std::make_shared<HeadlessTextWindows>());
+}
 
 const std::vector<RecordedAlert>& RecordedAlerts()
 {
@@ -84,93 +159,3 @@ void ClearTextWindow(const TextWindowRef& handle)
 }
 
 }  // namespace test_support
-
-HEADLESS void RunAlert(const std::string& message, const std::optional<std::string>& explanation,
-              const std::optional<std::string>& helpAnchor)
-{
-    TheRecorder().alerts.push_back({"RunAlert", message, explanation, helpAnchor, {}, {}, nullptr});
-}
-
-HEADLESS bool RunOKCancelAlert(const std::string& message, const std::optional<std::string>& explanation,
-                      const std::string& firstButton, const std::optional<std::string>& secondButton,
-                      const std::optional<std::string>& helpAnchor)
-{
-    TheRecorder().alerts.push_back(
-        {"RunOKCancelAlert", message, explanation, helpAnchor, firstButton, secondButton, nullptr});
-    return TheRecorder().okCancelAnswer;
-}
-
-HEADLESS bool WindowCanTakeSheet(WindowRef)
-{
-    return TheRecorder().windowsCanTakeSheets;
-}
-
-HEADLESS void ErrorAlertSheet(WindowRef window, const std::string& message, const std::optional<std::string>& explanation,
-                     const std::optional<std::string>& helpAnchor, std::function<void()> completion)
-{
-    TheRecorder().alerts.push_back({"ErrorAlertSheet", message, explanation, helpAnchor, {}, {}, window});
-    if (completion) completion();
-}
-
-HEADLESS void do_notif(int kind, const char* sound, bool force)
-{
-    TheRecorder().notifications.push_back({"do_notif", kind, sound ? sound : "", force});
-}
-
-HEADLESS void notify_attention(TransferWindow*)
-{
-    TheRecorder().notifications.push_back({"notify_attention", 0, "", false});
-}
-
-HEADLESS void TextWindowRef::Create(TextWindowRef& handle)
-{
-    auto window = std::make_shared<HeadlessTextWindow>();
-    handle = TextWindowRef(
-        std::shared_ptr<TextWindowController>(window, reinterpret_cast<TextWindowController*>(window.get())));
-}
-
-HEADLESS void TextWindowRef::Open(TextWindowRef& handle, const std::string& title, bool inBackground, bool visible)
-{
-    Create(handle);
-    Headless(handle)->state.title = title;
-    Headless(handle)->state.visible = !inBackground || visible;
-}
-
-HEADLESS WindowRef TextWindowRef::Window(const TextWindowRef&)
-{
-    return nullptr;
-}
-
-HEADLESS void TextWindowRef::Prune(const TextWindowRef& handle, uint32_t limit, uint32_t keep)
-{
-    if (handle) Headless(handle)->state.prunes.emplace_back(limit, keep);
-}
-
-HEADLESS void TextWindowRef::Append(const TextWindowRef& handle, const char* bytes, size_t length)
-{
-    if (handle) Headless(handle)->state.text.append(bytes, length);
-}
-
-HEADLESS void TextWindowRef::ScrollToEnd(const TextWindowRef&) {}
-
-HEADLESS void TextWindowRef::ScrollToBeginning(const TextWindowRef&) {}
-
-HEADLESS void SetWindowThingTitle(const TextWindowRef& handle, const std::string& title)
-{
-    if (handle) Headless(handle)->state.title = title;
-}
-
-HEADLESS void SetWindowThingVisible(const TextWindowRef& handle, bool visible)
-{
-    if (handle) Headless(handle)->state.visible = visible;
-}
-
-HEADLESS bool IsWindowThingVisible(const TextWindowRef& handle)
-{
-    return handle && Headless(handle)->state.visible;
-}
-
-HEADLESS void ShowWindowThing(const TextWindowRef& handle)
-{
-    SetWindowThingVisible(handle, true);
-}

@@ -2,8 +2,9 @@
 // of the windows and the application shell (core/services_*.h), for test
 // programs that link no windowing library: every call is recorded, alerts
 // are answered as the test says, and text windows keep their text in
-// memory. Programs that link the Qt library use its real definitions and
-// must not use this header.
+// memory. A test installs them (InstallHeadlessServices, through the same
+// Install calls start-up uses) in its set-up; until then the core's quiet
+// defaults answer.
 #pragma once
 
 #include "core/services_alerts.h"
@@ -40,6 +41,11 @@ struct HeadlessTextWindowState {
     bool visible = false;
     std::vector<std::pair<uint32_t, uint32_t>> prunes;  // (limit, keep) of each Prune
 };
+
+// Installs fresh recorders as the alerts, notifications and text windows:
+// nothing recorded, every alert question answered with the first button,
+// every window able to take a sheet. Windows opened before keep their state.
+void InstallHeadlessServices();
 
 // Everything recorded so far, in call order.
 const std::vector<RecordedAlert>& RecordedAlerts();

@@ -253,6 +253,8 @@ TEST(LazyApplicationRef, SearchesAgainWhenItsApplicationIsDeleted)
     ASSERT_TRUE(old.GetCreator());
     ASSERT_TRUE(gone.GetCreator());
     ASSERT_TRUE(gone.GetName());
+    const std::string oldEntry = test_support::ReadFile(EntryFile("org.example.Old.desktop"));
+    const std::string goneEntry = test_support::ReadFile(EntryFile("org.example.Gone.desktop"));
     fs::remove(EntryFile("org.example.Old.desktop"));
     fs::remove(EntryFile("org.example.Gone.desktop"));
 
@@ -263,6 +265,10 @@ TEST(LazyApplicationRef, SearchesAgainWhenItsApplicationIsDeleted)
     EXPECT_FALSE(gone.Resolve());
     // What it learnt of the application stays.
     EXPECT_EQ(gone.GetName(), std::string("Fixture Gone"));
+
+    // Back for the tests that follow.
+    test_support::WriteFile(EntryFile("org.example.Old.desktop"), oldEntry);
+    test_support::WriteFile(EntryFile("org.example.Gone.desktop"), goneEntry);
 }
 
 TEST(DefaultHandlers, FtpAndFtpsHandlerIsSetAndReadBack)

@@ -51,6 +51,8 @@ public:
                                 "</dict></plist>\n");
         test_support::WriteFile(folder / "help" / "Proxies.html", "<html><body>Proxies</body></html>\n");
         ::setenv("LUDRA_RESOURCE_DIR", folder.c_str(), 1);
+        // The transcript's window keeps its text in memory for the tests to read.
+        test_support::InstallHeadlessServices();
     }
 };
 const auto* const kResources = ::testing::AddGlobalTestEnvironment(new ResourceFolder);

@@ -1,5 +1,6 @@
 #include "system/number_text.h"
 
+#include "support/system_settings_fakes.h"
 #include "system/number_text_settings.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,8 @@
 
 namespace {
 
-bool gKilobyteIs1024 = false;
+const auto gSettings = std::make_shared<test_support::FakeNumberTextSettings>();
+bool& gKilobyteIs1024 = gSettings->kilobyteIs1024Bytes;
 
 // Byte counts in an English locale, with the unit each case asks for.
 class NumberTextTest : public ::testing::Test {
@@ -19,7 +21,7 @@ protected:
     void SetUp() override
     {
         ::setenv("LC_ALL", "en_US.UTF-8", 1);
-        Utilities::InstallNumberTextSettings([] { return gKilobyteIs1024; });
+        Utilities::InstallNumberTextSettings(gSettings);
     }
     void TearDown() override
     {

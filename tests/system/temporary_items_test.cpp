@@ -70,7 +70,7 @@ protected:
     {
         // Failed attempts are written to the transcript, which the headless
         // text window takes in.
-        test_support::ClearRecordedCalls();
+        test_support::InstallHeadlessServices();
         mTemporaryDirectory = test_support::MakeScratchFolder("tmpdir");
         ::setenv("TMPDIR", mTemporaryDirectory.c_str(), 1);
         mTemporaryFolder = mTemporaryDirectory / ("ludra-" + std::to_string(::geteuid()));

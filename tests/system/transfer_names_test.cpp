@@ -1,8 +1,10 @@
 #include "system/transfer_names.h"
 
 #include "core/text_encoding_settings.h"
-#include "core/ftp_constants.h"
+#include "support/settings_fakes.h"
+#include "support/system_settings_fakes.h"
 #include "support/test_home.h"
+#include "system/ftp_server_types.h"
 #include "system/text_utilities.h"
 #include "system/transfer_names_settings.h"
 
@@ -21,9 +23,11 @@ namespace {
 constexpr unsigned kISOLatin1 = 0x0201;
 constexpr unsigned kUTF8 = 0x08000100;
 
-bool gStripTrailingSpaces = true;
-bool gEncodedNames = false;
-unsigned gPreferredEncoding = kISOLatin1;
+const auto gNameSettings = std::make_shared<test_support::FakeTransferNameSettings>();
+const auto gEncodingSettings = std::make_shared<test_support::FakeTextEncodingSettings>();
+bool& gStripTrailingSpaces = gNameSettings->stripTrailingSpacesOnUpload;
+bool& gEncodedNames = gNameSettings->encodedNames;
+unsigned& gPreferredEncoding = gEncodingSettings->preferredEncoding;
 
 // The name preferences as each case sets them.
 class TransferNamesTest : public ::testing::Test {
@@ -31,15 +35,14 @@ protected:
     void SetUp() override
     {
         Set(true, false, kISOLatin1);
-        Utilities::InstallTransferNameSettings([] { return gStripTrailingSpaces; }, [] { return gEncodedNames; },
-                                               nullptr);
-        Utilities::InstallTextEncodingSettings([] { return gPreferredEncoding; }, nullptr);
+        Utilities::InstallTransferNameSettings(gNameSettings);
+        Utilities::InstallTextEncodingSettings(gEncodingSettings);
     }
 
     void TearDown() override
     {
-        Utilities::InstallTransferNameSettings(nullptr, nullptr, nullptr);
-        Utilities::InstallTextEncodingSettings(nullptr, nullptr);
+        Utilities::InstallTransferNameSettings(nullptr);
+        Utilities::InstallTextEncodingSettings(nullptr);
     }
 
     static void Set(bool strip, bool encoded, unsigned encoding)

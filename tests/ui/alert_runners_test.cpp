@@ -1,6 +1,6 @@
 #include "core/error_alerts.h"
 #include "core/services_alerts.h"
-#include "core/ftp_constants.h"
+#include "core/ftp_security_errors.h"
 #include "ui/alert_runners.h"
 #include "ui/window_ref.h"
 #include "ui_test_support.h"

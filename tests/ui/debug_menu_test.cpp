@@ -88,7 +88,7 @@ TEST(DebugMenuDeathTest, EachWayOfEndingTheProcessLeavesItsTraceReport)
 class DebugMenuTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ui_test::EnsureApplication(); }
-    void SetUp() override { test_support::RecordedDebugServiceCalls() = {}; }
+    void SetUp() override { test_support::InstallDebugServicesRecorder(); }
 };
 
 TEST_F(DebugMenuTest, CaughtExceptionWritesOneReportAndTheProgramGoesOn)

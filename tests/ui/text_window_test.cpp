@@ -1,13 +1,14 @@
 #include "core/memory_manager.h"
 #include "core/services_text_window.h"
 #include "core/text_encoding_settings.h"
+#include "support/settings_fakes.h"
 #include "support/test_home.h"
 #include "ui/text_window_controller.h"
 #include "ui_test_support.h"
 
 #include <gtest/gtest.h>
 
-#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -19,20 +20,21 @@ namespace {
 
 constexpr unsigned kISOLatin1 = 0x0201;
 constexpr unsigned kUTF8 = 0x08000100;
-unsigned gPreferredEncoding = kISOLatin1;
+const auto gSettings = std::make_shared<test_support::FakeTextEncodingSettings>();
+unsigned& gPreferredEncoding = gSettings->preferredEncoding;
 
 class TextWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ui_test::EnsureApplication();
-        Utilities::InstallTextEncodingSettings([] { return gPreferredEncoding; }, nullptr);
+        Utilities::InstallTextEncodingSettings(gSettings);
         TextWindowRef::Open(handle, "Messages", true, false);
         ASSERT_TRUE(handle);
     }
     void TearDown() override
     {
-        Utilities::InstallTextEncodingSettings(nullptr, nullptr);
+        Utilities::InstallTextEncodingSettings(nullptr);
         gPreferredEncoding = kISOLatin1;
     }
 
@@ -76,7 +78,9 @@ TEST_F(TextWindowTest, AppendedTextHasTheFixedStyleAndTheEndIsShown)
     for (int i = 0; i < 200; ++i) Append("line " + std::to_string(i) + "\r");
     EXPECT_TRUE(Text().startsWith("line 0\nline 1\n")) << "carriage returns are line ends";
     const QTextCharFormat format = View()->document()->lastBlock().previous().begin().fragment().charFormat();
-    EXPECT_TRUE(QFontInfo(format.font()).fixedPitch());
+    // Measured rather than asked: some monospaced fonts do not declare it.
+    const QFontMetricsF metrics(format.font());
+    EXPECT_EQ(metrics.horizontalAdvance('i'), metrics.horizontalAdvance('M')) << "a fixed-pitch font";
     EXPECT_EQ(format.font().pointSizeF(), 9.0);
     EXPECT_EQ(format.foreground().color(), View()->palette().color(QPalette::Text));
     EXPECT_EQ(View()->textCursor().position(), View()->document()->characterCount() - 1) << "selection at the end";

@@ -1,8 +1,11 @@
 // What the window tests share: one application object for the program
 // (offscreen unless the environment chooses a platform, so the tests run
-// without a display), and the answering of modal alerts, which block the
+// without a display) with this library's services installed, as start-up
+// installs them, and the answering of modal alerts, which block the
 // test until someone clicks one of their buttons.
 #pragma once
+
+#include "ui/window_services.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -23,6 +26,7 @@ inline void EnsureApplication()
     if (QCoreApplication::instance() != nullptr) return;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     new QApplication(argc, argv);
+    InstallWindowServices();
 }
 
 // What a modal alert showed when it was answered.

@@ -1,5 +1,7 @@
 #include "support/engine/engine_fakes.h"
 
+#include "support/headless_services.h"
+
 #include "core/error.h"
 #include "engine/disconnect.h"
 #include "engine/poll_step.h"
@@ -262,6 +264,7 @@ std::string ScriptedProtocol::ftp_open_failure_description(const std::string& ho
 EngineFakes InstallEngineFakes()
 {
     EngineFakes fakes;
+    InstallHeadlessServices();
     auto glue = std::make_unique<RecordingGlue>();
     auto mirror = std::make_unique<RecordingMirrorWindow>();
     auto data = std::make_unique<RecordingTransferData>();

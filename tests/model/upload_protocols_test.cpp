@@ -1,19 +1,19 @@
-// The name helpers that depend on the protocol descriptors and the address
-// parser, which only programs linking the upper libraries have.
-#include "model/protocol.h"
-#include "system/text_utilities.h"
-#include "system/transfer_names.h"
+// The helpers that depend on the protocol descriptors and the address
+// parser.
+#include "model/address_checks.h"
+#include "model/unique_upload_names.h"
 #include "system/transfer_names_settings.h"
+
+#include "support/system_settings_fakes.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-bool gUseSTOU = false;
-
 TEST(UploadProtocols, UniqueNamesOnFTPOnlyWhenAllowedAndAlwaysOnSFTP)
 {
-    Utilities::InstallTransferNameSettings(nullptr, nullptr, [] { return gUseSTOU; });
+    const auto settings = std::make_shared<test_support::FakeTransferNameSettings>();
+    Utilities::InstallTransferNameSettings(settings);
     const struct {
         const IProtocol* protocol;
         bool useSTOU;
@@ -26,10 +26,10 @@ TEST(UploadProtocols, UniqueNamesOnFTPOnlyWhenAllowedAndAlwaysOnSFTP)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.protocol->URLScheme() + (c.useSTOU ? " with STOU" : ""));
-        gUseSTOU = c.useSTOU;
+        settings->useFTPSTOUCommand = c.useSTOU;
         EXPECT_EQ(canUploadWithUniqueName(*c.protocol), c.allowed);
     }
-    Utilities::InstallTransferNameSettings(nullptr, nullptr, nullptr);
+    Utilities::InstallTransferNameSettings(nullptr);
 }
 
 TEST(UploadProtocols, AddressesAreToldFromOtherText)

@@ -1,0 +1,96 @@
+#include "core/services_text_window.h"
+
+#include "core/service_slot.h"
+#include "core/transcoding.h"
+
+namespace {
+
+// A process without windows: handles stay empty, so nothing is ever shown.
+class QuietTextWindows final : public TextWindows {
+public:
+    void Create(TextWindowRef& handle) override { handle = TextWindowRef(); }
+    void Open(TextWindowRef& handle, const std::string&, bool, bool) override { handle = TextWindowRef(); }
+    WindowRef Window(const TextWindowRef&) override { return nullptr; }
+    void Prune(const TextWindowRef&, uint32_t, uint32_t) override {}
+    void Append(const TextWindowRef&, const char*, size_t) override {}
+    void ScrollToEnd(const TextWindowRef&) override {}
+    void ScrollToBeginning(const TextWindowRef&) override {}
+    void SetWindowThingTitle(const TextWindowRef&, const std::string&) override {}
+    void SetWindowThingVisible(const TextWindowRef&, bool) override {}
+    bool IsWindowThingVisible(const TextWindowRef&) override { return false; }
+    void ShowWindowThing(const TextWindowRef&) override {}
+};
+
+Utilities::ServiceSlot<TextWindows>& Slot()
+{
+    return Utilities::StaticServiceSlot<TextWindows, QuietTextWindows>();
+}
+
+}  // namespace
+
+void InstallTextWindows(std::shared_ptr<TextWindows> windows)
+{
+    Slot().Install(std::move(windows));
+}
+
+void TextWindowRef::Create(TextWindowRef& handle)
+{
+    Slot().Get()->Create(handle);
+}
+
+void TextWindowRef::Open(TextWindowRef& handle, const std::string& title, bool inBackground, bool visible)
+{
+    Slot().Get()->Open(handle, title, inBackground, visible);
+}
+
+WindowRef TextWindowRef::Window(const TextWindowRef& handle)
+{
+    return Slot().Get()->Window(handle);
+}
+
+void TextWindowRef::Prune(const TextWindowRef& handle, uint32_t limit, uint32_t keep)
+{
+    Slot().Get()->Prune(handle, limit, keep);
+}
+
+void TextWindowRef::Append(const TextWindowRef& handle, const char* bytes, size_t length)
+{
+    Slot().Get()->Append(handle, bytes, length);
+}
+
+std::string TextWindowRef::ConvertForAppend(const char* bytes, size_t length,
+                                            const Utilities::TextEncodingList& encodings,
+                                            Utilities::TextEncoding targetEncoding)
+{
+    return Utilities::Transcode<std::string>(bytes, length, encodings, targetEncoding);
+}
+
+void TextWindowRef::ScrollToEnd(const TextWindowRef& handle)
+{
+    Slot().Get()->ScrollToEnd(handle);
+}
+
+void TextWindowRef::ScrollToBeginning(const TextWindowRef& handle)
+{
+    Slot().Get()->ScrollToBeginning(handle);
+}
+
+void SetWindowThingTitle(const TextWindowRef& handle, const std::string& title)
+{
+    Slot().Get()->SetWindowThingTitle(handle, title);
+}
+
+void SetWindowThingVisible(const TextWindowRef& handle, bool visible)
+{
+    Slot().Get()->SetWindowThingVisible(handle, visible);
+}
+
+bool IsWindowThingVisible(const TextWindowRef& handle)
+{
+    return Slot().Get()->IsWindowThingVisible(handle);
+}
+
+void ShowWindowThing(const TextWindowRef& handle)
+{
+    Slot().Get()->ShowWindowThing(handle);
+}

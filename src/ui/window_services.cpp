@@ -1,0 +1,11 @@
+#include "ui/window_services.h"
+
+#include <memory>
+
+void InstallWindowServices()
+{
+    InstallAlerts(std::make_shared<QtAlerts>());
+    InstallNotifications(std::make_shared<QtNotifications>());
+    InstallTextWindows(std::make_shared<QtTextWindows>());
+    Utilities::InstallKeyboardState(std::make_shared<QtKeyboardState>());
+}
