@@ -2,6 +2,7 @@
 #include "core/services_text_window.h"
 #include "core/text_encoding_settings.h"
 #include "support/test_home.h"
+#include "ui/fixed_pitch_font.h"
 #include "ui/text_window_controller.h"
 #include "ui_test_support.h"
 
@@ -76,7 +77,7 @@ TEST_F(TextWindowTest, AppendedTextHasTheFixedStyleAndTheEndIsShown)
     for (int i = 0; i < 200; ++i) Append("line " + std::to_string(i) + "\r");
     EXPECT_TRUE(Text().startsWith("line 0\nline 1\n")) << "carriage returns are line ends";
     const QTextCharFormat format = View()->document()->lastBlock().previous().begin().fragment().charFormat();
-    EXPECT_TRUE(QFontInfo(format.font()).fixedPitch());
+    EXPECT_TRUE(IsFixedPitch(format.font())) << QFontInfo(format.font()).family().toStdString();
     EXPECT_EQ(format.font().pointSizeF(), 9.0);
     EXPECT_EQ(format.foreground().color(), View()->palette().color(QPalette::Text));
     EXPECT_EQ(View()->textCursor().position(), View()->document()->characterCount() - 1) << "selection at the end";
