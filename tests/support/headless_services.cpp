@@ -91,6 +91,12 @@ HEADLESS void RunAlert(const std::string& message, const std::optional<std::stri
     TheRecorder().alerts.push_back({"RunAlert", message, explanation, helpAnchor, {}, {}, nullptr});
 }
 
+HEADLESS void RunErrorAlert(const std::string& message, const std::optional<std::string>& explanation,
+                            const std::optional<std::string>& helpAnchor)
+{
+    TheRecorder().alerts.push_back({"RunErrorAlert", message, explanation, helpAnchor, {}, {}, nullptr});
+}
+
 HEADLESS bool RunOKCancelAlert(const std::string& message, const std::optional<std::string>& explanation,
                       const std::string& firstButton, const std::optional<std::string>& secondButton,
                       const std::optional<std::string>& helpAnchor)
