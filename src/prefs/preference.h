@@ -37,14 +37,17 @@ public:
     virtual void Flush() = 0;
     virtual void Load() const = 0;
     virtual void Save() const = 0;
+    // False when a storage of the chain is read on first use only.
+    virtual bool IsLoadedAtStart() const = 0;
 };
 
 // Every preference constructed, in construction order; entries are never removed.
 std::vector<PreferenceBase*>& GetPreferenceRegistry();
 void RegisterPreference(PreferenceBase* preference);
 
-// Loads every registered preference in registration order; a preference
-// that throws ends the loop and the exception reaches the caller.
+// Loads every registered preference that is loaded at start, in
+// registration order; a preference that throws ends the loop and the
+// exception reaches the caller.
 void LoadAllPreferences();
 // Flushes every registered preference in registration order. A preference
 // that throws is logged and the others are still saved; the first failure
@@ -106,6 +109,14 @@ public:
             }
         }
         FailPreferenceWithoutValue(__func__, __FILE__, __LINE__);
+    }
+
+    bool IsLoadedAtStart() const override
+    {
+        for (const auto& storage : mStorages) {
+            if (storage->IsReadOnFirstUse()) return false;
+        }
+        return true;
     }
 
     void Save() const override

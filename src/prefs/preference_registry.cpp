@@ -25,7 +25,9 @@ PreferenceBase::PreferenceBase()
 
 void LoadAllPreferences()
 {
-    for (PreferenceBase* preference : GetPreferenceRegistry()) preference->Load();
+    for (PreferenceBase* preference : GetPreferenceRegistry()) {
+        if (preference->IsLoadedAtStart()) preference->Load();
+    }
 }
 
 void SaveAllPreferences()

@@ -24,11 +24,6 @@ constexpr unsigned int Code(const char (&text)[5])
            unsigned(uint8_t(text[3]));
 }
 
-Alias DesktopAlias()
-{
-    return Alias(Utilities::FileRef((fs::path(std::getenv("HOME")) / "Desktop").string(), false));
-}
-
 // A value different from the one given, of every preference type.
 bool Other(bool value)
 {
@@ -77,7 +72,7 @@ const std::vector<Row>& Table()
         ROW(DelayBetweenTransfers, "DelayBetweenTransfers", short(0)),
         ROW(CacheTimeout, "CacheTimeout", short(60)),
         ROW(TickleServer, "TickleServer", false),
-        ROW(DownloadFolder, "DownloadFolder", DesktopAlias()),
+        ROW(DownloadFolder, "DownloadFolder", Alias()),  // the Desktop when there is one
         ROW(DisplayMessages, "DisplayMessages", false),
         ROW(UseTypeImage, "UseTypeImage", true),
         ROW(OmitDotFiles, "OmitDotFiles", false),
@@ -233,8 +228,28 @@ public:
     std::optional<std::string> mPassword;
 };
 
-// These tests run in the order written: the first reads every preference
+// These tests run in the order written: the first two read every preference
 // from an empty store, the last changes them all.
+
+TEST(PreferencesTable, TheKeychainIsAskedOnlyWhenThePasswordIsNeeded)
+{
+    struct CountingKeychain : FakeKeychain {
+        std::optional<std::string> Find() override
+        {
+            ++finds;
+            return FakeKeychain::Find();
+        }
+        int finds = 0;
+    };
+    ::unsetenv("DownloadFolder");
+    auto keychain = std::make_shared<CountingKeychain>();
+    InstallProxyPasswordKeychain(keychain);
+    LoadAllPreferences();
+    EXPECT_EQ(keychain->finds, 0);
+    EXPECT_EQ(ProxyPassword.Get(), "");
+    EXPECT_EQ(keychain->finds, 1);
+    InstallProxyPasswordKeychain(nullptr);
+}
 
 TEST(PreferencesTable, AnEmptyDomainGivesEveryPreferenceItsDefault)
 {
@@ -245,7 +260,7 @@ TEST(PreferencesTable, AnEmptyDomainGivesEveryPreferenceItsDefault)
         SCOPED_TRACE(row.name);
         EXPECT_TRUE(row.holdsDefault());
     }
-    EXPECT_TRUE(fs::is_directory(fs::path(std::getenv("HOME")) / "Desktop"));
+    EXPECT_FALSE(fs::exists(fs::path(std::getenv("HOME")) / "Desktop")) << "no folder the user did not ask for";
 }
 
 TEST(PreferencesTable, TheRegistryListsTheTableInConstructionOrder)
