@@ -39,7 +39,7 @@ bool MeansNoAttribute(int error, const std::string& path)
 std::string ReadSidecar(const std::string& sidecar)
 {
     int descriptor = ::open(sidecar.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (descriptor < 0) ThrowFileError(errno);
+    if (descriptor < 0) ThrowFileError(errno, sidecar);
     std::string bytes;
     char piece[64 * 1024];
     for (;;) {
@@ -48,7 +48,7 @@ std::string ReadSidecar(const std::string& sidecar)
             if (errno == EINTR) continue;
             const int error = errno;
             ::close(descriptor);
-            ThrowFileError(error);
+            ThrowFileError(error, sidecar);
         }
         if (count == 0) break;
         if (bytes.size() + static_cast<size_t>(count) > kMaximumSidecarSize) {
@@ -79,16 +79,19 @@ void ReplaceFileContents(const std::string& path, std::string_view bytes)
 {
     std::string temporary = detail::JoinItemPath(detail::FolderOfItemPath(path), ".ludra-fork-XXXXXX");
     int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (descriptor < 0) ThrowFileError(errno);
+    if (descriptor < 0) {
+        const int error = errno;
+        ThrowFileError(error, detail::FolderOfItemPath(path));
+    }
     try {
         WriteAll(descriptor, bytes);
-        if (::fsync(descriptor) != 0) ThrowFileError(errno);
+        if (::fsync(descriptor) != 0) ThrowFileError(errno, temporary);
         if (::close(descriptor) != 0) {
             descriptor = -1;
-            ThrowFileError(errno);
+            ThrowFileError(errno, temporary);
         }
         descriptor = -1;
-        if (::rename(temporary.c_str(), path.c_str()) != 0) ThrowFileError(errno);
+        if (::rename(temporary.c_str(), path.c_str()) != 0) ThrowFileError(errno, path);
     } catch (...) {
         if (descriptor >= 0) ::close(descriptor);
         ::unlink(temporary.c_str());
@@ -101,7 +104,7 @@ std::string ReadResourceForkAt(const std::string& path)
     std::string bytes;
     const int error = platform::ReadExtendedAttribute(path, kResourceForkAttribute, bytes);
     if (error == 0) return bytes;
-    if (!MeansNoAttribute(error, path)) ThrowFileError(error);
+    if (!MeansNoAttribute(error, path)) ThrowFileError(error, path);
     const std::string sidecar = AppleDoublePath(path);
     if (!IsAppleDoubleFile(sidecar)) return {};
     // A damaged sidecar is not a fork to work on: it is reported, not
@@ -114,7 +117,7 @@ std::string ReadResourceForkAt(const std::string& path)
 void RemoveOurSidecar(const std::string& path)
 {
     const std::string sidecar = AppleDoublePath(path);
-    if (IsAppleDoubleFile(sidecar) && ::unlink(sidecar.c_str()) != 0 && errno != ENOENT) ThrowFileError(errno);
+    if (IsAppleDoubleFile(sidecar) && ::unlink(sidecar.c_str()) != 0 && errno != ENOENT) ThrowFileError(errno, sidecar);
 }
 
 void WriteResourceForkAt(const std::string& path, std::string_view bytes)
@@ -122,7 +125,7 @@ void WriteResourceForkAt(const std::string& path, std::string_view bytes)
     if (bytes.size() > kMaximumResourceForkSize) ThrowFileStatus(kFileBoundsStatus);
     if (bytes.empty()) {
         const int error = platform::RemoveExtendedAttribute(path, kResourceForkAttribute);
-        if (error != 0 && !MeansNoAttribute(error, path)) ThrowFileError(error);
+        if (error != 0 && !MeansNoAttribute(error, path)) ThrowFileError(error, path);
         RemoveOurSidecar(path);
         return;
     }
@@ -132,7 +135,7 @@ void WriteResourceForkAt(const std::string& path, std::string_view bytes)
         return;
     }
     const bool tooLarge = error == ENOSPC || error == E2BIG || error == ERANGE;
-    if (!tooLarge && !platform::IsAttributeUnsupported(error)) ThrowFileError(error);
+    if (!tooLarge && !platform::IsAttributeUnsupported(error)) ThrowFileError(error, path);
     const std::string sidecar = AppleDoublePath(path);
     detail::ItemStatus status;
     if (detail::ReadItemStatus(sidecar, status) == 0 && !IsAppleDoubleFile(sidecar)) {
@@ -143,7 +146,7 @@ void WriteResourceForkAt(const std::string& path, std::string_view bytes)
     ReplaceFileContents(sidecar, MakeAppleDouble(finderInfo, bytes));
     // An older, smaller fork kept as the attribute would otherwise be read first.
     const int removed = platform::RemoveExtendedAttribute(path, kResourceForkAttribute);
-    if (removed != 0 && !MeansNoAttribute(removed, path)) ThrowFileError(removed);
+    if (removed != 0 && !MeansNoAttribute(removed, path)) ThrowFileError(removed, path);
 }
 
 }  // namespace
@@ -168,7 +171,7 @@ Fork::Fork(int8_t permission, bool resourceFork, const FileRef& file)
     if (mResourceFork) {
         mResourceBytes = ReadResourceForkAt(mPath);
         mWritable = !readOnly && ::access(mPath.c_str(), W_OK) == 0;
-        if (!readOnly && permission != fsCurPerm && !mWritable) ThrowFileError(errno);
+        if (!readOnly && permission != fsCurPerm && !mWritable) ThrowFileError(errno, mPath);
         return;
     }
     // Not following a link, and not blocking on a FIFO put in the file's place.
@@ -179,7 +182,7 @@ Fork::Fork(int8_t permission, bool resourceFork, const FileRef& file)
     } else if (permission == fsCurPerm && (errno == EACCES || errno == EROFS)) {
         mDescriptor = ::open(mPath.c_str(), O_RDONLY | kFlags);  // the current permission: read where write is refused
     }
-    if (mDescriptor < 0) ThrowFileError(errno);
+    if (mDescriptor < 0) ThrowFileError(errno, mPath);
     struct stat info {};
     detail::ItemStatus status;
     const bool same = ::fstat(mDescriptor, &info) == 0 && detail::ReadItemStatus(mPath, status) == 0 &&
@@ -229,9 +232,9 @@ void Fork::SetSize(int64_t size)
     CheckWritable();
     if (size < 0) ThrowFileStatus(-40);  // posErr
     if (!mResourceFork) {
-        if (::ftruncate(mDescriptor, size) != 0) ThrowFileError(errno);
+        if (::ftruncate(mDescriptor, size) != 0) ThrowFileError(errno, mPath);
         const off_t mark = ::lseek(mDescriptor, 0, SEEK_CUR);
-        if (mark > size && ::lseek(mDescriptor, size, SEEK_SET) < 0) ThrowFileError(errno);
+        if (mark > size && ::lseek(mDescriptor, size, SEEK_SET) < 0) ThrowFileError(errno, mPath);
         return;
     }
     if (static_cast<uint64_t>(size) > kMaximumResourceForkSize) ThrowFileStatus(kFileBoundsStatus);
@@ -245,7 +248,7 @@ int64_t Fork::Size()
     if (mClosed) ThrowFileStatus(-38);  // fnOpnErr
     if (mResourceFork) return static_cast<int64_t>(mResourceBytes.size());
     struct stat info {};
-    if (::fstat(mDescriptor, &info) != 0) ThrowFileError(errno);
+    if (::fstat(mDescriptor, &info) != 0) ThrowFileError(errno, mPath);
     return info.st_size;
 }
 
@@ -266,7 +269,7 @@ void Fork::Read(void* buffer, size_t count)
         ssize_t got = ::read(mDescriptor, destination + done, count - done);
         if (got < 0) {
             if (errno == EINTR) continue;
-            ThrowFileError(errno);
+            ThrowFileError(errno, mPath);
         }
         if (got == 0) ThrowFileStatus(kEndOfFileStatus);
         done += static_cast<size_t>(got);

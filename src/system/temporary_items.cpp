@@ -48,10 +48,10 @@ FileRef MakeItem(const FileRef& folder, const std::string& name, bool makeFolder
     }
     const std::string path = detail::JoinItemPath(folder.GetPath(), name);
     if (makeFolder) {
-        if (::mkdir(path.c_str(), 0700) != 0) ThrowFileError(errno);
+        if (::mkdir(path.c_str(), 0700) != 0) ThrowFileError(errno, path);
     } else {
         const int descriptor = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (descriptor < 0) ThrowFileError(errno);
+        if (descriptor < 0) ThrowFileError(errno, path);
         ::close(descriptor);
     }
     return FileRef(path, false);

@@ -29,9 +29,15 @@ namespace fs = std::filesystem;
 // user's that no one else may enter, making it so when it is only too open.
 void MakePrivateFolder(const fs::path& folder, bool create)
 {
-    if (create && ::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) ThrowFileError(errno);
+    if (create && ::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        const int error = errno;
+        ThrowFileError(error, folder.string());
+    }
     const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (descriptor < 0) ThrowFileError(errno == ELOOP ? ENOTDIR : errno);
+    if (descriptor < 0) {
+        const int error = errno == ELOOP ? ENOTDIR : errno;
+        ThrowFileError(error, folder.string());
+    }
     struct stat status {};
     int error = 0;
     if (::fstat(descriptor, &status) != 0) {
@@ -42,7 +48,7 @@ void MakePrivateFolder(const fs::path& folder, bool create)
         error = errno;
     }
     ::close(descriptor);
-    if (error != 0) ThrowFileError(error);
+    if (error != 0) ThrowFileError(error, folder.string());
 }
 
 fs::path TemporaryDirectory()
