@@ -5,19 +5,37 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace fuzz_support {
 
-// Points HOME and the XDG folders into a fresh temporary folder.
+// The private home, removed when the run ends normally. (A run that ends in
+// a crash leaves it, under $TMPDIR, for scripts/fuzz-smoke points that into
+// its own build folder and clears it.)
+inline std::string& PrivateHome()
+{
+    static std::string* home = new std::string;
+    return *home;
+}
+
+// Points HOME and the XDG folders into a fresh temporary folder under
+// $TMPDIR (else /tmp).
 inline void UsePrivateHome()
 {
-    char folder[] = "/tmp/ludra-fuzz-XXXXXX";
-    if (mkdtemp(folder) == nullptr) {
+    const char* temporary = std::getenv("TMPDIR");
+    std::string pattern = std::string(temporary != nullptr && temporary[0] == '/' ? temporary : "/tmp") +
+                          "/ludra-fuzz-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
         std::perror("mkdtemp");
         std::abort();
     }
-    const std::string home = folder;
+    const std::string home = pattern;
+    PrivateHome() = home;
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(PrivateHome(), ignored);
+    });
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
     setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);

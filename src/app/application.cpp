@@ -1,11 +1,13 @@
 #include "app/application.h"
 
 #include "app/ftps_handler.h"
+#include "app/quit_signals.h"
 #include "app/run_loop_bridge.h"
 #include "core/error_handler.h"
 #include "core/exception_logging.h"
 #include "core/logging.h"
 #include "platform/bundle.h"
+#include "platform/system_log.h"
 #include "platform/run_loop.h"
 #include "prefs/preference_loading.h"
 #include "prefs/preference_settings.h"
@@ -16,10 +18,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QIcon>
 #include <QMainWindow>
 #include <QMenuBar>
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <locale>
 #include <string>
@@ -45,13 +50,56 @@ bool HasArgument(int argc, char** argv, const char* option)
     return false;
 }
 
+std::string DisplayName()
+{
+    return platform::Bundle::Main().infoString("CFBundleDisplayName").value_or("Ludra");
+}
+
+// Set while the application object is being made: a fatal message of Qt's
+// then means that no window system could be reached.
+bool gOpeningDisplay = false;
+
+// Qt's messages go to standard error as Qt itself writes them. Qt ends the
+// process after a fatal one; when no display could be opened, a person is
+// told so plainly first, and the program ends with a failure status rather
+// than an abort. Either way the text is in the log before the end.
+void WriteQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    const QByteArray text = qFormatLogMessage(type, context, message).toLocal8Bit();
+    std::fprintf(stderr, "%s\n", text.constData());
+    if (type != QtFatalMsg) return;
+    if (gOpeningDisplay) {
+        std::fputs("Ludra cannot start because no display can be opened. Start it from a desktop session, or set "
+                   "DISPLAY or WAYLAND_DISPLAY to a display that you can use.\n",
+                   stderr);
+        Utilities::Logging::shared().flushStandardError();
+        std::_Exit(1);
+    }
+    Utilities::Logging::shared().flushStandardError();
+}
+
+// The icon among the resources, for a program that is not installed.
+QString ResourceIconPath()
+{
+    return QString::fromStdString((platform::Bundle::Main().resourceFolder() / "images" / "ludra.png").string());
+}
+
+const char* QuitSignalName(int signal)
+{
+    switch (signal) {
+    case SIGTERM: return "SIGTERM";
+    case SIGINT: return "SIGINT";
+    case SIGHUP: return "SIGHUP";
+    }
+    return "a signal";
+}
+
 // The window that carries the application's menus: Linux desktops have no
 // menu bar of their own for a program without windows.
 QMainWindow* MakeMenuWindow(DebugMenuHandler& debugMenu)
 {
     auto* window = new QMainWindow;
-    window->setWindowTitle(QString::fromStdString(
-        platform::Bundle::Main().infoString("CFBundleDisplayName").value_or("Ludra")));
+    window->setWindowTitle(QString::fromStdString(DisplayName()));
     QMenu* fileMenu = window->menuBar()->addMenu(QObject::tr("&File"));
     QAction* quit = fileMenu->addAction(QObject::tr("&Quit"));
     quit->setShortcut(QKeySequence::Quit);
@@ -121,17 +169,32 @@ int RunApplication(int argc, char** argv)
         return 0;
     }
 
+    // Before any thread exists, so that every thread inherits the block.
+    BlockQuitSignals();
     StartUp();
     ScopedErrorHandler mainErrorHandler{ErrorHandler(MainErrorHandlerCallback)};
 
+    qInstallMessageHandler(WriteQtMessage);
+    gOpeningDisplay = true;
     QApplication application(argc, argv);
+    gOpeningDisplay = false;
     application.setApplicationName("ludra");
+    application.setApplicationDisplayName(QString::fromStdString(DisplayName()));
+    // Every window shows the program's icon: the installed theme's, else the
+    // copy among the resources.
+    application.setWindowIcon(QIcon::fromTheme("ludra", QIcon(ResourceIconPath())));
     application.setOrganizationDomain("ludralabs.com");
     application.setApplicationVersion(QString::fromStdString(
         platform::Bundle::Main().infoString("CFBundleShortVersionString").value_or("")));
 
     // The run loop carries every engine callback; Qt's loop drives it.
     RunLoopBridge bridge(platform::RunLoop::Main());
+    // A logout, Ctrl+C or a closed terminal quits as the Quit command does.
+    QuitSignalWatch quitSignals(platform::RunLoop::Main(), [](int signal) {
+        platform::SystemLog(platform::kLogSubsystem, "default", platform::LogLevel::Default,
+                            std::string("Quitting on ") + QuitSignalName(signal));
+        QApplication::quit();
+    });
     StartUpServices();
 
     DebugMenuHandler debugMenu;
@@ -144,8 +207,9 @@ int RunApplication(int argc, char** argv)
     }
 
     int status = application.exec();
-    // Saved while the application still runs, so a failure can be shown.
-    SavePreferences();
+    // Saved while the application still runs, so a failure can be shown;
+    // a quit that lost the preferences is no success.
+    if (SavePreferences() != 0 && status == 0) status = 1;
     delete menuWindow;
     return status;
 }

@@ -4,6 +4,8 @@
 
 #include <boost/format.hpp>
 
+#include <cstring>
+
 namespace {
 
 constexpr const char* kErrorMessagesTable = "ErrorMessages";
@@ -37,6 +39,26 @@ ErrorTexts NumericErrorTexts(const std::string& domainName, int32_t code)
     return texts;
 }
 
+// "“/home/ann/.config/ludra”: Not a directory." and the errno value's own
+// explanation, when the table has one.
+ErrorTexts ItemErrorTexts(int systemError, const std::string& item)
+{
+    ErrorTexts texts = NumericErrorTexts(std::string(kDomainNamePOSIX), systemError);
+    const std::string reason =
+        (boost::format(LocalizedString("\u201c%1%\u201d: %2%.",
+                                       "Error window: the item a system call failed on and the system's reason; %1% "
+                                       "= path, %2% = reason (example: “/home/ann/.config/ludra”: Not a "
+                                       "directory.)")) %
+         item % std::strerror(systemError))
+            .str();
+    const auto own = TryLocalizedStringFromTable(kErrorMessagesTable,
+                                                 (boost::format("%1% error #%2% explanation") % kDomainNamePOSIX %
+                                                  systemError)
+                                                     .str());
+    texts.explanation = own ? reason + " " + *own : reason;
+    return texts;
+}
+
 Error ErrorFromTexts(ErrorTexts texts)
 {
     return Error(std::move(texts.message), std::move(texts.explanation), std::move(texts.help));
@@ -64,8 +86,20 @@ NumericError::NumericError(std::string domainName, int32_t code)
 {
 }
 
+NumericError::NumericError(std::string domainName, int32_t code, Error texts)
+    : Error(std::move(texts)),
+      mDomainName(std::move(domainName)),
+      mCode(code)
+{
+}
+
 OSError::OSError(int32_t code)
     : NumericError(std::string(kDomainNameMacOS), code)
+{
+}
+
+OSError::OSError(int32_t code, int systemError, const std::string& item)
+    : NumericError(std::string(kDomainNameMacOS), code, ErrorFromTexts(ItemErrorTexts(systemError, item)))
 {
 }
 

@@ -34,6 +34,11 @@ public:
     // Texts from the "ErrorMessages" table, with defaults for missing entries.
     NumericError(std::string domainName, int32_t code);
 
+protected:
+    // With texts of the caller's.
+    NumericError(std::string domainName, int32_t code, Error texts);
+
+public:
     const std::string& GetDomainName() const { return mDomainName; }
     int32_t GetCode() const { return mCode; }
 
@@ -46,6 +51,12 @@ private:
 class OSError : public NumericError {
 public:
     explicit OSError(int32_t code);
+    // A failure the system reported on a file or folder: the code callers
+    // compare, with texts that say which item and the system's reason in
+    // words. The message is the errno value's ("POSIX error #<n> message");
+    // the explanation names the item and the reason, then the errno value's
+    // own explanation.
+    OSError(int32_t code, int systemError, const std::string& item);
 };
 
 // An errno value (domain name "POSIX").

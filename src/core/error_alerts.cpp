@@ -122,7 +122,7 @@ void ReportError(int32_t code, const char* serverMessage)
     if (serverMessage != nullptr) {
         char text[kAlertTextSize];
         GetOSStatusErrorText(code, serverMessage, text, sizeof text);
-        RunAlert(text);
+        RunErrorAlert(text);
         return;
     }
     if (code == 0) return;
@@ -137,7 +137,7 @@ void ReportCurrentException()
 {
     LogCurrentException();
     const ErrorDescription description = DescribeCurrentException();
-    RunAlert(description.message, description.explanation, description.help);
+    RunErrorAlert(description.message, description.explanation, description.help);
 }
 
 void ReportTransferWindowError(int32_t code, const char* serverMessage)
@@ -148,7 +148,7 @@ void ReportTransferWindowError(int32_t code, const char* serverMessage)
         const std::string sound = Utilities::NotifySoundSetting();
         do_notif(kNotifyBeep, sound.c_str(), false);
     }
-    RunAlert(text);
+    RunErrorAlert(text);
 }
 
 void ReportCurrentExceptionInWindow(WindowRef window)
@@ -158,7 +158,7 @@ void ReportCurrentExceptionInWindow(WindowRef window)
     if (WindowCanTakeSheet(window)) {
         ErrorAlertSheet(window, description.message, description.explanation, description.help, {});
     } else {
-        RunAlert(description.message, description.explanation, description.help);
+        RunErrorAlert(description.message, description.explanation, description.help);
     }
 }
 

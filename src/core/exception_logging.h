@@ -32,7 +32,7 @@ int32_t OSStatusFromCurrentException() noexcept;
 // The same as a DomainError; a thrown DomainError is returned as it is.
 DomainError DomainErrorFromCurrentException() noexcept;
 
-// Start-up, right after the logging set-up: installs the terminate and exit
-// handlers that write a last trace report, and has exceptions that escape
-// run-loop callbacks logged.
+// Start-up, right after the logging set-up: installs the terminate, exit
+// and crash-signal handlers that write a last trace report, and has
+// exceptions that escape run-loop callbacks logged.
 void InitializeExceptionLogging();

@@ -6,10 +6,14 @@
 #include "core/log_os_logger.h"
 #include "core/log_serial_queue.h"
 #include "core/stderr_capture.h"
+#include "platform/folders.h"
 #include "platform/system_log.h"
 #include "platform/file_descriptor.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -19,9 +23,13 @@ namespace {
 
 constexpr std::size_t kMaximumTraceReports = 50;
 
+// The reader of redirected standard error; never destroyed.
+StderrCapture* gCapture = nullptr;
+
 // Redirects descriptor 2 into a new pipe when it is not a terminal and
-// starts the reader; nothing happens when the pipe cannot be made.
-Log* CaptureStandardError()
+// starts the reader; nothing happens when the pipe cannot be made. The
+// pipe's read end and the original target are stored for the crash handler.
+Log* CaptureStandardError(std::atomic<int>& pipeEnd, std::atomic<int>& originalTarget)
 {
     if (::isatty(STDERR_FILENO) != 0) return nullptr;
     // A closed descriptor 2 would be handed out as one end of the pipe.
@@ -40,20 +48,40 @@ Log* CaptureStandardError()
     // The reader and its queue run for the rest of the process; kept here,
     // never destroyed.
     static SerialQueue* reader = nullptr;
-    static StderrCapture* capture = nullptr;
     static pid_t capturingProcess = 0;
     reader = new SerialQueue;
-    // The capture owns the read end and keeps the original for the rest of the run.
-    capture = new StderrCapture(readEnd.release(), original.release(), *log);
+    // The capture owns the read end and keeps the original for the rest of
+    // the run; the crash handler reads both.
+    pipeEnd.store(readEnd.get());
+    originalTarget.store(original.get());
+    gCapture = new StderrCapture(readEnd.release(), original.release(), *log);
     capturingProcess = ::getpid();
-    reader->async([] { capture->run(); });
+    reader->async([] { gCapture->run(); });
     // Registered before the exception logging's exit handler, so it runs
     // after it and also takes what that handler writes. A child forked
     // without exec leaves the pipe to its parent.
     std::atexit([] {
-        if (::getpid() == capturingProcess) capture->drain();
+        if (::getpid() == capturingProcess) gCapture->drain();
     });
     return log;
+}
+
+// Without a writable logs folder the trace reports (and the log file, when
+// there is no journal) are lost: a person who starts the program from a
+// terminal learns it once, at start.
+void SayWhenLogsFolderIsUnwritable()
+{
+    std::filesystem::path folder;
+    try {
+        folder = platform::LogsFolder();
+    } catch (...) {
+        return;
+    }
+    if (::access(folder.c_str(), W_OK | X_OK) == 0) return;
+    const int error = errno;
+    std::fprintf(stderr, "Ludra cannot write to its logs folder \u201c%s\u201d (%s): %s are lost.\n", folder.c_str(),
+                 std::strerror(error), platform::SystemLogUsesJournal() ? "trace reports" : "the log and trace reports");
+    std::fflush(stderr);
 }
 
 }  // namespace
@@ -73,7 +101,8 @@ void Logging::setup()
         transcript->addLogger(std::make_shared<SubsystemOSLogger>(platform::kLogSubsystem, "transcript"));
         mTranscriptLog.store(transcript);
 
-        mStderrLog.store(CaptureStandardError());
+        mStderrLog.store(CaptureStandardError(mStderrPipe, mStderrOriginal));
+        SayWhenLogsFolderIsUnwritable();
     });
 }
 
@@ -90,6 +119,17 @@ Log* Logging::transcriptLog() const
 Log* Logging::stderrLog() const
 {
     return mStderrLog.load();
+}
+
+void Logging::flushStandardError()
+{
+    std::fflush(stderr);
+    if (mStderrLog.load() != nullptr && gCapture != nullptr) gCapture->drain();
+}
+
+Logging::StandardErrorCopy Logging::standardErrorCopy() const
+{
+    return {mStderrPipe.load(), mStderrOriginal.load()};
 }
 
 BacktraceLog& Logging::backtraceLog()

@@ -34,12 +34,27 @@ public:
     // Created on first use: reports in the logs folder, at most 50 of them.
     BacktraceLog& backtraceLog();
 
+    // Takes and logs at once what was written to standard error so far, so
+    // that it reaches the log and the original target before the process
+    // ends abruptly. Nothing when standard error is not redirected.
+    void flushStandardError();
+
+    // For the crash handler: the read end of the standard-error pipe and
+    // the original standard error (-1 for none; both -1 when not redirected).
+    struct StandardErrorCopy {
+        int pipe = -1;
+        int original = -1;
+    };
+    StandardErrorCopy standardErrorCopy() const;
+
 private:
     Logging() = default;
 
     std::atomic<Log*> mTranscriptLog{nullptr};
     std::atomic<Log*> mStderrLog{nullptr};
     std::atomic<BacktraceLog*> mBacktraceLog{nullptr};
+    std::atomic<int> mStderrPipe{-1};
+    std::atomic<int> mStderrOriginal{-1};
     std::once_flag mSetUp;
     std::mutex mMutex;  // guards the creation of the trace-report writer
 };

@@ -4,6 +4,7 @@
 #include "core/exception_logging.h"
 
 #include "core/backtrace_log.h"
+#include "core/crash_signals.h"
 #include "core/error_handler.h"
 #include "core/log_object.h"
 #include "core/log_serial_queue.h"
@@ -68,6 +69,7 @@ void LogProcessEndFailure()
             auto& backtraceLog = Utilities::Logging::shared().backtraceLog();
             backtraceLog.addCurrentBacktrace();
             backtraceLog.flush("Exiting due to terminate()", UncaughtExceptionExplanation(), true);
+            NoteProcessEndReportWritten();  // the abort that follows writes no second one
         } catch (...) {
             LogProcessEndFailure();
         }
@@ -119,6 +121,7 @@ void InitializeExceptionLogging()
     gMainThread = std::this_thread::get_id();
     gPreviousTerminateHandler = std::set_terminate(TerminateHandler);
     ::on_exit(ExitHandler, nullptr);
+    InstallCrashSignalHandlers();
     platform::RunLoop::SetExceptionReporter(ReportRunLoopException);
     Utilities::Log::shared().log(Utilities::LogFlag::Info, "Initialized exception logging", true);
 }

@@ -22,6 +22,11 @@ public:
     {
         WriteUnshownAlert(message, explanation);
     }
+    void RunErrorAlert(const std::string& message, const std::optional<std::string>& explanation,
+                       const std::optional<std::string>&) override
+    {
+        WriteUnshownAlert(message, explanation);
+    }
     bool RunOKCancelAlert(const std::string& message, const std::optional<std::string>& explanation,
                           const std::string&, const std::optional<std::string>&,
                           const std::optional<std::string>&) override
@@ -54,6 +59,12 @@ void RunAlert(const std::string& message, const std::optional<std::string>& expl
               const std::optional<std::string>& helpAnchor)
 {
     Slot().Get()->RunAlert(message, explanation, helpAnchor);
+}
+
+void RunErrorAlert(const std::string& message, const std::optional<std::string>& explanation,
+                   const std::optional<std::string>& helpAnchor)
+{
+    Slot().Get()->RunErrorAlert(message, explanation, helpAnchor);
 }
 
 bool RunOKCancelAlert(const std::string& message, const std::optional<std::string>& explanation,

@@ -22,6 +22,8 @@ public:
     virtual ~Alerts() = default;
     virtual void RunAlert(const std::string& message, const std::optional<std::string>& explanation,
                           const std::optional<std::string>& helpAnchor) = 0;
+    virtual void RunErrorAlert(const std::string& message, const std::optional<std::string>& explanation,
+                               const std::optional<std::string>& helpAnchor) = 0;
     virtual bool RunOKCancelAlert(const std::string& message, const std::optional<std::string>& explanation,
                                   const std::string& firstButton, const std::optional<std::string>& secondButton,
                                   const std::optional<std::string>& helpAnchor) = 0;
@@ -40,6 +42,10 @@ void InstallAlerts(std::shared_ptr<Alerts> alerts);
 void RunAlert(const std::string& message, const std::optional<std::string>& explanation = std::nullopt,
               const std::optional<std::string>& helpAnchor = std::nullopt);
 
+// The same alert in the error style, for a failure.
+void RunErrorAlert(const std::string& message, const std::optional<std::string>& explanation = std::nullopt,
+                   const std::optional<std::string>& helpAnchor = std::nullopt);
+
 // A modal alert, warning style, with the first button's title and the second
 // button's, or the localized "Cancel" when none is given. True exactly when
 // the user chose the first button.
@@ -51,7 +57,7 @@ bool RunOKCancelAlert(const std::string& message, const std::optional<std::strin
 // a sheet.
 bool WindowCanTakeSheet(WindowRef window);
 
-// Shows the error as an informational alert sheet on the window (one OK
+// Shows the error as an error-style alert sheet on the window (one OK
 // button) and returns at once; the completion, when not empty, runs after
 // the user has dismissed the sheet, on a later turn of the event loop.
 void ErrorAlertSheet(WindowRef window, const std::string& message, const std::optional<std::string>& explanation,

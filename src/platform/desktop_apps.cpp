@@ -3,6 +3,8 @@
 #include "platform/glib_holders.h"
 
 #include <gio/gdesktopappinfo.h>
+
+#include <csignal>
 #include <gio/gio.h>
 
 #include <memory>
@@ -170,6 +172,19 @@ DesktopResult SetDefaultDesktopAppForScheme(const std::string& scheme, const std
     return {};
 }
 
+namespace {
+
+// Runs in the child between fork and exec: the program blocks the signals
+// it takes through a descriptor, and the child must start with none blocked.
+void UnblockSignalsInChild(gpointer /*unused*/)
+{
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+}  // namespace
+
 DesktopResult LaunchDesktopApp(const DesktopApp& app, const std::vector<std::string>& uris)
 {
     ObjectPtr<GDesktopAppInfo> info(g_desktop_app_info_new_from_filename(app.file.c_str()));
@@ -182,7 +197,9 @@ DesktopResult LaunchDesktopApp(const DesktopApp& app, const std::vector<std::str
     // rules and each address is put in as one argument of its own; the
     // program is started directly, never through a shell.
     ErrorHolder error;
-    const gboolean launched = g_app_info_launch_uris(G_APP_INFO(info.get()), list, nullptr, &error.error);
+    const gboolean launched =
+        g_desktop_app_info_launch_uris_as_manager(info.get(), list, nullptr, G_SPAWN_SEARCH_PATH, UnblockSignalsInChild,
+                                                  nullptr, nullptr, nullptr, &error.error);
     g_list_free(list);
     if (!launched) return {DesktopStatus::Failed, error.message()};
     return {};

@@ -6,8 +6,11 @@
 #include "platform/file_descriptor.h"
 #include "platform/folders.h"
 #include "platform/property_list.h"
+#include "platform/system_log.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
@@ -94,6 +97,30 @@ private:
     FileDescriptor mFd;
     std::error_code mError;
 };
+
+// What cannot be read here may still matter to a person or to another
+// program: it is kept beside the domain file under a name with the date and
+// time ("<domain>.plist.unreadable-2024-05-01-123456"), never over an
+// earlier copy, and the move is logged.
+std::error_code SetAsideUnreadableFile(const fs::path& path)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char date[32];
+    std::strftime(date, sizeof date, "%Y-%m-%d-%H%M%S", &local);
+    fs::path aside;
+    for (int copy = 1;; ++copy) {
+        aside = path;
+        aside += std::string(".unreadable-") + date + (copy > 1 ? "-" + std::to_string(copy) : std::string());
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) break;
+        if (errno != EEXIST || copy == 1000) return {errno, std::system_category()};
+    }
+    SystemLog(kLogSubsystem, "defaults", LogLevel::Error,
+              "The preferences file \u201c" + path.string() + "\u201d could not be read; it was kept as \u201c" +
+                  aside.filename().string() + "\u201d and a new one was written");
+    return {};
+}
 
 }  // namespace
 
@@ -197,13 +224,11 @@ std::error_code UserDefaults::synchronize()
     if (!Equal(*result, *file.dictionary)) {
         if (file.unreadable) {
             // What cannot be read here may still matter to a person or to
-            // another program: keep it rather than overwrite it.
-            // Beside the file a link names, so that the link stays one.
+            // another program: keep it rather than overwrite it, beside the
+            // file a link names, so that the link stays one.
             fs::path kept;
             if (auto error = ResolveLinks(path, kept)) return error;
-            fs::path aside = kept;
-            aside += ".unreadable";
-            if (::rename(kept.c_str(), aside.c_str()) != 0) return {errno, std::system_category()};
+            if (auto error = SetAsideUnreadableFile(kept)) return error;
         }
         if (auto error = WritePropertyListFile(path, *result, PropertyListFormat::Xml)) return error;
     }

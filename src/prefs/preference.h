@@ -42,6 +42,8 @@ public:
     // Drops the cached value and any change not yet written, so that the
     // next Get reads the storages afresh.
     virtual void Forget() = 0;
+    // False when a storage of the chain is read on first use only.
+    virtual bool IsLoadedAtStart() const = 0;
 };
 
 // Every preference alive, in construction order. The program's preferences
@@ -53,8 +55,9 @@ void RegisterPreference(PreferenceBase* preference);
 // every registered preference forgets its value (Forget).
 void ResetPreferencesForTesting();
 
-// Loads every registered preference in registration order; a preference
-// that throws ends the loop and the exception reaches the caller.
+// Loads every registered preference that is loaded at start, in
+// registration order; a preference that throws ends the loop and the
+// exception reaches the caller.
 void LoadAllPreferences();
 // Flushes every registered preference in registration order. A preference
 // that throws is logged and the others are still saved; the first failure
@@ -122,6 +125,14 @@ public:
     {
         mValue = boost::none;
         mDirty = false;
+    }
+
+    bool IsLoadedAtStart() const override
+    {
+        for (const auto& storage : mStorages) {
+            if (storage->IsReadOnFirstUse()) return false;
+        }
+        return true;
     }
 
     void Save() const override

@@ -3,9 +3,11 @@
 #include "prefs/preference.h"
 #include "prefs/preferences_table.h"
 
+#include "core/error.h"
 #include "core/error_alerts.h"
 #include "core/exception_logging.h"
 #include "core/localized_string.h"
+#include "core/throw_with_backtrace.h"
 #include "core/user_action.h"
 #include "platform/user_defaults.h"
 #include "system/local_files_status.h"
@@ -56,12 +58,21 @@ OSErr SavePreferences()
     // Whatever failed above, what was written goes to the disk: one bad
     // preference must not cost all the others. (The type settings have
     // nothing to save at quit.)
-    if (std::error_code error = platform::UserDefaults::Domain(platform::kApplicationDomain).synchronize()) {
-        if (status == 0) status = Utilities::StatusFromErrno(error.value());
-    }
-    if (status == 0) return 0;
+    platform::UserDefaults& domain = platform::UserDefaults::Domain(platform::kApplicationDomain);
+    const std::error_code written = domain.synchronize();
+    if (status == 0 && !written) return 0;
     ScopedUserAction action(LocalizedString("Preferences could not be saved", "Saving Preferences error message"));
-    ReportError(status, nullptr);
+    if (status != 0) {
+        ReportError(status, nullptr);
+        return status;
+    }
+    // The system's failure names the file and its reason.
+    status = Utilities::StatusFromErrno(written.value());
+    try {
+        ThrowWithBacktrace(OSError(status, written.value(), domain.filePath().string()));
+    } catch (...) {
+        ReportCurrentException();
+    }
     return status;
 }
 

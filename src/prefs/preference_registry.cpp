@@ -40,7 +40,9 @@ void ResetPreferencesForTesting()
 
 void LoadAllPreferences()
 {
-    for (PreferenceBase* preference : GetPreferenceRegistry()) preference->Load();
+    for (PreferenceBase* preference : GetPreferenceRegistry()) {
+        if (preference->IsLoadedAtStart()) preference->Load();
+    }
 }
 
 void SaveAllPreferences()

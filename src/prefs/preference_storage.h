@@ -20,6 +20,10 @@ public:
     virtual bool IsWritable() = 0;
     // Makes the place agree with its backing store.
     virtual void Synchronize() {}
+    // True for a place that is read only when the value is needed (the
+    // keychain: it may be absent, locked or ask the user), not when every
+    // preference is loaded at start.
+    virtual bool IsReadOnFirstUse() const { return false; }
 };
 
 // Reports the failed assertion "false" of a Write on a storage that cannot

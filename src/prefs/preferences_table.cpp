@@ -90,11 +90,12 @@ FirstUseDefaultPreferenceStorage<T> FirstUseDefault(T (*compute)())
     return FirstUseDefaultPreferenceStorage<T>(compute);
 }
 
-// The user's Desktop folder, created when missing; the empty alias when it
-// cannot be found.
+// The user's Desktop folder; the empty alias when it is missing, for no
+// folder is made that the user did not ask for (a download makes its
+// folder when it needs one).
 Utilities::Alias DesktopFolderAlias()
 {
-    return Utilities::Alias::FromFolder(Utilities::kUserDomain, Code("desk"), true);
+    return Utilities::Alias::FromFolder(Utilities::kUserDomain, Code("desk"), false);
 }
 
 std::string ShortcutListFontName()

@@ -53,6 +53,9 @@ public:
     void Write(const std::string& password) const override;
     bool IsWritable() override { return true; }
     void Synchronize() override;
+    // The keyring is asked only when the password is needed, so that a
+    // start without a keyring logs nothing about it.
+    bool IsReadOnFirstUse() const override { return true; }
 
 private:
     std::string mClearTextKey;

@@ -103,14 +103,14 @@ namespace {
 ItemStatus StatusOrThrow(const std::string& itemPath)
 {
     ItemStatus status;
-    if (int error = detail::ReadItemStatus(itemPath, status); error != 0) ThrowFileError(error);
+    if (int error = detail::ReadItemStatus(itemPath, status); error != 0) ThrowFileError(error, itemPath);
     return status;
 }
 
 std::string ItemPathOrThrow(const std::string& path)
 {
     std::string itemPath;
-    if (int error = detail::MakeItemPath(path, itemPath); error != 0) ThrowFileError(error);
+    if (int error = detail::MakeItemPath(path, itemPath); error != 0) ThrowFileError(error, path);
     return itemPath;
 }
 
@@ -204,7 +204,7 @@ void FileRef::ResolveAliasFile()
         ItemStatus status;
         if (int error = detail::ReadItemStatus(current, status); error != 0) {
             if (EndsResolutionQuietly(error)) return;
-            ThrowFileError(error);
+            ThrowFileError(error, current);
         }
         if (!status.IsLink()) {
             if (hops > 0) {  // the final target of a link
@@ -217,7 +217,7 @@ void FileRef::ResolveAliasFile()
         ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
         if (length < 0) {
             if (EndsResolutionQuietly(errno)) return;
-            ThrowFileError(errno);
+            ThrowFileError(errno, current);
         }
         target.resize(static_cast<size_t>(length));
         if (target.empty()) return;
@@ -225,7 +225,7 @@ void FileRef::ResolveAliasFile()
         std::string next;
         if (int error = detail::MakeItemPath(target, next); error != 0) {
             if (EndsResolutionQuietly(error)) return;
-            ThrowFileError(error);
+            ThrowFileError(error, target);
         }
         current = next;
     }
@@ -335,7 +335,7 @@ void FileRef::SetModificationTime(int64_t secondsSince1970)
     struct timespec times[2] = {};
     times[0].tv_nsec = UTIME_OMIT;
     times[1].tv_sec = static_cast<time_t>(secondsSince1970);
-    if (::utimensat(AT_FDCWD, mPath.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) ThrowFileError(errno);
+    if (::utimensat(AT_FDCWD, mPath.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) ThrowFileError(errno, mPath);
 }
 
 bool SameFSRef(const FileRef& a, const FileRef& b)

@@ -35,8 +35,8 @@ bool Exists(const std::string& path)
 void SyncFile(const std::string& path)
 {
     const platform::FileDescriptor descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    if (!descriptor) ThrowFileError(errno);
-    if (::fsync(descriptor.get()) != 0) ThrowFileError(errno);
+    if (!descriptor) ThrowFileError(errno, path);
+    if (::fsync(descriptor.get()) != 0) ThrowFileError(errno, path);
 }
 
 // Makes a change of the folder's entries durable; best effort, the change
@@ -58,12 +58,12 @@ void FileRef::Rename(const std::string& newName)
     if (::renameat2(AT_FDCWD, mPath.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
         const int error = errno;
         if (error == EEXIST && !IsItem(target, mIdentity)) ThrowFileStatus(kDuplicateNameStatus);
-        if (error != EEXIST && error != EINVAL && error != ENOSYS) ThrowFileError(error);
+        if (error != EEXIST && error != EINVAL && error != ENOSYS) ThrowFileError(error, mPath);
         // The file system cannot refuse to replace (EINVAL), or finds the
         // item itself under the new spelling (a volume that ignores case):
         // rename only when no other item has the name.
         if (Exists(target) && !IsItem(target, mIdentity)) ThrowFileStatus(kDuplicateNameStatus);
-        if (std::rename(mPath.c_str(), target.c_str()) != 0) ThrowFileError(errno);
+        if (std::rename(mPath.c_str(), target.c_str()) != 0) ThrowFileError(errno, mPath);
     }
     if (!status.IsFolder()) CarryAppleDoubleSidecar(mPath, target);
     mPath = target;
@@ -87,7 +87,7 @@ void FileRef::ReplaceWith(FileRef& replacement)
     if (replacing.IsRegularFile()) SyncFile(replacement.mPath);
     // One rename: whoever looks at the path sees the old item or the new
     // one, never a missing or half-written file.
-    if (std::rename(replacement.mPath.c_str(), mPath.c_str()) != 0) ThrowFileError(errno);
+    if (std::rename(replacement.mPath.c_str(), mPath.c_str()) != 0) ThrowFileError(errno, mPath);
     CarryAppleDoubleSidecar(replacement.mPath, mPath);
     SyncFolder(detail::FolderOfItemPath(mPath));
     FileRef result(mPath, replacing.identity);

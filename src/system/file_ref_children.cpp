@@ -64,10 +64,10 @@ FileRef FileRef::CreateChild(const std::string& name, bool folder) const
     }
     if (result == 0) {
         detail::ItemStatus status;
-        if (int error = detail::ReadItemStatus(path, status); error != 0) ThrowFileError(error);
+        if (int error = detail::ReadItemStatus(path, status); error != 0) ThrowFileError(error, path);
         return FileRef(path, status.identity);
     }
-    if (errno != EEXIST) ThrowFileError(errno);
+    if (errno != EEXIST) ThrowFileError(errno, path);
     // Callers go on to use the result as what they asked for: an item of
     // the other kind (or a link whose target is missing) is no answer.
     FileRef existing(*this, name, true);

@@ -95,7 +95,7 @@ FileRef FindFolder(int16_t domain, OSType folderType, bool create)
     if (create) {
         std::error_code error;
         std::filesystem::create_directories(*path, error);
-        if (error) ThrowFileError(error.value());
+        if (error) ThrowFileError(error.value(), *path);
     }
     return FileRef(*path, true);
 }

@@ -37,6 +37,11 @@ void ThrowFileError(int error)
     ThrowWithBacktrace(OSError(FileStatusFromErrno(error)));
 }
 
+void ThrowFileError(int error, const std::string& item)
+{
+    ThrowWithBacktrace(OSError(FileStatusFromErrno(error), error, item));
+}
+
 void ThrowFileStatus(int32_t status)
 {
     ThrowWithBacktrace(OSError(status));

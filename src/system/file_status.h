@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace Utilities {
 
@@ -22,6 +23,8 @@ int32_t FileStatusFromErrno(int error);
 
 // Raises OSError with the result code for an errno value.
 [[noreturn]] void ThrowFileError(int error);
+// The same, with texts that name the item and the system's reason.
+[[noreturn]] void ThrowFileError(int error, const std::string& item);
 
 // Raises OSError with the code.
 [[noreturn]] void ThrowFileStatus(int32_t status);

@@ -40,14 +40,14 @@ bool MeansNoAttribute(int error, const std::string& path)
 std::string ReadSidecar(const std::string& sidecar)
 {
     const platform::FileDescriptor descriptor(::open(sidecar.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-    if (!descriptor) ThrowFileError(errno);
+    if (!descriptor) ThrowFileError(errno, sidecar);
     std::string bytes;
     char piece[64 * 1024];
     for (;;) {
         ssize_t count = ::read(descriptor.get(), piece, sizeof piece);
         if (count < 0) {
             if (errno == EINTR) continue;
-            ThrowFileError(errno);
+            ThrowFileError(errno, sidecar);
         }
         if (count == 0) break;
         if (bytes.size() + static_cast<size_t>(count) > kMaximumSidecarSize) ThrowFileStatus(kFileBoundsStatus);
@@ -66,7 +66,7 @@ std::string ReadResourceForkAt(const std::string& path)
     std::string bytes;
     const int error = platform::ReadExtendedAttribute(path, kResourceForkAttribute, bytes);
     if (error == 0) return bytes;
-    if (!MeansNoAttribute(error, path)) ThrowFileError(error);
+    if (!MeansNoAttribute(error, path)) ThrowFileError(error, path);
     const std::string sidecar = AppleDoublePath(path);
     if (!IsAppleDoubleFile(sidecar)) return {};
     // A damaged sidecar is not a fork to work on: it is reported, not
@@ -79,7 +79,7 @@ std::string ReadResourceForkAt(const std::string& path)
 void RemoveOurSidecar(const std::string& path)
 {
     const std::string sidecar = AppleDoublePath(path);
-    if (IsAppleDoubleFile(sidecar) && ::unlink(sidecar.c_str()) != 0 && errno != ENOENT) ThrowFileError(errno);
+    if (IsAppleDoubleFile(sidecar) && ::unlink(sidecar.c_str()) != 0 && errno != ENOENT) ThrowFileError(errno, sidecar);
 }
 
 void WriteResourceForkAt(const std::string& path, std::string_view bytes)
@@ -87,7 +87,7 @@ void WriteResourceForkAt(const std::string& path, std::string_view bytes)
     if (bytes.size() > kMaximumResourceForkSize) ThrowFileStatus(kFileBoundsStatus);
     if (bytes.empty()) {
         const int error = platform::RemoveExtendedAttribute(path, kResourceForkAttribute);
-        if (error != 0 && !MeansNoAttribute(error, path)) ThrowFileError(error);
+        if (error != 0 && !MeansNoAttribute(error, path)) ThrowFileError(error, path);
         RemoveOurSidecar(path);
         return;
     }
@@ -97,7 +97,7 @@ void WriteResourceForkAt(const std::string& path, std::string_view bytes)
         return;
     }
     const bool tooLarge = error == ENOSPC || error == E2BIG || error == ERANGE;
-    if (!tooLarge && !platform::IsAttributeUnsupported(error)) ThrowFileError(error);
+    if (!tooLarge && !platform::IsAttributeUnsupported(error)) ThrowFileError(error, path);
     const std::string sidecar = AppleDoublePath(path);
     detail::ItemStatus status;
     if (detail::ReadItemStatus(sidecar, status) == 0 && !IsAppleDoubleFile(sidecar)) {
@@ -107,11 +107,11 @@ void WriteResourceForkAt(const std::string& path, std::string_view bytes)
     if (platform::ReadExtendedAttribute(path, kFinderInfoAttribute, finderInfo) != 0) finderInfo.clear();
     // A sidecar that is a link is replaced, never written through.
     if (const std::error_code failed = platform::ReplaceFileAtomically(sidecar, MakeAppleDouble(finderInfo, bytes))) {
-        ThrowFileError(failed.value());
+        ThrowFileError(failed.value(), sidecar);
     }
     // An older, smaller fork kept as the attribute would otherwise be read first.
     const int removed = platform::RemoveExtendedAttribute(path, kResourceForkAttribute);
-    if (removed != 0 && !MeansNoAttribute(removed, path)) ThrowFileError(removed);
+    if (removed != 0 && !MeansNoAttribute(removed, path)) ThrowFileError(removed, path);
 }
 
 }  // namespace
@@ -136,7 +136,7 @@ Fork::Fork(int8_t permission, bool resourceFork, const FileRef& file)
     if (mResourceFork) {
         mResourceBytes = ReadResourceForkAt(mPath);
         mWritable = !readOnly && ::access(mPath.c_str(), W_OK) == 0;
-        if (!readOnly && permission != fsCurPerm && !mWritable) ThrowFileError(errno);
+        if (!readOnly && permission != fsCurPerm && !mWritable) ThrowFileError(errno, mPath);
         return;
     }
     // Not following a link, and not blocking on a FIFO put in the file's place.
@@ -148,7 +148,7 @@ Fork::Fork(int8_t permission, bool resourceFork, const FileRef& file)
         // The current permission: read where write is refused.
         mDescriptor.reset(::open(mPath.c_str(), O_RDONLY | kFlags));
     }
-    if (!mDescriptor) ThrowFileError(errno);
+    if (!mDescriptor) ThrowFileError(errno, mPath);
     struct stat info {};
     detail::ItemStatus status;
     const bool same = ::fstat(mDescriptor.get(), &info) == 0 && detail::ReadItemStatus(mPath, status) == 0 &&
@@ -194,9 +194,9 @@ void Fork::SetSize(int64_t size)
     CheckWritable();
     if (size < 0) ThrowFileStatus(-40);  // posErr
     if (!mResourceFork) {
-        if (::ftruncate(mDescriptor.get(), size) != 0) ThrowFileError(errno);
+        if (::ftruncate(mDescriptor.get(), size) != 0) ThrowFileError(errno, mPath);
         const off_t mark = ::lseek(mDescriptor.get(), 0, SEEK_CUR);
-        if (mark > size && ::lseek(mDescriptor.get(), size, SEEK_SET) < 0) ThrowFileError(errno);
+        if (mark > size && ::lseek(mDescriptor.get(), size, SEEK_SET) < 0) ThrowFileError(errno, mPath);
         return;
     }
     if (static_cast<uint64_t>(size) > kMaximumResourceForkSize) ThrowFileStatus(kFileBoundsStatus);
@@ -210,7 +210,7 @@ int64_t Fork::Size()
     if (mClosed) ThrowFileStatus(-38);  // fnOpnErr
     if (mResourceFork) return static_cast<int64_t>(mResourceBytes.size());
     struct stat info {};
-    if (::fstat(mDescriptor.get(), &info) != 0) ThrowFileError(errno);
+    if (::fstat(mDescriptor.get(), &info) != 0) ThrowFileError(errno, mPath);
     return info.st_size;
 }
 
@@ -231,7 +231,7 @@ void Fork::Read(void* buffer, size_t count)
         ssize_t got = ::read(mDescriptor.get(), destination + done, count - done);
         if (got < 0) {
             if (errno == EINTR) continue;
-            ThrowFileError(errno);
+            ThrowFileError(errno, mPath);
         }
         if (got == 0) ThrowFileStatus(kEndOfFileStatus);
         done += static_cast<size_t>(got);

@@ -49,10 +49,10 @@ FileRef MakeItem(const FileRef& folder, const std::string& name, bool makeFolder
     }
     const std::string path = detail::JoinItemPath(folder.GetPath(), name);
     if (makeFolder) {
-        if (::mkdir(path.c_str(), 0700) != 0) ThrowFileError(errno);
+        if (::mkdir(path.c_str(), 0700) != 0) ThrowFileError(errno, path);
     } else {
         const platform::FileDescriptor made(::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (!made) ThrowFileError(errno);
+        if (!made) ThrowFileError(errno, path);
     }
     return FileRef(path, false);
 }

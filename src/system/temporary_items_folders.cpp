@@ -30,14 +30,15 @@ namespace fs = std::filesystem;
 // user's that no one else may enter, making it so when it is only too open.
 void MakePrivateFolder(const fs::path& folder, bool create)
 {
-    if (create && ::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) ThrowFileError(errno);
+    const std::string name = folder.string();
+    if (create && ::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) ThrowFileError(errno, name);
     const platform::FileDescriptor descriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!descriptor) ThrowFileError(errno == ELOOP ? ENOTDIR : errno);
+    if (!descriptor) ThrowFileError(errno == ELOOP ? ENOTDIR : errno, name);
     struct stat status {};
-    if (::fstat(descriptor.get(), &status) != 0) ThrowFileError(errno);
+    if (::fstat(descriptor.get(), &status) != 0) ThrowFileError(errno, name);
     // Someone else's folder could be watching what is put in it.
-    if (status.st_uid != ::geteuid()) ThrowFileError(EACCES);
-    if ((status.st_mode & 077) != 0 && ::fchmod(descriptor.get(), 0700) != 0) ThrowFileError(errno);
+    if (status.st_uid != ::geteuid()) ThrowFileError(EACCES, name);
+    if ((status.st_mode & 077) != 0 && ::fchmod(descriptor.get(), 0700) != 0) ThrowFileError(errno, name);
 }
 
 fs::path TemporaryDirectory()

@@ -1,16 +1,22 @@
 #include "ui/alert_runners.h"
 
 #include "core/localized_string.h"
+#include "platform/system_log.h"
 #include "ui/guarded_connect.h"
 #include "ui/window_ref.h"
 #include "ui/window_services.h"
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -38,7 +44,7 @@ Alert MakeAlert(QMessageBox::Icon style, const std::string& message, const std::
 {
     auto* box = new QMessageBox(parent);
     box->setIcon(style);
-    box->setWindowTitle(QString());
+    box->setWindowTitle(QGuiApplication::applicationDisplayName());
     box->setText(Text(message));
     if (explanation) box->setInformativeText(Text(*explanation));
     // Kept for the help viewer; no help button is shown.
@@ -53,9 +59,34 @@ Alert MakeAlert(QMessageBox::Icon style, const std::string& message, const std::
     return {box, first, second};
 }
 
+// What a person was told stays in the log after the alert is gone.
+void LogAlert(const QMessageBox& box)
+{
+    std::string entry = "Alert: " + box.text().toStdString();
+    if (!box.informativeText().isEmpty()) entry += "\n" + box.informativeText().toStdString();
+    platform::SystemLog(platform::kLogSubsystem, "alerts", platform::LogLevel::Default, entry);
+}
+
+// LUDRA_UNATTENDED=1, for runs that nobody watches (scripted checks of the
+// whole program): a modal alert is written to standard error and answered
+// with its default button instead of waiting for a person.
+bool Unattended()
+{
+    const char* value = std::getenv("LUDRA_UNATTENDED");
+    return value != nullptr && std::strcmp(value, "1") == 0;
+}
+
 // Runs the alert application-modal; true when its first button ended it.
 bool RunModal(const Alert& alert)
 {
+    LogAlert(*alert.box);
+    if (Unattended()) {
+        std::fprintf(stderr, "Alert: %s\n%s\n", alert.box->text().toLocal8Bit().constData(),
+                     alert.box->informativeText().toLocal8Bit().constData());
+        std::fflush(stderr);
+        delete alert.box;
+        return true;
+    }
     alert.box->setWindowModality(Qt::ApplicationModal);
     alert.box->exec();
     const bool first = alert.box->clickedButton() == alert.first;
@@ -85,6 +116,13 @@ void QtAlerts::RunAlert(const std::string& message, const std::optional<std::str
                         const std::optional<std::string>& helpAnchor)
 {
     RunModal(MakeAlert(QMessageBox::Information, message, explanation, helpAnchor, LocalizedButtonTitle("OK"),
+                       std::nullopt, nullptr));
+}
+
+void QtAlerts::RunErrorAlert(const std::string& message, const std::optional<std::string>& explanation,
+                             const std::optional<std::string>& helpAnchor)
+{
+    RunModal(MakeAlert(QMessageBox::Critical, message, explanation, helpAnchor, LocalizedButtonTitle("OK"),
                        std::nullopt, nullptr));
 }
 
@@ -141,7 +179,7 @@ void QtAlerts::ErrorAlertSheet(WindowRef window, const std::string& message,
 {
     std::function<void(int)> done;
     if (completion) done = [completion = std::move(completion)](int) { completion(); };
-    BeginSheet(MakeAlert(QMessageBox::Information, message, explanation, helpAnchor, LocalizedButtonTitle("OK"),
+    BeginSheet(MakeAlert(QMessageBox::Critical, message, explanation, helpAnchor, LocalizedButtonTitle("OK"),
                          std::nullopt, FromWindowRef(window)),
                std::move(done));
 }

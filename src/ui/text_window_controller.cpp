@@ -1,9 +1,9 @@
 #include "ui/text_window_controller.h"
 
 #include "core/memory_handle.h"
+#include "ui/fixed_pitch_font.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -20,10 +20,8 @@ constexpr qreal kTextPointSize = 9.0;
 
 QTextCharFormat AppendedTextFormat(const QWidget* view)
 {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSizeF(kTextPointSize);
     QTextCharFormat format;
-    format.setFont(font);
+    format.setFont(FixedPitchFont(kTextPointSize));
     format.setForeground(view->palette().color(QPalette::Text));
     return format;
 }

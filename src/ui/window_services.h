@@ -14,6 +14,8 @@ class QtAlerts final : public Alerts {
 public:
     void RunAlert(const std::string& message, const std::optional<std::string>& explanation,
                   const std::optional<std::string>& helpAnchor) override;
+    void RunErrorAlert(const std::string& message, const std::optional<std::string>& explanation,
+                       const std::optional<std::string>& helpAnchor) override;
     bool RunOKCancelAlert(const std::string& message, const std::optional<std::string>& explanation,
                           const std::string& firstButton, const std::optional<std::string>& secondButton,
                           const std::optional<std::string>& helpAnchor) override;

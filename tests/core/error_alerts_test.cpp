@@ -99,7 +99,7 @@ TEST_F(ErrorAlertsTest, ReportErrorShowsTheErrorOrNothing)
     ReportError(-43, nullptr);
     ASSERT_EQ(RecordedAlerts().size(), 3u);
     const auto& alert = RecordedAlerts()[2];
-    EXPECT_EQ(alert.kind, "RunAlert");
+    EXPECT_EQ(alert.kind, "RunErrorAlert");
     EXPECT_THAT(alert.message, HasSubstr(kNotFoundMessage));
     EXPECT_EQ(alert.explanation, kNotFoundExplanation);
     EXPECT_EQ(core_test::NewReports(before).size(), 1u) << "a failure of the program leaves a trace report";
@@ -142,7 +142,7 @@ TEST_F(ErrorAlertsTest, ExceptionsInAWindowBecomeASheetWhenTheWindowCanTakeOne)
             ReportCurrentExceptionInWindow(window);
         }
         ASSERT_EQ(RecordedAlerts().size(), 1u);
-        EXPECT_EQ(RecordedAlerts()[0].kind, canTake ? "ErrorAlertSheet" : "RunAlert");
+        EXPECT_EQ(RecordedAlerts()[0].kind, canTake ? "ErrorAlertSheet" : "RunErrorAlert");
         EXPECT_THAT(RecordedAlerts()[0].message, HasSubstr(kNotFoundMessage));
         EXPECT_EQ(RecordedAlerts()[0].explanation, kNotFoundExplanation);
         EXPECT_EQ(RecordedAlerts()[0].window, canTake ? window : nullptr);

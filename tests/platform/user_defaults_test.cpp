@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <algorithm>
+#include <vector>
+
 #include <csignal>
 #include <cstdlib>
 #include <functional>
@@ -334,12 +337,24 @@ TEST_F(UserDefaultsTest, UnreadableDomainFileIsKeptAsideNotOverwritten)
     ASSERT_FALSE(domain().synchronize());  // nothing to write: the file stays
     EXPECT_EQ(test_support::ReadFile(domain().filePath()), "this is no property list");
 
-    ASSERT_TRUE(domain().setValue("Fresh", MakeInt(1)));
-    ASSERT_FALSE(domain().synchronize());
-    fs::path aside = domain().filePath();
-    aside += ".unreadable";
-    EXPECT_EQ(test_support::ReadFile(aside), "this is no property list");
-    EXPECT_TRUE(Equal(reopened().copyValue("Fresh"), MakeInt(1)));
+    // Two damaged files in a row (within one second, too) leave two copies.
+    const std::string damaged[] = {"this is no property list", "<plist>broken again"};
+    for (int round = 0; round < 2; ++round) {
+        if (round > 0) test_support::WriteFile(domain().filePath(), damaged[round]);
+        UserDefaults& defaults = reopened();
+        ASSERT_TRUE(defaults.setValue("Fresh", MakeInt(round + 1)));
+        ASSERT_FALSE(defaults.synchronize());
+        EXPECT_TRUE(Equal(reopened().copyValue("Fresh"), MakeInt(round + 1)));
+    }
+    std::vector<std::string> kept;
+    for (const auto& entry : fs::directory_iterator(domain().filePath().parent_path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(domain().filePath().filename().string() + ".unreadable-")) {
+            kept.push_back(test_support::ReadFile(entry.path()));
+        }
+    }
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string>{damaged[1], damaged[0]}));
 }
 
 TEST_F(UserDefaultsTest, RefusesKeysAndValuesAPropertyListCannotHold)

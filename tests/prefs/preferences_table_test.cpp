@@ -25,11 +25,6 @@ constexpr unsigned int Code(const char (&text)[5])
            unsigned(uint8_t(text[3]));
 }
 
-Alias DesktopAlias()
-{
-    return Alias(Utilities::FileRef((fs::path(std::getenv("HOME")) / "Desktop").string(), false));
-}
-
 // A value different from the one given, of every preference type.
 bool Other(bool value)
 {
@@ -78,7 +73,7 @@ const std::vector<Row>& Table()
         ROW(DelayBetweenTransfers, "DelayBetweenTransfers", short(0)),
         ROW(CacheTimeout, "CacheTimeout", short(60)),
         ROW(TickleServer, "TickleServer", false),
-        ROW(DownloadFolder, "DownloadFolder", DesktopAlias()),
+        ROW(DownloadFolder, "DownloadFolder", Alias()),  // the Desktop when there is one
         ROW(DisplayMessages, "DisplayMessages", false),
         ROW(UseTypeImage, "UseTypeImage", true),
         ROW(OmitDotFiles, "OmitDotFiles", false),
@@ -236,6 +231,26 @@ public:
 
 class PreferencesTable : public test_support::FreshPreferences {};
 
+TEST_F(PreferencesTable, TheKeychainIsAskedOnlyWhenThePasswordIsNeeded)
+{
+    struct CountingKeychain : FakeKeychain {
+        std::optional<std::string> Find() override
+        {
+            ++finds;
+            return FakeKeychain::Find();
+        }
+        int finds = 0;
+    };
+    ::unsetenv("DownloadFolder");
+    auto keychain = std::make_shared<CountingKeychain>();
+    InstallProxyPasswordKeychain(keychain);
+    LoadAllPreferences();
+    EXPECT_EQ(keychain->finds, 0);
+    EXPECT_EQ(ProxyPassword.Get(), "");
+    EXPECT_EQ(keychain->finds, 1);
+    InstallProxyPasswordKeychain(nullptr);
+}
+
 TEST_F(PreferencesTable, AnEmptyDomainGivesEveryPreferenceItsDefault)
 {
     ::unsetenv("DownloadFolder");
@@ -245,7 +260,7 @@ TEST_F(PreferencesTable, AnEmptyDomainGivesEveryPreferenceItsDefault)
         SCOPED_TRACE(row.name);
         EXPECT_TRUE(row.holdsDefault());
     }
-    EXPECT_TRUE(fs::is_directory(fs::path(std::getenv("HOME")) / "Desktop"));
+    EXPECT_FALSE(fs::exists(fs::path(std::getenv("HOME")) / "Desktop")) << "no folder the user did not ask for";
 }
 
 TEST_F(PreferencesTable, TheRegistryListsTheTableInConstructionOrder)

@@ -39,6 +39,11 @@ public:
     {
         TheRecorder().alerts.push_back({"RunAlert", message, explanation, helpAnchor, {}, {}, nullptr});
     }
+    void RunErrorAlert(const std::string& message, const std::optional<std::string>& explanation,
+                       const std::optional<std::string>& helpAnchor) override
+    {
+        TheRecorder().alerts.push_back({"RunErrorAlert", message, explanation, helpAnchor, {}, {}, nullptr});
+    }
     bool RunOKCancelAlert(const std::string& message, const std::optional<std::string>& explanation,
                           const std::string& firstButton, const std::optional<std::string>& secondButton,
                           const std::optional<std::string>& helpAnchor) override

@@ -19,7 +19,7 @@
 namespace test_support {
 
 struct RecordedAlert {
-    std::string kind;  // "RunAlert", "RunOKCancelAlert" or "ErrorAlertSheet"
+    std::string kind;  // "RunAlert", "RunErrorAlert", "RunOKCancelAlert" or "ErrorAlertSheet"
     std::string message;
     std::optional<std::string> explanation;
     std::optional<std::string> helpAnchor;

@@ -42,17 +42,25 @@ QAbstractButton* ButtonTitled(QMessageBox* box, const QString& title)
 
 TEST_F(AlertRunnersTest, RunAlertShowsItsTextsWithOneOKButton)
 {
-    auto seen = AnswerNextModalAlert("OK");
-    RunAlert("The folder could not be listed.", std::string("The server refused."), std::string("Messages:Refused"));
-    ASSERT_TRUE(seen->seen);
-    EXPECT_EQ(seen->icon, QMessageBox::Information);
-    EXPECT_EQ(seen->modality, Qt::ApplicationModal);
-    EXPECT_EQ(seen->text, "The folder could not be listed.");
-    EXPECT_EQ(seen->informativeText, "The server refused.");
-    EXPECT_EQ(seen->buttons, QStringList{"OK"});
-    EXPECT_EQ(seen->helpAnchor, "Messages:Refused");
+    using Runner = void (*)(const std::string&, const std::optional<std::string>&, const std::optional<std::string>&);
+    const struct {
+        Runner run;
+        QMessageBox::Icon icon;
+    } runners[] = {{RunAlert, QMessageBox::Information}, {RunErrorAlert, QMessageBox::Critical}};
+    for (const auto& runner : runners) {
+        auto seen = AnswerNextModalAlert("OK");
+        runner.run("The folder could not be listed.", std::string("The server refused."),
+                   std::string("Messages:Refused"));
+        ASSERT_TRUE(seen->seen);
+        EXPECT_EQ(seen->icon, runner.icon);
+        EXPECT_EQ(seen->modality, Qt::ApplicationModal);
+        EXPECT_EQ(seen->text, "The folder could not be listed.");
+        EXPECT_EQ(seen->informativeText, "The server refused.");
+        EXPECT_EQ(seen->buttons, QStringList{"OK"});
+        EXPECT_EQ(seen->helpAnchor, "Messages:Refused");
+    }
 
-    seen = AnswerNextModalAlert("OK");
+    auto seen = AnswerNextModalAlert("OK");
     RunAlert("Only a message.");
     ASSERT_TRUE(seen->seen);
     EXPECT_EQ(seen->informativeText, "");
@@ -156,7 +164,7 @@ TEST_F(AlertRunnersTest, ExceptionInAWindowShowsAsASheetOnIt)
     }
     QMessageBox* sheet = SheetOn(&window);
     ASSERT_NE(sheet, nullptr);
-    EXPECT_EQ(sheet->icon(), QMessageBox::Information);
+    EXPECT_EQ(sheet->icon(), QMessageBox::Critical);
     ButtonTitled(sheet, "OK")->click();
     QCoreApplication::processEvents();
 }

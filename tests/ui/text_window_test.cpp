@@ -3,6 +3,7 @@
 #include "core/text_encoding_settings.h"
 #include "support/settings_fakes.h"
 #include "support/test_home.h"
+#include "ui/fixed_pitch_font.h"
 #include "ui/text_window_controller.h"
 #include "ui_test_support.h"
 
@@ -78,9 +79,7 @@ TEST_F(TextWindowTest, AppendedTextHasTheFixedStyleAndTheEndIsShown)
     for (int i = 0; i < 200; ++i) Append("line " + std::to_string(i) + "\r");
     EXPECT_TRUE(Text().startsWith("line 0\nline 1\n")) << "carriage returns are line ends";
     const QTextCharFormat format = View()->document()->lastBlock().previous().begin().fragment().charFormat();
-    // Measured rather than asked: some monospaced fonts do not declare it.
-    const QFontMetricsF metrics(format.font());
-    EXPECT_EQ(metrics.horizontalAdvance('i'), metrics.horizontalAdvance('M')) << "a fixed-pitch font";
+    EXPECT_TRUE(IsFixedPitch(format.font())) << QFontInfo(format.font()).family().toStdString();
     EXPECT_EQ(format.font().pointSizeF(), 9.0);
     EXPECT_EQ(format.foreground().color(), View()->palette().color(QPalette::Text));
     EXPECT_EQ(View()->textCursor().position(), View()->document()->characterCount() - 1) << "selection at the end";

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <exception>
 #include <stdexcept>
+#include <sys/mman.h>
 
 int main(int argc, char** argv)
 {
@@ -29,5 +30,13 @@ int main(int argc, char** argv)
     if (std::strcmp(mode, "exit-0") == 0) std::exit(0);
     if (std::strcmp(mode, "terminate") == 0) std::terminate();
     if (std::strcmp(mode, "uncaught") == 0) throw std::runtime_error("nobody caught this");
+    if (std::strcmp(mode, "abort") == 0) std::abort();
+    if (std::strcmp(mode, "fault") == 0) {
+        // A page that may not be read: a real access fault, which the
+        // undefined-behaviour checks do not stop first as they would a null read.
+        void* page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (page == MAP_FAILED) return 3;
+        return *static_cast<volatile int*>(page);
+    }
     return 2;
 }

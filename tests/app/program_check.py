@@ -1,0 +1,172 @@
+#!/usr/bin/env python3
+"""Checks of the whole program as a person meets it: started in the home that
+tests/support/run-isolated makes (HOME and the XDG folders in a fresh
+temporary folder), ended by signals, crashed, started without a display or
+with folders it cannot write.
+
+Usage: program_check.py <program> <check>
+"""
+import glob
+import os
+import plistlib
+import signal
+import subprocess
+import sys
+import time
+
+PROGRAM = sys.argv[1]
+CONFIG = os.environ["XDG_CONFIG_HOME"]
+STATE = os.environ["XDG_STATE_HOME"]
+DOMAIN = os.path.join(CONFIG, "ludra", "com.ludralabs.Ludra.plist")
+LOGS = os.path.join(STATE, "ludra", "Logs")
+TIMEOUT = 60
+
+
+def environment(**changes):
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", LUDRA_LOG_FILE_ONLY="1", LUDRA_UNATTENDED="1")
+    for name, value in changes.items():
+        if value is None:
+            env.pop(name, None)
+        else:
+            env[name] = value
+    return env
+
+
+def run(*arguments, **changes):
+    """Runs the program to its end; its status and standard error."""
+    done = subprocess.run([PROGRAM, *arguments], env=environment(**changes), stdin=subprocess.DEVNULL,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=TIMEOUT)
+    return done.returncode, done.stderr.decode("utf-8", "replace")
+
+
+def run_until_signalled(number):
+    """Starts the program, waits until it has started, sends the signal and
+    waits for its end; its status and standard error."""
+    child = subprocess.Popen([PROGRAM], env=environment(), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.PIPE)
+    seen = b""
+    while b"App starting\n" not in seen:
+        chunk = child.stderr.read1(4096)
+        if not chunk:
+            break
+        seen += chunk
+    # Past the start-up line the signals are blocked or handled: a signal
+    # sent now waits until the main loop takes it.
+    time.sleep(0.5)
+    child.send_signal(number)
+    _, rest = child.communicate(timeout=TIMEOUT)
+    return child.returncode, (seen + rest).decode("utf-8", "replace")
+
+
+def log_text():
+    path = os.path.join(LOGS, "ludra.log")
+    return open(path, encoding="utf-8", errors="replace").read() if os.path.exists(path) else ""
+
+
+def fail(message, detail=""):
+    print("FAILED:", message)
+    if detail:
+        print(detail)
+    sys.exit(1)
+
+
+def check_quit_signals():
+    os.makedirs(os.path.dirname(DOMAIN), exist_ok=True)
+    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        with open(DOMAIN, "wb") as stream:
+            plistlib.dump({"CacheTimeout": 77}, stream)
+        status, errors = run_until_signalled(number)
+        if status != 0:
+            fail("%s ended the program with status %d, not 0" % (number.name, status), errors)
+        if "Quitting on %s" % number.name not in log_text():
+            fail("%s did not take the quit path" % number.name, log_text())
+        with open(DOMAIN, "rb") as stream:
+            domain = plistlib.load(stream)
+        if domain.get("CacheTimeout") != 77 or len(domain) < 2:
+            fail("%s: the preferences were not saved whole" % number.name, repr(domain))
+        if glob.glob(os.path.join(LOGS, "* trace.txt")):
+            fail("%s: a normal quit left a trace report" % number.name)
+        print(number.name, "saved", len(domain), "keys and exited 0")
+
+
+def check_crash_reports():
+    for number in (signal.SIGSEGV, signal.SIGABRT, signal.SIGBUS):
+        before = set(glob.glob(os.path.join(LOGS, "* trace.txt")))
+        status, errors = run_until_signalled(number)
+        if status != -number:
+            fail("%s: the program ended with status %d, not by the signal" % (number.name, status), errors)
+        reports = sorted(set(glob.glob(os.path.join(LOGS, "* trace.txt"))) - before)
+        if len(reports) != 1:
+            fail("%s left %d trace reports, not one" % (number.name, len(reports)), errors)
+        report = open(reports[0], encoding="utf-8", errors="replace").read()
+        for expected in ("Process:", "Identifier:            com.ludralabs.Ludra",
+                         "Message:               Crashed on signal %s" % number.name, "Stack 0:: Recorded at",
+                         "Binary Images:", PROGRAM):
+            if expected not in report:
+                fail("%s: the report lacks %r" % (number.name, expected), report)
+        print(number.name, "left", os.path.basename(reports[0]))
+
+
+def check_no_display():
+    for display in (None, ":97"):
+        status, errors = run(QT_QPA_PLATFORM=None, DISPLAY=display, WAYLAND_DISPLAY=None)
+        if status == 0 or status < 0:
+            fail("without a display the program ended with status %d" % status, errors)
+        if "no display can be opened" not in errors:
+            fail("without a display no plain message was given", errors)
+        # Qt's own words, written just before the end, reach the log too.
+        if "no Qt platform plugin could be initialized" not in log_text():
+            fail("Qt's message did not reach the log", log_text())
+        print("DISPLAY=%s: status %d, %s" % (display, status, errors.strip().splitlines()[-1]))
+
+
+def check_unwritable_folders():
+    # A file where the folders should be: even root cannot write into it.
+    for path in (CONFIG, STATE):
+        os.rmdir(path)
+        with open(path, "w") as stream:
+            stream.write("not a folder\n")
+    status, errors = run("--quit-after-launch")
+    if status == 0:
+        fail("a failed save at quit exited 0", errors)
+    folder = os.path.join(CONFIG, "ludra")
+    alert = [line for line in errors.splitlines() if line.startswith("Alert: Preferences could not be saved")]
+    if not alert:
+        fail("no alert said that the preferences could not be saved", errors)
+    if folder not in errors or "Not a directory" not in errors:
+        fail("the alert does not name the folder and the reason", errors)
+    notices = errors.count("Ludra cannot write to its logs folder")
+    if notices != 1:
+        fail("the unwritable logs folder was said %d times, not once" % notices, errors)
+    print("status", status, "and", alert[0])
+
+
+def check_corrupt_starts():
+    os.makedirs(os.path.dirname(DOMAIN), exist_ok=True)
+    damaged = [b"first damaged file", b"<plist>second damaged file"]
+    for text in damaged:
+        with open(DOMAIN, "wb") as stream:
+            stream.write(text)
+        status, errors = run("--quit-after-launch")
+        if status != 0:
+            fail("a start with a damaged preferences file ended with status %d" % status, errors)
+    kept = sorted(glob.glob(DOMAIN + ".unreadable-*"))
+    contents = sorted(open(path, "rb").read() for path in kept)
+    if contents != sorted(damaged):
+        fail("the damaged files were not both kept", repr(kept))
+    with open(DOMAIN, "rb") as stream:
+        plistlib.load(stream)
+    if log_text().count("could not be read; it was kept as") != 2:
+        fail("the moves were not logged", log_text())
+    print("kept", ", ".join(os.path.basename(path) for path in kept))
+
+
+CHECKS = {
+    "quit-signals": check_quit_signals,
+    "crash-reports": check_crash_reports,
+    "no-display": check_no_display,
+    "unwritable-folders": check_unwritable_folders,
+    "corrupt-starts": check_corrupt_starts,
+}
+
+CHECKS[sys.argv[2]]()
