@@ -222,6 +222,40 @@ std::string_view AsBytes(std::u16string_view text)
     return {reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t)};
 }
 
+size_t CharacterWidth(std::u16string_view text, size_t i)
+{
+    const char16_t unit = text[i];
+    return (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size()) ? 2 : 1;
+}
+
+// glibc writes some characters that its target lacks as a look-alike which
+// reads back as another character (Shift JIS's wave dash and minus sign as
+// the fullwidth tilde and hyphen-minus, Shift JIS X 0213's backslash and
+// tilde as the yen sign and the overline), so a name would change on a
+// round trip. A text is taken only when its bytes read back as the text.
+std::optional<std::string> IconvEncodeExact(std::u16string_view text, const char* name)
+{
+    auto bytes = IconvConvert(name, kHostUTF16, AsBytes(text), std::nullopt);
+    if (!bytes) return std::nullopt;
+    auto back = IconvConvert(kHostUTF16, name, *bytes, std::nullopt);
+    if (!back || *back != AsBytes(text)) return std::nullopt;
+    return bytes;
+}
+
+// As above, with the loss byte for each character that does not come back.
+std::optional<std::string> IconvEncodeLossy(std::u16string_view text, const char* name, char lossByte)
+{
+    if (auto bytes = IconvEncodeExact(text, name)) return bytes;
+    std::string bytes;
+    for (size_t i = 0; i < text.size();) {
+        const size_t width = CharacterWidth(text, i);
+        auto one = IconvEncodeExact(text.substr(i, width), name);
+        bytes += one ? *one : std::string(1, lossByte);
+        i += width;
+    }
+    return bytes;
+}
+
 std::optional<std::u16string> BytesToUnits(std::string_view bytes)
 {
     if (bytes.size() % 2 != 0) return std::nullopt;
@@ -392,7 +426,7 @@ std::optional<std::string> EncodeText(std::u16string_view text, TextEncoding enc
         return ICUEncode(text, icu.get());
     }
     case Backend::Iconv:
-        return IconvConvert(converter->name, kHostUTF16, AsBytes(text), std::nullopt);
+        return IconvEncodeExact(text, converter->name);
     case Backend::HZ:
         return HZEncode(text, converter->name, std::nullopt);
     }
@@ -409,7 +443,7 @@ std::optional<std::string> EncodeTextLossy(std::u16string_view text, TextEncodin
     case Backend::ICU:
         return ICUEncodeLossy(text, converter->name, lossByte);
     case Backend::Iconv:
-        return IconvConvert(converter->name, kHostUTF16, AsBytes(text), lossByte);
+        return IconvEncodeLossy(text, converter->name, lossByte);
     case Backend::HZ:
         return HZEncode(text, converter->name, lossByte);
     }
