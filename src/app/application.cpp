@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "app/run_loop_bridge.h"
+#include "core/error_alerts.h"
 #include "core/error_handler.h"
 #include "core/exception_logging.h"
 #include "core/logging.h"
@@ -9,6 +10,7 @@
 #include "prefs/preference_loading.h"
 #include "prefs/proxy_password_keychain.h"
 #include "system/number_text.h"
+#include "ui/application_state.h"
 #include "ui/debug_menu.h"
 #include "ui/preference_readers.h"
 
@@ -60,13 +62,6 @@ QMainWindow* MakeMenuWindow(DebugMenuHandler& debugMenu)
     return window;
 }
 
-// What no other handler takes during the run: written to a trace report.
-// Error alerts join here when the application shell has them.
-void MainErrorHandlerCallback()
-{
-    LogCurrentException();
-}
-
 // The start-up steps that come before the application object, in order.
 void StartUp()
 {
@@ -97,6 +92,12 @@ void StartUpServices()
 
 }  // namespace
 
+void MainErrorHandlerCallback()
+{
+    ReportCurrentException();
+    LogCurrentException();
+}
+
 const char* VersionText()
 {
     static const std::string text = MakeVersionText();
@@ -114,6 +115,7 @@ int RunApplication(int argc, char** argv)
     ScopedErrorHandler mainErrorHandler{ErrorHandler(MainErrorHandlerCallback)};
 
     QApplication application(argc, argv);
+    FollowApplicationState();
     application.setApplicationName("ludra");
     application.setOrganizationDomain("ludralabs.com");
     application.setApplicationVersion(QString::fromStdString(
