@@ -9,6 +9,7 @@
 #include "platform/run_loop.h"
 #include "prefs/preference_loading.h"
 #include "prefs/proxy_password_keychain.h"
+#include "system/local_files.h"
 #include "system/number_text.h"
 #include "ui/application_state.h"
 #include "ui/debug_menu.h"
@@ -88,6 +89,8 @@ void StartUpServices()
     // left in the preferences file moves there before anything reads it.
     InstallProxyPasswordKeychainFromKeyring();
     LoadPreferences();
+    // What a crash left half-written beside the files it was to replace.
+    removeStaleReplacingFiles();
 }
 
 }  // namespace
