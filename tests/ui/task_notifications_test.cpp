@@ -1,0 +1,81 @@
+#include "core/logging.h"
+#include "core/services_alerts.h"
+#include "core/services_notifications.h"
+#include "core/transcript.h"
+#include "ui/text_window_controller.h"
+#include "ui/transfer_window_widgets.h"
+#include "ui_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QWidget>
+
+#include <cstdlib>
+
+namespace {
+
+const bool kLogToFile = [] { return ::setenv("LUDRA_LOG_FILE_ONLY", "1", 1) == 0; }();
+
+class TaskNotificationsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(kLogToFile);
+        ui_test::EnsureApplication();
+        Utilities::Logging::shared().setup();
+        transcript = GetTranscriptWindow();
+        ASSERT_TRUE(transcript);
+        transcript.controller()->textView()->clear();
+    }
+    void TearDown() override { ApplicationIsInBackground = false; }
+
+    QString TranscriptText() const { return transcript.controller()->textView()->toPlainText(); }
+
+    TextWindowRef transcript;
+};
+
+TEST_F(TaskNotificationsTest, ASoundThatIsNowhereIsNamedInTheTranscript)
+{
+    do_notif(kNotifySound, "ludra-no-such-sound", true);
+    EXPECT_TRUE(TranscriptText().contains("do_notif() sound file not found: ludra-no-such-sound"));
+
+    // Kinds that do nothing, and a sound kind without a sound.
+    transcript.controller()->textView()->clear();
+    for (const int kind : {0, 2, 5}) do_notif(kind, "ludra-no-such-sound", true);
+    do_notif(kNotifySound, "", true);
+    EXPECT_EQ(TranscriptText(), "");
+}
+
+TEST_F(TaskNotificationsTest, SpeakingWithoutASpeechServiceStillEnds)
+{
+    // Speech-dispatcher may or may not run here; either way the call returns
+    // and writes nothing to the transcript.
+    do_notif(kNotifySpeak, "", true);
+    EXPECT_EQ(TranscriptText(), "");
+}
+
+TEST_F(TaskNotificationsTest, AttentionBringsTheTransfersWindowToTheFront)
+{
+    auto* record = reinterpret_cast<TransferWindow*>(0x1000);
+    QWidget transfer;
+    QWidget other;
+    transfer.resize(200, 100);
+    other.resize(200, 100);
+    SetTransferWindowWidget(record, &transfer);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+
+    ApplicationIsInBackground = true;
+    notify_attention(record);
+    EXPECT_TRUE(transfer.isVisible());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&transfer));
+
+    notify_attention(nullptr);  // no window: only the beep
+    SetTransferWindowWidget(record, nullptr);
+    EXPECT_EQ(TransferWindowWidget(record), nullptr);
+}
+
+}  // namespace
