@@ -341,6 +341,18 @@ TEST(ApplicationsForURL, EveryApplicationThatOpensTheAddressDefaultFirst)
     EXPECT_TRUE(ApplicationsForURL(FileURI(text.string() + ".gone"), kLSRolesAll).empty());
 }
 
+TEST(GetApplication, TheApplicationThatOpensTheItemOrNone)
+{
+    const fs::path folder = test_support::MakeScratchFolder();
+    test_support::WriteFile(folder / "notes.txt", "text\n");
+    test_support::WriteFile(folder / "data.ludra-no-such-type", std::string("\0\1\2", 3));
+    const auto application = FileRef((folder / "notes.txt").string(), false).GetApplication(kLSRolesAll);
+    ASSERT_TRUE(application);
+    EXPECT_EQ(application->GetPath(), EntryFile("org.example.Editor.desktop").string());
+    EXPECT_FALSE(FileRef((folder / "data.ludra-no-such-type").string(), false).GetApplication(kLSRolesAll))
+        << "no application claims it, and nothing is raised";
+}
+
 TEST(DefaultHandlers, ProgramWithoutBundleIdentifierCannotBecomeAHandler)
 {
     const fs::path mimeapps = DesktopFixture::ConfigFolder() / "mimeapps.list";
