@@ -178,11 +178,9 @@ struct IconvHandle {
     bool valid() const { return handle != reinterpret_cast<iconv_t>(-1); }
 };
 
-// Runs the whole input through iconv. With a loss byte, an input character
-// that the target lacks is written as that byte and skipped; without one it
-// ends the conversion with nothing.
-std::optional<std::string> IconvConvert(const char* to, const char* from, std::string_view input,
-                                        std::optional<char> lossByte)
+// Runs the whole input through iconv; an input character that the target
+// lacks ends the conversion with nothing.
+std::optional<std::string> IconvConvert(const char* to, const char* from, std::string_view input)
 {
     IconvHandle descriptor(iconv_open(to, from));
     if (!descriptor.valid()) return std::nullopt;
@@ -200,16 +198,6 @@ std::optional<std::string> IconvConvert(const char* to, const char* from, std::s
         int error = result == static_cast<size_t>(-1) ? errno : 0;
         output.append(buffer.data(), static_cast<size_t>(out - buffer.data()));
         if (error == E2BIG) continue;
-        if (error == EILSEQ && lossByte && !flushing && inLeft >= 2) {
-            // The input is UTF-16 here: skip one character, two units for a pair.
-            char16_t unit;
-            std::memcpy(&unit, in, sizeof unit);
-            size_t width = (unit >= 0xD800 && unit <= 0xDBFF && inLeft >= 4) ? 4 : 2;
-            output.push_back(*lossByte);
-            in += width;
-            inLeft -= width;
-            continue;
-        }
         if (error != 0) return std::nullopt;  // EILSEQ, or EINVAL: an incomplete sequence at the end
         if (flushing) break;
         flushing = true;  // write out what a stateful converter still holds
@@ -235,9 +223,9 @@ size_t CharacterWidth(std::u16string_view text, size_t i)
 // round trip. A text is taken only when its bytes read back as the text.
 std::optional<std::string> IconvEncodeExact(std::u16string_view text, const char* name)
 {
-    auto bytes = IconvConvert(name, kHostUTF16, AsBytes(text), std::nullopt);
+    auto bytes = IconvConvert(name, kHostUTF16, AsBytes(text));
     if (!bytes) return std::nullopt;
-    auto back = IconvConvert(kHostUTF16, name, *bytes, std::nullopt);
+    auto back = IconvConvert(kHostUTF16, name, *bytes);
     if (!back || *back != AsBytes(text)) return std::nullopt;
     return bytes;
 }
@@ -278,7 +266,7 @@ std::optional<std::u16string> HZDecode(std::string_view bytes, const char* gbNam
     std::string gbRun;  // the GB 2312 bytes of the current GB-mode run
     auto endRun = [&] {
         if (gbRun.empty()) return true;
-        auto units = IconvConvert(kHostUTF16, gbName, gbRun, std::nullopt);
+        auto units = IconvConvert(kHostUTF16, gbName, gbRun);
         if (!units) return false;
         auto decoded = BytesToUnits(*units);
         if (!decoded) return false;
@@ -339,7 +327,7 @@ std::optional<std::string> HZEncode(std::u16string_view text, const char* gbName
             toASCII();
             bytes += unit == u'~' ? std::string("~~") : std::string(1, static_cast<char>(unit));
         } else {
-            auto gb = IconvConvert(gbName, kHostUTF16, AsBytes(text.substr(i, width)), std::nullopt);
+            auto gb = IconvConvert(gbName, kHostUTF16, AsBytes(text.substr(i, width)));
             if (gb && gb->size() == 2 && static_cast<unsigned char>((*gb)[0]) >= 0xA1 &&
                 static_cast<unsigned char>((*gb)[1]) >= 0xA1) {
                 if (!gbMode) bytes += "~{";
@@ -403,7 +391,7 @@ std::optional<std::u16string> DecodeText(std::string_view bytes, TextEncoding en
     case Backend::ICU:
         return ICUDecode(bytes, converter->name);
     case Backend::Iconv: {
-        auto units = IconvConvert(kHostUTF16, converter->name, bytes, std::nullopt);
+        auto units = IconvConvert(kHostUTF16, converter->name, bytes);
         if (!units) return std::nullopt;
         return BytesToUnits(*units);
     }
