@@ -4,11 +4,9 @@
 
 #include "platform/folders.h"
 
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <ctime>
 #include <chrono>
 #include <filesystem>
@@ -29,9 +27,37 @@ fs::path JournalFolder()
     return platform::StateFolder() / "Replacements";
 }
 
-fs::path JournalPath(pid_t pid)
+// The process's start in clock ticks after boot (field 22 of its stat
+// line); empty when it is not running.
+std::string StartTicks(const std::string& pid)
 {
-    return JournalFolder() / (std::to_string(pid) + ".list");
+    std::ifstream stat("/proc/" + pid + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // The command name, in parentheses, may hold blanks: the fields that
+    // follow are counted from its closing parenthesis.
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos) return {};
+    std::istringstream fields(line.substr(close + 1));
+    std::string field;
+    for (int index = 3; fields >> field; ++index) {
+        if (index == 22) return field;
+    }
+    return {};
+}
+
+// A list is named by its process's id and start, so that a later process
+// that happens to get the same id (after a reboot) tells it from its own.
+fs::path JournalPath()
+{
+    // Made again in a child process, which has an id and a start of its own.
+    static pid_t namedFor = 0;
+    static std::string name;
+    if (namedFor != ::getpid()) {
+        namedFor = ::getpid();
+        name = std::to_string(namedFor) + "-" + StartTicks("self") + ".list";
+    }
+    return JournalFolder() / name;
 }
 
 // Seconds since the epoch at which this process started, to the clock tick:
@@ -41,31 +67,23 @@ double ProcessStartTime()
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     const double nowSeconds = double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-    std::ifstream stat("/proc/self/stat");
-    std::string line;
-    std::getline(stat, line);
-    // The command name, in parentheses, may hold blanks: the fields that
-    // follow are counted from its closing parenthesis.
-    const size_t close = line.rfind(')');
-    std::istringstream fields(close == std::string::npos ? std::string() : line.substr(close + 1));
-    std::string field;
-    double startTicks = -1;
-    for (int index = 3; fields >> field; ++index) {
-        if (index == 22) {
-            startTicks = std::strtod(field.c_str(), nullptr);
-            break;
-        }
-    }
+    const std::string ticks = StartTicks("self");
     double uptime = -1;
     std::ifstream("/proc/uptime") >> uptime;
     const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
-    if (startTicks < 0 || uptime < 0 || ticksPerSecond <= 0) return nowSeconds;
-    return nowSeconds - uptime + startTicks / double(ticksPerSecond);
+    if (ticks.empty() || uptime < 0 || ticksPerSecond <= 0) return nowSeconds;
+    return nowSeconds - uptime + std::strtod(ticks.c_str(), nullptr) / double(ticksPerSecond);
 }
 
-bool ProcessIsGone(pid_t pid)
+// Whether the process that wrote the list named "<pid>-<start>" still runs.
+bool WriterIsRunning(const std::string& stem)
 {
-    return ::kill(pid, 0) != 0 && errno == ESRCH;
+    const size_t dash = stem.find('-');
+    if (dash == std::string::npos || dash == 0) return false;
+    const std::string pid = stem.substr(0, dash);
+    if (pid.find_first_not_of("0123456789") != std::string::npos) return false;
+    const std::string ticks = StartTicks(pid);
+    return !ticks.empty() && ticks == stem.substr(dash + 1);
 }
 
 std::vector<std::string> ReadJournal(const fs::path& path)
@@ -95,7 +113,7 @@ void RemoveIfStale(const std::string& path, double processStart)
 
 void WriteReplacementJournal(const std::vector<std::string>& paths)
 {
-    const fs::path journal = JournalPath(::getpid());
+    const fs::path journal = JournalPath();
     std::error_code error;
     if (paths.empty()) {
         fs::remove(journal, error);
@@ -117,13 +135,9 @@ void removeStaleReplacingFiles()
     for (const auto& entry : fs::directory_iterator(JournalFolder(), error)) {
         const fs::path journal = entry.path();
         if (journal.extension() != ".list") continue;
-        const std::string stem = journal.stem().string();
-        char* end = nullptr;
-        const long pid = std::strtol(stem.c_str(), &end, 10);
-        // A list of a process that still runs is its own business.
-        if (end == stem.c_str() || *end != '\0' || pid <= 0 || pid == ::getpid() || !ProcessIsGone(pid_t(pid))) {
-            continue;
-        }
+        // A list of a process that still runs (this one too) is its own
+        // business.
+        if (WriterIsRunning(journal.stem().string())) continue;
         for (const std::string& path : ReadJournal(journal)) RemoveIfStale(path, processStart);
         std::error_code ignored;
         fs::remove(journal, ignored);

@@ -2,6 +2,7 @@
 #include "core/services_alerts.h"
 #include "core/services_notifications.h"
 #include "core/transcript.h"
+#include "support/test_home.h"
 #include "ui/text_window_controller.h"
 #include "ui/transfer_window_widgets.h"
 #include "ui_test_support.h"
@@ -13,6 +14,7 @@
 #include <QWidget>
 
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -50,9 +52,13 @@ TEST_F(TaskNotificationsTest, ASoundThatIsNowhereIsNamedInTheTranscript)
 
 TEST_F(TaskNotificationsTest, SpeakingWithoutASpeechServiceStillEnds)
 {
-    // Speech-dispatcher may or may not run here; either way the call returns
-    // and writes nothing to the transcript.
+    // The speech service is looked for where nothing listens, so no speech
+    // service of the machine is started or used; the call still returns and
+    // writes nothing to the transcript.
+    const std::string socket = (test_support::MakeScratchFolder("speech") / "none").string();
+    ::setenv("SPEECHD_ADDRESS", ("unix_socket:" + socket).c_str(), 1);
     do_notif(kNotifySpeak, "", true);
+    ::unsetenv("SPEECHD_ADDRESS");
     EXPECT_EQ(TranscriptText(), "");
 }
 
