@@ -3,6 +3,7 @@
 #include "app/ftps_handler.h"
 #include "app/quit_signals.h"
 #include "app/run_loop_bridge.h"
+#include "core/error_alerts.h"
 #include "core/error_handler.h"
 #include "core/exception_logging.h"
 #include "core/logging.h"
@@ -12,7 +13,9 @@
 #include "prefs/preference_loading.h"
 #include "prefs/preference_settings.h"
 #include "prefs/proxy_password_keychain.h"
+#include "system/local_files.h"
 #include "system/number_text.h"
+#include "ui/application_state.h"
 #include "ui/debug_menu.h"
 #include "ui/window_services.h"
 
@@ -110,13 +113,6 @@ QMainWindow* MakeMenuWindow(DebugMenuHandler& debugMenu)
     return window;
 }
 
-// What no other handler takes during the run: written to a trace report.
-// Error alerts join here when the application shell has them.
-void MainErrorHandlerCallback()
-{
-    LogCurrentException();
-}
-
 // The start-up steps that come before the application object, in order.
 void StartUp()
 {
@@ -152,9 +148,17 @@ void StartUpServices()
         // The desktop's handlers are a convenience: start-up goes on.
         LogCurrentException();
     }
+    // What a crash left half-written beside the files it was to replace.
+    removeStaleReplacingFiles();
 }
 
 }  // namespace
+
+void MainErrorHandlerCallback()
+{
+    ReportCurrentException();
+    LogCurrentException();
+}
 
 const char* VersionText()
 {
@@ -178,6 +182,7 @@ int RunApplication(int argc, char** argv)
     gOpeningDisplay = true;
     QApplication application(argc, argv);
     gOpeningDisplay = false;
+    FollowApplicationState();
     application.setApplicationName("ludra");
     application.setApplicationDisplayName(QString::fromStdString(DisplayName()));
     // Every window shows the program's icon: the installed theme's, else the

@@ -11,6 +11,11 @@ namespace app {
 // exit status.
 int RunApplication(int argc, char** argv);
 
+// The handler of what no other handler takes during the run: the exception
+// is shown in an alert (ReportCurrentException) and written to a trace
+// report.
+void MainErrorHandlerCallback();
+
 // "Ludra <version>" from the bundle's information dictionary.
 const char* VersionText();
 

@@ -11,6 +11,7 @@
 // Prune and Append for each addition; SetWindowThingVisible to show or hide.
 #pragma once
 
+#include "core/rect.h"
 #include "core/services_alerts.h"
 #include "core/text_encoding.h"
 
@@ -27,6 +28,14 @@ class TextWindowRef {
 public:
     TextWindowRef() = default;  // holds no window
     explicit TextWindowRef(std::shared_ptr<TextWindowController> controller) : mController(std::move(controller)) {}
+    // Opens a window with the title, shown (in front unless inBackground),
+    // as a server's messages window is. The window keeps its own frame:
+    // callers pass their window-frame setting and true for the flag, which
+    // this does not use.
+    TextWindowRef(const char* title, const Rect& /*frame*/, bool /*flag*/, bool inBackground)
+    {
+        Open(*this, title != nullptr ? std::string(title) : std::string(), inBackground, true);
+    }
 
     // Makes a controller (window hidden) and stores it in the handle.
     static void Create(TextWindowRef& handle);

@@ -178,11 +178,9 @@ struct IconvHandle {
     bool valid() const { return handle != reinterpret_cast<iconv_t>(-1); }
 };
 
-// Runs the whole input through iconv. With a loss byte, an input character
-// that the target lacks is written as that byte and skipped; without one it
-// ends the conversion with nothing.
-std::optional<std::string> IconvConvert(const char* to, const char* from, std::string_view input,
-                                        std::optional<char> lossByte)
+// Runs the whole input through iconv; an input character that the target
+// lacks ends the conversion with nothing.
+std::optional<std::string> IconvConvert(const char* to, const char* from, std::string_view input)
 {
     IconvHandle descriptor(iconv_open(to, from));
     if (!descriptor.valid()) return std::nullopt;
@@ -200,16 +198,6 @@ std::optional<std::string> IconvConvert(const char* to, const char* from, std::s
         int error = result == static_cast<size_t>(-1) ? errno : 0;
         output.append(buffer.data(), static_cast<size_t>(out - buffer.data()));
         if (error == E2BIG) continue;
-        if (error == EILSEQ && lossByte && !flushing && inLeft >= 2) {
-            // The input is UTF-16 here: skip one character, two units for a pair.
-            char16_t unit;
-            std::memcpy(&unit, in, sizeof unit);
-            size_t width = (unit >= 0xD800 && unit <= 0xDBFF && inLeft >= 4) ? 4 : 2;
-            output.push_back(*lossByte);
-            in += width;
-            inLeft -= width;
-            continue;
-        }
         if (error != 0) return std::nullopt;  // EILSEQ, or EINVAL: an incomplete sequence at the end
         if (flushing) break;
         flushing = true;  // write out what a stateful converter still holds
@@ -220,6 +208,40 @@ std::optional<std::string> IconvConvert(const char* to, const char* from, std::s
 std::string_view AsBytes(std::u16string_view text)
 {
     return {reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t)};
+}
+
+size_t CharacterWidth(std::u16string_view text, size_t i)
+{
+    const char16_t unit = text[i];
+    return (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size()) ? 2 : 1;
+}
+
+// glibc writes some characters that its target lacks as a look-alike which
+// reads back as another character (Shift JIS's wave dash and minus sign as
+// the fullwidth tilde and hyphen-minus, Shift JIS X 0213's backslash and
+// tilde as the yen sign and the overline), so a name would change on a
+// round trip. A text is taken only when its bytes read back as the text.
+std::optional<std::string> IconvEncodeExact(std::u16string_view text, const char* name)
+{
+    auto bytes = IconvConvert(name, kHostUTF16, AsBytes(text));
+    if (!bytes) return std::nullopt;
+    auto back = IconvConvert(kHostUTF16, name, *bytes);
+    if (!back || *back != AsBytes(text)) return std::nullopt;
+    return bytes;
+}
+
+// As above, with the loss byte for each character that does not come back.
+std::optional<std::string> IconvEncodeLossy(std::u16string_view text, const char* name, char lossByte)
+{
+    if (auto bytes = IconvEncodeExact(text, name)) return bytes;
+    std::string bytes;
+    for (size_t i = 0; i < text.size();) {
+        const size_t width = CharacterWidth(text, i);
+        auto one = IconvEncodeExact(text.substr(i, width), name);
+        bytes += one ? *one : std::string(1, lossByte);
+        i += width;
+    }
+    return bytes;
 }
 
 std::optional<std::u16string> BytesToUnits(std::string_view bytes)
@@ -244,7 +266,7 @@ std::optional<std::u16string> HZDecode(std::string_view bytes, const char* gbNam
     std::string gbRun;  // the GB 2312 bytes of the current GB-mode run
     auto endRun = [&] {
         if (gbRun.empty()) return true;
-        auto units = IconvConvert(kHostUTF16, gbName, gbRun, std::nullopt);
+        auto units = IconvConvert(kHostUTF16, gbName, gbRun);
         if (!units) return false;
         auto decoded = BytesToUnits(*units);
         if (!decoded) return false;
@@ -305,7 +327,7 @@ std::optional<std::string> HZEncode(std::u16string_view text, const char* gbName
             toASCII();
             bytes += unit == u'~' ? std::string("~~") : std::string(1, static_cast<char>(unit));
         } else {
-            auto gb = IconvConvert(gbName, kHostUTF16, AsBytes(text.substr(i, width)), std::nullopt);
+            auto gb = IconvConvert(gbName, kHostUTF16, AsBytes(text.substr(i, width)));
             if (gb && gb->size() == 2 && static_cast<unsigned char>((*gb)[0]) >= 0xA1 &&
                 static_cast<unsigned char>((*gb)[1]) >= 0xA1) {
                 if (!gbMode) bytes += "~{";
@@ -369,7 +391,7 @@ std::optional<std::u16string> DecodeText(std::string_view bytes, TextEncoding en
     case Backend::ICU:
         return ICUDecode(bytes, converter->name);
     case Backend::Iconv: {
-        auto units = IconvConvert(kHostUTF16, converter->name, bytes, std::nullopt);
+        auto units = IconvConvert(kHostUTF16, converter->name, bytes);
         if (!units) return std::nullopt;
         return BytesToUnits(*units);
     }
@@ -392,7 +414,7 @@ std::optional<std::string> EncodeText(std::u16string_view text, TextEncoding enc
         return ICUEncode(text, icu.get());
     }
     case Backend::Iconv:
-        return IconvConvert(converter->name, kHostUTF16, AsBytes(text), std::nullopt);
+        return IconvEncodeExact(text, converter->name);
     case Backend::HZ:
         return HZEncode(text, converter->name, std::nullopt);
     }
@@ -409,7 +431,7 @@ std::optional<std::string> EncodeTextLossy(std::u16string_view text, TextEncodin
     case Backend::ICU:
         return ICUEncodeLossy(text, converter->name, lossByte);
     case Backend::Iconv:
-        return IconvConvert(converter->name, kHostUTF16, AsBytes(text), lossByte);
+        return IconvEncodeLossy(text, converter->name, lossByte);
     case Backend::HZ:
         return HZEncode(text, converter->name, lossByte);
     }

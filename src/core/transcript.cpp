@@ -6,7 +6,6 @@
 #include "core/text_conversion.h"
 #include "core/transcript_filter.h"
 #include "core/transcript_settings.h"
-#include "core/transcript_text.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -72,7 +71,7 @@ std::string LogText(const std::string& line)
 void WriteText(std::string text)
 {
     TranscriptState& state = State();
-    text.resize(Utilities::UTF8SafeCutLength(text, Utilities::TranscriptFilter::kMaximumTextLength));
+    text = Utilities::TranscriptFilter::CutToLongestText(std::move(text));
     const Utilities::TranscriptFilter::Output output = state.filter.Process(text);
 
     try {

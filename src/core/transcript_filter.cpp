@@ -1,5 +1,7 @@
 #include "core/transcript_filter.h"
 
+#include "core/transcript_text.h"
+
 #include <algorithm>
 #include <array>
 
@@ -34,7 +36,37 @@ bool IsSecretVerb(std::string_view word)
     return false;
 }
 
+bool IsLineEnd(char byte)
+{
+    return byte == '\r' || byte == '\n';
+}
+
 }  // namespace
+
+bool TranscriptFilter::VerbTest::Take(char byte)
+{
+    if (step == Step::Decided) return false;
+    if (step == Step::LeadingBlanks && IsLeadingBlank(byte)) return false;
+    step = Step::Word;
+    word += byte;
+    if (word.size() < 4) return false;
+    step = Step::Decided;
+    return IsSecretVerb(word);
+}
+
+std::string TranscriptFilter::CutToLongestText(std::string text)
+{
+    if (text.size() <= kMaximumTextLength) return text;
+    const size_t cut = UTF8SafeCutLength(text, kMaximumTextLength);
+    const bool endedLine = std::any_of(text.begin() + long(cut), text.end(), IsLineEnd);
+    if (!endedLine) {
+        text.resize(cut);
+        return text;
+    }
+    text.resize(UTF8SafeCutLength(text, kMaximumTextLength - 1));
+    text += '\n';
+    return text;
+}
 
 TranscriptFilter::Output TranscriptFilter::Process(std::string_view text)
 {
@@ -44,51 +76,61 @@ TranscriptFilter::Output TranscriptFilter::Process(std::string_view text)
     return output;
 }
 
+void TranscriptFilter::StartLine()
+{
+    mVerbTests.assign(1, VerbTest());
+    mMaskingLine = false;
+}
+
+bool TranscriptFilter::TakeByte(char byte)
+{
+    bool secret = false;
+    for (VerbTest& test : mVerbTests) secret = test.Take(byte) || secret;
+    std::erase_if(mVerbTests, [](const VerbTest& test) { return test.step == VerbTest::Step::Decided; });
+    return secret;
+}
+
 std::string TranscriptFilter::MaskAndJoinLineEnds(std::string_view text)
 {
+    // This text's own first bytes are tested too: a line left open by the
+    // text before (a note, a cut reply) must not hide the verb.
+    if (std::find(mVerbTests.begin(), mVerbTests.end(), VerbTest()) == mVerbTests.end())
+        mVerbTests.push_back(VerbTest());
+
     std::string output;
-    output.reserve(text.size());
+    output.reserve(text.size() + 1);
+    bool maskingText = false;       // dropping the rest of this text
+    bool droppedLineEnd = false;
     for (char byte : text) {
         const bool lineFeedOfPair = byte == '\n' && mLastWasCarriageReturn;
         mLastWasCarriageReturn = byte == '\r';
         if (lineFeedOfPair) continue;
-        if (byte == '\r' || byte == '\n') {
-            output += kLineEnd;
-            mLineState = LineState::LeadingBlanks;
-            mFirstWord.clear();
+        const bool lineEnd = IsLineEnd(byte);
+        if (maskingText) {
+            droppedLineEnd = droppedLineEnd || lineEnd;
             continue;
         }
-        MaskByte(byte, output);
-    }
-    return output;
-}
-
-void TranscriptFilter::MaskByte(char byte, std::string& output)
-{
-    switch (mLineState) {
-    case LineState::LeadingBlanks:
-        output += byte;
-        if (!IsLeadingBlank(byte)) {
-            mFirstWord.assign(1, byte);
-            mLineState = LineState::FirstWord;
+        if (lineEnd) {
+            output += kLineEnd;
+            StartLine();
+            continue;
         }
-        break;
-    case LineState::FirstWord:
+        if (mMaskingLine) continue;
         // The verb itself is shown; what follows its four letters is the
         // secret, so the decision is made before any of it is written.
         output += byte;
-        mFirstWord += byte;
-        if (mFirstWord.size() == 4) {
-            mLineState = IsSecretVerb(mFirstWord) ? LineState::Masked : LineState::Plain;
-            mFirstWord.clear();
-        }
-        break;
-    case LineState::Plain:
-        output += byte;
-        break;
-    case LineState::Masked:
-        break;
+        maskingText = TakeByte(byte);
     }
+    if (maskingText) {
+        if (droppedLineEnd) {
+            output += kLineEnd;
+            StartLine();
+        } else {
+            mVerbTests.clear();
+            mMaskingLine = true;
+        }
+    }
+    return output;
 }
 
 std::string TranscriptFilter::MarkTrailingBlanks(std::string_view text)

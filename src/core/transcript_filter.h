@@ -1,13 +1,21 @@
 // What the transcript does to each text before it is shown and logged:
 // the arguments of the commands that carry secrets ("ACCT", "PASS" and
-// "ADAT", in any case, after optional leading blanks) are cut off up to the
-// end of their line; carriage returns, line feeds and their pairs become one
-// line end; and a run of blanks that ends a line is shown as U+25C7
-// characters, one per blank. The filter keeps what a text leaves open for
-// the next one: the line being masked, the blanks that may yet end a line,
-// and the part of a line that the log has not received.
+// "ADAT", in any case, after optional leading blanks) are cut off;
+// carriage returns, line feeds and their pairs become one line end; and a
+// run of blanks that ends a line is shown as U+25C7 characters, one per
+// blank.
 //
-// Use: Process(text) for each text in order; show window, log lines.
+// A secret verb is looked for at the start of every text, whatever the line
+// before it left open, and at the start of every line. Everything after it
+// in that text is dropped, line ends included (a password may hold one),
+// and stands as one line end when any was dropped; when none was, the line
+// stays masked up to the next text's first line end. Nothing later is
+// dropped. The filter keeps what a text leaves open for the next one: the
+// verbs not yet decided, the masked line, the blanks that may yet end a
+// line, and the part of a line that the log has not received.
+//
+// Use: CutToLongestText(text), then Process(text) for each text in order;
+// show window, log lines.
 #pragma once
 
 #include <cstddef>
@@ -29,24 +37,38 @@ public:
         std::vector<std::string> lines;
     };
 
-    // The text is at most kMaximumTextLength bytes (the caller cuts it).
+    // Cuts a longer text to kMaximumTextLength bytes without splitting a
+    // UTF-8 character. When the part cut off held a line end, the kept part
+    // ends with one, so that the cut line still ends with its text.
+    static std::string CutToLongestText(std::string text);
+
+    // The text is at most kMaximumTextLength bytes (CutToLongestText).
     Output Process(std::string_view text);
 
 private:
-    enum class LineState {
-        LeadingBlanks,  // only blanks so far in this line
-        FirstWord,      // in the first word, still deciding whether to mask
-        Plain,          // shown as it is up to the line end
-        Masked,         // dropped up to the line end
+    // Whether a line or a text begins with a secret verb: blanks, then the
+    // verb's four bytes.
+    struct VerbTest {
+        enum class Step { LeadingBlanks, Word, Decided };
+        Step step = Step::LeadingBlanks;
+        std::string word;  // at most four bytes
+
+        // Takes one byte that is not a line end; true when it completes a
+        // secret verb.
+        bool Take(char byte);
+        bool operator==(const VerbTest&) const = default;
     };
 
     std::string MaskAndJoinLineEnds(std::string_view text);
-    void MaskByte(char byte, std::string& output);
+    bool TakeByte(char byte);
+    void StartLine();
     std::string MarkTrailingBlanks(std::string_view text);
     void CollectLines(std::string_view window, std::vector<std::string>& lines);
 
-    LineState mLineState = LineState::LeadingBlanks;
-    std::string mFirstWord;        // the first word's bytes so far (at most 4)
+    // The tests still open: the current line's, and those of texts that
+    // began inside it. Equal tests are kept once, so there are at most five.
+    std::vector<VerbTest> mVerbTests = {VerbTest()};
+    bool mMaskingLine = false;     // dropped up to the next line end
     bool mLastWasCarriageReturn = false;  // a line feed right after it ends no further line
     size_t mHeldBlanks = 0;        // blanks at the end of the last text, not shown yet
     std::string mLogLine;          // the shown part of the line the log waits for

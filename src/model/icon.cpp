@@ -27,6 +27,8 @@ constexpr std::array kSystemIcons{
     SystemIcon{MakeFourCharCode("macs"), MakeFourCharCode("ilge"), "network-wired"},
     SystemIcon{MakeFourCharCode("macs"), MakeFourCharCode("htps"), "applications-internet"},
     SystemIcon{MakeFourCharCode("macs"), MakeFourCharCode("abdg"), "emblem-symbolic-link"},
+    SystemIcon{MakeFourCharCode("macs"), MakeFourCharCode("APPL"), "application-x-executable"},
+    SystemIcon{MakeFourCharCode("macs"), MakeFourCharCode("docu"), "text-x-generic"},
 };
 
 }  // namespace

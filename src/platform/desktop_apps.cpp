@@ -160,6 +160,56 @@ std::optional<DesktopApp> DefaultDesktopAppForScheme(const std::string& scheme)
     return Describe(handler.get());
 }
 
+std::string MimeTypeForExtension(const std::string& extension)
+{
+    if (extension.empty() || extension.find('/') != std::string::npos) return {};
+    const std::string name = "file." + extension;
+    gboolean uncertain = FALSE;
+    const std::string type = TakeString(g_content_type_guess(name.c_str(), nullptr, 0, &uncertain));
+    // GIO's answer for a name it knows nothing about.
+    if (type.empty() || g_content_type_is_unknown(type.c_str())) return {};
+    return TakeString(g_content_type_get_mime_type(type.c_str()));
+}
+
+std::optional<DesktopApp> DefaultDesktopAppForType(const std::string& mimeType)
+{
+    if (mimeType.empty()) return std::nullopt;
+    ObjectPtr<GAppInfo> handler(g_app_info_get_default_for_type(mimeType.c_str(), FALSE));
+    return Describe(handler.get());
+}
+
+DesktopResult DesktopAppsForURI(const std::string& uri, std::vector<DesktopApp>& apps)
+{
+    apps.clear();
+    std::string type;
+    const std::string scheme = TakeString(g_uri_parse_scheme(uri.c_str()));
+    if (scheme.empty()) return {DesktopStatus::Failed, "not an address"};
+    if (scheme == "file") {
+        ObjectPtr<GFile> file(g_file_new_for_uri(uri.c_str()));
+        ErrorHolder error;
+        ObjectPtr<GFileInfo> info(g_file_query_info(file.get(), G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE,
+                                                    G_FILE_QUERY_INFO_NONE, nullptr, &error.error));
+        if (!info) return {DesktopStatus::NoSuchFile, error.message()};
+        const char* contentType = g_file_info_get_content_type(info.get());
+        if (contentType != nullptr) type = contentType;
+    } else {
+        type = "x-scheme-handler/" + scheme;
+    }
+    if (type.empty()) return {};
+    // The default handler first (GIO's list puts the recommended ones
+    // first, which need not be the default), then the others.
+    ObjectPtr<GAppInfo> handler(g_app_info_get_default_for_type(type.c_str(), FALSE));
+    if (auto app = Describe(handler.get())) apps.push_back(std::move(*app));
+    GList* all = g_app_info_get_all_for_type(type.c_str());
+    for (GList* link = all; link != nullptr; link = link->next) {
+        auto* info = static_cast<GAppInfo*>(link->data);
+        if (handler && g_app_info_equal(info, handler.get())) continue;
+        if (auto app = Describe(info)) apps.push_back(std::move(*app));
+    }
+    g_list_free_full(all, g_object_unref);
+    return {};
+}
+
 DesktopResult SetDefaultDesktopAppForScheme(const std::string& scheme, const std::string& id)
 {
     ObjectPtr<GDesktopAppInfo> info(g_desktop_app_info_new(id.c_str()));

@@ -58,6 +58,15 @@ std::vector<DesktopApp> AllDesktopApps();
 // scheme, or for a file: address the default application of the file's type.
 DesktopResult DefaultDesktopAppForURI(const std::string& uri, std::optional<DesktopApp>& app);
 std::optional<DesktopApp> DefaultDesktopAppForScheme(const std::string& scheme);
+// The MIME type the desktop gives names with the extension (no dot);
+// empty when it knows none.
+std::string MimeTypeForExtension(const std::string& extension);
+// The default application for files of the MIME type.
+std::optional<DesktopApp> DefaultDesktopAppForType(const std::string& mimeType);
+// Every application that opens the address (of its scheme, or for a file:
+// address of the file's type), the default one first. NoSuchFile for a
+// file: address of a missing file; Failed for a text with no scheme.
+DesktopResult DesktopAppsForURI(const std::string& uri, std::vector<DesktopApp>& apps);
 // Writes the user's mimeapps.list.
 DesktopResult SetDefaultDesktopAppForScheme(const std::string& scheme, const std::string& id);
 

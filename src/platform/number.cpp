@@ -74,6 +74,13 @@ NumberRef Number::CreateReal(NumberType type, double value)
     return NumberRef(new Number(type, integer, 0));
 }
 
+NumberRef Number::CreateUInt64(uint64_t value)
+{
+    auto* number = new Number(NumberType::SInt64, static_cast<int64_t>(value), 0);
+    number->mAboveSigned64 = value > static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+    return NumberRef(number);
+}
+
 int8_t Number::toInt8() const
 {
     return IsRealType(mType) ? SaturatingFromReal<int8_t>(mReal) : static_cast<int8_t>(mInteger);
@@ -96,11 +103,13 @@ int64_t Number::toInt64() const
 
 float Number::toFloat() const
 {
+    if (mAboveSigned64) return static_cast<float>(toUInt64());
     return IsRealType(mType) ? ToFloat(mReal) : static_cast<float>(mInteger);
 }
 
 double Number::toDouble() const
 {
+    if (mAboveSigned64) return static_cast<double>(toUInt64());
     return IsRealType(mType) ? mReal : static_cast<double>(mInteger);
 }
 

@@ -2,6 +2,7 @@
 #include "platform/property_list.h"
 
 #include "platform/property_list_scan.h"
+#include "platform/property_list_xml.h"
 
 #include <plist/plist.h>
 
@@ -111,6 +112,18 @@ bool IsAboveSignedRange(plist_t node)
            static_cast<unsigned char>(bytes[8]) == kSixteenByteIntegerMarker;
 }
 
+// libplist's integer node of an unsigned value above the signed range
+// writes as -1 and so on; the node its own reader makes for the text is
+// marked as a 16-byte integer and writes as the value.
+PlistPtr NewUnsignedNode(uint64_t value)
+{
+    const std::string xml = "<?xml version=\"1.0\"?><plist version=\"1.0\"><integer>" + std::to_string(value) +
+                            "</integer></plist>";
+    plist_t node = nullptr;
+    plist_from_xml(xml.data(), static_cast<uint32_t>(xml.size()), &node);
+    return PlistPtr(node);
+}
+
 bool HoldsNul(std::string_view text)
 {
     return text.find('\0') != std::string_view::npos;
@@ -130,6 +143,7 @@ PlistPtr ToPlist(const Object& value, size_t depth)
     case ValueKind::Number: {
         const auto& number = static_cast<const Number&>(value);
         if (number.isReal()) return PlistPtr(plist_new_real(number.toDouble()));
+        if (number.isAboveSigned64()) return NewUnsignedNode(number.toUInt64());
         return PlistPtr(plist_new_uint(static_cast<uint64_t>(number.toInt64())));
     }
     case ValueKind::Boolean:
@@ -221,9 +235,7 @@ struct Reader {
             uint64_t value = 0;
             plist_get_uint_val(node, &value);
             auto integer = static_cast<int64_t>(value);
-            if (integer < 0 && IsAboveSignedRange(node)) {
-                return Number::CreateDouble(static_cast<double>(value));
-            }
+            if (integer < 0 && IsAboveSignedRange(node)) return Number::CreateUInt64(value);
             return Number::CreateInt64(integer);
         }
         case PLIST_REAL: {
@@ -349,25 +361,27 @@ bool IsPropertyListValue(const Object& value)
     return CanWrite(value, 0);
 }
 
+bool IsXmlPropertyListValue(const Object& value)
+{
+    return CanWrite(value, 0) && XmlCanHold(value);
+}
+
 std::optional<std::vector<uint8_t>> WritePropertyList(const Object& value, PropertyListFormat format)
 {
+    if (format == PropertyListFormat::Xml) {
+        if (!IsXmlPropertyListValue(value)) return std::nullopt;
+        const std::string xml = XmlPropertyList(value);
+        return std::vector<uint8_t>(xml.begin(), xml.end());
+    }
     CLocaleScope locale;
     PlistPtr root = ToPlist(value, 0);
     if (!root) return std::nullopt;
     char* out = nullptr;
     uint32_t length = 0;
-    if (format == PropertyListFormat::Xml) {
-        plist_to_xml(root.get(), &out, &length);
-    } else {
-        plist_to_bin(root.get(), &out, &length);
-    }
+    plist_to_bin(root.get(), &out, &length);
     if (out == nullptr) return std::nullopt;
     std::vector<uint8_t> bytes(out, out + length);
-    if (format == PropertyListFormat::Xml) {
-        plist_to_xml_free(out);
-    } else {
-        plist_to_bin_free(out);
-    }
+    plist_to_bin_free(out);
     return bytes;
 }
 

@@ -1,8 +1,10 @@
 // Property lists: values to and from XML and binary property-list bytes.
 //
 // Integers are written as property-list integers whatever their width and
-// read back as SInt64 numbers; reals are written as reals and read back as
-// Float64 (an integer above the SInt64 range reads as the nearest Float64).
+// read back as SInt64 numbers (one above the SInt64 range keeps its unsigned
+// value); reals are written as reals and read back as Float64. What is read
+// is written back as it was: reals in their shortest exact form, -0.0 with
+// its sign, dates with four-digit years.
 // Reading checks its input throughout: malformed, deeply nested (over
 // kMaxPropertyListNesting levels) or self-multiplying input is an error
 // result, never a crash.
@@ -43,7 +45,12 @@ PropertyListResult ReadPropertyListFile(const std::filesystem::path& path);
 // without NUL characters, nesting within kMaxPropertyListNesting.
 bool IsPropertyListValue(const Object& value);
 
-// Fails only for values a property list cannot hold (IsPropertyListValue).
+// Whether the XML form can hold it too: IsPropertyListValue, and no date
+// outside the years 1 to 9999 (a NaN date from a binary file).
+bool IsXmlPropertyListValue(const Object& value);
+
+// Fails only for values the format cannot hold (IsPropertyListValue,
+// IsXmlPropertyListValue).
 std::optional<std::vector<uint8_t>> WritePropertyList(const Object& value, PropertyListFormat format);
 
 // Writes atomically: a temporary file in the same folder, fsync, rename,

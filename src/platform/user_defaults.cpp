@@ -230,7 +230,11 @@ std::error_code UserDefaults::synchronize()
             if (auto error = ResolveLinks(path, kept)) return error;
             if (auto error = SetAsideUnreadableFile(kept)) return error;
         }
-        if (auto error = WritePropertyListFile(path, *result, PropertyListFormat::Xml)) return error;
+        // A date that XML cannot name (a NaN one from a binary file) keeps
+        // the domain in the binary form rather than lose it.
+        const PropertyListFormat format =
+            IsXmlPropertyListValue(*result) ? PropertyListFormat::Xml : PropertyListFormat::Binary;
+        if (auto error = WritePropertyListFile(path, *result, format)) return error;
     }
     mState->stored = result;
     mState->pending.clear();

@@ -250,7 +250,7 @@ std::optional<int64_t> ExactInteger(double real)
 
 bool EqualNumbers(const Number& a, const Number& b)
 {
-    if (!a.isReal() && !b.isReal()) return a.toInt64() == b.toInt64();
+    if (!a.isReal() && !b.isReal()) return a.toInt64() == b.toInt64() && a.isAboveSigned64() == b.isAboveSigned64();
     if (a.isReal() && b.isReal()) {
         double x = a.toDouble(), y = b.toDouble();
         return x == y || (std::isnan(x) && std::isnan(y));
@@ -260,7 +260,7 @@ bool EqualNumbers(const Number& a, const Number& b)
     const Number& integer = a.isReal() ? b : a;
     const Number& real = a.isReal() ? a : b;
     auto exact = ExactInteger(real.toDouble());
-    return exact && *exact == integer.toInt64();
+    return exact && *exact == integer.toInt64() && !integer.isAboveSigned64();
 }
 
 size_t HashNumber(const Number& number)

@@ -120,8 +120,15 @@ public:
     static NumberRef CreateInt32(int32_t value) { return Create(NumberType::SInt32, value); }
     static NumberRef CreateInt64(int64_t value) { return Create(NumberType::SInt64, value); }
     static NumberRef CreateDouble(double value) { return CreateReal(NumberType::Float64, value); }
+    // An SInt64 number; one above the SInt64 range keeps its unsigned value,
+    // as stored property lists may hold it.
+    static NumberRef CreateUInt64(uint64_t value);
 
     NumberType type() const { return mType; }
+    // True for an integer above the SInt64 range; toUInt64 gives its value,
+    // toInt64 the low 64 bits as C converts them.
+    bool isAboveSigned64() const { return mAboveSigned64; }
+    uint64_t toUInt64() const { return static_cast<uint64_t>(toInt64()); }
     bool isReal() const { return mType == NumberType::Float32 || mType == NumberType::Float64; }
 
     int8_t toInt8() const;
@@ -136,6 +143,7 @@ private:
     NumberType mType;
     int64_t mInteger;
     double mReal;
+    bool mAboveSigned64 = false;
 };
 
 class Boolean final : public Object {

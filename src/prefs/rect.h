@@ -1,14 +1,4 @@
-// A rectangle of four signed 16-bit coordinates in the order top, left,
-// bottom, right; window frames are stored in preferences of this type.
+// Window frames are preferences of the core's rectangle type.
 #pragma once
 
-#include <cstdint>
-
-struct Rect {
-    int16_t top;
-    int16_t left;
-    int16_t bottom;
-    int16_t right;
-
-    friend bool operator==(const Rect&, const Rect&) = default;
-};
+#include "core/rect.h"

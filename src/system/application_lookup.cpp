@@ -134,6 +134,41 @@ std::optional<ApplicationRef> FindApplication(OSType creator, const std::optiona
     return std::nullopt;
 }
 
+std::optional<ApplicationRef> ApplicationForInfo(OSType type, OSType creator,
+                                                 const std::optional<std::string>& extension, uint32_t /*roles*/)
+{
+    const bool givenExtension = IsGiven(extension);
+    if (type == 0 && creator == 0 && !givenExtension) return std::nullopt;
+    if (creator != 0 && creator != kUnknownCreator) {
+        if (auto found = FindMatching(Criteria{CreatorText(creator), std::nullopt, std::nullopt})) return found;
+    }
+    if (givenExtension) {
+        if (auto found = ApplicationOf(platform::DefaultDesktopAppForType(platform::MimeTypeForExtension(*extension)))) {
+            return found;
+        }
+    }
+    constexpr OSType kTextType = 0x54455854;  // 'TEXT'
+    if (type == kTextType) return ApplicationOf(platform::DefaultDesktopAppForType("text/plain"));
+    return std::nullopt;
+}
+
+std::optional<ApplicationRef> FindApplicationWithCreator(OSType creator)
+{
+    return FindApplication(creator, std::nullopt, std::nullopt);
+}
+
+std::vector<ApplicationRef> ApplicationsForURL(const std::string& address, uint32_t /*roles*/)
+{
+    std::vector<ApplicationRef> applications;
+    if (!platform::Url::Create(address)) return applications;
+    std::vector<platform::DesktopApp> apps;
+    if (!platform::DesktopAppsForURI(address, apps).ok()) return applications;
+    for (const auto& app : apps) {
+        if (auto application = ApplicationOf(app)) applications.push_back(std::move(*application));
+    }
+    return applications;
+}
+
 std::optional<ApplicationRef> DefaultApplicationForURL(const std::string& address, uint32_t /*roles*/)
 {
     CheckAddress(address);
@@ -168,6 +203,16 @@ void MakeDefaultFTPHandler(const ApplicationRef& application)
 {
     SetDefaultHandlerForURLScheme("ftp", application);
     SetDefaultHandlerForURLScheme("ftps", application);
+}
+
+std::optional<ApplicationRef> DefaultSFTPHandler()
+{
+    return DefaultHandlerForURLScheme("sftp");
+}
+
+void MakeDefaultSFTPHandler(const ApplicationRef& application)
+{
+    SetDefaultHandlerForURLScheme("sftp", application);
 }
 
 }  // namespace Utilities

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Utilities {
 
@@ -37,6 +38,14 @@ inline constexpr uint32_t kLSRolesAll = 0xFFFFFFFF;
 // handles it, -43 for a file that is not there.
 void OpenURL(const std::string& address);
 
+// The application for files of a Finder type, a creator code and a name
+// extension (no dot): nothing when type and creator are 0 and the extension
+// is absent or empty. Otherwise the application with the creator code, else
+// the default application of the extension's MIME type, else of the type's
+// ('TEXT' is text/plain; the desktop knows no other Finder types).
+std::optional<ApplicationRef> ApplicationForInfo(OSType type, OSType creator,
+                                                 const std::optional<std::string>& extension, uint32_t roles);
+
 // Nothing when the creator is 0 or '????' and neither a bundle identifier
 // nor a name is given (present and not empty). Otherwise the first
 // application that matches everything given; failing that, the one with
@@ -45,9 +54,16 @@ void OpenURL(const std::string& address);
 std::optional<ApplicationRef> FindApplication(OSType creator, const std::optional<std::string>& bundleIdentifier,
                                               const std::optional<std::string>& name);
 
+// FindApplication with the creator alone.
+std::optional<ApplicationRef> FindApplicationWithCreator(OSType creator);
+
 // The application that opens the address; OSError -50 for a text that is
 // not an address, -43 for a file: address of a file that is not there.
 std::optional<ApplicationRef> DefaultApplicationForURL(const std::string& address, uint32_t roles);
+// Every application that can open the address, the default one first (for
+// "sftp://", every handler of "sftp" addresses); an empty list for a text
+// that is not an address or a file that is not there.
+std::vector<ApplicationRef> ApplicationsForURL(const std::string& address, uint32_t roles);
 
 // The scheme's default handler.
 std::optional<ApplicationRef> DefaultHandlerForURLScheme(const std::string& scheme);
@@ -61,5 +77,8 @@ std::optional<ApplicationRef> DefaultFTPHandler();
 // The handler of "ftp", then of "ftps"; when the first fails, the second is
 // not changed.
 void MakeDefaultFTPHandler(const ApplicationRef& application);
+// The default handler of "sftp" addresses, and the making of it.
+std::optional<ApplicationRef> DefaultSFTPHandler();
+void MakeDefaultSFTPHandler(const ApplicationRef& application);
 
 }  // namespace Utilities

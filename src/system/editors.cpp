@@ -31,7 +31,13 @@ EditorList ReadEditors(const char* key)
         const MCFObject<platform::String> name(element->find("Name").get(), false);
         const MCFObject<platform::String> signature(element->find("Signature").get(), false);
         const OSType creator = FourCharCodeFromString(signature->utf8());
-        if (auto application = FindApplication(creator, std::nullopt, name->utf8())) {
+        // Desktop entries of other programs carry no creator code and show a
+        // translated name: their desktop-file id finds them.
+        std::optional<std::string> identifier;
+        if (auto text = boost::dynamic_pointer_cast<const platform::String>(element->find("BundleIdentifier"))) {
+            identifier = text->utf8();
+        }
+        if (auto application = FindApplication(creator, identifier, name->utf8())) {
             editors.emplace_back(name->utf8(), *application);
         }
     }

@@ -2,7 +2,9 @@
 // (the information-dictionary keys "com.ludralabs.Ludra.TextEditors" and
 // "com.ludralabs.Ludra.ImageEditors": arrays of dictionaries with "Name" and
 // "Signature", the creator code an application's desktop entry gives as
-// X-Ludra-Creator). Only the editors that are installed are listed.
+// X-Ludra-Creator, and optionally "BundleIdentifier", the desktop-file id of
+// an application without one). Only the editors that are installed are
+// listed.
 //
 // Each list is built on first use and then kept. A missing key or a
 // malformed element raises to the caller and leaves the list unbuilt, so the

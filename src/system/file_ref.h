@@ -47,6 +47,31 @@ struct FileIdentity {
     friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
+// What GetItemInfo is asked for (Launch Services' request mask).
+inline constexpr uint32_t kLSRequestExtension = 0x00000001;
+inline constexpr uint32_t kLSRequestTypeCreator = 0x00000002;
+inline constexpr uint32_t kLSRequestBasicFlagsOnly = 0x00000004;
+inline constexpr uint32_t kLSRequestAppTypeFlags = 0x00000008;
+inline constexpr uint32_t kLSRequestAllFlags = 0x00000010;
+inline constexpr uint32_t kLSRequestAllInfo = 0xFFFFFFFF;
+// The flags of an item's information.
+inline constexpr uint32_t kLSItemInfoIsPlainFile = 0x00000001;
+inline constexpr uint32_t kLSItemInfoIsApplication = 0x00000004;
+inline constexpr uint32_t kLSItemInfoIsContainer = 0x00000008;
+inline constexpr uint32_t kLSItemInfoIsAliasFile = 0x00000010;
+inline constexpr uint32_t kLSItemInfoIsSymlink = 0x00000020;
+inline constexpr uint32_t kLSItemInfoIsInvisible = 0x00000040;
+inline constexpr uint32_t kLSItemInfoIsVolume = 0x00001000;
+
+// What the desktop says about an item: only the parts the request mask
+// asked for are filled.
+struct ItemInfo {
+    uint32_t flags = 0;
+    OSType fileType = 0;
+    OSType creator = 0;
+    std::optional<std::string> extension;  // without its dot; none when the name has none
+};
+
 // What the file system says about an item.
 struct CatalogInfo {
     bool isFolder = false;
@@ -96,6 +121,14 @@ public:
     uint64_t GetVolume() const;
     uint64_t GetNodeID() const;
     CatalogInfo GetCatalogInfo() const;
+    // The flags, Finder type and creator, and extension the mask asks for.
+    // A symbolic link (which stands in for an alias file) is described
+    // itself; a desktop entry or a program the user may run is an
+    // application; a name that starts with '.' is invisible.
+    ItemInfo GetItemInfo(uint32_t requestMask) const;
+    // The application that opens the item (a desktop entry's file, links
+    // resolved); empty when none does.
+    std::optional<FileRef> GetApplication(uint32_t roles) const;
     bool IsFile() const;
     // True when the item is the folder or lies anywhere below it.
     bool IsInside(const FileRef& folder) const;

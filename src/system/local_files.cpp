@@ -4,6 +4,7 @@
 
 #include "system/file_ref_internal.h"
 #include "system/local_files_status.h"
+#include "system/replacement_journal.h"
 #include "system/transfer_names.h"
 
 #include "core/text_conversion.h"
@@ -31,9 +32,13 @@ constexpr OSErr kBadNameErr = -37;
 constexpr OSErr kDuplicateNameErr = -48;
 constexpr OSErr kFolderBusyErr = -47;
 constexpr OSErr kNotUTF8Err = -8757;
+constexpr OSErr kMemFullErr = -108;
 // Names are taken between our look and our creation only by a race with
 // another program; give up rather than loop for ever.
 constexpr int kMaximumNameAttempts = 1000;
+// Each transfer window writes one file at a time; more pending replacements
+// than windows means callers that never finish or abandon theirs.
+constexpr size_t kMaximumPendingReplacements = 256;
 
 // A file made with replace, and the name of the file it is to replace in
 // the same folder.
@@ -46,6 +51,37 @@ std::vector<PendingReplacement>& PendingReplacements()
 {
     static std::vector<PendingReplacement> pending;
     return pending;
+}
+
+// The list on disk follows the one in memory, for the next start-up.
+void SaveReplacementJournal()
+{
+    std::vector<std::string> paths;
+    for (const PendingReplacement& entry : PendingReplacements()) {
+        try {
+            paths.push_back(entry.file.GetPath());
+        } catch (...) {
+            // A file that has no path any more has nothing to tidy up.
+        }
+    }
+    Utilities::detail::WriteReplacementJournal(paths);
+}
+
+// Makes room for one more: entries whose file has gone are dropped; false
+// when the list is still full.
+bool RoomForReplacement()
+{
+    auto& pending = PendingReplacements();
+    if (pending.size() < kMaximumPendingReplacements) return true;
+    std::erase_if(pending, [](const PendingReplacement& entry) {
+        try {
+            Utilities::detail::ItemStatus status;
+            return Utilities::detail::ReadItemStatus(entry.file.GetPath(), status) != 0;
+        } catch (...) {
+            return true;
+        }
+    });
+    return pending.size() < kMaximumPendingReplacements;
 }
 
 std::vector<PendingReplacement>::iterator FindReplacement(const FileRef& file)
@@ -122,7 +158,7 @@ OSErr MakeReplacingFile(const std::string& folderPath, std::string& path)
     for (int attempt = 0; attempt < kMaximumNameAttempts; ++attempt) {
         std::string name;
         try {
-            name = ".ludra-replacing-" + platform::Uuid::CreateRandom()->text().substr(0, 8);
+            name = Utilities::detail::kReplacingFilePrefix + platform::Uuid::CreateRandom()->text().substr(0, 8);
         } catch (...) {
             return StatusFromCurrentFileException();
         }
@@ -171,6 +207,7 @@ OSErr CreateItem(const FileRef& parent, const char* givenName, bool folder, bool
                 if (OSErr status = RemoveItemInTheWay(path); status != 0) return status;
                 continue;
             }
+            if (!RoomForReplacement()) return kMemFullErr;
             if (OSErr status = MakeReplacingFile(folderPath, path); status != 0) return status;
             replacing = true;
             error = 0;
@@ -184,7 +221,10 @@ OSErr CreateItem(const FileRef& parent, const char* givenName, bool folder, bool
         } catch (...) {
             return StatusFromCurrentFileException();
         }
-        if (replacing) PendingReplacements().push_back({*made, name});
+        if (replacing) {
+            PendingReplacements().push_back({*made, name});
+            SaveReplacementJournal();
+        }
         return 0;
     }
     return kDuplicateNameErr;
@@ -226,6 +266,7 @@ OSErr finishReplacingFile(FileRef& file)
         return StatusFromCurrentFileException();
     }
     PendingReplacements().erase(entry);
+    SaveReplacementJournal();
     return 0;
 }
 
@@ -240,6 +281,7 @@ OSErr abandonReplacingFile(const FileRef& file)
         status = StatusFromCurrentFileException();
     }
     PendingReplacements().erase(entry);
+    SaveReplacementJournal();
     return status;
 }
 

@@ -50,6 +50,13 @@ OSErr finishReplacingFile(Utilities::FileRef& file);
 // file, leaving the one it was to replace. Does nothing to any other file.
 OSErr abandonReplacingFile(const Utilities::FileRef& file);
 
+// At start-up: removes the replacing files that processes which have ended
+// made and never finished or abandoned (a crash), as their lists on disk
+// name them; only files with the hidden replacing name, and only those
+// older than this process. At most 256 replacements are pending at a time:
+// one more is -108.
+void removeStaleReplacingFiles();
+
 // A new folder, named as createFileWithTypeCreator names files; with
 // replace, an item of that name is removed first (a folder only when empty:
 // -47 otherwise, and nothing is made).

@@ -1,12 +1,24 @@
-// The notifications of the transfer engine: a beep when a task needs the
-// user while the application is in the background.
+// The notifications of the transfer engine: a beep, a spoken sentence or a
+// sound when a task ends while the application is in the background, and
+// the window brought to the front when a task needs the user.
 #include "core/error_alerts_settings.h"
+#include "core/exception_logging.h"
 #include "core/services_alerts.h"
 #include "core/services_notifications.h"
+#include "core/throw_with_backtrace.h"
+#include "core/transcript.h"
+#include "platform/notification_sound.h"
+#include "ui/transfer_window_widgets.h"
 #include "ui/window_services.h"
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QPointer>
+#include <QWidget>
+
+#include <map>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -15,7 +27,65 @@ bool ApplicationIsActive()
     return QGuiApplication::applicationState() == Qt::ApplicationActive;
 }
 
+std::map<TransferWindow*, QPointer<QWidget>>& TransferWindowWidgets()
+{
+    static std::map<TransferWindow*, QPointer<QWidget>> widgets;
+    return widgets;
+}
+
+// A service that is missing or refuses is written to a trace report; the
+// beep still tells the user that the task is done.
+void FallBackToTheBeep(const std::string& failure)
+{
+    try {
+        ThrowWithBacktrace(std::runtime_error(failure));
+    } catch (...) {
+        LogCurrentException();
+    }
+    QApplication::beep();
+}
+
+void Speak()
+{
+    std::string error;
+    if (!platform::SpeakText("Ludra task complete", error)) FallBackToTheBeep("Speaking failed: " + error);
+}
+
+// A sound of the theme by that name, else the sound file at that path.
+void PlaySound(const char* sound)
+{
+    std::string error;
+    platform::SoundResult result = platform::PlayNamedSound(sound, error);
+    if (result == platform::SoundResult::NotFound) result = platform::PlaySoundFile(sound, error);
+    switch (result) {
+    case platform::SoundResult::Played:
+        return;
+    case platform::SoundResult::NotFound:
+        tprintf("do_notif() sound file not found: %s\n", sound);
+        QApplication::beep();
+        return;
+    case platform::SoundResult::Failed:
+        FallBackToTheBeep("Playing the sound " + std::string(sound) + " failed: " + error);
+        return;
+    }
+}
+
 }  // namespace
+
+void SetTransferWindowWidget(TransferWindow* record, QWidget* window)
+{
+    if (window == nullptr) {
+        TransferWindowWidgets().erase(record);
+    } else {
+        TransferWindowWidgets()[record] = window;
+    }
+}
+
+QWidget* TransferWindowWidget(TransferWindow* record)
+{
+    const auto found = TransferWindowWidgets().find(record);
+    return found == TransferWindowWidgets().end() ? nullptr : found->second.data();
+}
 
 void QtNotifications::do_notif(int kind, const char* sound, bool force)
 {
@@ -25,24 +95,25 @@ void QtNotifications::do_notif(int kind, const char* sound, bool force)
         QApplication::beep();
         break;
     case kNotifySpeak:
-        // Speech needs a speech library that this build does not have; the
-        // beep still tells the user that the task is done.
-        QApplication::beep();
+        Speak();
         break;
     case kNotifySound:
-        // The same stand-in for playing a sound by name or file.
-        if (sound != nullptr && sound[0] != '\0') QApplication::beep();
+        if (sound != nullptr && sound[0] != '\0') PlaySound(sound);
         break;
     default:
         break;
     }
 }
 
-void QtNotifications::notify_attention(TransferWindow* /*window*/)
+void QtNotifications::notify_attention(TransferWindow* record)
 {
-    // Raising a given window is the transfer window interface's own
-    // operation; here only the beep.
-    if (!ApplicationIsInBackground) return;
-    const std::string sound = Utilities::NotifySoundSetting();
-    do_notif(kNotifyBeep, sound.c_str(), false);
+    if (ApplicationIsInBackground) {
+        const std::string sound = Utilities::NotifySoundSetting();
+        do_notif(kNotifyBeep, sound.c_str(), false);
+    }
+    QWidget* window = record != nullptr ? TransferWindowWidget(record) : nullptr;
+    if (window == nullptr || window == QApplication::activeWindow()) return;
+    window->show();
+    window->raise();
+    window->activateWindow();
 }

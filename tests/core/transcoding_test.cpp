@@ -1,5 +1,6 @@
 #include "core/transcoding.h"
 
+#include "core/text_conversion.h"
 #include "core/text_encoding_settings.h"
 
 #include "support/settings_fakes.h"
@@ -264,6 +265,38 @@ TEST_F(Transcoding, WindowsCodePageBytesWithoutACharacterStillRoundTrip)
     auto text = TryTranscode<std::string>("a\x81", TextEncodingList(TextEncoding(0x0500)), encodingUTF8);
     ASSERT_TRUE(text);
     EXPECT_EQ(Hex(TryTranscode<std::string>(*text, TextEncodingList(encodingUTF8), TextEncoding(0x0500))), "6181");
+}
+
+TEST_F(Transcoding, JapaneseNamesEitherComeBackAsTheyWereOrDoNotConvert)
+{
+    // Characters the encodings lack but glibc writes as a look-alike that
+    // reads back as another character.
+    const struct {
+        uint32_t encoding;
+        std::string text;
+    } cases[] = {
+        {0x0628, "a\\b"},           // backslash; 0x5C reads as the yen sign
+        {0x0628, "~home"},           // tilde; 0x7E reads as the overline
+        {0x0A01, "a\xE3\x80\x9C"},  // wave dash; 0x8160 reads as the fullwidth tilde
+        {0x0A01, "\xE2\x88\x92" "1"},  // minus sign; 0x817C reads as the fullwidth hyphen-minus
+        {0x0A01, "\xE3\x81\x82\\~"},  // Hiragana a, backslash, tilde: all map both ways
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::hex << c.encoding << " " << c.text);
+        auto bytes = TryTranscode<std::string>(c.text, TextEncodingList(encodingUTF8), TextEncoding(c.encoding));
+        if (!bytes) continue;
+        auto back = TryTranscode<std::string>(*bytes, TextEncodingList(TextEncoding(c.encoding)), encodingUTF8);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(*back, c.text);
+    }
+    EXPECT_TRUE(TryTranscode<std::string>("\xE3\x81\x82\\~", TextEncodingList(encodingUTF8), TextEncoding(0x0A01)))
+        << "what maps both ways still converts";
+
+    // The one lossy conversion writes '_' for them, not the look-alike.
+    gPreferredEncoding = 0x0A01;
+    EXPECT_EQ(ToHex(ToPreferredEncodingLossy("a\xE3\x80\x9C" "b")), "615f62");
+    gPreferredEncoding = 0x0628;
+    EXPECT_EQ(ToHex(ToPreferredEncodingLossy("x\\y")), "785f79");
 }
 
 TEST_F(Transcoding, FilterDecodableEncodingsKeepsTheCandidatesThatDecode)

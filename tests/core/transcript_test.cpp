@@ -81,7 +81,19 @@ TEST_F(TranscriptTest, SecretArgumentsReachNeitherWindowNorLog)
         {{"  Pass " + pw + "\n"}, "  Pass\r", {"  Pass"}},    // after leading blanks
         {{"\tadat " + pw + "\n"}, "\tadat\r", {"\tadat"}},
         {{"PASS" + pw + "\n"}, "PASS\r", {"PASS"}},           // no blank after the verb
-        {{"USER bob\r\nPASS " + pw + "\r\nSYST\r\n"}, "USER bob\rPASS\rSYST\r", {"USER bob", "PASS", "SYST"}},
+        {{"USER bob\r\nPASS " + pw + "\r\n", "SYST\r\n"}, "USER bob\rPASS\rSYST\r", {"USER bob", "PASS", "SYST"}},
+        // Everything after the verb in its text goes, so a line end inside
+        // the argument does not end the mask.
+        {{"USER bob\r\nPASS " + pw + "\r\nSYST\r\n"}, "USER bob\rPASS\r", {"USER bob", "PASS"}},
+        {{"PASS pw\nsecret-tail\r\n"}, "PASS\r", {"PASS"}},
+        // An open line before the text does not hide the verb.
+        {{"Connecting...", "PASS " + pw + "\r\n"}, "Connecting...PASS\r", {"Connecting...PASS"}},
+        {{"Connecting...", "PA", "SS " + pw + "\r\n"}, "Connecting...PASS\r", {"Connecting...PASS"}},
+        {{"US", "PASS " + pw + "\r\n"}, "USPASS\r", {"USPASS"}},
+        // A verb whose text has no line end masks its line into the next
+        // text, and only up to that text's first line end.
+        {{"PASS", " " + pw + "\r\n230 in\r\n"}, "PASS\r230 in\r", {"PASS", "230 in"}},
+        {{"PASS " + pw + "\r\n", "230 in\r\n"}, "PASS\r230 in\r", {"PASS", "230 in"}},
         {{"PA", "SS ", pw.substr(0, 4), pw.substr(4) + "\n"}, "PASS\r", {"PASS"}},  // one line, several calls
         {{"   ", "PASS " + pw + "\n"}, "   PASS\r", {"   PASS"}},
         {{"PASV\n"}, "PASV\r", {"PASV"}},  // other verbs keep their text
@@ -148,10 +160,39 @@ TEST_F(TranscriptTest, MarksThatWouldOverflowTheLongestTextAreLeftOutFromThereOn
 TEST_F(TranscriptTest, LongTextIsCutWithoutSplittingACharacter)
 {
     // 4,093 bytes, then a two-byte character across the 4,094-byte limit.
-    const std::string text = std::string(4093, 'x') + "\xC3\xA9" + "tail\n";
+    const std::string text = std::string(4093, 'x') + "\xC3\xA9" + "tail";
     tprintf("%s", text.c_str());
     EXPECT_EQ(WindowText(), std::string(4093, 'x'));
     tprintf("\n");  // ends the cut line for the next test
+    test_support::ClearTextWindow(window);
+    tprintf("%s\n", text.c_str());
+    EXPECT_EQ(WindowText(), std::string(4093, 'x') + "\r") << "the cut line ends with its text";
+}
+
+TEST_F(TranscriptTest, TextsAfterALongCutTextKeepTheirOwnLines)
+{
+    const std::string pw = kPassword;
+    const std::string longReply = "150 " + std::string(5000, 'r') + "\r\n";
+    const std::string longAdat = "ADAT " + std::string(6000, 'A') + "\r\n";
+    const struct {
+        std::vector<std::string> parts;
+        std::vector<std::string> log;
+    } cases[] = {
+        {{longReply, "PASS " + pw + "\r\n"}, {longReply.substr(0, 4093), "PASS"}},
+        {{longAdat, "335 ADAT=" + std::string(600, 'B') + "\r\n", "PBSZ 0\r\n"},
+         {"ADAT", "335 ADAT=" + std::string(600, 'B'), "PBSZ 0"}},
+        {{"ADAT " + std::string(6000, 'A'), "\r\n", "335 ok\r\n"}, {"ADAT", "335 ok"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.parts.front().substr(0, 8));
+        test_support::ClearTextWindow(window);
+        const size_t loggedBefore = LoggedLines().size();
+        WriteParts(c.parts);
+        const std::vector<std::string> logged = LoggedLines();
+        EXPECT_EQ(std::vector<std::string>(logged.begin() + long(loggedBefore), logged.end()), c.log);
+        EXPECT_THAT(WindowText(), Not(HasSubstr(pw)));
+        EXPECT_THAT(WindowText(), Not(HasSubstr("AAAA")));
+    }
 }
 
 TEST_F(TranscriptTest, EveryKindOfLineEndEndsOneLine)

@@ -67,6 +67,7 @@ inline std::string Spec(const platform::Object& value)
             std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(bits));
             return std::string("{\"real\":\"") + text + "\"}";
         }
+        if (number.isAboveSigned64()) return "{\"int\":" + std::to_string(number.toUInt64()) + "}";
         return "{\"int\":" + std::to_string(number.toInt64()) + "}";
     }
     case ValueKind::Boolean:

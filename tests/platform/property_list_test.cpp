@@ -135,10 +135,10 @@ TEST(PropertyList, WeReadWhatPythonWrites)
     }
 }
 
-TEST(PropertyList, IntegersAboveTheSignedRangeReadAsReals)
+TEST(PropertyList, IntegersAboveTheSignedRangeKeepTheirValue)
 {
     // Python writes integers up to 2^64 - 1; taken as 64-bit signed they
-    // would turn negative.
+    // would turn negative, and as reals they would come back as reals.
     for (auto format : kFormats) {
         SCOPED_TRACE(FormatName(format));
         fs::path folder = test_support::MakeScratchFolder(FormatName(format));
@@ -151,9 +151,17 @@ TEST(PropertyList, IntegersAboveTheSignedRangeReadAsReals)
         auto array = As<Array>(ReadPropertyListFile(folder / "big.plist").value);
         ASSERT_TRUE(array);
         ASSERT_EQ(array->size(), 3u);
-        EXPECT_TRUE(Equal(array->at(0), Number::CreateDouble(18446744073709551615.0)));
-        EXPECT_TRUE(Equal(array->at(1), Number::CreateDouble(9223372036854775808.0)));
+        EXPECT_TRUE(Equal(array->at(0), Number::CreateUInt64(18446744073709551615ULL)));
+        EXPECT_TRUE(Equal(array->at(1), Number::CreateUInt64(9223372036854775808ULL)));
         EXPECT_TRUE(Equal(array->at(2), Number::CreateInt64(-1)));
+        EXPECT_FALSE(Equal(array->at(0), array->at(2)));
+
+        auto bytes = WritePropertyList(*array, format);
+        ASSERT_TRUE(bytes);
+        test_support::WriteFile(folder / "back.plist", std::string(bytes->begin(), bytes->end()));
+        auto check = plist_tool::Run("check " + plist_tool::Quoted(folder / "back.plist") + " " +
+                                     plist_tool::Quoted(folder / "spec.json"));
+        EXPECT_EQ(check.status, 0) << check.output;
     }
 }
 

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cmath>
 #include <vector>
 
 #include <csignal>
@@ -162,6 +164,55 @@ TEST_F(UserDefaultsTest, PythonReadsWhatDefaultsWriteWithTheirTypes)
 
     auto check = plist_tool::Run("check " + plist_tool::Quoted(domain().filePath()), values.get());
     EXPECT_EQ(check.status, 0) << check.output;
+}
+
+TEST_F(UserDefaultsTest, ValuesPythonWroteAreWrittenBackAsTheyWereRead)
+{
+    // Values this program never set, in a domain it synchronizes.
+    const Dictionary::Map theirs = {
+        {"minus zero", Number::CreateDouble(-0.0)},
+        {"tenth", Number::CreateDouble(0.1)},
+        {"third", Number::CreateDouble(1.0 / 3)},
+        {"large real", Number::CreateDouble(1e300)},
+        {"not a number", Number::CreateDouble(std::nan(""))},
+        {"infinite", Number::CreateDouble(-HUGE_VAL)},
+        {"largest unsigned", Number::CreateUInt64(18446744073709551615ULL)},
+        {"above signed", Number::CreateUInt64(9223372036854775808ULL)},
+        {"smallest signed", Number::CreateInt64(INT64_MIN)},
+        {"year 1", Date::Create(-63113904000.0)},
+        {"year 999", Date::Create(-31588572585.0)},
+        {"year 9999", Date::Create(252423993599.0)},
+        {"before 1970", Date::Create(-1000000000.0)},
+    };
+    auto write = plist_tool::Run("write xml " + plist_tool::Quoted(domain().filePath()), Dictionary::Create(theirs).get());
+    ASSERT_EQ(write.status, 0) << write.output;
+
+    ASSERT_TRUE(domain().setValue("Ours", MakeInt(1)));
+    ASSERT_FALSE(domain().synchronize());
+
+    Dictionary::Map expected = theirs;
+    expected["Ours"] = MakeInt(1);
+    auto check = plist_tool::Run("check " + plist_tool::Quoted(domain().filePath()), Dictionary::Create(expected).get());
+    EXPECT_EQ(check.status, 0) << check.output;
+    EXPECT_TRUE(Equal(reopened().copyValue("largest unsigned"), Number::CreateUInt64(18446744073709551615ULL)));
+    const std::string file = test_support::ReadFile(domain().filePath());
+    EXPECT_NE(file.find("<real>0.1</real>"), std::string::npos) << "the shortest text that reads back the same";
+}
+
+TEST_F(UserDefaultsTest, ANaNDateFromABinaryFileSurvivesSynchronizing)
+{
+    const ValueRef nanDate = Date::Create(std::nan(""));
+    auto bytes = WritePropertyList(*Dictionary::Create({{"when", nanDate}}), PropertyListFormat::Binary);
+    ASSERT_TRUE(bytes);
+    fs::create_directories(domain().filePath().parent_path());
+    test_support::WriteFile(domain().filePath(), std::string(bytes->begin(), bytes->end()));
+
+    ASSERT_TRUE(domain().setValue("Ours", MakeInt(1)));
+    ASSERT_FALSE(domain().synchronize());
+    const auto date = boost::dynamic_pointer_cast<const Date>(reopened().copyValue("when"));
+    ASSERT_TRUE(date);
+    EXPECT_TRUE(std::isnan(date->secondsSince2001()));
+    EXPECT_TRUE(Equal(domain().copyValue("Ours"), MakeInt(1)));
 }
 
 // Starts a writer of a large change and has the kernel kill it (SIGXFSZ)

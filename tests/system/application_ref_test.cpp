@@ -289,6 +289,76 @@ TEST(DefaultHandlers, FtpAndFtpsHandlerIsSetAndReadBack)
     EXPECT_FALSE(DefaultHandlerForURLScheme("gopher"));
 }
 
+TEST(DefaultHandlers, SftpHandlerIsSetAndReadBackOnItsOwn)
+{
+    const std::string ftpBefore = FileOf(DefaultFTPHandler());
+    MakeDefaultSFTPHandler(Application(EntryFile("org.example.Viewer.desktop")));
+    EXPECT_EQ(FileOf(DefaultSFTPHandler()), EntryFile("org.example.Viewer.desktop").string());
+    EXPECT_EQ(DefaultByXdgMime("x-scheme-handler/sftp"), "org.example.Viewer.desktop");
+    MakeDefaultSFTPHandler(Application(EntryFile("org.example.Editor.desktop")));
+    EXPECT_EQ(FileOf(DefaultSFTPHandler()), EntryFile("org.example.Editor.desktop").string());
+    EXPECT_EQ(FileOf(DefaultFTPHandler()), ftpBefore) << "ftp addresses keep their handler";
+}
+
+TEST(ApplicationForInfo, CreatorThenExtensionThenType)
+{
+    const std::string editor = EntryFile("org.example.Editor.desktop").string();
+    constexpr OSType kText = 0x54455854;  // 'TEXT'
+    const struct {
+        OSType type;
+        OSType creator;
+        std::optional<std::string> extension;
+        std::string application;
+    } cases[] = {
+        {0, 0, std::nullopt, "(no application)"},  // nothing to go by
+        {0, 0, std::string(), "(no application)"},
+        {0, kEditorCreator, std::nullopt, editor},
+        {0, kUnknownCreator, std::string("txt"), editor},  // text/plain's default
+        {kText, 0, std::nullopt, editor},
+        {0x5A5A5A5A, 0, std::string("ludra-no-such-extension"), "(no application)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.extension.value_or("(none)") + " " + std::to_string(c.creator));
+        EXPECT_EQ(FileOf(ApplicationForInfo(c.type, c.creator, c.extension, kLSRolesAll)), c.application);
+    }
+    EXPECT_EQ(FileOf(FindApplicationWithCreator(kEditorCreator)), editor);
+    EXPECT_FALSE(FindApplicationWithCreator(kUnknownCreator));
+}
+
+TEST(ApplicationsForURL, EveryApplicationThatOpensTheAddressDefaultFirst)
+{
+    const auto files = [](const std::vector<ApplicationRef>& applications) {
+        std::vector<std::string> paths;
+        for (const auto& application : applications) paths.push_back(application.GetFile().GetPath());
+        return paths;
+    };
+    const fs::path text = test_support::MakeScratchFolder() / "notes.txt";
+    test_support::WriteFile(text, "text\n");
+    const auto forFile = files(ApplicationsForURL(FileURI(text), kLSRolesViewer));
+    ASSERT_FALSE(forFile.empty());
+    EXPECT_EQ(forFile.front(), EntryFile("org.example.Editor.desktop").string());
+
+    SetDefaultHandlerForURLScheme("ftps", Application(EntryFile("org.example.Viewer.desktop")));
+    const auto forScheme = files(ApplicationsForURL("ftps://", kLSRolesViewer));
+    ASSERT_FALSE(forScheme.empty());
+    EXPECT_EQ(forScheme.front(), EntryFile("org.example.Viewer.desktop").string());
+
+    EXPECT_TRUE(ApplicationsForURL("not an address", kLSRolesAll).empty());
+    EXPECT_TRUE(ApplicationsForURL(FileURI(text.string() + ".gone"), kLSRolesAll).empty());
+}
+
+TEST(GetApplication, TheApplicationThatOpensTheItemOrNone)
+{
+    const fs::path folder = test_support::MakeScratchFolder();
+    test_support::WriteFile(folder / "notes.txt", "text\n");
+    test_support::WriteFile(folder / "data.ludra-no-such-type", std::string("\0\1\2", 3));
+    const auto application = FileRef((folder / "notes.txt").string(), false).GetApplication(kLSRolesAll);
+    ASSERT_TRUE(application);
+    EXPECT_EQ(application->GetPath(), EntryFile("org.example.Editor.desktop").string());
+    EXPECT_FALSE(FileRef((folder / "data.ludra-no-such-type").string(), false).GetApplication(kLSRolesAll))
+        << "no application claims it, and nothing is raised";
+}
+
 TEST(DefaultHandlers, ProgramWithoutBundleIdentifierCannotBecomeAHandler)
 {
     const fs::path mimeapps = DesktopFixture::ConfigFolder() / "mimeapps.list";

@@ -26,6 +26,7 @@ const auto* const kDesktop = ::testing::AddGlobalTestEnvironment(new DesktopFixt
                                   "Exec=@RECORD@ notes %F\nX-Ludra-Creator=FxNo\n"},
     {"org.example.Painter.desktop", "[Desktop Entry]\nType=Application\nName=Fixture Painter\n"
                                     "Exec=@RECORD@ painter %F\nX-Ludra-Creator=FxPt\n"},
+    {"org.example.Pad.desktop", "[Desktop Entry]\nType=Application\nName=Fixture Pad\nExec=@RECORD@ pad %F\n"},
 }));
 
 class ResourceFolder : public ::testing::Environment {
@@ -41,6 +42,8 @@ public:
             "<dict><key>Name</key><string>Fixture Notes</string><key>Signature</key><string>FxNo</string></dict>\n"
             "<dict><key>Name</key><string>Not Installed</string><key>Signature</key><string>NoIn</string></dict>\n"
             "<dict><key>Name</key><string>Fixture Writer</string><key>Signature</key><string>FxWr</string></dict>\n"
+            "<dict><key>Name</key><string>Pad, named otherwise</string><key>Signature</key><string>????</string>"
+            "<key>BundleIdentifier</key><string>org.example.Pad.desktop</string></dict>\n"
             "</array>\n"
             "<key>com.ludralabs.Ludra.ImageEditors</key><array>\n"
             "<dict><key>Name</key><string>Fixture Painter</string><key>Signature</key><string>FxPt</string></dict>\n"
@@ -60,12 +63,14 @@ ApplicationRef Entry(const std::string& id)
 TEST(Editors, InstalledDeclaredEditorsInTheBundlesOrder)
 {
     const EditorList& editors = textEditors();
-    ASSERT_EQ(editors.size(), 2u);
+    ASSERT_EQ(editors.size(), 3u);
     EXPECT_EQ(editors[0].first, "Fixture Notes");
     EXPECT_EQ(editors[0].second.GetName(), "Fixture Notes");
     EXPECT_EQ(editors[1].first, "Fixture Writer");
+    EXPECT_TRUE(editors[2].second.IsSameApplication(Entry("org.example.Pad.desktop")))
+        << "an application without a creator code is found by its desktop-file id";
     EXPECT_EQ(&textEditors(), &editors);
-    EXPECT_EQ(textEditors().size(), 2u) << "a built list is kept as it is";
+    EXPECT_EQ(textEditors().size(), 3u) << "a built list is kept as it is";
 
     EXPECT_TRUE(isListedEditor(Entry("org.example.Writer.desktop")));
 }

@@ -348,6 +348,49 @@ TEST_F(FileRefTest, ModificationTimesAreSixtyFourBitSecondsBothWays)
 
 // ---- Paths, URLs and names ----
 
+TEST_F(FileRefTest, ItemInfoDescribesTheKindCodesAndExtension)
+{
+    WriteFile(mFolder / "notes.txt", "text");
+    WriteFile(mFolder / ".hidden", "");
+    WriteFile(mFolder / "tool", "#!/bin/sh\n");
+    fs::permissions(mFolder / "tool", fs::perms::owner_exec, fs::perm_options::add);
+    WriteFile(mFolder / "viewer.desktop", "[Desktop Entry]\nType=Application\nName=V\nExec=/bin/true\n");
+    fs::create_directory(mFolder / "folder.d");
+    fs::create_symlink(mFolder / "notes.txt", mFolder / "link");
+    const struct {
+        const char* name;
+        uint32_t flags;
+        std::optional<std::string> extension;
+    } cases[] = {
+        {"notes.txt", kLSItemInfoIsPlainFile, "txt"},
+        {".hidden", kLSItemInfoIsPlainFile | kLSItemInfoIsInvisible, std::nullopt},
+        {"tool", kLSItemInfoIsPlainFile | kLSItemInfoIsApplication, std::nullopt},
+        {"viewer.desktop", kLSItemInfoIsPlainFile | kLSItemInfoIsApplication, "desktop"},
+        {"folder.d", kLSItemInfoIsContainer, "d"},
+        {"link", kLSItemInfoIsSymlink | kLSItemInfoIsAliasFile, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ItemInfo info = FileRef(Folder(), c.name, false).GetItemInfo(kLSRequestAllInfo);
+        EXPECT_EQ(info.flags, c.flags);
+        EXPECT_EQ(info.extension, c.extension);
+    }
+    EXPECT_EQ(FileRef("/", false).GetItemInfo(kLSRequestAllFlags).flags & kLSItemInfoIsVolume, kLSItemInfoIsVolume);
+
+    // Only what the mask asks for.
+    FileRef notes(Folder(), "notes.txt", false);
+    if (KeepsUserAttributes(mFolder)) {
+        notes.SetCreatorAndType(Code("LdRa"), Code("TEXT"));
+        const ItemInfo codes = notes.GetItemInfo(kLSRequestTypeCreator);
+        EXPECT_EQ(codes.fileType, Code("TEXT"));
+        EXPECT_EQ(codes.creator, Code("LdRa"));
+        EXPECT_EQ(codes.flags, 0u);
+        EXPECT_FALSE(codes.extension);
+    }
+    fs::remove(mFolder / "notes.txt");
+    EXPECT_EQ(StatusOf([&] { notes.GetItemInfo(kLSRequestAllInfo); }), kNotFound);
+}
+
 TEST_F(FileRefTest, PathsAndURLsNameTheItem)
 {
     fs::create_directories(mFolder / "sub folder");

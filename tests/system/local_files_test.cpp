@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 #include <set>
 #include <string>
 
@@ -98,6 +101,65 @@ TEST_F(LocalFiles, AbandonedReplacementLeavesTheOldFileAlone)
     ASSERT_EQ(createFileWithTypeCreator(Folder(), "plain.bin", kCreator, kType, true, plain), 0);
     EXPECT_EQ(abandonReplacingFile(*plain), 0);
     EXPECT_TRUE(fs::exists(mFolder / "plain.bin"));
+}
+
+TEST_F(LocalFiles, ReplacementsACrashLeftBehindAreRemovedAtTheNextStart)
+{
+    WriteFile(mFolder / "data.bin", "old contents");
+    WriteFile(mFolder / ".ludra-replacing-notours", "someone else's");
+    // A process that made a replacement and died before finishing it.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::optional<FileRef> file;
+        const OSErr status = createFileWithTypeCreator(Folder(), "data.bin", kCreator, kType, true, file);
+        ::_exit(status == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(Names().size(), 3u) << "the dead process's replacing file is there";
+
+    // A replacement of a process that still runs stays: it may still be
+    // written. The next start is a new process, started a second later than
+    // the stale file was made (start times count whole seconds).
+    std::optional<FileRef> ours;
+    ASSERT_EQ(createFileWithTypeCreator(Folder(), "data.bin", kCreator, kType, true, ours), 0);
+    ::sleep(1);
+    const pid_t next = ::fork();
+    ASSERT_GE(next, 0);
+    if (next == 0) {
+        removeStaleReplacingFiles();
+        ::_exit(0);
+    }
+    ASSERT_EQ(::waitpid(next, &status, 0), next);
+    std::set<std::string> expected = {"data.bin", ".ludra-replacing-notours", ours->GetName()};
+    EXPECT_EQ(Names(), expected);
+    EXPECT_EQ(ReadFile(mFolder / "data.bin"), "old contents");
+    ASSERT_EQ(abandonReplacingFile(*ours), 0);
+}
+
+TEST_F(LocalFiles, PendingReplacementsAreBounded)
+{
+    WriteFile(mFolder / "data.bin", "old");
+    std::vector<FileRef> made;
+    OSErr status = 0;
+    while (made.size() < 1000) {
+        std::optional<FileRef> file;
+        status = createFileWithTypeCreator(Folder(), "data.bin", kCreator, kType, true, file);
+        if (status != 0) break;
+        made.push_back(*file);
+    }
+    EXPECT_EQ(status, -108) << "callers that never finish cannot make the list grow for ever";
+    EXPECT_EQ(made.size(), 256u);
+
+    // Entries whose file has gone make room.
+    fs::remove(made.front().GetPath());
+    std::optional<FileRef> file;
+    ASSERT_EQ(createFileWithTypeCreator(Folder(), "data.bin", kCreator, kType, true, file), 0);
+    made.push_back(*file);
+    for (size_t i = 1; i < made.size(); ++i) ASSERT_EQ(abandonReplacingFile(made[i]), 0);
+    EXPECT_EQ(Names(), (std::set<std::string>{"data.bin"}));
 }
 
 TEST_F(LocalFiles, ReplacingAFolderRemovesItOnlyWhenEmpty)

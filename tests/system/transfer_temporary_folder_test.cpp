@@ -1,5 +1,7 @@
 #include "system/transfer_temporary_folder.h"
 
+#include "system/firewall_state.h"
+
 #include "platform/folders.h"
 #include "support/test_home.h"
 
@@ -75,6 +77,12 @@ TEST_F(TransferTemporaryFolder, NothingElseIsEverDeleted)
     fs::create_directories(transfer / "inner" / "deeper");
     deleteTemporaryFolder(FileRef((transfer / "inner" / "deeper").string(), false));  // two levels down
     EXPECT_TRUE(fs::exists(transfer / "inner" / "deeper"));
+
+    // Nor is a failed data connection ever put on a firewall this system
+    // cannot read: the state is "open" and described as not known.
+    EXPECT_EQ(GetFirewallState(), 0);
+    EXPECT_EQ(GetFirewallStateNoThrow(), 0);
+    EXPECT_STREQ(GetFirewallStateDescription(), "not known");
 }
 
 }  // namespace

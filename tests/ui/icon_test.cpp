@@ -121,6 +121,29 @@ TEST(IconForFileTest, ItemThatIsGoneRaisesFileNotFound)
     }
 }
 
+TEST(SystemIconTest, TheSystemsOwnCodesHaveTheirThemeIcons)
+{
+    using Utilities::MakeFourCharCode;
+    const struct {
+        Utilities::FourCharCode type;
+        const char* name;
+    } cases[] = {
+        {MakeFourCharCode("APPL"), "application-x-executable"},  // the generic application
+        {MakeFourCharCode("docu"), "text-x-generic"},            // the generic document
+        {MakeFourCharCode("abdg"), "emblem-symbolic-link"},      // the alias badge
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Icon(MakeFourCharCode("macs"), c.type).Name(), c.name);
+    }
+    try {
+        Icon(MakeFourCharCode("macs"), MakeFourCharCode("zzzz"));
+        ADD_FAILURE() << "no icon for codes the system does not register";
+    } catch (const OSError& error) {
+        EXPECT_EQ(error.GetCode(), -2582);
+    }
+}
+
 TEST(QIconFromIconTest, ThemeIconsAndTheStylesStandardIconsForNamesTheThemeLacks)
 {
     EXPECT_EQ(ColorAt(Utilities::QIconFromIcon(Icon("text-plain")), 16, 8, 8), QColor(Qt::red));

@@ -73,6 +73,18 @@ TEST_F(TextWindowTest, OpenShowsOrHidesAsAsked)
     EXPECT_EQ(TextWindowRef::Window(copy), TextWindowRef::Window(handle)) << "copies share the window";
 }
 
+TEST_F(TextWindowTest, TheTitleAndFrameConstructorOpensAShownWindow)
+{
+    const Rect frame{40, 40, 300, 500};
+    for (const bool inBackground : {false, true}) {
+        SCOPED_TRACE(inBackground);
+        TextWindowRef messages("ftp.example.com messages", frame, true, inBackground);
+        ASSERT_TRUE(messages);
+        EXPECT_TRUE(IsWindowThingVisible(messages)) << "a server's messages window and the engine's come up visible";
+        EXPECT_EQ(messages.controller()->window()->windowTitle(), "ftp.example.com messages");
+    }
+}
+
 TEST_F(TextWindowTest, AppendedTextHasTheFixedStyleAndTheEndIsShown)
 {
     View()->setFont(QFont("Serif", 20));
