@@ -127,8 +127,10 @@ DomainError FTP::get_reply()
         } else if (closesMultiLine) {
             AppendMessage(line + 4);
         } else if (mMultiLineState == 2 && std::strncmp(line, "211- End of STAT", 16) == 0) {
+            // Some servers end a status reply this way; it completes the reply.
             AppendMessage(line + 4);
             mReplyCode = 211;
+            --mRepliesOutstanding;
             mMultiLineState = 0;
             return {};
         } else if (reply && mMultiLineState != 0) {
