@@ -11,6 +11,7 @@
 #include "protocol/ftp/one_time_password.h"
 #include "protocol/ftp/routes.h"
 #include "support/headless_services.h"
+#include "support/memory_proxy_keychain.h"
 #include "support/recording_challenge_prompt.h"
 #include "transport/host_lookup.h"
 
@@ -40,7 +41,11 @@ size_t Count(const std::vector<std::string>& commands, const std::string& word)
 
 class ScriptedServer : public ::testing::Test {
 protected:
-    void SetUp() override { server.setAccount(kUser, kPassword); }
+    void SetUp() override
+    {
+        test_support::MemoryProxyKeychain::Install();
+        server.setAccount(kUser, kPassword);
+    }
     void TearDown() override
     {
         WarnCleartextSecureServer.Set(false);
