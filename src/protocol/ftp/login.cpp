@@ -403,7 +403,13 @@ FTP::Step FTP::login_user_reply()
         if (mReplyCode == 504 && std::strncmp(mServerMessage, "AUTH THIS unsupported", 21) == 0) continue;
         break;
     }
-    if (Positive(mReplyCode)) return LoggedIn();
+    if (Positive(mReplyCode)) {
+        // Logged in without a password; with TLS the data connections are
+        // still to be protected.
+        if (mAuthCode != authCode_TLS) return LoggedIn();
+        mOpenStep = 30;
+        return std::nullopt;
+    }
     switch (mReplyCode) {
     case 331:
     case 336: mOpenStep = 17; return std::nullopt;
