@@ -172,6 +172,26 @@ TEST_F(ScriptedServer, UnknownServerIsNamedByItsWorkingFolder)
     }
 }
 
+TEST_F(ScriptedServer, RawProtectionCommandsAndAccount)
+{
+    server.setReply("PROT", {"200 Protection level set"});
+    server.setReply("PBSZ", {"200 PBSZ=0"});
+    server.setReply("ACCT", {"230 Account accepted"});
+    ASSERT_TRUE(server.start());
+    auto engine = ftp_test::MakeEngine();
+    ASSERT_FALSE(ftp_test::LogIn(*engine, AccountLogin()));
+    EXPECT_FALSE(engine->ftp_data_protected());
+    RawReply(*engine, "PROT P");
+    EXPECT_TRUE(engine->ftp_data_protected());
+    RawReply(*engine, "prot C");
+    EXPECT_FALSE(engine->ftp_data_protected());
+    RawReply(*engine, "PBSZ 16");
+    EXPECT_FALSE(ftp_test::Drive([&] { return engine->ftp_pbsz(0); }));
+    EXPECT_EQ(engine->ftp_protection_buffer_size(), 0u);
+    EXPECT_FALSE(ftp_test::Drive([&] { return engine->ftp_account("project"); }));
+    EXPECT_THAT(server.commands(), Contains("ACCT <hidden>"));
+}
+
 TEST_F(ScriptedServer, ServerThatDropsTheProbeIsReconnectedWithoutIt)
 {
     WarnCleartextSecureServer.Set(true);
