@@ -1,5 +1,41 @@
 #include "transport/stream_cf_gateway.h"
 
+#include "core/transcript.h"
+#include "system/text_utilities.h"
+
+DomainError CStreamCFGateway::BeginConnect(const char* hostname, uint16_t port, bool active, bool useTLS,
+                                           transport::SOCKSGateway* gateway)
+{
+    if (mID != -1) Release();
+    mActive = active;
+    mUseSSL = useTLS;
+    *gateway = transport::GetSOCKSGateway();
+    if (gateway->host.size() > transport::kSOCKSMaxFieldLength) {
+        TranscriptLog("The SOCKS gateway's name is longer than %zu bytes", transport::kSOCKSMaxFieldLength);
+        return kStreamParameterError;
+    }
+    char name[256];
+    strlcpyUTF8(name, hostname ? hostname : "", sizeof name);
+    mHostName = name;
+    mRemotePort = port;
+    return {};
+}
+
+DomainError CStreamCFGateway::ConnectToGateway(const transport::SOCKSGateway& gateway, uint16_t sourcePort,
+                                               long bufferSize, bool validateCertificates,
+                                               const char* hostnameToValidate, int16_t connectingState)
+{
+    // The caller's read-only and write-only wishes do not apply to the
+    // gateway's connection, which carries the handshake both ways.
+    const DomainError result = CStreamCF::Connect(gateway.host.c_str(), gateway.port, sourcePort, true, bufferSize,
+                                                  false, validateCertificates, hostnameToValidate, false, false);
+    if (result) return result;
+    mReply.clear();
+    mFailed = false;
+    mState = connectingState;
+    return {};
+}
+
 void CStreamCFGateway::ClearGatewayState()
 {
     mState = 0;

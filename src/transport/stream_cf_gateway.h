@@ -6,6 +6,7 @@
 // it is released or connected again.
 #pragma once
 
+#include "transport/socks_settings.h"
 #include "transport/stream_cf.h"
 
 #include <string>
@@ -32,6 +33,15 @@ protected:
     // The BIND state in which the gateway's listening address is known.
     virtual int16_t FirstReplyState() const = 0;
 
+    // The first half of Connect: releases a stream in use, keeps the flags
+    // and the target, and takes the gateway from the preferences; {2, -50}
+    // when the gateway's name is too long.
+    DomainError BeginConnect(const char* hostname, uint16_t port, bool active, bool useTLS,
+                             transport::SOCKSGateway* gateway);
+    // The second half: connects the socket to the gateway and enters
+    // connectingState.
+    DomainError ConnectToGateway(const transport::SOCKSGateway& gateway, uint16_t sourcePort, long bufferSize,
+                                 bool validateCertificates, const char* hostnameToValidate, int16_t connectingState);
     // Clears what one connection learnt; Init, Connect and Release call it.
     void ClearGatewayState();
     // Disconnects from the gateway and enters failState; false.

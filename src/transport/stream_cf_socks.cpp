@@ -75,20 +75,9 @@ DomainError CStreamCFSOCKS::Connect(const char* hostname, uint16_t port, uint16_
                                     long bufferSize, bool useTLS, bool validateCertificates,
                                     const char* hostnameToValidate, bool /*readOnly*/, bool /*writeOnly*/)
 {
-    if (mID != -1) Release();
-    mActive = active;
-    mUseSSL = useTLS;
-    const transport::SOCKSGateway gateway = transport::GetSOCKSGateway();
-    if (gateway.host.size() > transport::kSOCKSMaxFieldLength) {
-        TranscriptLog("CStreamCFSocks::Connect: the SOCKS gateway's name is longer than %zu bytes",
-                transport::kSOCKSMaxFieldLength);
-        return kStreamParameterError;
-    }
+    transport::SOCKSGateway gateway;
+    if (const DomainError result = BeginConnect(hostname, port, active, useTLS, &gateway)) return result;
     mVersion = gateway.version;
-    char name[256];
-    strlcpyUTF8(name, hostname ? hostname : "", sizeof name);
-    mHostName = name;
-    mRemotePort = port;
     mRemoteAddr = kUnresolved;
     if (mVersion == transport::kSOCKSVersion4) {
         uint32_t address = 0;
@@ -99,13 +88,7 @@ DomainError CStreamCFSOCKS::Connect(const char* hostname, uint16_t port, uint16_
             "0x%lx, port = %u)",
             static_cast<unsigned long>(mID), gateway.host.c_str(), gateway.port, sourcePort, mHostName.c_str(),
             static_cast<unsigned long>(mRemoteAddr), mRemotePort);
-    const DomainError result = CStreamCF::Connect(gateway.host.c_str(), gateway.port, sourcePort, true, bufferSize,
-                                                  false, validateCertificates, hostnameToValidate, false, false);
-    if (result) return result;
-    mReply.clear();
-    mFailed = false;
-    mState = connecting;
-    return {};
+    return ConnectToGateway(gateway, sourcePort, bufferSize, validateCertificates, hostnameToValidate, connecting);
 }
 
 bool CStreamCFSOCKS::Negotiate()

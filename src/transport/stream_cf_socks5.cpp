@@ -90,25 +90,9 @@ DomainError CStreamCFSOCKS5::Connect(const char* hostname, uint16_t port, uint16
                                      long bufferSize, bool useTLS, bool validateCertificates,
                                      const char* hostnameToValidate, bool /*readOnly*/, bool /*writeOnly*/)
 {
-    if (mID != -1) Release();
-    mActive = active;
-    mUseSSL = useTLS;
-    const transport::SOCKSGateway gateway = transport::GetSOCKSGateway();
-    if (gateway.host.size() > transport::kSOCKSMaxFieldLength) {
-        TranscriptLog("SOCKS 5 gateway's name is longer than %zu bytes", transport::kSOCKSMaxFieldLength);
-        return kStreamParameterError;
-    }
-    char name[256];
-    strlcpyUTF8(name, hostname ? hostname : "", sizeof name);
-    mHostName = name;
-    mRemotePort = port;
-    const DomainError result = CStreamCF::Connect(gateway.host.c_str(), gateway.port, sourcePort, true, bufferSize,
-                                                  false, validateCertificates, hostnameToValidate, false, false);
-    if (result) return result;
-    mReply.clear();
-    mFailed = false;
-    mState = connecting;
-    return {};
+    transport::SOCKSGateway gateway;
+    if (const DomainError result = BeginConnect(hostname, port, active, useTLS, &gateway)) return result;
+    return ConnectToGateway(gateway, sourcePort, bufferSize, validateCertificates, hostnameToValidate, connecting);
 }
 
 bool CStreamCFSOCKS5::IsNegotiating()

@@ -185,7 +185,9 @@ TEST_F(ServerLogin, ThroughSOCKSGateways)
         EXPECT_FALSE(ftp_test::Drive([&] { return engine->ftp_pwd(folder, sizeof folder); }));
         EXPECT_FALSE(ftp_test::Drive([&] { return engine->ftp_quit(); }));
         EXPECT_THAT(TranscriptText(), HasSubstr("Sent SOCKS"));
-        if (c.withPassword) EXPECT_THAT(TranscriptText(), Not(HasSubstr(gateway.account().password)));
+        if (c.withPassword) {
+            EXPECT_THAT(TranscriptText(), Not(HasSubstr(gateway.account().password)));
+        }
     }
 }
 

@@ -270,23 +270,28 @@ DomainError FTP::ftp_cdup()
     }
 }
 
-DomainError FTP::ftp_noop()
+DomainError FTP::SendExpectingAnyReply(int16_t& step, const char* command)
 {
-    switch (mNoopStep) {
+    switch (step) {
     case 0:
-        if (const DomainError sent = send_cmd_verbatim("NOOP", nullptr)) return sent;
-        mNoopStep = 1;
+        if (const DomainError sent = send_cmd_verbatim(command, nullptr)) return sent;
+        step = 1;
         [[fallthrough]];
     case 1: {
         const DomainError read = Await(get_reply());
         if (read.IsInProgress()) return read;
-        mNoopStep = 0;
+        step = 0;
         return read;
     }
     default:
-        mNoopStep = 0;
+        step = 0;
         return ftp_errors::kBadStep;
     }
+}
+
+DomainError FTP::ftp_noop()
+{
+    return SendExpectingAnyReply(mNoopStep, "NOOP");
 }
 
 DomainError FTP::ftp_tickle()
@@ -454,21 +459,7 @@ DomainError FTP::ftp_user(const char* user, char* password)
 
 DomainError FTP::ftp_quit()
 {
-    switch (mQuitStep) {
-    case 0:
-        if (const DomainError sent = send_cmd_verbatim("QUIT", nullptr)) return sent;
-        mQuitStep = 1;
-        [[fallthrough]];
-    case 1: {
-        const DomainError read = Await(get_reply());
-        if (read.IsInProgress()) return read;
-        mQuitStep = 0;
-        return read;
-    }
-    default:
-        mQuitStep = 0;
-        return ftp_errors::kBadStep;
-    }
+    return SendExpectingAnyReply(mQuitStep, "QUIT");
 }
 
 DomainError FTP::ftp_reset()

@@ -188,6 +188,10 @@ private:
 
     // connection_commands.cpp
     void IdentifyServer(const char* systReply);
+    // Sends the command and takes any reply as success.
+    DomainError SendExpectingAnyReply(int16_t& step, const char* command);
+    // login.cpp: after the firewall's 2xx, the next step for the proxy type.
+    Step AfterFirewallLogin();
 
     std::unique_ptr<CLineStream> mControl;
     std::unique_ptr<CLineStream> mListing;

@@ -202,20 +202,23 @@ FTP::Step FTP::login_firewall_user(const char* host)
 FTP::Step FTP::login_firewall_user_reply()
 {
     if (const DomainError read = AwaitReply()) return Fail(read);
-    if (Positive(mReplyCode)) {
-        switch (mProxyType) {
-        case proxyType_SiteHostname: mOpenStep = 12; return std::nullopt;
-        case proxyType_UserAfterLogon:
-        case proxyType_Transparent:
-        case proxyType_UserFireIDAtRemoteHost: mOpenStep = 14; return std::nullopt;
-        default: return Fail(ftp_errors::kProxyRefused);
-        }
-    }
+    if (Positive(mReplyCode)) return AfterFirewallLogin();
     if (mReplyCode / 100 == 3) {
         mOpenStep = 10;
         return std::nullopt;
     }
     return Fail(mReplyCode == 530 ? ftp_errors::kProxyLoginRefused : ftp_errors::kProxyRefused);
+}
+
+FTP::Step FTP::AfterFirewallLogin()
+{
+    switch (mProxyType) {
+    case proxyType_SiteHostname: mOpenStep = 12; return std::nullopt;
+    case proxyType_UserAfterLogon:
+    case proxyType_Transparent:
+    case proxyType_UserFireIDAtRemoteHost: mOpenStep = 14; return std::nullopt;
+    default: return Fail(ftp_errors::kProxyRefused);
+    }
 }
 
 FTP::Step FTP::login_firewall_password()
@@ -233,14 +236,9 @@ FTP::Step FTP::login_firewall_password_reply()
 {
     if (const DomainError read = AwaitReply()) return Fail(read);
     if (Positive(mReplyCode)) {
-        switch (mProxyType) {
-        case proxyType_SiteHostname: mOpenStep = 12; return std::nullopt;
-        case proxyType_UserAfterLogon:
-        case proxyType_Transparent:
-        case proxyType_UserFireIDAtRemoteHost: mOpenStep = 14; return std::nullopt;
-        case proxyType_UserRemoteIDAtRemoteHostFireID: return LoggedIn();
-        default: return Fail(ftp_errors::kProxyRefused);
-        }
+        // The firewall account of this kind completes the login.
+        if (mProxyType == proxyType_UserRemoteIDAtRemoteHostFireID) return LoggedIn();
+        return AfterFirewallLogin();
     }
     return Fail(mReplyCode == 530 ? ftp_errors::kProxyLoginRefused : ftp_errors::kProxyRefused);
 }
