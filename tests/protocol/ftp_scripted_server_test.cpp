@@ -104,6 +104,26 @@ TEST_F(ScriptedServer, MultiLineRepliesBecomeOneMessage)
     }
 }
 
+TEST_F(ScriptedServer, MultiLineRepliesAreShownInTheServerMessagesWindow)
+{
+    server.setGreeting({"220-Welcome to the test", "plain text line", "220 Ready"});
+    ASSERT_TRUE(server.start());
+    DisplayMessages.Set(true);
+    TextWindowRef messages;
+    auto engine = ftp_test::MakeEngine();
+    ASSERT_FALSE(ftp_test::Drive([&] { return engine->ftp_prepare("127.0.0.1", 0, 1, &messages); }));
+    char password[100] = "Scr1pted-pw";
+    ASSERT_FALSE(ftp_test::Drive(
+        [&] { return engine->ftp_open("127.0.0.1", server.port(), kUser, password, 0, false, false); }));
+    DisplayMessages.Set(false);
+    ASSERT_TRUE(messages);
+    const auto state = test_support::TextWindowState(messages);
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->title, "127.0.0.1 messages");
+    EXPECT_EQ(state->text, "220-Welcome to the test\rplain text line\r220 Ready\r\r");
+    EXPECT_TRUE(state->visible);
+}
+
 TEST_F(ScriptedServer, GreetingThatAsksToWaitThenWelcomes)
 {
     server.setGreeting({"120 Ready in a moment", "220-Welcome", "220 Ready"});
