@@ -26,6 +26,12 @@ std::string GetSOCKSPassword()
     return ProxyPassword.Get();
 }
 
+void AppendNetworkPort(std::string& to, uint16_t port)
+{
+    to += static_cast<char>(port >> 8);
+    to += static_cast<char>(port & 0xFF);
+}
+
 DomainError ReadGatewayReply(CStreamCF& stream, std::string& into, size_t wanted)
 {
     while (into.size() < wanted) {

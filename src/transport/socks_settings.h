@@ -33,6 +33,9 @@ SOCKSGateway GetSOCKSGateway();
 std::string GetSOCKSUserName();
 std::string GetSOCKSPassword();
 
+// A port as a gateway request carries it: most significant byte first.
+void AppendNetworkPort(std::string& to, uint16_t port);
+
 // Reads from the socket stream itself until `into` holds `wanted` bytes.
 // No error and fewer bytes: the rest has not arrived yet.
 DomainError ReadGatewayReply(CStreamCF& stream, std::string& into, size_t wanted);

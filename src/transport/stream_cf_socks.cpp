@@ -13,12 +13,6 @@ constexpr uint8_t kGranted = 90;
 // The user id, its zero byte and the host name take at most this much.
 constexpr size_t kNamesLimit = 511;
 
-void AppendPort(std::string& to, uint16_t port)
-{
-    to += static_cast<char>(port >> 8);
-    to += static_cast<char>(port & 0xFF);
-}
-
 void AppendAddress(std::string& to, uint32_t address)
 {
     for (int shift = 24; shift >= 0; shift -= 8) to += static_cast<char>((address >> shift) & 0xFF);
@@ -53,7 +47,7 @@ std::string CStreamCFSOCKS::BuildRequest(bool connect, uint16_t port, uint32_t a
     std::string request;
     request += static_cast<char>(4);
     request += static_cast<char>(connect ? 1 : 2);
-    AppendPort(request, port);
+    transport::AppendNetworkPort(request, port);
     AppendAddress(request, address);
     request += userID;
     request += '\0';

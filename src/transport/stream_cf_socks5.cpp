@@ -12,12 +12,6 @@ constexpr uint8_t kMethodNone = 0;
 constexpr uint8_t kMethodLogin = 2;
 constexpr size_t kReplyHeaderSize = 5;
 
-void AppendPort(std::string& to, uint16_t port)
-{
-    to += static_cast<char>(port >> 8);
-    to += static_cast<char>(port & 0xFF);
-}
-
 uint8_t ByteAt(const std::string& bytes, size_t at)
 {
     return static_cast<uint8_t>(bytes[at]);
@@ -76,7 +70,7 @@ std::string CStreamCFSOCKS5::BuildRequest(bool connect, const std::string& hostN
         request += static_cast<char>(hostName.size());
         request += hostName;
     }
-    AppendPort(request, port);
+    transport::AppendNetworkPort(request, port);
     return request;
 }
 
