@@ -252,6 +252,33 @@ TEST_F(ScriptedServer, ProbedServerThatKnowsSecurityGetsTheWarning)
     EXPECT_EQ(Count(server.commands(), "PASS"), 1u);
 }
 
+TEST_F(ScriptedServer, SecurityMechanismsEndInTheirFailures)
+{
+    const struct {
+        uint8_t authCode;
+        std::vector<std::string> authReply;
+        DomainError result;
+    } cases[] = {
+        {authCode_GSSAPI, {"334 ADAT must follow"}, ftp_errors::kGSSAPIFailed},
+        {authCode_GSSAPI, {"534 Refused"}, ftp_errors::kSecurityRefused},
+        {authCode_KerberosV4, {"334 ADAT must follow"}, ftp_errors::kKerberosV4Unavailable},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.result.GetCode());
+        ScriptedFtpServer scripted;
+        scripted.setReply("ADAT", {"503 No security exchange yet"});
+        scripted.setReply("AUTH", c.authReply);
+        ASSERT_TRUE(scripted.start());
+        auto engine = ftp_test::MakeEngine();
+        engine->SetRetryCount(0);
+        ftp_test::Login login;
+        login.port = scripted.port();
+        login.authCode = c.authCode;
+        EXPECT_EQ(ftp_test::LogIn(*engine, login), c.result);
+        EXPECT_EQ(Count(scripted.commands(), "USER"), 0u);
+    }
+}
+
 TEST_F(ScriptedServer, RefusedAuthTLSNeverFallsBackToClearText)
 {
     server.setReply("AUTH", {"500 AUTH not understood"});
