@@ -212,6 +212,25 @@ TEST_F(ScriptedServer, RawProtectionCommandsAndAccount)
     EXPECT_THAT(server.commands(), Contains("ACCT <hidden>"));
 }
 
+TEST_F(ScriptedServer, ResetInTheMiddleOfAnExchangeStartsAfresh)
+{
+    server.setReply("STAT", {});  // never answered
+    server.setReply("HELP", {"214 Help is here"});
+    ASSERT_TRUE(server.start());
+    auto engine = ftp_test::MakeEngine();
+    ASSERT_FALSE(ftp_test::LogIn(*engine, AccountLogin()));
+    char reply[4096] = {};
+    EXPECT_TRUE(engine->ftp_cmd("STAT", reply).IsInProgress());
+    EXPECT_TRUE(engine->ftp_pbsz(0).IsInProgress());
+    EXPECT_FALSE(engine->ftp_reset());
+    EXPECT_FALSE(engine->ftp_connected());
+    char password[100] = "Scr1pted-pw";
+    ASSERT_FALSE(ftp_test::Drive(
+        [&] { return engine->ftp_open("127.0.0.1", server.port(), kUser, password, 0, false, false); }));
+    EXPECT_EQ(RawReply(*engine, "HELP"), "Help is here");
+    EXPECT_EQ(Count(server.commands(), "USER"), 2u);
+}
+
 TEST_F(ScriptedServer, ServerThatDropsTheProbeIsReconnectedWithoutIt)
 {
     WarnCleartextSecureServer.Set(true);
