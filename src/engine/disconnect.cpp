@@ -33,9 +33,9 @@ void EndInterruptedTransfer(TransferWindow* tw, int state)
     if (IsUploadSendingState(state)) GetTransferDataServices().close_upload(tw);
 }
 
-void NoWakeNow(uint32_t) {}
-void NoWakeAt(uint32_t, uint32_t) {}
-void NoCancelWake(uint32_t) {}
+void NoWakeNow(GFTP*, uint32_t) {}
+void NoWakeAt(GFTP*, uint32_t, uint32_t) {}
+void NoCancelWake(GFTP*, uint32_t) {}
 
 // One check of a detached engine; the engine is deleted when it returns
 // without scheduling another.

@@ -149,7 +149,7 @@ void set_state_failure_description(TransferWindow* tw)
             return;
         }
         if (description->fill == Fill::host && tw->protocol) {
-            tw->failure_description = tw->protocol->ftp_open_failure_description(tw->hostname);
+            tw->failure_description = tw->protocol->ftp_open_failure_text(tw->hostname);
             return;
         }
         boost::format text(LocalizedString(description->key, description->comment));

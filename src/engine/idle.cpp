@@ -51,7 +51,7 @@ bool ftp_idle(TransferWindow* tw)
 {
     if (tw->window_id == 0 || tw->ludra_state != WindowState::IDLE || !tw->protocol) return false;
     bool lost = false;
-    const DomainError answer = tw->protocol->ftp_connection_lost(lost);
+    const DomainError answer = tw->protocol->ftp_connection_lost(&lost);
     if (!answer) {
         if (!lost) return true;
         disconnect_window(tw, false, false, false);

@@ -92,9 +92,9 @@ void RunStep(TransferWindow* tw)
     }
 }
 
-void WakeNow(uint32_t id) { poll_by_id(id); }
-void WakeAt(uint32_t id, uint32_t tick) { poll_later_by_id(id, tick); }
-void CancelWake(uint32_t id) { cancel_poll_again_by_id(id); }
+void WakeNow(GFTP*, uint32_t id) { poll_by_id(id); }
+void WakeAt(GFTP*, uint32_t tick, uint32_t id) { poll_later_by_id(id, tick); }
+void CancelWake(GFTP*, uint32_t id) { cancel_poll_again_by_id(id); }
 
 }  // namespace
 

@@ -75,7 +75,7 @@ TEST_F(IdleTest, AKeepAliveInProgressWaitsForItsEngineWithoutPollingAgain)
     EXPECT_EQ(tw->ludra_state, WindowState::TICKLING);
     EXPECT_EQ(RunPendingWork(), 0);  // the engine cancelled the next poll
     EXPECT_EQ(KeepAlives(), 1);
-    poll_by_id(protocol->callbackContext);  // the engine's wake-now: the answer is in
+    poll_by_id(protocol->CallbackContext());  // the engine's wake-now: the answer is in
     RunPendingWork();
     EXPECT_EQ(KeepAlives(), 2);
     EXPECT_EQ(tw->ludra_state, WindowState::IDLE);
@@ -110,7 +110,7 @@ TEST_F(IdleTest, RetiredEngineLogsOutAndIsDroppedWithin30Seconds)
     EXPECT_TRUE(EngineCallsStartingWith("ftp_quit").empty());
     fakes.clock->Advance(kSecond);
     EXPECT_EQ(EngineCallsStartingWith("ftp_quit").size(), 1u);
-    EXPECT_EQ(protocol->callbackContext, 0u);  // it no longer reaches the window
+    EXPECT_EQ(protocol->CallbackContext(), 0u);  // it no longer reaches the window
     fakes.clock->Advance(28 * kSecond);
     EXPECT_TRUE(EngineCallsStartingWith("ftp_reset").empty());
     fakes.clock->Advance(kSecond);  // 30 seconds after the disconnect

@@ -168,9 +168,9 @@ TEST_F(PollStepTest, PollLaterPostsAtOnceForAPastTickAndKeepsTheEarliestWakeUp)
 TEST_F(PollStepTest, TheProtocolEnginesCallbacksReachOnlyTheirWindow)
 {
     ScriptedProtocol* protocol = ConnectTestWindow(tw);
-    EXPECT_EQ(protocol->callbackContext, tw->window_id);
+    EXPECT_EQ(protocol->CallbackContext(), tw->window_id);
     tw->poll_again = 1;
-    cancel_poll_again_by_id(protocol->callbackContext);
+    cancel_poll_again_by_id(protocol->CallbackContext());
     EXPECT_EQ(tw->poll_again, 0u);
     other->poll_again = 1;
     cancel_poll_again_by_id(12345678);

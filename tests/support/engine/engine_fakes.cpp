@@ -209,10 +209,9 @@ void RecordingIdleInhibitor::Release()
     Record("IdleInhibitor::Release");
 }
 
-void ScriptedProtocol::SetCallbacks(WakeNowCallback, WakeAtCallback, CancelWakeCallback cancelWake, uint32_t context)
+void ScriptedProtocol::RecordCall(const std::string& operation)
 {
-    mCancelWake = cancelWake;
-    callbackContext = context;
+    Record(operation);
 }
 
 DomainError ScriptedProtocol::Answer(const std::string& operation)
@@ -226,14 +225,14 @@ DomainError ScriptedProtocol::Answer(const std::string& operation)
     } else if (auto found = answers.find(operation); found != answers.end()) {
         answer = found->second;
     }
-    if (answer.IsInProgress() && cancelWakeWhileWaiting && mCancelWake != nullptr) mCancelWake(callbackContext);
+    if (answer.IsInProgress() && cancelWakeWhileWaiting) CancelWake();
     return answer;
 }
 
-DomainError ScriptedProtocol::ftp_connection_lost(bool& lost)
+DomainError ScriptedProtocol::ftp_connection_lost(bool* lost)
 {
     const DomainError answer = Answer("ftp_connection_lost");
-    lost = connectionLost;
+    *lost = connectionLost;
     return answer;
 }
 bool ScriptedProtocol::ftp_connected()
@@ -252,13 +251,14 @@ DomainError ScriptedProtocol::ftp_quit()
 {
     return Answer("ftp_quit");
 }
-void ScriptedProtocol::ftp_reset()
+DomainError ScriptedProtocol::ftp_reset()
 {
     Record("ftp_reset");
+    return {};
 }
-std::string ScriptedProtocol::ftp_open_failure_description(const std::string& host)
+std::string ScriptedProtocol::ftp_open_failure_text(const char* host)
 {
-    return "Could not open " + host;
+    return "Could not open " + std::string(host);
 }
 
 EngineFakes InstallEngineFakes()

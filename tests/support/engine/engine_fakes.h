@@ -15,6 +15,7 @@
 #include "protocol/gftp.h"
 
 #include <deque>
+#include <optional>
 #include <functional>
 #include <map>
 #include <string>
@@ -112,16 +113,62 @@ public:
 // the operation's queue, or its standing answer when the queue is empty.
 class ScriptedProtocol : public GFTP {
 public:
-    void SetCallbacks(WakeNowCallback, WakeAtCallback, CancelWakeCallback, uint32_t context) override;
-    DomainError ftp_connection_lost(bool& lost) override;
+    DomainError ftp_connection_lost(bool* lost) override;
     bool ftp_connected() override;
     DomainError ftp_tickle() override;
     DomainError ftp_abort() override;
     DomainError ftp_quit() override;
-    void ftp_reset() override;
+    DomainError ftp_reset() override;
     bool ftp_data_protected() override { return false; }
     std::string ftp_server_message() override { return serverMessage; }
-    std::string ftp_open_failure_description(const std::string& host) override;
+    std::string ftp_open_failure_text(const char* host) override;
+
+    // The steps the engine's tests so far do not script answer from the
+    // same script: in progress, done or failed as the queue says.
+    pid_t ftp_child_pid() override { return 0; }
+    DomainError ftp_prepare(const char*, uint8_t, uint32_t, TextWindowRef*) override { return Answer("ftp_prepare"); }
+    bool ftp_schedule_retry() override { return false; }
+    DomainError ftp_open(const char*, uint16_t, const char*, char*, uint8_t, bool, bool) override { return Answer("ftp_open"); }
+    DomainError ftp_noop() override { return Answer("ftp_noop"); }
+    DomainError ftp_syst(char*, size_t) override { return Answer("ftp_syst"); }
+    DomainError ftp_cwd(const char*) override { return Answer("ftp_cwd"); }
+    DomainError ftp_cdup() override { return Answer("ftp_cdup"); }
+    DomainError ftp_pwd(char*, size_t) override { return Answer("ftp_pwd"); }
+    DomainError ftp_list(CodedFFnameList*) override { return Answer("ftp_list"); }
+    DomainError ftp_verbose_list(const char*, char**) override { return Answer("ftp_verbose_list"); }
+    DomainError ftp_retrieve(const char*, bool, bool, char*, int64_t, int64_t*, int64_t*, int64_t*, bool*, bool) override { return Answer("ftp_retrieve"); }
+    DomainError ftp_store_setup(const char*, bool, bool, bool, bool, int64_t, int64_t*) override { return Answer("ftp_store_setup"); }
+    bool ftp_can_send() override { return false; }
+    int64_t ftp_bytes_unsent() override { return 0; }
+    DomainError ftp_store(const char*, int64_t, int32_t, bool, char*, int, int32_t*, int64_t, int64_t*) override { return Answer("ftp_store"); }
+    DomainError ftp_delete(const char*) override { return Answer("ftp_delete"); }
+    DomainError ftp_rename(const char*, const char*) override { return Answer("ftp_rename"); }
+    DomainError ftp_mkdir(const char*, int32_t*) override { return Answer("ftp_mkdir"); }
+    DomainError ftp_rmdir(const char*) override { return Answer("ftp_rmdir"); }
+    DomainError ftp_info(const char*, int64_t*, int64_t*) override { return Answer("ftp_info"); }
+    DomainError ftp_size(const char*, int64_t*) override { return Answer("ftp_size"); }
+    DomainError ftp_modtime(const char*, int64_t*) override { return Answer("ftp_modtime"); }
+    DomainError ftp_set_modtime(const char*, int64_t) override { return Answer("ftp_set_modtime"); }
+    DomainError ftp_chmod(const char*, int32_t) override { return Answer("ftp_chmod"); }
+    bool ftp_control_protected() override { return false; }
+    DomainError ftp_account(const char*) override { return Answer("ftp_account"); }
+    DomainError ftp_set_macb(bool) override { return Answer("ftp_set_macb"); }
+    DomainError ftp_toggle_dirstyle(bool*) override { return Answer("ftp_toggle_dirstyle"); }
+    DomainError ftp_set_mode(bool, bool) override { return Answer("ftp_set_mode"); }
+    DomainError ftp_set_port(unsigned long, uint16_t) override { return Answer("ftp_set_port"); }
+    DomainError ftp_pasv(uint32_t*, uint16_t*) override { return Answer("ftp_pasv"); }
+    DomainError ftp_epsv(uint32_t*, uint16_t*) override { return Answer("ftp_epsv"); }
+    DomainError ftp_setup_dataconn(long, bool, bool, const char*) override { return Answer("ftp_setup_dataconn"); }
+    DomainError ftp_disconnect_dataconn(bool) override { return Answer("ftp_disconnect_dataconn"); }
+    DomainError ftp_xfer(bool, const char*, bool, char*, size_t) override { return Answer("ftp_xfer"); }
+    DomainError ftp_cmd(const char*, char*) override { return Answer("ftp_cmd"); }
+    DomainError ftp_user(const char*, char*) override { return Answer("ftp_user"); }
+    DomainError ftp_index(const char*, char**) override { return Answer("ftp_index"); }
+    DomainError ftp_pbsz(uint32_t) override { return Answer("ftp_pbsz"); }
+    DomainError ftp_prot(bool, bool) override { return Answer("ftp_prot"); }
+    uint32_t ftp_protection_buffer_size() override { return 0; }
+    std::optional<std::vector<std::string>> ftp_peer_certificate() override { return {}; }
+    void ftp_reset_data_connection_logic() override { RecordCall("ftp_reset_data_connection_logic"); }
 
     // Standing answers and queued answers per operation ("ftp_tickle", ...).
     std::map<std::string, DomainError> answers;
@@ -129,15 +176,15 @@ public:
     bool connected = true;
     bool connectionLost = false;
     std::string serverMessage;
-    // The window id the engine's callbacks carry.
-    uint32_t callbackContext = 0;
+    // The window id the engine's callbacks carry (0 once detached).
+    uint32_t CallbackContext() const { return mWindowID; }
     // Calls the cancel-wake callback on every in-progress answer, as the
     // engines do while their streams wait.
     bool cancelWakeWhileWaiting = true;
 
 private:
     DomainError Answer(const std::string& operation);
-    CancelWakeCallback mCancelWake = nullptr;
+    void RecordCall(const std::string& operation);
 };
 
 // Installs every recording stand-in (with a FakeEngineClock) and clears
