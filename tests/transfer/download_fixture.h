@@ -76,14 +76,16 @@ protected:
     }
 
     // Feeds the stream in chunks of the given size; the last call carries
-    // the last flag. Returns the last result, or the first error.
-    OSErr Feed(Downloader& d, const std::string& stream, size_t chunk, FinishedFiles& finished)
+    // the last flag unless more is to follow. Returns the last result, or
+    // the first error.
+    OSErr Feed(Downloader& d, const std::string& stream, size_t chunk, FinishedFiles& finished,
+               bool endsDownload = true)
     {
         OSErr result = 0;
         size_t at = 0;
         do {
             const size_t n = std::min(chunk, stream.size() - at);
-            const bool last = at + n == stream.size();
+            const bool last = endsDownload && at + n == stream.size();
             result = d.download(stream.data() + at, static_cast<int64_t>(n), 0, last, finished);
             at += n;
             if (result < 0) return result;
