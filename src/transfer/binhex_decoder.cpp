@@ -93,12 +93,16 @@ OSErr Downloader::binhex_parse(FinishedFiles& finished)
         return kErrBinHexCorrupt;
     };
     const auto writeFork = [&]() -> OSErr {
-        int64_t& left = phase == kDataFork ? data_left : rsrc_left;
+        // The stored block is packed: its 64-bit fields are copied, not referenced.
+        const int64_t left = phase == kDataFork ? data_left : rsrc_left;
         const int64_t n = std::min(left, length - pos);
         if (n > 0) {
             if (OSErr error = download_output::Write(*this, Slot::BinHex, buffer + pos, n); error != 0) return error;
             crc = updateCRC16(buffer + pos, static_cast<long>(n), crc);
-            left -= n;
+            if (phase == kDataFork)
+                data_left = left - n;
+            else
+                rsrc_left = left - n;
             pos += n;
         }
         return 0;

@@ -54,17 +54,16 @@ OSErr CurrentForkSizes(const Utilities::FileRef& file, int32_t openFork, bool op
 // An open resource fork lives in memory until it is closed: it is stored
 // now (closed and opened again at its end), so that a saved state finds on
 // disk what it records.
-OSErr StoreOpenResourceFork(const Utilities::FileRef& file, int32_t& fork, bool isData)
+// fork is the record's fork number, by value (the stored block is packed).
+OSErr StoreOpenResourceFork(const Utilities::FileRef& file, int32_t fork, bool isData, int32_t& reopened)
 {
+    reopened = fork;
     if (fork == 0 || isData) return 0;
-    if (OSErr error = closeFork(static_cast<FSIORefNum>(fork)); error != 0) {
-        fork = 0;
-        return error;
-    }
-    fork = 0;
+    reopened = 0;
+    if (OSErr error = closeFork(static_cast<FSIORefNum>(fork)); error != 0) return error;
     FSIORefNum ref = 0;
     if (OSErr error = openFork(file, true, Utilities::fsWrPerm, ref); error != 0) return error;
-    fork = ref;
+    reopened = ref;
     return setForkPosition(ref, fsFromLEOF, 0);
 }
 
@@ -148,7 +147,10 @@ OSErr Downloader::save_state(SavedDownload& saved, std::string& handle)
     handle.clear();
     saved_data_size = saved_rsrc_size = saved_binhex_data_size = saved_binhex_rsrc_size = 0;
     if (Valid(out_file)) {
-        if (OSErr error = StoreOpenResourceFork(*out_file, out_fork, out_data_fork != 0); error != 0) return error;
+        int32_t fork = 0;
+        const OSErr stored = StoreOpenResourceFork(*out_file, out_fork, out_data_fork != 0, fork);
+        out_fork = fork;
+        if (stored != 0) return stored;
         uint64_t data = 0, rsrc = 0;
         if (OSErr error = CurrentForkSizes(*out_file, out_fork, out_data_fork != 0, data, rsrc); error != 0)
             return error;
@@ -156,8 +158,10 @@ OSErr Downloader::save_state(SavedDownload& saved, std::string& handle)
         saved_rsrc_size = rsrc;
     }
     if (Valid(binhex_file)) {
-        if (OSErr error = StoreOpenResourceFork(*binhex_file, binhex_fork, binhex_data_fork != 0); error != 0)
-            return error;
+        int32_t fork = 0;
+        const OSErr stored = StoreOpenResourceFork(*binhex_file, binhex_fork, binhex_data_fork != 0, fork);
+        binhex_fork = fork;
+        if (stored != 0) return stored;
         uint64_t data = 0, rsrc = 0;
         if (OSErr error = CurrentForkSizes(*binhex_file, binhex_fork, binhex_data_fork != 0, data, rsrc); error != 0)
             return error;
@@ -232,7 +236,6 @@ OSErr Downloader::restore_state(const std::string& handle)
     // Bytes written after the save are cut off; the staged bytes in the
     // block follow right after the cut.
     const auto reopen = [](const Utilities::FileRef& file, int32_t& fork, bool dataFork, uint64_t size) -> OSErr {
-        fork = 0;
         FSIORefNum ref = 0;
         if (OSErr error = openFork(file, !dataFork, Utilities::fsWrPerm, ref); error != 0) return error;
         OSErr error = setForkSize(ref, fsFromStart, static_cast<int64_t>(size));
@@ -246,15 +249,20 @@ OSErr Downloader::restore_state(const std::string& handle)
     };
     if (out_fork != 0) {
         const bool data = out_data_fork != 0;
-        if (OSErr error = reopen(*out_file, out_fork, data, data ? saved_data_size : saved_rsrc_size); error != 0)
+        int32_t fork = 0;
+        out_fork = 0;
+        if (OSErr error = reopen(*out_file, fork, data, data ? saved_data_size : saved_rsrc_size); error != 0)
             return error;
+        out_fork = fork;
     }
     if (binhex_fork != 0) {
         const bool data = binhex_data_fork != 0;
-        if (OSErr error =
-                reopen(*binhex_file, binhex_fork, data, data ? saved_binhex_data_size : saved_binhex_rsrc_size);
+        int32_t fork = 0;
+        binhex_fork = 0;
+        if (OSErr error = reopen(*binhex_file, fork, data, data ? saved_binhex_data_size : saved_binhex_rsrc_size);
             error != 0)
             return error;
+        binhex_fork = fork;
     }
     CurrentDownloadGlue().SetFormat(status, format);
     return 0;
