@@ -165,17 +165,16 @@ OSErr Downloader::binhex_parse(FinishedFiles& finished)
             }
             pos += 2;
             crc = 0;
-            if (OSErr error = download_output::CloseFork(*this, Slot::BinHex); error != 0) {
-                result = error;
-                break;
-            }
             if (phase == kDataFork) {
-                if (OSErr error = download_output::OpenFork(*this, Slot::BinHex, false); error != 0) {
-                    result = error;
-                    break;
-                }
+                result = download_output::SwitchToResourceFork(*this, Slot::BinHex);
+                if (result != 0) break;
+                result = 1;
                 phase = kResourceFork;
                 progress = true;
+                break;
+            }
+            if (OSErr error = download_output::CloseFork(*this, Slot::BinHex); error != 0) {
+                result = error;
                 break;
             }
             download_output::FinalInfo final;

@@ -152,6 +152,12 @@ OSErr CloseFork(Downloader& d, Slot slot)
     return error != 0 ? error : closeError;
 }
 
+OSErr SwitchToResourceFork(Downloader& d, Slot slot)
+{
+    if (OSErr error = CloseFork(d, slot); error != 0) return error;
+    return OpenFork(d, slot, false);
+}
+
 void CleanFinderFlags(uint8_t* finderInfo)
 {
     uint16_t flags = ReadBE16(finderInfo + 8);

@@ -29,6 +29,8 @@ OSErr OpenFork(Downloader& d, Slot slot, bool dataFork);
 OSErr Write(Downloader& d, Slot slot, const void* bytes, int64_t length);
 // Flushes the staging buffer and closes the open fork, if any.
 OSErr CloseFork(Downloader& d, Slot slot);
+// Closes the data fork and opens the resource fork.
+OSErr SwitchToResourceFork(Downloader& d, Slot slot);
 
 // The final Finder information (flags cleaned), extended information when
 // given, dates when not 0; then the folder is refreshed and the file handed

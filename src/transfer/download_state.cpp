@@ -2,11 +2,11 @@
 // aliases of its files and folder, and its three buffers, so that a
 // download can resume in a later run exactly where its decoder stopped.
 #include "core/exception_logging.h"
-#include "system/alias.h"
 #include "system/fork.h"
 #include "transfer/download_output.h"
 #include "transfer/downloader.h"
 #include "transfer/format_codes.h"
+#include "transfer/stored_aliases.h"
 
 #include <cstring>
 #include <limits>
@@ -18,24 +18,6 @@ constexpr char kStateTag[4] = {'b', 'S', 'S', 'D'};
 bool Valid(const std::optional<Utilities::FileRef>& file)
 {
     return file && Utilities::FileRef::TryMake(*file).has_value();
-}
-
-OSErr AppendAlias(std::string& handle, const std::optional<Utilities::FileRef>& item)
-{
-    if (!Valid(item)) {
-        AppendLE32(handle, 0);
-        return 0;
-    }
-    try {
-        const Utilities::Alias alias(*item);
-        const auto& record = alias.GetRecord();
-        AppendLE32(handle, static_cast<uint32_t>(record.size()));
-        handle.append(reinterpret_cast<const char*>(record.data()), record.size());
-        return 0;
-    } catch (...) {
-        LogCurrentException();
-        return static_cast<OSErr>(OSStatusFromCurrentException());
-    }
 }
 
 // The sizes of both forks, the open one as it is now.
@@ -67,22 +49,12 @@ OSErr StoreOpenResourceFork(const Utilities::FileRef& file, int32_t fork, bool i
     return setForkPosition(ref, fsFromLEOF, 0);
 }
 
-OSErr ResolveAlias(const std::string& handle, size_t& offset, std::optional<Utilities::FileRef>& item)
+// The alias at offset, resolved; -21017 when its length runs past the end.
+OSErr ReadAlias(const std::string& handle, size_t& offset, std::optional<Utilities::FileRef>& item)
 {
-    uint32_t length = 0;
-    if (!ReadLE32(handle, offset, length) || handle.size() - offset < length) return kErrNotSavedState;
-    item.reset();
-    if (length == 0) return 0;
-    try {
-        const Utilities::Alias alias(std::vector<uint8_t>(handle.begin() + std::ptrdiff_t(offset),
-                                                          handle.begin() + std::ptrdiff_t(offset + length)));
-        offset += length;
-        item = alias.Resolve();
-        return item ? OSErr(0) : OSErr(-43);  // fnfErr
-    } catch (...) {
-        LogCurrentException();
-        return static_cast<OSErr>(OSStatusFromCurrentException());
-    }
+    std::string record;
+    if (!ReadCounted(handle, offset, record)) return kErrNotSavedState;
+    return ResolveAliasRecord(record, item);
 }
 
 bool IsFlag(uint8_t value)
@@ -172,7 +144,7 @@ OSErr Downloader::save_state(SavedDownload& saved, std::string& handle)
     AppendLE32(handle, static_cast<uint32_t>(kDownloaderBlockSize));
     handle.append(reinterpret_cast<const char*>(static_cast<const DownloaderBlock*>(this)), kDownloaderBlockSize);
     for (const auto* item : {&out_file, &binhex_file, &dest_folder})
-        if (OSErr error = AppendAlias(handle, *item); error != 0) return error;
+        if (OSErr error = AppendAliasRecord(handle, *item); error != 0) return error;
     in_buffer->SaveToHandle(handle);
     rle_state->Save(handle);
     binhex_buffer->SaveToHandle(handle);
@@ -208,9 +180,9 @@ OSErr Downloader::restore_state(const std::string& handle)
     if (!IsPlausible(image)) return kErrNotSavedState;
 
     std::optional<Utilities::FileRef> outFile, binhexFile, destFolder;
-    if (OSErr error = ResolveAlias(handle, offset, outFile); error != 0) return error;
-    if (OSErr error = ResolveAlias(handle, offset, binhexFile); error != 0) return error;
-    if (OSErr error = ResolveAlias(handle, offset, destFolder); error != 0) return error;
+    if (OSErr error = ReadAlias(handle, offset, outFile); error != 0) return error;
+    if (OSErr error = ReadAlias(handle, offset, binhexFile); error != 0) return error;
+    if (OSErr error = ReadAlias(handle, offset, destFolder); error != 0) return error;
     if ((image.out_fork != 0 && !outFile) || (image.binhex_fork != 0 && !binhexFile)) return kErrNotSavedState;
 
     auto inBuffer = std::make_unique<OutletPtr>();

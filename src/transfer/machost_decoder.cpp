@@ -94,19 +94,13 @@ OSErr Downloader::mac_host_dnld(const uint8_t* bytes, int64_t length, FinishedFi
                 break;
             }
             if (machost_left > 0) break;
-            if (OSErr error = download_output::CloseFork(*this, Slot::Main); error != 0) {
+            if (OSErr error = phase == kDataFork ? download_output::SwitchToResourceFork(*this, Slot::Main)
+                                                 : download_output::CloseFork(*this, Slot::Main);
+                error != 0) {
                 result = error;
                 break;
             }
-            if (phase == kDataFork) {
-                if (OSErr error = download_output::OpenFork(*this, Slot::Main, false); error != 0) {
-                    result = error;
-                    break;
-                }
-                phase = kResourceLength;
-            } else {
-                phase = machost_extended ? kTrailer : kCommentAndEnd;
-            }
+            phase = phase == kDataFork ? kResourceLength : (machost_extended ? kTrailer : kCommentAndEnd);
             progress = true;
             break;
         case kTrailer:
