@@ -125,7 +125,7 @@ OSErr Downloader::binhex_parse(FinishedFiles& finished)
                 result = error;
                 break;
             }
-            bytes_written = std::max<int64_t>(bytes_written, 1);
+            if (bytes_written < 1) bytes_written = 1;
             decoding = 1;
             phase = kLengths;
             pos += need;

@@ -69,7 +69,7 @@ OSErr Downloader::mac_host_dnld(const uint8_t* bytes, int64_t length, FinishedFi
                 result = error;
                 break;
             }
-            bytes_written = std::max<int64_t>(bytes_written, 1);
+            if (bytes_written < 1) bytes_written = 1;
             decoding = 1;
             if (OSErr error = download_output::OpenFork(*this, Slot::Main, true); error != 0) {
                 result = error;
