@@ -134,26 +134,23 @@ OSErr Downloader::appsingle_dnld(const uint8_t* bytes, int64_t length, FinishedF
                     result = kErrNotAppleSingle;  // data after the last entry
                     break;
                 }
-                if (file_created) {
-                    download_output::FinalInfo final;
-                    if (have_finder_info) {
-                        std::copy(std::begin(finder_info), std::end(finder_info), final.finderInfo.begin());
-                        final.extendedFinderInfo = ext_finder_info;
-                    }
-                    if (have_dates) {
-                        final.createDate = as_create;
-                        final.modifyDate = as_modify;
-                    }
-                    if (have_comment) final.comment = Utilities::FromMacRoman(as_comment);
-                    if (OSErr error = download_output::FinishDecodedFile(*this, Slot::Main, final, finished);
-                        error != 0) {
-                        result = error;
-                        break;
-                    }
+                if (!file_created) {  // no fork entry: nothing to make
+                    decoding = 0;
+                    phase = kDone;
+                    result = 0;
+                    break;
                 }
-                decoding = 0;
-                phase = kDone;
-                result = 0;
+                download_output::FinalInfo final;
+                if (have_finder_info) {
+                    std::copy(std::begin(finder_info), std::end(finder_info), final.finderInfo.begin());
+                    final.extendedFinderInfo = ext_finder_info;
+                }
+                if (have_dates) {
+                    final.createDate = as_create;
+                    final.modifyDate = as_modify;
+                }
+                if (have_comment) final.comment = Utilities::FromMacRoman(as_comment);
+                result = download_output::FinishDecodedFile(*this, Slot::Main, final, finished, kDone);
                 break;
             }
             const auto e = as_entries[as_entry];  // a copy: the block is packed

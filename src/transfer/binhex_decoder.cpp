@@ -179,13 +179,7 @@ OSErr Downloader::binhex_parse(FinishedFiles& finished)
             }
             download_output::FinalInfo final;
             std::copy(std::begin(finder_info), std::begin(finder_info) + 10, final.finderInfo.begin());
-            if (OSErr error = download_output::FinishDecodedFile(*this, Slot::BinHex, final, finished); error != 0) {
-                result = error;
-                break;
-            }
-            phase = kDone;
-            decoding = 0;
-            result = 0;
+            result = download_output::FinishDecodedFile(*this, Slot::BinHex, final, finished, kDone);
             break;
         }
         default:

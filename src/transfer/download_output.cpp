@@ -173,7 +173,8 @@ void RefreshFolderOf(const Utilities::FileRef& file)
     flushVolumeOf(file);
 }
 
-OSErr FinishDecodedFile(Downloader& d, Slot slot, const FinalInfo& info, FinishedFiles& finished)
+OSErr FinishDecodedFile(Downloader& d, Slot slot, const FinalInfo& info, FinishedFiles& finished,
+                        uint32_t donePhase)
 {
     SlotFields f = Fields(d, slot);
     if (!f.file) return -43;
@@ -197,6 +198,8 @@ OSErr FinishDecodedFile(Downloader& d, Slot slot, const FinalInfo& info, Finishe
     f.file = placed;
     RefreshFolderOf(placed);
     CurrentDownloadGlue().PostProcess({placed, std::nullopt, d.decode != 0, false}, finished);
+    d.decoding = 0;
+    d.phase = donePhase;
     return 0;
 }
 

@@ -190,13 +190,7 @@ OSErr Downloader::mac_binary_dnld(const uint8_t* bytes, int64_t length, bool las
                 final.comment = Utilities::FromMacRoman(std::string(reinterpret_cast<const char*>(in.Data()), mb_comment_len));
             in.Consume(mb_comment_len);
             mb_comment_len = 0;
-            if (OSErr error = download_output::FinishDecodedFile(*this, Slot::Main, final, finished); error != 0) {
-                result = error;
-                break;
-            }
-            decoding = 0;
-            phase = kDone;
-            result = 0;
+            result = download_output::FinishDecodedFile(*this, Slot::Main, final, finished, kDone);
             break;
         }
         default:

@@ -132,13 +132,7 @@ OSErr Downloader::mac_host_dnld(const uint8_t* bytes, int64_t length, FinishedFi
                 result = kErrNotMacHost;  // data after the end
                 break;
             }
-            if (OSErr error = download_output::FinishDecodedFile(*this, Slot::Main, final, finished); error != 0) {
-                result = error;
-                break;
-            }
-            decoding = 0;
-            phase = kDone;
-            result = 0;
+            result = download_output::FinishDecodedFile(*this, Slot::Main, final, finished, kDone);
             break;
         }
         default:
