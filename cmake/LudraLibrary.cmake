@@ -21,6 +21,8 @@ function(ludra_tests folder)
     set(target ${folder}_${base})
     add_executable(${target} ${test_source})
     if(NOT ARG_NO_SERVICES)
+      # The recorders are installed before the first test.
+      target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/headless_environment.cpp)
       target_link_libraries(${target} PRIVATE ludra_test_services)
     endif()
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} ludra_test_support GTest::gtest GTest::gmock)

@@ -26,6 +26,10 @@ void ExpectQuietDefaults()
 
 TEST(Services, QuietDefaultsAnswerUntilAServiceIsInstalledAndAgainAfterwards)
 {
+    // Test programs start with the recorders installed; take them away first.
+    InstallAlerts(nullptr);
+    InstallTextWindows(nullptr);
+    InstallNotifications(nullptr);
     ExpectQuietDefaults();
 
     test_support::InstallHeadlessServices();
