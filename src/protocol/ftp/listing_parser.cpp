@@ -1,0 +1,898 @@
+#include "protocol/ftp/listing_parser.h"
+
+#include "protocol/ftp/local_dates.h"
+
+#include "core/dates1904.h"
+#include "core/text_conversion.h"
+#include "core/text_encoding.h"
+#include "model/listing_entry_conversions.h"
+#include "prefs/preferences_table.h"
+#include "system/date_text.h"
+#include "system/text_utilities.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+// ---- Character classes (the C locale's) ----
+
+// One table lookup per byte: the parser looks at every byte of a line
+// several times.
+enum : uint8_t { kWhite = 1, kDigit = 2, kLetter = 4, kHigh = 8 };
+
+constexpr std::array<uint8_t, 256> MakeClasses()
+{
+    std::array<uint8_t, 256> classes{};
+    for (int c = 0; c < 256; ++c) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') classes[c] |= kWhite;
+        if (c >= '0' && c <= '9') classes[c] |= kDigit;
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) classes[c] |= kLetter;
+        if (c >= 0x80) classes[c] |= kHigh;
+    }
+    return classes;
+}
+
+constexpr std::array<uint8_t, 256> kClasses = MakeClasses();
+
+bool Is(char c, uint8_t classes)
+{
+    return (kClasses[static_cast<unsigned char>(c)] & classes) != 0;
+}
+
+bool IsDigit(char c)
+{
+    return Is(c, kDigit);
+}
+
+bool IsWhite(char c)
+{
+    return Is(c, kWhite);
+}
+
+bool IsLetter(char c)
+{
+    return Is(c, kLetter);
+}
+
+// Month names and unit words of localised listings may use any byte above
+// ASCII.
+bool IsLetterOrHigh(char c)
+{
+    return Is(c, kLetter | kHigh);
+}
+
+char Lower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix)
+{
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (Lower(a[i]) != Lower(b[i])) return false;
+    }
+    return true;
+}
+
+bool ContainsNoCase(std::string_view text, std::string_view needle)
+{
+    for (size_t i = 0; i + needle.size() <= text.size(); ++i) {
+        if (EqualNoCase(text.substr(i, needle.size()), needle)) return true;
+    }
+    return false;
+}
+
+// A cursor over a line that never reads past its end: at() is NUL there.
+class Cursor {
+public:
+    explicit Cursor(std::string_view text, size_t position = 0) : mText(text), mPosition(position) {}
+    char at(size_t offset = 0) const
+    {
+        const size_t i = mPosition + offset;
+        return i < mText.size() ? mText[i] : '\0';
+    }
+    bool digitAt(size_t offset) const { return IsDigit(at(offset)); }
+    size_t position() const { return mPosition; }
+    void advance(size_t count) { mPosition += count; }
+    bool atEnd() const { return mPosition >= mText.size(); }
+    void skipWhite()
+    {
+        while (!atEnd() && IsWhite(at())) ++mPosition;
+    }
+    // Moves to the next run of digits and reads it (saturating); false when
+    // there is none.
+    bool nextNumber(int64_t& value)
+    {
+        while (!atEnd() && !IsDigit(at())) ++mPosition;
+        if (atEnd()) return false;
+        value = readDigits();
+        return true;
+    }
+    // The run of digits here, possibly empty (then 0).
+    int64_t readDigits()
+    {
+        int64_t value = 0;
+        while (!atEnd() && IsDigit(at())) {
+            if (value < (INT64_MAX - 9) / 10) value = value * 10 + (at() - '0');
+            ++mPosition;
+        }
+        return value;
+    }
+
+private:
+    std::string_view mText;
+    size_t mPosition;
+};
+
+int MonthFromName(std::string_view name)
+{
+    if (name.size() < 3) return 0;
+    static constexpr char kMonths[] = "janfebmaraprmayjunjulaugsepoctnovdec";
+    const char a = Lower(name[0]), b = Lower(name[1]), c = Lower(name[2]);
+    for (int month = 0; month < 12; ++month) {
+        if (kMonths[month * 3] == a && kMonths[month * 3 + 1] == b && kMonths[month * 3 + 2] == c) return month + 1;
+    }
+    return 0;
+}
+
+// Two-digit years of DOS lines and the comma form.
+int64_t WidenYear(int64_t year)
+{
+    if (year < 40) return year + 2000;
+    if (year < 100) return year + 1900;
+    return year;
+}
+
+// Text of the connection's encoding as UTF-8. Most listings are ASCII or
+// already UTF-8, which pass without a conversion; the rest go through the
+// transcoder, which raises when the text cannot be converted.
+bool AsciiMapsToItself(uint32_t encoding)
+{
+    return encoding == Utilities::encodingUTF8.value() || encoding == 0 /* Mac Roman */ || encoding == 0x0201 /* ISO Latin 1 */ ||
+           encoding == 0x0500 /* Windows Latin 1 */;
+}
+
+bool PassesUnconverted(std::string_view text, uint32_t encoding)
+{
+    return (AsciiMapsToItself(encoding) && Utilities::IsASCII(text.data(), text.size())) ||
+           (encoding == Utilities::encodingUTF8.value() && Utilities::IsValidUTF8(text.data(), text.size()));
+}
+
+std::string Converted(const std::string& text, uint32_t encoding, bool orMacRoman)
+{
+    return orMacRoman ? Utilities::FromEncodingOrMacRoman(text, Utilities::TextEncoding(encoding))
+                      : Utilities::FromEncoding(text, Utilities::TextEncoding(encoding));
+}
+
+uint32_t InternName(InternedStringTable& names, std::string_view word, uint32_t encoding)
+{
+    if (PassesUnconverted(word, encoding)) return names.Intern(word);
+    return names.Intern(Converted(std::string(word), encoding, true));
+}
+
+// The whitespace-separated word that ends just before end, not reaching
+// below floor; empty when there is none.
+std::string_view WordBefore(std::string_view line, size_t& end, size_t floor)
+{
+    size_t i = end;
+    while (i > floor && IsWhite(line[i - 1])) --i;
+    const size_t wordEnd = i;
+    while (i > floor && !IsWhite(line[i - 1])) --i;
+    end = i;
+    return line.substr(i, wordEnd - i);
+}
+
+// ---- Unix lines ----
+
+// The nine permission characters after the type; 0 unless all are valid.
+uint32_t ReadPermissions(std::string_view line)
+{
+    uint32_t bits = 0;
+    for (size_t triplet = 0; triplet < 3; ++triplet) {
+        const size_t at = 1 + triplet * 3;
+        if (at + 2 >= line.size()) return 0;
+        const char read = line[at], write = line[at + 1], execute = line[at + 2];
+        uint32_t value = 0;
+        if (Lower(read) == 'r' || Lower(read) == 'x') {
+            value |= 4;
+        } else if (read != '-') {
+            return 0;
+        }
+        if (Lower(write) == 'w') {
+            value |= 2;
+        } else if (write != '-') {
+            return 0;
+        }
+        if (Lower(execute) == 'x' || execute == 's' || execute == 't') {
+            value |= 1;
+        } else if (execute != 'S' && execute != 'T' && execute != '-') {
+            return 0;
+        }
+        bits = (bits << 3) | value;
+    }
+    return kCodedPermissionsValid | bits;
+}
+
+// Skips count fields, each optional whitespace followed by a word.
+size_t SkipFields(std::string_view line, size_t position, int count)
+{
+    for (int field = 0; field < count; ++field) {
+        while (position < line.size() && IsWhite(line[position])) ++position;
+        while (position < line.size() && !IsWhite(line[position])) ++position;
+    }
+    return std::min(position, line.size());
+}
+
+struct DateMatch {
+    size_t position = 0;   // where the date begins
+    size_t nameStart = 0;  // where the name begins
+    int64_t seconds = 0;
+};
+
+// "Mar  4 12:30 ", "Dec 24  2019 ", "Jan 5, 2019 3:04 pm ".
+bool MatchMonthFirstDate(std::string_view line, size_t start, LocalDates& dates, DateMatch& match)
+{
+    Cursor c(line, start);
+    if (!(IsLetterOrHigh(c.at(0)) && IsLetterOrHigh(c.at(1)) && IsLetterOrHigh(c.at(2)))) return false;
+    c.advance(3);
+    if (IsLetterOrHigh(c.at()) || c.at() == '.') c.advance(1);
+    if (c.at() != ' ') return false;
+    c.advance(1);
+    if (c.at() == ' ') c.advance(1);
+    if (!c.digitAt(0)) return false;
+    int64_t day = c.at() - '0';
+    c.advance(1);
+    if (c.digitAt(0)) {
+        day = day * 10 + (c.at() - '0');
+        c.advance(1);
+    }
+    if (day < 1 || day > 31) return false;
+    const int month = MonthFromName(line.substr(start, 3));
+
+    const auto hourMinuteShape = [&c](size_t o) {
+        return c.digitAt(o) && (c.at(o + 1) == ':' || c.digitAt(o + 1)) && c.digitAt(o + 2) &&
+               (c.at(o + 3) == ' ' || c.digitAt(o + 3)) && c.at(o + 4) == ' ';
+    };
+    int64_t year, hour = 0, minute = 0;
+    if (c.at() == ' ' && c.digitAt(1) && c.digitAt(2) && c.digitAt(3) && c.digitAt(4) && c.at(5) == ' ') {
+        c.advance(6);
+        match.nameStart = c.position();
+    } else if ((c.at() == ' ' && c.digitAt(1) && hourMinuteShape(2)) || (c.at() == ' ' && c.at(1) == ' ' && hourMinuteShape(2))) {
+        c.advance(7);
+        match.nameStart = c.position();
+    } else if (c.at() == ',') {
+        Cursor comma(line, c.position() + 1);
+        comma.skipWhite();
+        if (!comma.digitAt(0)) return false;
+        year = comma.readDigits();
+        if (year > 3000 || !IsWhite(comma.at())) return false;
+        comma.skipWhite();
+        if (!comma.digitAt(0)) return false;
+        hour = comma.readDigits();
+        if (hour < 1 || hour > 12 || comma.at() != ':') return false;
+        comma.advance(1);
+        if (!comma.digitAt(0)) return false;
+        minute = comma.readDigits();
+        if (minute >= 60 || comma.atEnd()) return false;
+        comma.advance(1);
+        const char a = Lower(comma.at()), m = Lower(comma.at(1));
+        if (!((a == 'a' || a == 'p') && m == 'm' && comma.at(2) == ' ')) return false;
+        comma.advance(3);
+        comma.skipWhite();
+        if (a == 'p' && hour < 12) hour += 12;
+        if (a == 'a' && hour == 12) hour = 0;
+        match.position = start;
+        match.nameStart = comma.position();
+        match.seconds = dates.Seconds(WidenYear(year), month, day, hour, minute, 0);
+        return true;
+    } else {
+        return false;
+    }
+
+    // The number after the day: a time of this year (or last year, for a
+    // time more than a day ahead), else a year.
+    Cursor values(line, start + 3);
+    int64_t ignoredDay = 0, n = 0;
+    values.nextNumber(ignoredDay);
+    values.nextNumber(n);
+    if (values.at() == ':' && n <= 23) {
+        hour = n;
+        values.nextNumber(minute);
+        const int64_t now = CurrentMacSeconds();
+        year = dates.YearOf(now);
+        int64_t seconds = dates.Seconds(year, month, day, hour, minute, 0);
+        if (seconds > now + 86400) {
+            seconds = dates.Seconds(year - 1, month, day, hour, minute, 0);
+        }
+        match.seconds = seconds;
+    } else {
+        match.seconds = dates.Seconds(n, month, day, 0, 0, 0);
+    }
+    match.position = start;
+    return true;
+}
+
+// Numbers with unit words between them, as localised listings write dates.
+bool MatchNumbersFirstDate(std::string_view line, size_t start, LocalDates& dates, DateMatch& match)
+{
+    Cursor c(line, start);
+    const auto high = [&c](size_t o) { return IsLetterOrHigh(c.at(o)); };
+    if (!((c.at(0) == ' ' || c.digitAt(0)) && c.digitAt(1) && high(2) && high(3) && high(4) && high(5) &&
+          c.at(6) == ' ' && (c.at(7) == ' ' || c.digitAt(7)) && c.digitAt(8) && high(9) && high(10) &&
+          c.at(11) == ' ' && c.digitAt(12) && c.digitAt(13) && c.digitAt(14) && c.digitAt(15) && high(16) &&
+          high(17) && c.at(18) == ' ')) {
+        return false;
+    }
+    int64_t month = 0, day = 0, year = 0;
+    c.nextNumber(month);
+    c.nextNumber(day);
+    c.nextNumber(year);
+    match.position = start;
+    match.nameStart = start + 19;
+    match.seconds = dates.Seconds(year, month, day, 0, 0, 0);
+    return true;
+}
+
+// Ends a link's name before its " -> target".
+void CutLinkTarget(std::string& line)
+{
+    if (line.size() < 8) return;
+    for (size_t i = line.size() - 4; i >= 4; --i) {
+        if (line[i] == ' ' && line[i + 1] == '-' && line[i + 2] == '>' && IsWhite(line[i + 3])) {
+            line.resize(i);
+            return;
+        }
+    }
+}
+
+// ---- DOS lines ----
+
+bool IsDOSLine(std::string_view line)
+{
+    Cursor c(line);
+    if (!(c.digitAt(0) && c.digitAt(1) && c.at(2) == '-' && c.digitAt(3) && c.digitAt(4) && c.at(5) == '-' &&
+          c.digitAt(6) && c.digitAt(7))) {
+        return false;
+    }
+    c.advance(8);
+    if (c.digitAt(0) && c.digitAt(1)) c.advance(2);
+    if (!IsWhite(c.at())) return false;
+    c.skipWhite();
+    if (!(c.digitAt(0) && c.digitAt(1) && c.at(2) == ':' && c.digitAt(3) && c.digitAt(4))) return false;
+    c.advance(5);
+    if (!(c.at() == 'A' || c.at() == 'P' || IsWhite(c.at()))) return false;
+    c.advance(1);
+    if (!(c.at() == 'M' || IsWhite(c.at()))) return false;
+    c.advance(1);
+    c.skipWhite();
+    return c.digitAt(0) || c.at() == '<';
+}
+
+// "02-21-19  03:04PM       <DIR>          Projects"; leaves the name in line.
+void ParseDOSLine(std::string& line, LocalDates& dates, CodedFFname& entry)
+{
+    Cursor c(line);
+    int64_t month = 0, day = 0, year = 0, hour = 0, minute = 0;
+    c.nextNumber(month);
+    c.nextNumber(day);
+    c.nextNumber(year);
+    c.nextNumber(hour);
+    c.nextNumber(minute);
+    if (c.at() == 'P' && hour < 12) hour += 12;
+    if (c.at() == 'A' && hour == 12) hour = 0;
+    entry.ldate = dates.Seconds(WidenYear(year), month, day, hour, minute, 0);
+    c.advance(2);
+    c.skipWhite();
+    if (std::string_view(line).substr(c.position(), 5) == "<DIR>") {
+        entry.code = kCodedKindFolder;
+        entry.size = -1;
+        c.advance(5);
+    } else {
+        entry.code = kCodedKindFile;
+        int64_t size = 0;
+        c.nextNumber(size);
+        entry.size = size;
+    }
+    c.skipWhite();
+    line.erase(0, c.position());
+}
+
+// ---- VM/CMS lines ----
+
+// A number here is a run of digits that does not continue a word ("A1" is a
+// file mode, not a number).
+bool NextFreeNumber(std::string_view line, size_t& position, int64_t& value)
+{
+    while (position < line.size()) {
+        if (IsDigit(line[position]) && (position == 0 || !IsLetter(line[position - 1]))) {
+            Cursor c(line, position);
+            value = c.readDigits();
+            position = c.position();
+            return true;
+        }
+        ++position;
+    }
+    return false;
+}
+
+void ParseVMCMSLine(std::string& line, LocalDates& dates, CodedFFname& entry)
+{
+    size_t white = 0;
+    while (white < line.size() && !IsWhite(line[white])) ++white;
+    std::string name = line.substr(0, white);
+    size_t position = white;
+    if (white < line.size()) {
+        Cursor c(line, white);
+        c.skipWhite();
+        size_t wordEnd = c.position();
+        while (wordEnd < line.size() && !IsWhite(line[wordEnd])) ++wordEnd;
+        name += '.';
+        name += line.substr(c.position(), wordEnd - c.position());
+        position = wordEnd;
+    }
+    const std::string_view rest(line);
+    int64_t a = 0, b = 0, cc = 0;
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".DIR") == 0) {
+        name.resize(name.size() - 4);
+        entry.code = kCodedKindFolder;
+    } else {
+        int64_t recordLength = 0, records = 0, skipped = 0;
+        if (NextFreeNumber(rest, position, recordLength) && NextFreeNumber(rest, position, records)) {
+            entry.size = (records != 0 && recordLength > INT64_MAX / records) ? INT64_MAX : recordLength * records;
+        }
+        NextFreeNumber(rest, position, skipped);
+    }
+    if (NextFreeNumber(rest, position, a) && NextFreeNumber(rest, position, b) &&
+        NextFreeNumber(rest, position, cc)) {
+        int64_t year, month, day;
+        if (a >= 1 && a <= 12 && b >= 1 && b <= 31) {
+            month = a, day = b, year = cc;
+        } else {
+            year = a, month = b, day = cc;
+        }
+        if (year < 100) year += 1900;
+        if (year < 1960) year += 100;
+        int64_t hour = 0, minute = 0, second = 0;
+        if (NextFreeNumber(rest, position, hour) && NextFreeNumber(rest, position, minute) &&
+            NextFreeNumber(rest, position, second) && second <= 59 && minute <= 59 && hour <= 23 && day >= 1 &&
+            day <= 31 && month >= 1 && month <= 12 && year >= 1960 && year <= 3000) {
+            entry.ldate = dates.Seconds(year, month, day, hour, minute, second);
+        }
+    }
+    line = name;
+}
+
+// ---- Fact lines and EPLF ----
+
+// " name=value;name=value; name": one or more facts after the first
+// character, then a space.
+bool LooksLikeFactLine(std::string_view line)
+{
+    if (line.empty() || line[0] != ' ') return false;
+    size_t i = 1;
+    int facts = 0;
+    while (i < line.size() && line[i] != ' ') {
+        const size_t nameStart = i;
+        while (i < line.size() && ListingSeparators(line[i])) ++i;
+        if (i == nameStart || i >= line.size() || line[i] != '=') return false;
+        ++i;
+        while (i < line.size() && ListingSeparators(line[i])) ++i;
+        if (i >= line.size() || line[i] != ';') return false;
+        ++i;
+        ++facts;
+    }
+    return facts > 0 && i < line.size();
+}
+
+// Reads the facts up to the space before the name; false for a line that
+// ends before that space (not an entry).
+bool ParseFacts(std::string& line, CodedFFname& entry)
+{
+    size_t i = 1;
+    while (i < line.size() && line[i] != ' ') {
+        const size_t nameStart = i;
+        while (i < line.size() && line[i] != '=' && line[i] != ';' && line[i] != ' ') ++i;
+        const std::string_view name = std::string_view(line).substr(nameStart, i - nameStart);
+        std::string_view value;
+        if (i < line.size() && line[i] == '=') {
+            const size_t valueStart = ++i;
+            while (i < line.size() && line[i] != ';' && line[i] != ' ') ++i;
+            value = std::string_view(line).substr(valueStart, i - valueStart);
+        }
+        if (i < line.size() && line[i] == ';') ++i;
+
+        if (EqualNoCase(name, "type")) {
+            if (EqualNoCase(value, "dir")) entry.code = kCodedKindFolder;
+            if (EqualNoCase(value, "file")) entry.code = kCodedKindFile;
+        } else if (EqualNoCase(name, "size") && !value.empty()) {
+            Cursor c(value);
+            entry.size = c.readDigits();
+        } else if (EqualNoCase(name, "modify") && value.size() >= 12) {
+            // At most 14 digits are read; a time without seconds gets ":00".
+            char stamp[16] = "00000000000000";
+            std::memcpy(stamp, value.data(), std::min<size_t>(value.size(), 14));
+            entry.ldate = parseServerTimestamp(stamp);
+        } else if (EqualNoCase(name, "UNIX.mode") && value.size() >= 4 && value[0] == '0' &&
+                   value[1] >= '0' && value[1] <= '7' && value[2] >= '0' && value[2] <= '7' && value[3] >= '0' &&
+                   value[3] <= '7') {
+            entry.permissions =
+                kCodedPermissionsValid | uint32_t((value[1] - '0') << 6 | (value[2] - '0') << 3 | (value[3] - '0'));
+        }
+    }
+    if (i >= line.size()) return false;
+    line.erase(0, i + 1);
+    return true;
+}
+
+// "+i8388621.29609,m824255902,/,\tdev". True when the line had a tab and the
+// name is left in line; otherwise the facts read so far stay in the entry.
+bool ParseEPLF(std::string& line, CodedFFname& entry)
+{
+    const size_t tab = line.find('\t');
+    const std::string_view facts = std::string_view(line).substr(1, tab == std::string::npos ? line.size() : tab - 1);
+    size_t start = 0;
+    while (start < facts.size()) {
+        size_t end = facts.find(',', start);
+        if (end == std::string_view::npos) end = facts.size();
+        const std::string_view fact = facts.substr(start, end - start);
+        Cursor c(fact, 1);
+        if (!fact.empty()) {
+            switch (fact[0]) {
+            case 'm':
+                entry.ldate = c.readDigits() + kSecondsFrom1904To1970;
+                break;
+            case 'r':
+                entry.code = kCodedKindFile;
+                break;
+            case '/':
+                entry.code = kCodedKindFolder;
+                break;
+            case 's':
+                entry.size = c.readDigits();
+                break;
+            case 'u':
+                if (fact.size() == 5 && fact[1] == 'p' && fact[2] >= '0' && fact[2] <= '7' && fact[3] >= '0' &&
+                    fact[3] <= '7' && fact[4] >= '0' && fact[4] <= '7') {
+                    entry.permissions = kCodedPermissionsValid |
+                                        uint32_t((fact[2] - '0') << 6 | (fact[3] - '0') << 3 | (fact[4] - '0'));
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        start = end + 1;
+    }
+    if (tab == std::string::npos) return false;
+    line.erase(0, tab + 1);
+    return true;
+}
+
+// ---- VMS names ----
+
+// "BASE.DIR" or "BASE.DIR;N" become the subfolder notation "[.BASE]".
+bool MakeVMSFolderName(std::string& name)
+{
+    size_t end = name.size();
+    const size_t semicolon = name.rfind(';');
+    if (semicolon != std::string::npos) {
+        for (size_t i = semicolon + 1; i < name.size(); ++i) {
+            if (!IsDigit(name[i])) return false;
+        }
+        if (semicolon + 1 == name.size()) return false;
+        end = semicolon;
+    }
+    if (end < 5 || !EqualNoCase(std::string_view(name).substr(end - 4, 4), ".DIR")) return false;
+    name = "[." + name.substr(0, end - 4) + "]";
+    return true;
+}
+
+void StripVMSVersion(std::string& name)
+{
+    const size_t semicolon = name.rfind(';');
+    if (semicolon == std::string::npos || semicolon + 1 == name.size()) return;
+    for (size_t i = semicolon + 1; i < name.size(); ++i) {
+        if (!IsDigit(name[i])) return;
+    }
+    name.resize(semicolon);
+}
+
+enum class Format { Unix, VMS, VMCMS, NameOnly, None };
+
+Format FormatOfServerType(int serverType)
+{
+    switch (serverType) {
+    case 1: case 3: case 8: case 9: case 10: case 11: case 12: case 13: case 16: case 17: case 18:
+        return Format::Unix;
+    case 2:
+        return Format::VMS;
+    case 4:
+        return Format::VMCMS;
+    case 6: case 7: case 19:
+        return Format::NameOnly;
+    default:
+        return Format::None;
+    }
+}
+
+}  // namespace
+
+bool LooksLikeUnixPermissions(const char* text)
+{
+    const std::string_view t(text, strnlen(text, 12));
+    const auto at = [&t](size_t i) { return i < t.size() ? t[i] : '\0'; };
+    if (std::strchr("ABCDFPSabcdlmps-", at(0)) && at(0) != '\0' && (at(1) == '-' || at(1) == 'x' || at(1) == 'r') &&
+        (at(2) == 'w' || at(2) == '-') && (at(3) == 'S' || at(3) == 's' || at(3) == 'x' || at(3) == '-')) {
+        return true;
+    }
+    return (at(0) == 'd' || at(0) == '-') && at(1) == ' ' && at(2) == '[' && at(11) == ']';
+}
+
+bool ListingSeparators(char c)
+{
+    return IsDigit(c) || IsLetter(c) || (c != '\0' && std::strchr(",.:!@#$%^&()-_+?/'\"", c));
+}
+
+ListingParser::ListingParser(InternedStringTable& names, std::function<int()> getServerType,
+                             std::function<void(int)> setServerType, std::function<bool()> serverTypeKnown,
+                             std::function<void(bool)> setServerTypeTentative)
+    : GetServerType(std::move(getServerType)),
+      SetServerType(std::move(setServerType)),
+      ServerTypeKnown(std::move(serverTypeKnown)),
+      SetServerTypeTentative(std::move(setServerTypeTentative)),
+      mNames(&names)
+{
+}
+
+void ListingParser::Reset()
+{
+    mUnixLines = 0;
+    mOtherLines = 0;
+    mVMSPending = false;
+    mDates.Clear();
+}
+
+void ListingParser::ParseDate(std::string& line, int serverType, uint32_t encoding, InternedStringTable& names,
+                              CodedFFname& entry)
+{
+    LocalDates& dates = mDates;
+    const std::string_view text(line);
+    const bool bracket =
+        text.size() >= 12 && (text[0] == 'd' || text[0] == '-') && text[1] == ' ' && text[2] == '[' && text[11] == ']';
+    entry.permissions = ReadPermissions(text);
+    const size_t fieldsStart = bracket ? 12 : 10;
+    const size_t searchStart = SkipFields(text, fieldsStart, (bracket || serverType != 8) ? 2 : 1);
+
+    DateMatch match;
+    bool found = false;
+    for (size_t p = searchStart; text.size() >= 14 && p < text.size() - 13; ++p) {
+        // Both forms have a letter third; p + 13 is inside the line.
+        if (!IsLetterOrHigh(text[p + 2])) continue;
+        const bool monthFirst = IsLetterOrHigh(text[p]) && IsLetterOrHigh(text[p + 1]) && IsLetterOrHigh(text[p + 2]);
+        const bool numbersFirst = IsDigit(text[p + 1]) && IsLetterOrHigh(text[p + 2]);
+        if ((monthFirst && MatchMonthFirstDate(text, p, dates, match)) ||
+            (numbersFirst && MatchNumbersFirstDate(text, p, dates, match))) {
+            found = true;
+            break;
+        }
+    }
+
+    size_t sizeEnd, nameStart;
+    if (found) {
+        entry.ldate = match.seconds;
+        sizeEnd = match.position;
+        while (sizeEnd > 0 && !IsDigit(text[sizeEnd - 1])) --sizeEnd;
+        nameStart = match.nameStart;
+        if (bracket && text.substr(nameStart, 3) == "   ") nameStart += 3;
+    } else {
+        entry.ldate = 0;
+        sizeEnd = SkipFields(text, fieldsStart, bracket ? 2 : (serverType == 8 ? 1 : 4));
+        size_t end = text.size();
+        WordBefore(text, end, 0);
+        nameStart = end;
+    }
+    size_t sizeStart = sizeEnd;
+    while (sizeStart > 0 && IsDigit(text[sizeStart - 1])) --sizeStart;
+    Cursor digits(text, sizeStart);
+    entry.size = digits.readDigits();
+
+    // Owner and group are the words before the size, after the permissions.
+    size_t cursor = sizeStart;
+    const size_t floor = std::min(fieldsStart, sizeStart);
+    std::string_view owner, group;
+    if (bracket) {
+        owner = WordBefore(text, cursor, floor);
+    } else if (serverType == 2) {
+        WordBefore(text, cursor, floor);
+        owner = WordBefore(text, cursor, floor);
+    } else if (serverType != 8) {
+        group = WordBefore(text, cursor, floor);
+        owner = WordBefore(text, cursor, floor);
+    }
+    if (!owner.empty()) entry.ownerindex = InternName(names, owner, encoding);
+    if (!group.empty()) entry.groupindex = InternName(names, group, encoding);
+
+    line.erase(0, std::min(nameStart, line.size()));
+}
+
+void ListingParser::ParseUnixTypeLine(std::string& line, CodedFFname& entry, int serverType, bool noEntryYet,
+                                      uint32_t encoding)
+{
+    if (LooksLikeUnixPermissions(line.c_str())) {
+        ++mUnixLines;
+        SetServerTypeTentative(false);
+        entry.code = (line[0] == 'd' || line[0] == 'D') ? kCodedKindFolder
+                     : line[0] == 'l'                   ? kCodedKindAlias
+                                                        : kCodedKindFile;
+        if (entry.code == kCodedKindAlias) CutLinkTarget(line);
+        ParseDate(line, serverType, encoding, *mNames, entry);
+        if (entry.code == kCodedKindFolder) entry.size = -1;
+        return;
+    }
+    ++mOtherLines;
+    if ((serverType == 11 || serverType == 18) && IsDOSLine(line)) {
+        ParseDOSLine(line, mDates, entry);
+        ++mUnixLines;
+        --mOtherLines;
+    } else if (serverType == 1 && StartsWith(line, " ->  -> ")) {
+        entry.code = kCodedKindAlias;
+        ++mUnixLines;
+        --mOtherLines;
+        const size_t slash = line.rfind('/');
+        if (slash != std::string::npos && slash > 0) line.erase(0, slash + 1);
+    } else if (noEntryYet) {
+        if (ServerTypeKnown() && !StartsWith(line, "total ") && line.find("not available") != std::string::npos) {
+            SetServerType(0);
+        } else if (StartsWith(line, "total ") || StartsWith(line, "totalt ") || StartsWith(line, "totale ") ||
+                   StartsWith(line, "Gesamt ") || ContainsNoCase(line, "no such device")) {
+            --mOtherLines;
+            line.clear();
+        }
+    }
+}
+
+// False when the line is not an entry.
+bool ListingParser::ParseVMSLine(std::string& line, CodedFFname& entry, bool detailed, bool noEntryYet,
+                                 uint32_t encoding, bool lowerCaseVMSNames, bool stripVMSVersions)
+{
+    if (detailed && LooksLikeUnixPermissions(line.c_str())) {
+        entry.code = (line[0] == 'd' || line[0] == 'D') ? kCodedKindFolder : kCodedKindFile;
+        ParseDate(line, 2, encoding, *mNames, entry);
+        if (entry.code == kCodedKindFolder) entry.size = -1;
+        return true;
+    }
+    if (mVMSPending && IsWhite(line[0])) {
+        line = mVMSName + line;
+        if (line.size() > kCodedNameSize - 1) line.resize(kCodedNameSize - 1);
+    }
+    mVMSPending = false;
+
+    if (noEntryYet && detailed) {
+        const std::string_view heading =
+            StartsWith(line, "Directory ") ? std::string_view(line).substr(10) : std::string_view(line);
+        if (!heading.empty() && heading.find_first_of(" \t") == std::string_view::npos && heading.back() == ']') {
+            return false;
+        }
+    }
+    if (detailed) {
+        if (StartsWith(line, "Total of ")) return false;
+        size_t nameEnd = 0;
+        while (nameEnd < line.size() && !IsWhite(line[nameEnd])) ++nameEnd;
+        const std::string_view rest = std::string_view(line).substr(nameEnd);
+        const size_t dash = rest.find('-');
+        if (nameEnd == line.size() || dash == std::string_view::npos) {
+            mVMSName = line.substr(0, nameEnd);
+            mVMSPending = true;
+            return false;
+        }
+        // "24-DEC-2019 12:34:56": the day is the number just before the dash.
+        size_t dayStart = dash;
+        while (dayStart > 0 && IsDigit(rest[dayStart - 1])) --dayStart;
+        const int month = MonthFromName(rest.substr(dash + 1, 3));
+        Cursor c(rest, dayStart);
+        int64_t day = 0, year = 0, hour = 0, minute = 0, second = 0;
+        c.nextNumber(day);
+        c.nextNumber(year);
+        c.nextNumber(hour);
+        c.nextNumber(minute);
+        if (c.at() == ':') c.nextNumber(second);
+        if (second < 60 && minute < 60 && hour < 24 && day >= 1 && day <= 31 && month >= 1 && month <= 12 &&
+            year >= 1960 && year <= 3000) {
+            entry.ldate = mDates.Seconds(year, month, day, hour, minute, second);
+        }
+        c.skipWhite();
+        size_t ownerEnd = c.position();
+        while (ownerEnd < rest.size() && !IsWhite(rest[ownerEnd])) ++ownerEnd;
+        const std::string_view owner = rest.substr(c.position(), ownerEnd - c.position());
+        if (!owner.empty()) entry.ownerindex = InternName(*mNames, owner, encoding);
+        line.resize(nameEnd);
+    }
+    entry.code = MakeVMSFolderName(line) ? kCodedKindFolder : kCodedKindFile;
+    if (lowerCaseVMSNames) {
+        for (char& ch : line) ch = Lower(ch);
+    }
+    if (stripVMSVersions) StripVMSVersion(line);
+    return true;
+}
+
+void ListingParser::ParseLine(CodedFFname& entry, bool detailed, bool noEntryYet, uint32_t encoding,
+                              bool lowerCaseVMSNames, bool stripVMSVersions, bool factsLine, bool maybeFacts)
+{
+    const size_t length = strnlen(entry.name, sizeof entry.name);
+    size_t skip = 0;
+    while (skip < length && (entry.name[skip] == '\r' || entry.name[skip] == '\n')) ++skip;
+    if (skip == length) {
+        // Only line ends: no entry (the name must not keep them).
+        entry.name[0] = '\0';
+        return;
+    }
+    std::string line(entry.name + skip, length - skip);
+
+    entry.code = kCodedKindUnknown;
+    entry.ldate = 0;
+    entry.size = -1;
+    entry.permissions = 0;
+    entry.kindindex = 0;
+    entry.ownerindex = 0;
+    entry.groupindex = 0;
+
+    const auto finish = [&entry](const std::string& name) {
+        strlcpyUTF8(entry.name, name.c_str(), sizeof entry.name);
+        if (entry.code != kCodedKindFile) entry.size = -1;
+    };
+
+    // Fact and EPLF names are taken as they are.
+    if (factsLine || (maybeFacts && LooksLikeFactLine(line))) {
+        if (!ParseFacts(line, entry)) line.clear();
+        finish(line);
+        return;
+    }
+    if (detailed && line[0] == '+' && ParseEPLF(line, entry)) {
+        finish(line);
+        return;
+    }
+
+    const int serverType = GetServerType();
+    switch (FormatOfServerType(serverType)) {
+    case Format::Unix:
+        if (detailed) ParseUnixTypeLine(line, entry, serverType, noEntryYet, encoding);
+        break;
+    case Format::VMS:
+        if (!ParseVMSLine(line, entry, detailed, noEntryYet, encoding, lowerCaseVMSNames, stripVMSVersions)) {
+            line.clear();
+        }
+        break;
+    case Format::VMCMS:
+        entry.code = kCodedKindFile;
+        if (detailed) ParseVMCMSLine(line, mDates, entry);
+        break;
+    case Format::NameOnly:
+        if (!line.empty() && line.back() == '/') {
+            line.pop_back();
+            entry.code = kCodedKindFolder;
+        } else {
+            entry.code = kCodedKindFile;
+        }
+        break;
+    case Format::None:
+        break;
+    }
+
+    if (line.empty()) {
+        finish(line);
+        return;
+    }
+    if (!PassesUnconverted(line, encoding)) line = Converted(line, encoding, false);
+    if (IgnoreLeadingFilenameSpace.Get() && !line.empty() && line[0] == ' ') line.erase(0, 1);
+    finish(line);
+}

@@ -1,0 +1,97 @@
+// SocketChannel: the system stream pair over one connected socket, with TLS
+// when asked for. A read client and a write client get events on the main run
+// loop, each event once until the client acts again: bytes available (while
+// the reader has room), can accept bytes (after open, and after each write
+// call), end of stream, error. The socket belongs to whoever made it: the
+// channel never closes it.
+#pragma once
+
+#include "core/domain_error.h"
+#include "platform/run_loop.h"
+#include "transport/tls.h"
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace transport {
+
+class SocketChannel : public std::enable_shared_from_this<SocketChannel> {
+public:
+    enum class Event { openCompleted, hasBytesAvailable, canAcceptBytes, endEncountered, errorOccurred };
+    using Client = std::function<void(Event)>;
+
+    static std::shared_ptr<SocketChannel> Make(int socket);
+    ~SocketChannel();
+    SocketChannel(const SocketChannel&) = delete;
+    SocketChannel& operator=(const SocketChannel&) = delete;
+
+    // Installs a client; its open-completed event follows on a later pass.
+    void OpenRead(Client client);
+    void OpenWrite(Client client);
+    // Removes both clients and the run-loop watch, ends TLS without a word;
+    // no event arrives afterwards.
+    void Close();
+
+    // Whether bytes-available events are wanted (the reader has room).
+    void SetReadInterest(bool wanted);
+    // Bytes read (> 0), or 0 when none now; an end or error event follows
+    // when the stream has ended or failed.
+    size_t Read(unsigned char* destination, size_t capacity);
+    bool CanAcceptBytes() const;
+    // Bytes accepted (> 0), or 0; a failure arrives as an error event.
+    size_t Write(const unsigned char* source, size_t count);
+    // Ends the write side: close_notify when TLS is on. The socket's own
+    // half-close is its owner's.
+    void CloseWrite();
+
+    // Starts the client handshake; false when it cannot start. Until it
+    // completes neither client gets events; then the write client gets can
+    // accept bytes, or both an error event.
+    bool StartTLS(const TLSSettings& settings);
+    bool TLSStarted() const { return mTLS != nullptr; }
+    // This connection's own resumable sessions (empty before TLS).
+    SSLPeerID Sessions() const { return mSessions; }
+    // The server's certificates, leaf first, DER-encoded.
+    std::vector<std::string> PeerCertificates() const;
+
+    // What the last error event of each side reported.
+    DomainError ReadError() const { return mReadError; }
+    DomainError WriteError() const { return mWriteError; }
+
+    int NativeSocket() const { return mSocket; }
+
+private:
+    explicit SocketChannel(int socket);
+
+    void UpdateWatch();
+    void HandleEvents(uint32_t events);
+    void ContinueHandshake();
+    void Fail(bool readSide, bool writeSide, DomainError error);
+    void PostEvent(bool toReader, Event event);
+    bool ReadActive() const;
+    bool WriteActive() const;
+
+    int mSocket;
+    platform::RunLoop::WatchId mWatch = 0;
+    uint32_t mWatchedEvents = 0;
+    Client mReadClient;
+    Client mWriteClient;
+    bool mReadInterest = false;
+    bool mReadFinished = false;   // end or failure seen on the read side
+    bool mWriteFinished = false;  // closed or failed
+    bool mWriteArmed = false;     // a can-accept-bytes event is owed
+    SSL* mTLS = nullptr;
+    SSLPeerID mSessions;
+    bool mHandshaking = false;
+    uint32_t mHandshakeWants = 0;
+    bool mReadWantsWrite = false;
+    bool mWriteWantsRead = false;
+    DomainError mReadError;
+    DomainError mWriteError;
+};
+
+}  // namespace transport

@@ -1,0 +1,20 @@
+// Socket options and addresses of the socket streams.
+#pragma once
+
+#include <cstdint>
+
+namespace transport {
+
+// Keep-alive on, with the idle time before the first probe.
+void SetTCPKeepAlive(int socket, int seconds);
+void GetSocketBufferSizes(int socket, int* receiveSize, int* sendSize);
+// Raises each buffer to at least size and never lowers one: a size set on a
+// Linux socket also stops the kernel from growing it with the connection.
+void SetSocketBufferSizes(int socket, int size);
+// IPv4 address and port in host byte order; false leaves them unchanged.
+bool HostOrderLocalIPv4AddressAndPortFromSocket(int socket, uint32_t* address, uint16_t* port);
+bool HostOrderPeerIPv4AddressAndPortFromSocket(int socket, uint32_t* address, uint16_t* port);
+// Telnet IAC IP as data, then IAC DM as urgent data; no error or {1, errno}.
+int SendTelnetInterrupt(int socket);
+
+}  // namespace transport

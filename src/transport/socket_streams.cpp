@@ -1,0 +1,135 @@
+#include "transport/socket_streams.h"
+
+#include "core/error.h"
+#include "core/throw_with_backtrace.h"
+#include "core/user_action.h"
+
+#include <boost/assert.hpp>
+
+namespace transport {
+
+using Event = SocketChannel::Event;
+
+CFReadStream::CFReadStream(std::shared_ptr<SocketChannel> channel)
+    : mCFStream(std::move(channel)), mUserAction(DefaultUserActionDescription())
+{
+}
+
+void CFReadStream::DeferContinuation()
+{
+    if (!mCallbackInstalled) {
+        mCallbackInstalled = true;
+        mCFStream->OpenRead([this](Event event) { ClientCallback(event); });
+    }
+    mErrorHandler = ErrorHandler::GetDeferred();
+    mUserAction = CurrentUserActionDescription();
+    UpdateInterest();
+}
+
+void CFReadStream::BufferConsumed() { UpdateInterest(); }
+
+// Reading stops while the buffer holds a chunk nobody has taken, so a slow
+// reader holds at most one chunk here.
+void CFReadStream::UpdateInterest()
+{
+    mCFStream->SetReadInterest(mCallbackInstalled && !mDone && mBuffer.size() < kReadChunk);
+}
+
+void CFReadStream::ClientCallback(Event event)
+{
+    ScopedUserAction action(mUserAction);
+    ScopedErrorHandler handler(mErrorHandler);
+    try {
+        switch (event) {
+        case Event::openCompleted:
+            break;
+        case Event::hasBytesAvailable: {
+            const size_t held = mBuffer.size();
+            if (held >= kReadChunk) break;
+            mBuffer.resize(kReadChunk);
+            const size_t got = mCFStream->Read(mBuffer.data() + held, kReadChunk - held);
+            mBuffer.resize(held + got);
+            if (got > 0) DataAvailable();
+            break;
+        }
+        case Event::endEncountered:
+            EndEncountered();
+            break;
+        case Event::errorOccurred:
+            ThrowWithBacktrace(NumericErrorFromDomainError(mCFStream->ReadError()));
+        default:
+            BOOST_ASSERT(false);
+        }
+    } catch (...) {
+        HandleCurrentException();
+    }
+    UpdateInterest();
+}
+
+CFWriteStream::CFWriteStream(std::shared_ptr<SocketChannel> channel)
+    : mCFStream(std::move(channel)), mUserAction(DefaultUserActionDescription())
+{
+}
+
+bool CFWriteStream::SetProperty(const TLSSettings& settings, std::function<void()> continuation)
+{
+    DeferContinuation();
+    if (!mCFStream->StartTLS(settings)) return false;
+    mSetPropertyContinuation = std::move(continuation);
+    return true;
+}
+
+void CFWriteStream::OpenImpl()
+{
+    DeferContinuation();
+    mCFStream->OpenWrite([this](Event event) { ClientCallback(event); });
+}
+
+void CFWriteStream::DeferContinuation()
+{
+    mErrorHandler = ErrorHandler::GetDeferred();
+    mUserAction = CurrentUserActionDescription();
+}
+
+void CFWriteStream::WriteImpl(Buffer b, BufferIterator from, WriteImplContinuation c)
+{
+    // A failure of this step arrives later as an error event; it goes to
+    // whoever asked for the step.
+    DeferContinuation();
+    if (from == b.end()) {
+        mCFStream->CloseWrite();
+        c(b.end());
+        return;
+    }
+    BOOST_ASSERT(mCFStream->CanAcceptBytes());
+    const size_t written = mCFStream->Write(from, static_cast<size_t>(b.end() - from));
+    if (written > 0) c(from + written);
+}
+
+void CFWriteStream::ClientCallback(Event event)
+{
+    ScopedUserAction action(mUserAction);
+    ScopedErrorHandler handler(mErrorHandler);
+    try {
+        switch (event) {
+        case Event::openCompleted:
+            StreamOpened();
+            break;
+        case Event::canAcceptBytes:
+            if (mSetPropertyContinuation) {
+                SetPropertyCompleted(true);
+            } else if (!mWritable) {
+                StreamWritable();
+            }
+            break;
+        case Event::errorOccurred:
+            ThrowWithBacktrace(NumericErrorFromDomainError(mCFStream->WriteError()));
+        default:
+            BOOST_ASSERT(false);
+        }
+    } catch (...) {
+        HandleCurrentException();
+    }
+}
+
+}  // namespace transport

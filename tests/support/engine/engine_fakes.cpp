@@ -1,0 +1,345 @@
+#include "support/engine/engine_fakes.h"
+
+#include "core/error.h"
+#include "engine/disconnect.h"
+#include "engine/poll_step.h"
+#include "engine/sleep_prevention.h"
+#include "engine/window_states.h"
+#include "platform/run_loop.h"
+
+#include <memory>
+
+namespace test_support {
+namespace {
+
+void Record(const std::string& call)
+{
+    EngineCalls().push_back(call);
+}
+
+std::string Code(DomainError error)
+{
+    return std::to_string(error.GetCode());
+}
+
+}  // namespace
+
+std::vector<std::string>& EngineCalls()
+{
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+std::vector<std::string> EngineCallsStartingWith(const std::string& prefix)
+{
+    std::vector<std::string> found;
+    for (const std::string& call : EngineCalls()) {
+        if (call.rfind(prefix, 0) == 0) found.push_back(call);
+    }
+    return found;
+}
+
+EngineClock::TimerId FakeEngineClock::StartTimer(uint32_t ticks, std::function<void()> callback)
+{
+    const TimerId id = mNextId++;
+    mTimers[id] = Timer{mNow + ticks, std::move(callback)};
+    return id;
+}
+
+void FakeEngineClock::CancelTimer(TimerId timer)
+{
+    mTimers.erase(timer);
+}
+
+void FakeEngineClock::Advance(uint32_t ticks)
+{
+    const uint32_t target = mNow + ticks;
+    for (;;) {
+        // The earliest timer due by the target; ties fire in start order.
+        auto next = mTimers.end();
+        for (auto it = mTimers.begin(); it != mTimers.end(); ++it) {
+            if (int32_t(it->second.due - target) > 0) continue;
+            if (next == mTimers.end() || int32_t(it->second.due - next->second.due) < 0) next = it;
+        }
+        if (next == mTimers.end()) break;
+        if (int32_t(next->second.due - mNow) > 0) mNow = next->second.due;
+        std::function<void()> callback = std::move(next->second.callback);
+        mTimers.erase(next);
+        callback();
+        RunPendingWork();
+    }
+    mNow = target;
+    RunPendingWork();
+}
+
+void RecordingGlue::SetTransferWindowTitle(TransferWindow*, const std::string& title)
+{
+    Record("SetTransferWindowTitle " + title);
+}
+void RecordingGlue::UpdateTransferWindowTitle(TransferWindow*)
+{
+    Record("UpdateTransferWindowTitle");
+}
+void RecordingGlue::SetTransferWindowEdited(TransferWindow*, bool edited)
+{
+    Record(std::string("SetTransferWindowEdited ") + (edited ? "1" : "0"));
+}
+void RecordingGlue::UpdateToolbarAndButtons(TransferWindow*)
+{
+    Record("UpdateToolbarAndButtons");
+}
+void RecordingGlue::SetSecurityIcon(TransferWindow*, const IProtocol&, uint32_t, uint32_t)
+{
+    Record("SetSecurityIcon");
+}
+void RecordingGlue::UpdateBusyCursor(TransferWindow*)
+{
+    Record("UpdateBusyCursor");
+}
+void RecordingGlue::ForgetCachedFileList(const std::string&, const std::string&, const std::string& path)
+{
+    Record("ForgetCachedFileList " + path);
+}
+void RecordingGlue::RunNextQueuedCommand(TransferWindow* tw)
+{
+    if (onRunNextQueuedCommand) onRunNextQueuedCommand(tw);
+}
+void RecordingGlue::ClearQueuedCommands(TransferWindow*)
+{
+    Record("ClearQueuedCommands");
+}
+void RecordingGlue::EndTransferWindowSheet(TransferWindow*)
+{
+    Record("EndTransferWindowSheet");
+}
+void RecordingGlue::CloseTransferWindow(TransferWindow*)
+{
+    Record("CloseTransferWindow");
+}
+void RecordingGlue::HandleWindowException(TransferWindow*)
+{
+    try {
+        throw;
+    } catch (const TransferWindowError& error) {
+        Record("ErrorSheet " + Code(error.error) + " " + error.message + (error.offerNewConnection ? " reconnect" : ""));
+    } catch (const std::exception& error) {
+        Record(std::string("WindowException ") + error.what());
+    }
+}
+void RecordingGlue::TransferStatusSetState(TransferStatusEntry*, int state)
+{
+    Record("TransferStatusUI::SetState " + std::to_string(state));
+}
+void RecordingGlue::TransferStatusEndFileXfer(TransferStatusEntry*, DomainError result)
+{
+    Record("TransferStatusUI::EndFileXfer " + Code(result));
+}
+void RecordingGlue::TransferStatusEndTransfer(TransferStatusEntry*, DomainError result)
+{
+    Record("TransferStatusUI::EndTransfer " + Code(result));
+}
+void RecordingGlue::ReloadFileList(TransferWindow*)
+{
+    Record("ReloadFileList");
+}
+void RecordingGlue::PostTopLevelDownloadNotification(TransferWindow*, const std::string& source,
+                                                     const std::string& destination, std::optional<DomainError> error)
+{
+    Record("TopLevelDownloadNotification " + source + " " + destination + (error ? " error " + Code(*error) : ""));
+}
+
+void RecordingMirrorWindow::MirrorWindowStateChanged(TransferWindow*)
+{
+    Record("MirrorWindowStateChanged");
+}
+bool RecordingMirrorWindow::UpdateResumeRecord(TransferWindow*, bool)
+{
+    Record("UpdateResumeRecord");
+    return resumable;
+}
+
+void RecordingTransferData::finish_download(TransferWindow*, bool abort)
+{
+    Record(std::string("finish_download ") + (abort ? "abort" : "keep"));
+}
+void RecordingTransferData::close_upload(TransferWindow*)
+{
+    Record("close_upload");
+}
+int16_t RecordingTransferData::begin_upload(const BeginUploadArgs& args)
+{
+    Record("begin_upload " + args.local_file.string());
+    return 0;
+}
+
+int32_t RecordingCommandSteps::do_command_now(TransferWindow*)
+{
+    Record("do_command_now");
+    return commandStatus;
+}
+void RecordingCommandSteps::do_poll_connect_error(TransferWindow*, DomainError error)
+{
+    Record("do_poll_connect_error " + Code(error));
+}
+void RecordingCommandSteps::schedule_reconnect(TransferWindow*)
+{
+    Record("schedule_reconnect");
+}
+void RecordingCommandSteps::resume_apple_event(TransferWindow*, DomainError error)
+{
+    Record("resume_apple_event " + Code(error));
+}
+void RecordingCommandSteps::end_recursive_operation(TransferWindow*, DomainError error)
+{
+    Record("end_recursive_operation " + Code(error));
+}
+void RecordingCommandSteps::new_connection_window(TransferWindow*, DomainError error)
+{
+    Record("new_connection_window " + Code(error));
+}
+
+void RecordingIdleInhibitor::Acquire()
+{
+    Record("IdleInhibitor::Acquire");
+}
+void RecordingIdleInhibitor::Release()
+{
+    Record("IdleInhibitor::Release");
+}
+
+void ScriptedProtocol::SetCallbacks(WakeNowCallback, WakeAtCallback, CancelWakeCallback cancelWake, uint32_t context)
+{
+    mCancelWake = cancelWake;
+    callbackContext = context;
+}
+
+DomainError ScriptedProtocol::Answer(const std::string& operation)
+{
+    Record(operation);
+    DomainError answer;
+    auto& queue = queued[operation];
+    if (!queue.empty()) {
+        answer = queue.front();
+        queue.pop_front();
+    } else if (auto found = answers.find(operation); found != answers.end()) {
+        answer = found->second;
+    }
+    if (answer.IsInProgress() && cancelWakeWhileWaiting && mCancelWake != nullptr) mCancelWake(callbackContext);
+    return answer;
+}
+
+DomainError ScriptedProtocol::ftp_connection_lost(bool& lost)
+{
+    const DomainError answer = Answer("ftp_connection_lost");
+    lost = connectionLost;
+    return answer;
+}
+bool ScriptedProtocol::ftp_connected()
+{
+    return connected;
+}
+DomainError ScriptedProtocol::ftp_tickle()
+{
+    return Answer("ftp_tickle");
+}
+DomainError ScriptedProtocol::ftp_abort()
+{
+    return Answer("ftp_abort");
+}
+DomainError ScriptedProtocol::ftp_quit()
+{
+    return Answer("ftp_quit");
+}
+void ScriptedProtocol::ftp_reset()
+{
+    Record("ftp_reset");
+}
+std::string ScriptedProtocol::ftp_open_failure_description(const std::string& host)
+{
+    return "Could not open " + host;
+}
+
+EngineFakes InstallEngineFakes()
+{
+    EngineFakes fakes;
+    auto glue = std::make_unique<RecordingGlue>();
+    auto mirror = std::make_unique<RecordingMirrorWindow>();
+    auto data = std::make_unique<RecordingTransferData>();
+    auto steps = std::make_unique<RecordingCommandSteps>();
+    auto clock = std::make_unique<FakeEngineClock>();
+    fakes = {glue.get(), mirror.get(), data.get(), steps.get(), clock.get()};
+    InstallTransferWindowGlue(std::move(glue));
+    InstallMirrorWindowServices(std::move(mirror));
+    InstallTransferDataServices(std::move(data));
+    InstallCommandSteps(std::move(steps));
+    InstallEngineClock(std::move(clock));
+    InstallIdleInhibitor(std::make_unique<RecordingIdleInhibitor>());
+    AllocateTransferWindows();
+    EngineCalls().clear();
+    return fakes;
+}
+
+void UninstallEngineFakes()
+{
+    InstallTransferWindowGlue(nullptr);
+    InstallMirrorWindowServices(nullptr);
+    InstallTransferDataServices(nullptr);
+    InstallCommandSteps(nullptr);
+    InstallEngineClock(nullptr);
+    InstallIdleInhibitor(std::make_unique<RecordingIdleInhibitor>());
+}
+
+TransferWindow* OpenTestWindow()
+{
+    AllocateTransferWindows();
+    for (int slot = 0; slot < kTransferWindowCount; ++slot) {
+        TransferWindow* tw = &twinds[slot];
+        if (tw->mAnnex) continue;
+        ReconstructTransferWindow(tw);
+        tw->mAnnex = std::make_unique<TransferWindowAnnex>();
+        tw->file_list = std::make_shared<CodedFFnameList>();
+        tw->namelist = std::make_shared<CodedFFnameList>();
+        tw->window_open = true;
+        return tw;
+    }
+    return nullptr;
+}
+
+void CloseTestWindow(TransferWindow* tw)
+{
+    if (!tw->window_open) return;
+    tw->window_open = false;
+    tw->window_id = 0;
+    disconnect_window(tw, false, false, false);
+    tw->mAnnex.reset();
+    remove_power_registration(tw);
+    ReconstructTransferWindow(tw);
+}
+
+ScriptedProtocol* ConnectTestWindow(TransferWindow* tw)
+{
+    auto protocol = std::make_unique<ScriptedProtocol>();
+    ScriptedProtocol* scripted = protocol.get();
+    tw->protocol = std::move(protocol);
+    set_protocol_callbacks(tw);
+    SetTextField(tw->hostname, "127.0.0.1");
+    SetTextField(tw->username, "tester");
+    SetTextField(tw->work_dir, "/home/tester");
+    SetTextField(tw->list_dir, "/home/tester");
+    tw->info_valid = true;
+    tw->work_dir_valid = true;
+    tw->file_list_valid = true;
+    set_state(tw, WindowState::IDLE);
+    return scripted;
+}
+
+int RunPendingWork()
+{
+    // A window that keeps polling itself would never let this end.
+    constexpr int kMostPasses = 200;
+    int passes = 0;
+    while (passes < kMostPasses && platform::RunLoop::Main().dispatchPending() > 0) ++passes;
+    return passes;
+}
+
+}  // namespace test_support

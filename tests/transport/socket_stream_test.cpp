@@ -1,0 +1,229 @@
+#include "stream_test_support.h"
+
+#include <poll.h>
+
+#include <string>
+#include <vector>
+
+using namespace transport_test;
+
+namespace {
+
+constexpr long kBufferSize = 131072;
+
+// An outgoing stream connected to a raw socket that the test holds.
+struct Connection {
+    Owner owner;
+    StreamPtr stream = MakeStream(owner);
+    RawSocket listener = RawSocket::Listen();
+    RawSocket peer;
+
+    ::testing::AssertionResult open(bool writeOnly = false)
+    {
+        const DomainError started =
+            stream->Connect("127.0.0.1", listener.port(), 0, true, kBufferSize, false, false, "", false, writeOnly);
+        if (started) return ::testing::AssertionFailure() << "Connect: " << started.GetCode();
+        if (!RunUntil([&] {
+                if (!peer.valid()) peer = listener.Accept();
+                return peer.valid() && (stream->Connected() || stream->Disconnected());
+            })) {
+            return ::testing::AssertionFailure() << "no connection";
+        }
+        if (!stream->Connected()) return ::testing::AssertionFailure() << "failed: " << stream->Result().GetCode();
+        return ::testing::AssertionSuccess();
+    }
+};
+
+std::string Pattern(size_t size, size_t offset = 0)
+{
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(((offset + i) * 7) % 251);
+    return bytes;
+}
+
+}  // namespace
+
+TEST(SocketStream, ListenerOnPortZeroReportsItsPortBeforeAcceptingOne)
+{
+    Owner owner;
+    StreamPtr stream = MakeStream(owner);
+    ASSERT_FALSE(stream->Connect("", 0, 0, false, kBufferSize, false, false, "", false, false));
+    const uint16_t port = stream->LocalPort();
+    ASSERT_NE(port, 0);
+    EXPECT_FALSE(stream->Connected());
+    EXPECT_GT(owner.cancels, 0);  // the owner waits to be woken
+
+    RawSocket client = RawSocket::ConnectTo(port);
+    ASSERT_TRUE(client.valid());
+    ASSERT_TRUE(RunUntil([&] { return stream->Connected() || stream->Disconnected(); }));
+    ASSERT_TRUE(stream->Connected());
+    EXPECT_GT(owner.wakes, 0);
+    EXPECT_EQ(stream->RemotePort(), client.port());
+    EXPECT_EQ(stream->RemoteAddr(), INADDR_LOOPBACK);
+
+    // Only one connection is accepted: the listening socket is gone.
+    RawSocket second = RawSocket::ConnectTo(port);
+    EXPECT_FALSE(second.valid());
+    EXPECT_EQ(second.error(), ECONNREFUSED);
+}
+
+TEST(SocketStream, QueuedWritesArriveWholeAndInOrder)
+{
+    Connection connection;
+    ASSERT_TRUE(connection.open());
+    CStreamCF& stream = *connection.stream;
+    // Larger than the kernel takes at once, so the first write stays in flight.
+    const std::string first = Pattern(32 << 20);
+    const std::string second = Pattern(3 << 20, first.size());
+    ASSERT_TRUE(stream.CanWrite());
+    ASSERT_FALSE(stream.Write(first.data(), static_cast<int64_t>(first.size())));
+    ASSERT_FALSE(stream.Write(second.data(), static_cast<int64_t>(second.size())));
+    EXPECT_FALSE(stream.CanWrite());  // one buffer waits behind the step in flight
+    EXPECT_GT(stream.WriteBufferSize(), static_cast<int32_t>(second.size()));
+    EXPECT_LE(stream.WriteBufferSize(), static_cast<int32_t>(first.size() + second.size()));
+    ASSERT_FALSE(stream.Write("", 0));  // nothing to add: no error
+
+    ASSERT_TRUE(RunUntil([&] {
+        connection.peer.Pump();
+        return connection.peer.received.size() >= first.size() + second.size();
+    }));
+    EXPECT_TRUE(connection.peer.received == first + second);
+    EXPECT_EQ(stream.WriteBufferSize(), 0);
+    EXPECT_TRUE(stream.CanWrite());
+}
+
+TEST(SocketStream, GracefulCloseHalfClosesAndKeepsReadingToTheEnd)
+{
+    Connection connection;
+    ASSERT_TRUE(connection.open());
+    CStreamCF& stream = *connection.stream;
+    const std::string last = "QUIT\r\n";
+    ASSERT_FALSE(stream.Write(last.data(), static_cast<int64_t>(last.size())));
+    ASSERT_FALSE(stream.Disconnect());
+    EXPECT_FALSE(stream.Disconnect());  // not repeated
+    EXPECT_EQ(stream.Write("x", 1), kStreamParameterError);
+
+    // The peer sees every byte, then the end of the stream...
+    ASSERT_TRUE(RunUntil([&] { return !connection.peer.Pump(); }));
+    EXPECT_EQ(connection.peer.received, last);
+    EXPECT_TRUE(stream.Disconnected());
+    // ...and can still answer before it closes.
+    const std::string reply = "221 Goodbye.\r\n";
+    ASSERT_EQ(connection.peer.SendSome(reply.data(), reply.size()), reply.size());
+    shutdown(connection.peer.fd(), SHUT_WR);
+    std::string received;
+    ASSERT_TRUE(RunUntil([&] {
+        EXPECT_FALSE(ReadAvailable(stream, received));
+        return received.size() >= reply.size();
+    }));
+    EXPECT_EQ(received, reply);
+
+    // Read after the end: nothing, no error, the owner is not kept waiting.
+    platform::RunLoop::Main().runOnce(std::chrono::milliseconds(50));
+    char byte = 0;
+    int64_t count = 1;
+    EXPECT_FALSE(stream.Read(&byte, &count));
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(stream.Disconnected());
+    EXPECT_FALSE(stream.Result());
+}
+
+TEST(SocketStream, DisconnectBeforeOpenClosesOnceOpenAfterQueuedBytes)
+{
+    Owner owner;
+    StreamPtr stream = MakeStream(owner);
+    RawSocket listener = RawSocket::Listen();
+    ASSERT_FALSE(stream->Connect("127.0.0.1", listener.port(), 0, true, 4096, false, false, "", false, false));
+    ASSERT_FALSE(stream->Write("NOOP\r\n", 6));
+    ASSERT_FALSE(stream->Disconnect());
+    RawSocket peer;
+    ASSERT_TRUE(RunUntil([&] {
+        if (!peer.valid()) peer = listener.Accept();
+        return peer.valid() && !peer.Pump();
+    }));
+    EXPECT_EQ(peer.received, "NOOP\r\n");
+}
+
+TEST(SocketStream, SlowReaderKeepsMemoryBoundedAndLosesNothing)
+{
+    Connection connection;
+    ASSERT_TRUE(connection.open());
+    CStreamCF& stream = *connection.stream;
+    const std::string data = Pattern(96 << 20);
+    size_t sent = 0;
+    // The peer sends while the owner reads nothing, until it can send no more.
+    int idlePasses = 0;
+    while (idlePasses < 100 && sent < data.size()) {
+        const size_t now = connection.peer.SendSome(data.data() + sent, data.size() - sent);
+        sent += now;
+        idlePasses = now == 0 ? idlePasses + 1 : 0;
+        platform::RunLoop::Main().runOnce(std::chrono::milliseconds(5));
+    }
+    // What was sent sits in the kernel's buffers and at most the stream's
+    // high-water mark and one chunk more.
+    EXPECT_LT(sent, data.size());
+
+    std::string received;
+    ASSERT_TRUE(RunUntil([&] {
+        sent += connection.peer.SendSome(data.data() + sent, data.size() - sent);
+        if (sent == data.size()) shutdown(connection.peer.fd(), SHUT_WR);
+        EXPECT_FALSE(ReadAvailable(stream, received));
+        return received.size() == data.size();
+    }, std::chrono::seconds(60)));
+    EXPECT_TRUE(received == data);
+}
+
+TEST(SocketStream, InterruptSendsTelnetInterruptThenUrgentDataMark)
+{
+    Connection connection;
+    ASSERT_TRUE(connection.open());
+    ASSERT_FALSE(connection.stream->Interrupt());
+    pollfd urgent{connection.peer.fd(), POLLPRI, 0};
+    ASSERT_EQ(poll(&urgent, 1, 5000), 1);
+    char mark = 0;
+    ASSERT_EQ(recv(connection.peer.fd(), &mark, 1, MSG_OOB), 1);
+    EXPECT_EQ(static_cast<unsigned char>(mark), 0xF2);
+    ASSERT_TRUE(RunUntil([&] {
+        connection.peer.Pump();
+        return connection.peer.received.size() >= 3;
+    }));
+    EXPECT_EQ(connection.peer.received, "\xFF\xF4\xFF");  // the urgent byte itself left the stream
+}
+
+TEST(SocketStream, PeerResetAfterCloseIsAnErrorUnlessTheStreamOnlyWrites)
+{
+    for (const bool writeOnly : {false, true}) {
+        SCOPED_TRACE(writeOnly ? "write-only" : "read-write");
+        Connection connection;
+        ASSERT_TRUE(connection.open(writeOnly));
+        ASSERT_FALSE(connection.stream->Write("data", 4));
+        ASSERT_FALSE(connection.stream->Disconnect());
+        ASSERT_TRUE(RunUntil([&] { return !connection.peer.Pump(); }));
+        const linger reset{1, 0};
+        setsockopt(connection.peer.fd(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        const int wakesBefore = connection.owner.wakes;
+        connection.peer = RawSocket();  // closes with a reset
+        ASSERT_TRUE(RunUntil([&] { return connection.owner.wakes > wakesBefore; }));
+        EXPECT_EQ(connection.stream->Result(), writeOnly ? DomainError() : DomainError::FromErrno(ECONNRESET));
+    }
+}
+
+TEST(SocketStream, RefusedConnectionEndsWithTheSystemError)
+{
+    Owner owner;
+    StreamPtr stream = MakeStream(owner);
+    uint16_t port = 0;
+    {
+        RawSocket closed = RawSocket::Listen();
+        port = closed.port();
+    }
+    ASSERT_FALSE(stream->Connect("127.0.0.1", port, 0, true, kBufferSize, false, false, "", false, false));
+    ASSERT_TRUE(RunUntil([&] { return stream->Disconnected(); }));
+    EXPECT_FALSE(stream->Connected());
+    EXPECT_EQ(stream->Result(), DomainError::FromErrno(ECONNREFUSED));
+    // Release returns the stream to idle, ready for another connection.
+    EXPECT_FALSE(stream->Release());
+    EXPECT_FALSE(stream->Result());
+    EXPECT_TRUE(stream->Disconnected());
+    EXPECT_EQ(stream->Disconnect(), kStreamParameterError);
+}
