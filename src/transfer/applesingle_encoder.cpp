@@ -13,8 +13,6 @@ namespace {
 constexpr uint32_t kAppleSingleMagic = 0x00051600;
 constexpr uint32_t kAppleSingleVersion2 = 0x00020000;
 constexpr uint32_t kSecondsFrom1904To2000 = 3029529600u;
-// The format's "unknown" date, so that readers do not show a made-up backup date.
-constexpr uint32_t kNeverBackedUp = 0x80000000;
 constexpr size_t kHeaderSize = 26 + 6 * 12;
 constexpr OSErr kEndOfFile = -39;
 constexpr OSErr kErrForkChangedSize = -36;  // ioErr
@@ -49,7 +47,7 @@ int64_t WritePrefix(const UploadItemInfo& info, uint8_t* out)
     p += 32;
     PutUploadBE(p, uint32_t(info.creationDate - kSecondsFrom1904To2000), 4);
     PutUploadBE(p + 4, uint32_t(info.modificationDate - kSecondsFrom1904To2000), 4);
-    PutUploadBE(p + 8, kNeverBackedUp, 4);  // Linux keeps no backup date
+    // Linux keeps no backup date: 0, as for the access date that follows.
     p += 16;
     std::memcpy(p, info.comment.data(), c);
     return int64_t(kHeaderSize + n + 48 + c);
