@@ -117,8 +117,7 @@ TEST_F(UploadEncodersTest, OurDecodersReadOurEncodersBack)
     // A resource fork over 4 KB lives in the AppleDouble sidecar on ext4.
     MacFile source = SampleMacFile(9000, 6000);
     const auto file = File(source);
-    ASSERT_TRUE(std::filesystem::exists(mSource / ("._" + source.name)) ||
-                Utilities::ReadResourceFork(file).size() == source.rsrc.size());
+    ASSERT_TRUE(std::filesystem::exists(mSource / ("._" + source.name))) << "the fork is kept in its sidecar";
     for (int64_t capacity : {4096, 4608, 65536}) {
         for (const auto& [format, binary] : {std::pair{kFormatMacBinaryIII, true}, std::pair{kFormatBinHex, false},
                                              std::pair{kFormatAppleSingle, true}}) {
