@@ -110,7 +110,10 @@ OSErr begin_upload(Uploader& u, const Utilities::FileRef& file, bool& binary, bo
     u.encoded_size = encoded_upload_size(file, u.upload_format, u.text_eol);
     UploadTransferMode(u.upload_format, binary, macbinary);
     if (const OSErr status = preflight_upload(u); status != 0) return status;
-    if (!fork_sizes_fit_format(file, u.upload_format)) return kErrForkTooLargeForFormat;
+    // A name longer than the Macintosh formats carry is refused like a fork
+    // too large: readers of these formats take at most 31 bytes.
+    if (!fork_sizes_fit_format(file, u.upload_format) || !name_fits_format(file, u.upload_format))
+        return kErrForkTooLargeForFormat;
     return 0;
 }
 

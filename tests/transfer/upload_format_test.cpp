@@ -133,6 +133,11 @@ TEST_F(UploadFormatTest, MacintoshFormatsLimitNamesAndForkSizes)
     EXPECT_TRUE(name_fits_format(File(std::string(31, 'a'), ""), kFormatMacBinaryIII));
     EXPECT_FALSE(name_fits_format(File(std::string(32, 'b'), ""), kFormatBinHex));
     EXPECT_TRUE(name_fits_format(File(std::string(32, 'c'), ""), kFormatBinary));
+    Uploader u;
+    bool binary = false;
+    bool macbinary = false;
+    EXPECT_EQ(begin_upload(u, File(std::string(32, 'd'), ""), binary, macbinary, kFormatAppleSingle, false, 0, 0),
+              kErrForkTooLargeForFormat);
 
     // Sparse files: the limit is on the logical size.
     for (const auto& [size, fits] : {std::pair{int64_t(1) << 31, false}, std::pair{(int64_t(1) << 31) - 1, true}}) {
