@@ -78,7 +78,7 @@ OSErr Downloader::appsingle_dnld(const uint8_t* bytes, int64_t length, FinishedF
         if (OSErr error = download_output::CreateFile(*this, Slot::Main, name, have_name != 0); error != 0)
             return error;
         file_created = 1;
-        bytes_written = std::max<int64_t>(bytes_written, 1);
+        if (bytes_written < 1) bytes_written = 1;
         return 0;
     };
     bool progress = true;
@@ -108,7 +108,7 @@ OSErr Downloader::appsingle_dnld(const uint8_t* bytes, int64_t length, FinishedF
             // Entries lie after the descriptors, one after another, never overlapping.
             uint64_t end = static_cast<uint64_t>(headerEnd);
             for (int i = 0; i < as_count; ++i) {
-                const auto& e = as_entries[i];
+                const auto e = as_entries[i];
                 const bool small = e.id != kDataFork && e.id != kResourceFork;
                 if (e.offset < end || (small && e.length > kMaxSmallEntry) ||
                     (e.id == kComment && e.length > kMaxComment)) {
@@ -134,29 +134,26 @@ OSErr Downloader::appsingle_dnld(const uint8_t* bytes, int64_t length, FinishedF
                     result = kErrNotAppleSingle;  // data after the last entry
                     break;
                 }
-                if (file_created) {
-                    download_output::FinalInfo final;
-                    if (have_finder_info) {
-                        std::copy(std::begin(finder_info), std::end(finder_info), final.finderInfo.begin());
-                        final.extendedFinderInfo = ext_finder_info;
-                    }
-                    if (have_dates) {
-                        final.createDate = as_create;
-                        final.modifyDate = as_modify;
-                    }
-                    if (have_comment) final.comment = Utilities::FromMacRoman(as_comment);
-                    if (OSErr error = download_output::FinishDecodedFile(*this, Slot::Main, final, finished);
-                        error != 0) {
-                        result = error;
-                        break;
-                    }
+                if (!file_created) {  // no fork entry: nothing to make
+                    decoding = 0;
+                    phase = kDone;
+                    result = 0;
+                    break;
                 }
-                decoding = 0;
-                phase = kDone;
-                result = 0;
+                download_output::FinalInfo final;
+                if (have_finder_info) {
+                    std::copy(std::begin(finder_info), std::end(finder_info), final.finderInfo.begin());
+                    final.extendedFinderInfo = ext_finder_info;
+                }
+                if (have_dates) {
+                    final.createDate = as_create;
+                    final.modifyDate = as_modify;
+                }
+                if (have_comment) final.comment = Utilities::FromMacRoman(as_comment);
+                result = download_output::FinishDecodedFile(*this, Slot::Main, final, finished, kDone);
                 break;
             }
-            const auto& e = as_entries[as_entry];
+            const auto e = as_entries[as_entry];  // a copy: the block is packed
             if (as_offset < e.offset) {
                 const int64_t skipped = in.Skip(e.offset - as_offset);
                 as_offset += static_cast<uint32_t>(skipped);
@@ -186,7 +183,7 @@ OSErr Downloader::appsingle_dnld(const uint8_t* bytes, int64_t length, FinishedF
             break;
         }
         case kSmallEntry: {
-            const auto& e = as_entries[as_entry];
+            const auto e = as_entries[as_entry];
             if (in.Available() < e.length) break;
             const uint8_t* p = in.Data();
             switch (e.id) {
@@ -229,14 +226,15 @@ OSErr Downloader::appsingle_dnld(const uint8_t* bytes, int64_t length, FinishedF
             break;
         }
         case kForkEntry: {
-            const int64_t n = std::min(data_left, in.Available());
+            const int64_t left = data_left;
+            const int64_t n = std::min(left, in.Available());
             if (n > 0) {
                 if (OSErr error = download_output::Write(*this, Slot::Main, in.Data(), n); error != 0) {
                     result = error;
                     break;
                 }
                 consume(n);
-                data_left -= n;
+                data_left = left - n;
             }
             if (data_left > 0) break;
             if (OSErr error = download_output::CloseFork(*this, Slot::Main); error != 0) {

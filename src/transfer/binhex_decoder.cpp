@@ -93,12 +93,16 @@ OSErr Downloader::binhex_parse(FinishedFiles& finished)
         return kErrBinHexCorrupt;
     };
     const auto writeFork = [&]() -> OSErr {
-        int64_t& left = phase == kDataFork ? data_left : rsrc_left;
+        // The stored block is packed: its 64-bit fields are copied, not referenced.
+        const int64_t left = phase == kDataFork ? data_left : rsrc_left;
         const int64_t n = std::min(left, length - pos);
         if (n > 0) {
             if (OSErr error = download_output::Write(*this, Slot::BinHex, buffer + pos, n); error != 0) return error;
             crc = updateCRC16(buffer + pos, static_cast<long>(n), crc);
-            left -= n;
+            if (phase == kDataFork)
+                data_left = left - n;
+            else
+                rsrc_left = left - n;
             pos += n;
         }
         return 0;
@@ -121,7 +125,7 @@ OSErr Downloader::binhex_parse(FinishedFiles& finished)
                 result = error;
                 break;
             }
-            bytes_written = std::max<int64_t>(bytes_written, 1);
+            if (bytes_written < 1) bytes_written = 1;
             decoding = 1;
             phase = kLengths;
             pos += need;
@@ -161,28 +165,21 @@ OSErr Downloader::binhex_parse(FinishedFiles& finished)
             }
             pos += 2;
             crc = 0;
-            if (OSErr error = download_output::CloseFork(*this, Slot::BinHex); error != 0) {
-                result = error;
-                break;
-            }
             if (phase == kDataFork) {
-                if (OSErr error = download_output::OpenFork(*this, Slot::BinHex, false); error != 0) {
-                    result = error;
-                    break;
-                }
+                result = download_output::SwitchToResourceFork(*this, Slot::BinHex);
+                if (result != 0) break;
+                result = 1;
                 phase = kResourceFork;
                 progress = true;
                 break;
             }
-            download_output::FinalInfo final;
-            std::copy(std::begin(finder_info), std::begin(finder_info) + 10, final.finderInfo.begin());
-            if (OSErr error = download_output::FinishDecodedFile(*this, Slot::BinHex, final, finished); error != 0) {
+            if (OSErr error = download_output::CloseFork(*this, Slot::BinHex); error != 0) {
                 result = error;
                 break;
             }
-            phase = kDone;
-            decoding = 0;
-            result = 0;
+            download_output::FinalInfo final;
+            std::copy(std::begin(finder_info), std::begin(finder_info) + 10, final.finderInfo.begin());
+            result = download_output::FinishDecodedFile(*this, Slot::BinHex, final, finished, kDone);
             break;
         }
         default:

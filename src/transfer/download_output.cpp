@@ -18,18 +18,30 @@ namespace download_output {
 
 namespace {
 
+// The fields of one output file. The stored block is packed: its 32-bit
+// fork number is read and written by value, never through a reference.
 struct SlotFields {
+    Downloader& d;
+    Slot slot;
     std::optional<Utilities::FileRef>& file;
-    int32_t& fork;
     uint16_t& staged;
     char* stage;
     uint8_t& dataFork;
+
+    int32_t Fork() const { return slot == Slot::Main ? d.out_fork : d.binhex_fork; }
+    void SetFork(int32_t fork)
+    {
+        if (slot == Slot::Main)
+            d.out_fork = fork;
+        else
+            d.binhex_fork = fork;
+    }
 };
 
 SlotFields Fields(Downloader& d, Slot slot)
 {
-    if (slot == Slot::Main) return {d.out_file, d.out_fork, d.out_staged, d.out_stage, d.out_data_fork};
-    return {d.binhex_file, d.binhex_fork, d.binhex_staged, d.binhex_stage, d.binhex_data_fork};
+    if (slot == Slot::Main) return {d, slot, d.out_file, d.out_staged, d.out_stage, d.out_data_fork};
+    return {d, slot, d.binhex_file, d.binhex_staged, d.binhex_stage, d.binhex_data_fork};
 }
 
 // Cuts a UTF-8 text to at most max bytes without splitting a character.
@@ -109,7 +121,7 @@ OSErr OpenFork(Downloader& d, Slot slot, bool dataFork)
     if (!f.file) return -43;
     FSIORefNum ref = 0;
     if (OSErr error = openFork(*f.file, !dataFork, Utilities::fsWrPerm, ref); error != 0) return error;
-    f.fork = ref;
+    f.SetFork(ref);
     f.staged = 0;
     f.dataFork = dataFork ? 1 : 0;
     return 0;
@@ -118,11 +130,11 @@ OSErr OpenFork(Downloader& d, Slot slot, bool dataFork)
 OSErr Write(Downloader& d, Slot slot, const void* bytes, int64_t length)
 {
     SlotFields f = Fields(d, slot);
-    if (f.fork == 0) return -51;  // rfNumErr
+    if (f.Fork() == 0) return -51;  // rfNumErr
     if (length <= 0) return 0;
     uint64_t count = static_cast<uint64_t>(length);
     const OSErr error =
-        writeForkBuffered(static_cast<FSIORefNum>(f.fork), f.staged, f.stage, count, bytes, false);
+        writeForkBuffered(static_cast<FSIORefNum>(f.Fork()), f.staged, f.stage, count, bytes, false);
     d.bytes_written += static_cast<int64_t>(count);
     return error;
 }
@@ -130,13 +142,20 @@ OSErr Write(Downloader& d, Slot slot, const void* bytes, int64_t length)
 OSErr CloseFork(Downloader& d, Slot slot)
 {
     SlotFields f = Fields(d, slot);
-    if (f.fork == 0) return 0;
+    const auto fork = static_cast<FSIORefNum>(f.Fork());
+    if (fork == 0) return 0;
     uint64_t count = 0;
-    OSErr error = writeForkBuffered(static_cast<FSIORefNum>(f.fork), f.staged, f.stage, count, nullptr, true);
-    const OSErr closeError = closeFork(static_cast<FSIORefNum>(f.fork));
-    f.fork = 0;
+    OSErr error = writeForkBuffered(fork, f.staged, f.stage, count, nullptr, true);
+    const OSErr closeError = closeFork(fork);
+    f.SetFork(0);
     f.staged = 0;
     return error != 0 ? error : closeError;
+}
+
+OSErr SwitchToResourceFork(Downloader& d, Slot slot)
+{
+    if (OSErr error = CloseFork(d, slot); error != 0) return error;
+    return OpenFork(d, slot, false);
 }
 
 void CleanFinderFlags(uint8_t* finderInfo)
@@ -154,7 +173,8 @@ void RefreshFolderOf(const Utilities::FileRef& file)
     flushVolumeOf(file);
 }
 
-OSErr FinishDecodedFile(Downloader& d, Slot slot, const FinalInfo& info, FinishedFiles& finished)
+OSErr FinishDecodedFile(Downloader& d, Slot slot, const FinalInfo& info, FinishedFiles& finished,
+                        uint32_t donePhase)
 {
     SlotFields f = Fields(d, slot);
     if (!f.file) return -43;
@@ -178,6 +198,8 @@ OSErr FinishDecodedFile(Downloader& d, Slot slot, const FinalInfo& info, Finishe
     f.file = placed;
     RefreshFolderOf(placed);
     CurrentDownloadGlue().PostProcess({placed, std::nullopt, d.decode != 0, false}, finished);
+    d.decoding = 0;
+    d.phase = donePhase;
     return 0;
 }
 

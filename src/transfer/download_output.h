@@ -29,10 +29,13 @@ OSErr OpenFork(Downloader& d, Slot slot, bool dataFork);
 OSErr Write(Downloader& d, Slot slot, const void* bytes, int64_t length);
 // Flushes the staging buffer and closes the open fork, if any.
 OSErr CloseFork(Downloader& d, Slot slot);
+// Closes the data fork and opens the resource fork.
+OSErr SwitchToResourceFork(Downloader& d, Slot slot);
 
 // The final Finder information (flags cleaned), extended information when
 // given, dates when not 0; then the folder is refreshed and the file handed
-// to post-processing without a name.
+// to post-processing without a name, and the decoder is done: decoding ends
+// and its phase becomes donePhase. 0, or the error that stopped it.
 struct FinalInfo {
     std::array<uint8_t, 16> finderInfo{};
     const uint8_t* extendedFinderInfo = nullptr;
@@ -40,7 +43,8 @@ struct FinalInfo {
     uint32_t modifyDate = 0;
     std::string comment;
 };
-OSErr FinishDecodedFile(Downloader& d, Slot slot, const FinalInfo& info, FinishedFiles& finished);
+OSErr FinishDecodedFile(Downloader& d, Slot slot, const FinalInfo& info, FinishedFiles& finished,
+                        uint32_t donePhase);
 
 // Clears the on-desk, inited and 0x0200 bits of big-endian Finder flags at
 // bytes 8 and 9 of Finder information.

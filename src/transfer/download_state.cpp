@@ -2,11 +2,11 @@
 // aliases of its files and folder, and its three buffers, so that a
 // download can resume in a later run exactly where its decoder stopped.
 #include "core/exception_logging.h"
-#include "system/alias.h"
 #include "system/fork.h"
 #include "transfer/download_output.h"
 #include "transfer/downloader.h"
 #include "transfer/format_codes.h"
+#include "transfer/stored_aliases.h"
 
 #include <cstring>
 #include <limits>
@@ -18,24 +18,6 @@ constexpr char kStateTag[4] = {'b', 'S', 'S', 'D'};
 bool Valid(const std::optional<Utilities::FileRef>& file)
 {
     return file && Utilities::FileRef::TryMake(*file).has_value();
-}
-
-OSErr AppendAlias(std::string& handle, const std::optional<Utilities::FileRef>& item)
-{
-    if (!Valid(item)) {
-        AppendLE32(handle, 0);
-        return 0;
-    }
-    try {
-        const Utilities::Alias alias(*item);
-        const auto& record = alias.GetRecord();
-        AppendLE32(handle, static_cast<uint32_t>(record.size()));
-        handle.append(reinterpret_cast<const char*>(record.data()), record.size());
-        return 0;
-    } catch (...) {
-        LogCurrentException();
-        return static_cast<OSErr>(OSStatusFromCurrentException());
-    }
 }
 
 // The sizes of both forks, the open one as it is now.
@@ -54,36 +36,25 @@ OSErr CurrentForkSizes(const Utilities::FileRef& file, int32_t openFork, bool op
 // An open resource fork lives in memory until it is closed: it is stored
 // now (closed and opened again at its end), so that a saved state finds on
 // disk what it records.
-OSErr StoreOpenResourceFork(const Utilities::FileRef& file, int32_t& fork, bool isData)
+// fork is the record's fork number, by value (the stored block is packed).
+OSErr StoreOpenResourceFork(const Utilities::FileRef& file, int32_t fork, bool isData, int32_t& reopened)
 {
+    reopened = fork;
     if (fork == 0 || isData) return 0;
-    if (OSErr error = closeFork(static_cast<FSIORefNum>(fork)); error != 0) {
-        fork = 0;
-        return error;
-    }
-    fork = 0;
+    reopened = 0;
+    if (OSErr error = closeFork(static_cast<FSIORefNum>(fork)); error != 0) return error;
     FSIORefNum ref = 0;
     if (OSErr error = openFork(file, true, Utilities::fsWrPerm, ref); error != 0) return error;
-    fork = ref;
+    reopened = ref;
     return setForkPosition(ref, fsFromLEOF, 0);
 }
 
-OSErr ResolveAlias(const std::string& handle, size_t& offset, std::optional<Utilities::FileRef>& item)
+// The alias at offset, resolved; -21017 when its length runs past the end.
+OSErr ReadAlias(const std::string& handle, size_t& offset, std::optional<Utilities::FileRef>& item)
 {
-    uint32_t length = 0;
-    if (!ReadLE32(handle, offset, length) || handle.size() - offset < length) return kErrNotSavedState;
-    item.reset();
-    if (length == 0) return 0;
-    try {
-        const Utilities::Alias alias(std::vector<uint8_t>(handle.begin() + std::ptrdiff_t(offset),
-                                                          handle.begin() + std::ptrdiff_t(offset + length)));
-        offset += length;
-        item = alias.Resolve();
-        return item ? OSErr(0) : OSErr(-43);  // fnfErr
-    } catch (...) {
-        LogCurrentException();
-        return static_cast<OSErr>(OSStatusFromCurrentException());
-    }
+    std::string record;
+    if (!ReadCounted(handle, offset, record)) return kErrNotSavedState;
+    return ResolveAliasRecord(record, item);
 }
 
 bool IsFlag(uint8_t value)
@@ -148,7 +119,10 @@ OSErr Downloader::save_state(SavedDownload& saved, std::string& handle)
     handle.clear();
     saved_data_size = saved_rsrc_size = saved_binhex_data_size = saved_binhex_rsrc_size = 0;
     if (Valid(out_file)) {
-        if (OSErr error = StoreOpenResourceFork(*out_file, out_fork, out_data_fork != 0); error != 0) return error;
+        int32_t fork = 0;
+        const OSErr stored = StoreOpenResourceFork(*out_file, out_fork, out_data_fork != 0, fork);
+        out_fork = fork;
+        if (stored != 0) return stored;
         uint64_t data = 0, rsrc = 0;
         if (OSErr error = CurrentForkSizes(*out_file, out_fork, out_data_fork != 0, data, rsrc); error != 0)
             return error;
@@ -156,8 +130,10 @@ OSErr Downloader::save_state(SavedDownload& saved, std::string& handle)
         saved_rsrc_size = rsrc;
     }
     if (Valid(binhex_file)) {
-        if (OSErr error = StoreOpenResourceFork(*binhex_file, binhex_fork, binhex_data_fork != 0); error != 0)
-            return error;
+        int32_t fork = 0;
+        const OSErr stored = StoreOpenResourceFork(*binhex_file, binhex_fork, binhex_data_fork != 0, fork);
+        binhex_fork = fork;
+        if (stored != 0) return stored;
         uint64_t data = 0, rsrc = 0;
         if (OSErr error = CurrentForkSizes(*binhex_file, binhex_fork, binhex_data_fork != 0, data, rsrc); error != 0)
             return error;
@@ -168,7 +144,7 @@ OSErr Downloader::save_state(SavedDownload& saved, std::string& handle)
     AppendLE32(handle, static_cast<uint32_t>(kDownloaderBlockSize));
     handle.append(reinterpret_cast<const char*>(static_cast<const DownloaderBlock*>(this)), kDownloaderBlockSize);
     for (const auto* item : {&out_file, &binhex_file, &dest_folder})
-        if (OSErr error = AppendAlias(handle, *item); error != 0) return error;
+        if (OSErr error = AppendAliasRecord(handle, *item); error != 0) return error;
     in_buffer->SaveToHandle(handle);
     rle_state->Save(handle);
     binhex_buffer->SaveToHandle(handle);
@@ -204,9 +180,9 @@ OSErr Downloader::restore_state(const std::string& handle)
     if (!IsPlausible(image)) return kErrNotSavedState;
 
     std::optional<Utilities::FileRef> outFile, binhexFile, destFolder;
-    if (OSErr error = ResolveAlias(handle, offset, outFile); error != 0) return error;
-    if (OSErr error = ResolveAlias(handle, offset, binhexFile); error != 0) return error;
-    if (OSErr error = ResolveAlias(handle, offset, destFolder); error != 0) return error;
+    if (OSErr error = ReadAlias(handle, offset, outFile); error != 0) return error;
+    if (OSErr error = ReadAlias(handle, offset, binhexFile); error != 0) return error;
+    if (OSErr error = ReadAlias(handle, offset, destFolder); error != 0) return error;
     if ((image.out_fork != 0 && !outFile) || (image.binhex_fork != 0 && !binhexFile)) return kErrNotSavedState;
 
     auto inBuffer = std::make_unique<OutletPtr>();
@@ -232,7 +208,6 @@ OSErr Downloader::restore_state(const std::string& handle)
     // Bytes written after the save are cut off; the staged bytes in the
     // block follow right after the cut.
     const auto reopen = [](const Utilities::FileRef& file, int32_t& fork, bool dataFork, uint64_t size) -> OSErr {
-        fork = 0;
         FSIORefNum ref = 0;
         if (OSErr error = openFork(file, !dataFork, Utilities::fsWrPerm, ref); error != 0) return error;
         OSErr error = setForkSize(ref, fsFromStart, static_cast<int64_t>(size));
@@ -246,15 +221,20 @@ OSErr Downloader::restore_state(const std::string& handle)
     };
     if (out_fork != 0) {
         const bool data = out_data_fork != 0;
-        if (OSErr error = reopen(*out_file, out_fork, data, data ? saved_data_size : saved_rsrc_size); error != 0)
+        int32_t fork = 0;
+        out_fork = 0;
+        if (OSErr error = reopen(*out_file, fork, data, data ? saved_data_size : saved_rsrc_size); error != 0)
             return error;
+        out_fork = fork;
     }
     if (binhex_fork != 0) {
         const bool data = binhex_data_fork != 0;
-        if (OSErr error =
-                reopen(*binhex_file, binhex_fork, data, data ? saved_binhex_data_size : saved_binhex_rsrc_size);
+        int32_t fork = 0;
+        binhex_fork = 0;
+        if (OSErr error = reopen(*binhex_file, fork, data, data ? saved_binhex_data_size : saved_binhex_rsrc_size);
             error != 0)
             return error;
+        binhex_fork = fork;
     }
     CurrentDownloadGlue().SetFormat(status, format);
     return 0;

@@ -127,7 +127,7 @@ OSErr Downloader::write_text(const uint8_t* bytes, int64_t length)
 
 OSErr Downloader::text_dnld(const uint8_t* bytes, int64_t length, bool last, FinishedFiles& finished)
 {
-    if (!in_buffer) return -108;
+    if (!in_buffer || !binhex_buffer) return -108;
     if (OSErr error = in_buffer->Append(bytes, length); error != 0) return error;
     const int style = LineStyle();
     const uint8_t* text = in_buffer->Data();

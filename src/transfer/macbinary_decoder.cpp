@@ -67,12 +67,17 @@ OSErr Downloader::mac_binary_dnld(const uint8_t* bytes, int64_t length, bool las
         // The padding of the last fork may be missing at the end of the stream.
         if (pad > 0 && last && in.Available() == 0) pad = 0;
     };
-    const auto writeFork = [&](int64_t& left) -> OSErr {
+    // The stored block is packed: its 64-bit fields are copied, not referenced.
+    const auto writeFork = [&](bool dataFork) -> OSErr {
+        const int64_t left = dataFork ? data_left : rsrc_left;
         const int64_t n = std::min(left, in.Available());
         if (n <= 0) return 0;
         if (OSErr error = download_output::Write(*this, Slot::Main, in.Data(), n); error != 0) return error;
         in.Consume(n);
-        left -= n;
+        if (dataFork)
+            data_left = left - n;
+        else
+            rsrc_left = left - n;
         return 0;
     };
     bool progress = true;
@@ -130,7 +135,7 @@ OSErr Downloader::mac_binary_dnld(const uint8_t* bytes, int64_t length, bool las
             break;
         }
         case kDataFork:
-            if (OSErr error = writeFork(data_left); error != 0) {
+            if (OSErr error = writeFork(true); error != 0) {
                 result = error;
                 break;
             }
@@ -155,7 +160,7 @@ OSErr Downloader::mac_binary_dnld(const uint8_t* bytes, int64_t length, bool las
             progress = true;
             break;
         case kResourceFork:
-            if (OSErr error = writeFork(rsrc_left); error != 0) {
+            if (OSErr error = writeFork(false); error != 0) {
                 result = error;
                 break;
             }
@@ -185,13 +190,7 @@ OSErr Downloader::mac_binary_dnld(const uint8_t* bytes, int64_t length, bool las
                 final.comment = Utilities::FromMacRoman(std::string(reinterpret_cast<const char*>(in.Data()), mb_comment_len));
             in.Consume(mb_comment_len);
             mb_comment_len = 0;
-            if (OSErr error = download_output::FinishDecodedFile(*this, Slot::Main, final, finished); error != 0) {
-                result = error;
-                break;
-            }
-            decoding = 0;
-            phase = kDone;
-            result = 0;
+            result = download_output::FinishDecodedFile(*this, Slot::Main, final, finished, kDone);
             break;
         }
         default:

@@ -69,7 +69,7 @@ OSErr Downloader::mac_host_dnld(const uint8_t* bytes, int64_t length, FinishedFi
                 result = error;
                 break;
             }
-            bytes_written = std::max<int64_t>(bytes_written, 1);
+            if (bytes_written < 1) bytes_written = 1;
             decoding = 1;
             if (OSErr error = download_output::OpenFork(*this, Slot::Main, true); error != 0) {
                 result = error;
@@ -94,19 +94,13 @@ OSErr Downloader::mac_host_dnld(const uint8_t* bytes, int64_t length, FinishedFi
                 break;
             }
             if (machost_left > 0) break;
-            if (OSErr error = download_output::CloseFork(*this, Slot::Main); error != 0) {
+            if (OSErr error = phase == kDataFork ? download_output::SwitchToResourceFork(*this, Slot::Main)
+                                                 : download_output::CloseFork(*this, Slot::Main);
+                error != 0) {
                 result = error;
                 break;
             }
-            if (phase == kDataFork) {
-                if (OSErr error = download_output::OpenFork(*this, Slot::Main, false); error != 0) {
-                    result = error;
-                    break;
-                }
-                phase = kResourceLength;
-            } else {
-                phase = machost_extended ? kTrailer : kCommentAndEnd;
-            }
+            phase = phase == kDataFork ? kResourceLength : (machost_extended ? kTrailer : kCommentAndEnd);
             progress = true;
             break;
         case kTrailer:
@@ -138,13 +132,7 @@ OSErr Downloader::mac_host_dnld(const uint8_t* bytes, int64_t length, FinishedFi
                 result = kErrNotMacHost;  // data after the end
                 break;
             }
-            if (OSErr error = download_output::FinishDecodedFile(*this, Slot::Main, final, finished); error != 0) {
-                result = error;
-                break;
-            }
-            decoding = 0;
-            phase = kDone;
-            result = 0;
+            result = download_output::FinishDecodedFile(*this, Slot::Main, final, finished, kDone);
             break;
         }
         default:

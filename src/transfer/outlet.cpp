@@ -29,6 +29,16 @@ bool ReadLE32(const std::string& handle, size_t& offset, uint32_t& value)
     return true;
 }
 
+bool ReadCounted(const std::string& handle, size_t& offset, std::string& part)
+{
+    size_t at = offset;
+    uint32_t length = 0;
+    if (!ReadLE32(handle, at, length) || handle.size() - at < length) return false;
+    part.assign(handle, at, length);
+    offset = at + length;
+    return true;
+}
+
 void OutletPtr::Reset()
 {
     mLength = 0;

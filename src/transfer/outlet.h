@@ -77,3 +77,6 @@ private:
 void AppendLE32(std::string& handle, uint32_t value);
 // False when fewer than 4 bytes remain at offset.
 bool ReadLE32(const std::string& handle, size_t& offset, uint32_t& value);
+// A counted part: a 32-bit length and that many bytes; false (offset
+// unchanged) when they run past the end.
+bool ReadCounted(const std::string& handle, size_t& offset, std::string& part);

@@ -4,9 +4,9 @@
 #include "core/finder_info.h"
 #include "platform/ticks.h"
 #include "platform/user_defaults.h"
-#include "system/alias.h"
 #include "system/fork_io.h"
 #include "system/local_files.h"
+#include "transfer/stored_aliases.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -39,46 +39,6 @@ void Store(const platform::DictionaryRef& dictionary)
 {
     Defaults().setValue(kResumeDownloadRecordsKey, dictionary);
     Defaults().synchronize();
-}
-
-OSErr AppendAlias(std::string& out, const std::optional<Utilities::FileRef>& item)
-{
-    if (!item || !Utilities::FileRef::TryMake(*item)) {
-        AppendLE32(out, 0);
-        return 0;
-    }
-    try {
-        const Utilities::Alias alias(*item);
-        AppendLE32(out, static_cast<uint32_t>(alias.GetRecord().size()));
-        out.append(reinterpret_cast<const char*>(alias.GetRecord().data()), alias.GetRecord().size());
-        return 0;
-    } catch (...) {
-        LogCurrentException();
-        return static_cast<OSErr>(OSStatusFromCurrentException());
-    }
-}
-
-// A counted part: its length and that many bytes, never past the end.
-bool ReadCounted(const std::string& stored, size_t& offset, std::string& part)
-{
-    uint32_t length = 0;
-    if (!ReadLE32(stored, offset, length) || stored.size() - offset < length) return false;
-    part.assign(stored, offset, length);
-    offset += length;
-    return true;
-}
-
-OSErr ResolveInto(const std::string& aliasRecord, std::optional<Utilities::FileRef>& item)
-{
-    item.reset();
-    if (aliasRecord.empty()) return 0;
-    try {
-        item = Utilities::Alias(std::vector<uint8_t>(aliasRecord.begin(), aliasRecord.end())).Resolve();
-        return item ? OSErr(0) : OSErr(-43);
-    } catch (...) {
-        LogCurrentException();
-        return static_cast<OSErr>(OSStatusFromCurrentException());
-    }
 }
 
 // A key text as the signed 16-bit number it names; raises for any other text.
@@ -123,8 +83,8 @@ OSErr WriteRestartInfo(const RestartInfo& record, std::string& out)
     out.append(reinterpret_cast<const char*>(static_cast<const RestartInfoBlock*>(&record)), kRecordLength);
     AppendLE32(out, static_cast<uint32_t>(record.url.size()));
     out += record.url;
-    if (OSErr error = AppendAlias(out, record.partial_file); error != 0) return error;
-    if (OSErr error = AppendAlias(out, record.second_file); error != 0) return error;
+    if (OSErr error = AppendAliasRecord(out, record.partial_file); error != 0) return error;
+    if (OSErr error = AppendAliasRecord(out, record.second_file); error != 0) return error;
     AppendLE32(out, static_cast<uint32_t>(record.download_state.size()));
     out += record.download_state;
     return 0;
@@ -145,8 +105,8 @@ OSErr ReadRestartInfo(const std::string& stored, RestartInfo& record)
     if (!ReadCounted(stored, offset, read.url) || !ReadCounted(stored, offset, partialAlias) ||
         !ReadCounted(stored, offset, secondAlias) || !ReadCounted(stored, offset, read.download_state))
         return kErrNotSavedState;
-    if (OSErr error = ResolveInto(partialAlias, read.partial_file); error != 0) return error;
-    if (OSErr error = ResolveInto(secondAlias, read.second_file); error != 0) return error;
+    if (OSErr error = ResolveAliasRecord(partialAlias, read.partial_file); error != 0) return error;
+    if (OSErr error = ResolveAliasRecord(secondAlias, read.second_file); error != 0) return error;
     record = std::move(read);
     return 0;
 }
