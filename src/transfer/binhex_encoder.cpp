@@ -58,7 +58,7 @@ public:
 
     void Character(char c)
     {
-        if (mU.hqx_column == kLineLength) {
+        if (mU.hqx_column == kLineLength) [[unlikely]] {
             Raw("\r\n");
             mU.hqx_column = 0;
         }
@@ -70,12 +70,14 @@ public:
         std::memcpy(mOut + mLength, bytes.data(), bytes.size());
         mLength += int64_t(bytes.size());
     }
-    // Six bits at a time, high bits first; what is left waits in the record.
-    void Encode(const std::vector<uint8_t>& bytes)
+    // Every 0x90 is followed by a 0 that marks it as a literal (runs are
+    // never compressed), then six bits at a time, high bits first; what is
+    // left waits in the record.
+    void EncodeMarked(const std::vector<uint8_t>& bytes)
     {
         uint32_t bits = mU.hqx_bits;
         int count = mU.hqx_phase;
-        for (uint8_t b : bytes) {
+        auto put = [&](uint8_t b) {
             bits = (bits << 8) | b;
             count += 8;
             while (count >= 6) {
@@ -83,6 +85,10 @@ public:
                 Character(kBinHexAlphabet[(bits >> count) & 0x3F]);
             }
             bits &= (1u << count) - 1;
+        };
+        for (uint8_t b : bytes) {
+            put(b);
+            if (b == kRunMarker) put(0);
         }
         mU.hqx_bits = uint8_t(bits);
         mU.hqx_phase = int16_t(count);
@@ -102,17 +108,6 @@ private:
     uint8_t* mOut;
     int64_t mLength = 0;
 };
-
-std::vector<uint8_t> MarkRunMarkers(const std::vector<uint8_t>& block)
-{
-    std::vector<uint8_t> marked;
-    marked.reserve(block.size() + size_t(std::count(block.begin(), block.end(), kRunMarker)));
-    for (uint8_t b : block) {
-        marked.push_back(b);
-        if (b == kRunMarker) marked.push_back(0);
-    }
-    return marked;
-}
 
 // Reads a fork's next bytes into the block with their CRC; at the fork's
 // end its CRC follows and the fork is closed.
@@ -183,7 +178,7 @@ OSErr binhex_upload(Uploader& u, uint8_t* buffer, int64_t& length)
         writer.Raw(kHeaderLine);
         writer.Character(':');
     }
-    writer.Encode(MarkRunMarkers(block));
+    writer.EncodeMarked(block);
     if (last) writer.Finish();
     length = writer.Length();
     return last ? 0 : 1;
