@@ -94,13 +94,23 @@ void FolderStart(Uploader& u, const WalkItem& item, CodedFFname& entry, bool& fo
     u.walk_iterators.back().reset();
 }
 
+bool IsSymbolicLink(const Utilities::FileRef& item)
+{
+    std::error_code error;
+    return std::filesystem::is_symlink(std::filesystem::symlink_status(item.GetPath(), error));
+}
+
+void NoteLinkNotFollowed(const Utilities::FileRef& link)
+{
+    tprintf("%s is a link to a folder or to nothing and is not uploaded\n", link.GetPath().c_str());
+}
+
 // The item a link stands for: a file through any chain of links; nothing
 // for a link to a folder, a missing target or a loop.
 std::optional<Utilities::FileRef> LinkTarget(const Utilities::FileRef& folder, const std::string& name)
 {
     Utilities::FileRef target(folder, name, true);
-    std::error_code error;
-    if (std::filesystem::is_symlink(std::filesystem::symlink_status(target.GetPath(), error))) return std::nullopt;
+    if (IsSymbolicLink(target)) return std::nullopt;
     if (target.GetCatalogInfo().isFolder) return std::nullopt;
     return target;
 }
@@ -114,7 +124,16 @@ int16_t TakeTopLevelItem(Uploader& u, CodedFFname& entry, bool& folderStart, boo
         Utilities::FileRef ref = u.item_refs.back();
         u.item_refs.pop_back();
         try {
-            WalkItem candidate{ref, ref.GetCatalogInfo(), ref.GetName()};
+            const std::string name = ref.GetName();
+            if (IsSymbolicLink(ref)) {
+                std::optional<Utilities::FileRef> target = LinkTarget(ref.GetParent(), name);
+                if (!target) {
+                    NoteLinkNotFollowed(ref);
+                    continue;
+                }
+                ref = *target;
+            }
+            WalkItem candidate{ref, ref.GetCatalogInfo(), name};
             if (!IsInvisible(candidate.catalog)) item = std::move(candidate);
         } catch (...) {
             LogCurrentException();
@@ -158,11 +177,10 @@ int16_t TakeFolderItem(Uploader& u, CodedFFname& entry, bool& folderStart, bool&
             const Utilities::FileRef& folder = level->Folder();
             if (IsSkippedInFolder(folder, *name)) continue;
             Utilities::FileRef ref(folder, *name, false);
-            std::error_code error;
-            if (std::filesystem::is_symlink(std::filesystem::symlink_status(ref.GetPath(), error))) {
+            if (IsSymbolicLink(ref)) {
                 std::optional<Utilities::FileRef> target = LinkTarget(folder, *name);
                 if (!target) {
-                    tprintf("%s is a link to a folder or to nothing and is not uploaded\n", ref.GetPath().c_str());
+                    NoteLinkNotFollowed(ref);
                     continue;
                 }
                 ref = *target;

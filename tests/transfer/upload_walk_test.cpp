@@ -76,10 +76,15 @@ TEST_F(UploadWalkTest, ItemsComeOutInNameOrderWithFoldersDepthFirst)
     File(mRoot / "b" / "deep" / "f");
     auto hidden = File(mRoot / "hidden");
     hidden.SetInvisible();
+    // Chosen links: one to a file sends the file; one to a folder is not followed.
+    std::filesystem::create_symlink("c", mRoot / "linked");
+    std::filesystem::create_directory_symlink("b", mRoot / "folderlink");
+    const Utilities::FileRef linked((mRoot / "linked").string(), false);
+    const Utilities::FileRef folderLink((mRoot / "folderlink").string(), false);
     Walk walk;
-    RunWalk(walk, {File(mRoot / "c"), Folder(mRoot / "b"), hidden, File(mRoot / ".a")}, 4, 4);
+    RunWalk(walk, {linked, File(mRoot / "c"), Folder(mRoot / "b"), folderLink, hidden, File(mRoot / ".a")}, 4, 4);
     EXPECT_THAT(walk.items, ElementsAre("file .a 4 binary", "start b", "start deep", "file f 4 binary", "end deep",
-                                        "end b", "file c 4 binary"));
+                                        "end b", "file c 4 binary", "file linked 4 binary"));
 }
 
 TEST_F(UploadWalkTest, FoldersSkipFinderFilesInvisibleItemsSidecarsAndLinksToFolders)
