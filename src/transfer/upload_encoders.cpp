@@ -121,15 +121,27 @@ OSErr upload(Uploader& u, uint8_t* buffer, int64_t& length)
     }
 }
 
+namespace {
+
+// Step 0 of the raw and text encoders: the data fork opens and step 1 follows.
+OSErr StartDataFork(Uploader& u, int64_t& length)
+{
+    const OSErr status = OpenUploadFork(u, false);
+    if (status != 0) {
+        length = 0;
+        return status;
+    }
+    u.upload_state = 1;
+    return 0;
+}
+
+}  // namespace
+
 OSErr binary_upload(Uploader& u, uint8_t* buffer, int64_t& length)
 {
     switch (u.upload_state) {
     case 0:
-        if (const OSErr status = OpenUploadFork(u, false); status != 0) {
-            length = 0;
-            return status;
-        }
-        u.upload_state = 1;
+        if (const OSErr status = StartDataFork(u, length); status != 0) return status;
         [[fallthrough]];
     case 1: {
         if (length <= 0) {
@@ -186,12 +198,8 @@ OSErr text_upload(Uploader& u, uint8_t* buffer, int64_t& length)
     if (u.text_eol == 0) return binary_upload(u, buffer, length);
     switch (u.upload_state) {
     case 0:
-        if (const OSErr status = OpenUploadFork(u, false); status != 0) {
-            length = 0;
-            return status;
-        }
+        if (const OSErr status = StartDataFork(u, length); status != 0) return status;
         u.carry_count = 0;
-        u.upload_state = 1;
         [[fallthrough]];
     case 1: {
         if (length <= 0) {
