@@ -86,8 +86,9 @@ std::optional<ResourceMap> ResourceMap::Parse(std::vector<uint8_t> forkBytes)
             auto length = fork.read(lengthField, 4);
             if (!length || *length > dataEnd - (lengthField + 4)) return std::nullopt;
             // The first of two resources with the same type and id wins, as a look-up would find it.
-            result.mResources.emplace(std::make_pair(*type, static_cast<int16_t>(*id)),
-                                      std::make_pair(lengthField + 4, size_t{*length}));
+            const auto key = std::make_pair(*type, static_cast<int16_t>(*id));
+            if (result.mResources.emplace(key, std::make_pair(lengthField + 4, size_t{*length})).second)
+                result.mOrder.push_back(key);
         }
     }
     return result;

@@ -35,12 +35,16 @@ public:
     // The bytes of the resource of that type and id, or nothing.
     std::optional<std::span<const uint8_t>> find(uint32_t type, int16_t id) const;
     size_t count() const { return mResources.size(); }
+    // The (type, id) of every resource in the map's own order: types in
+    // index order, each type's resources in index order.
+    const std::vector<std::pair<uint32_t, int16_t>>& resources() const { return mOrder; }
 
 private:
     ResourceMap() = default;
     std::vector<uint8_t> mBytes;
     // (type, id) -> (offset of the resource's bytes in mBytes, their count)
     std::map<std::pair<uint32_t, int16_t>, std::pair<size_t, size_t>> mResources;
+    std::vector<std::pair<uint32_t, int16_t>> mOrder;
 };
 
 // Puts a resource file on the chain of open resource files and makes it the
