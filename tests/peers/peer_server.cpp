@@ -10,6 +10,7 @@
 #include <deque>
 #include <fstream>
 #include <sstream>
+#include <pwd.h>
 #include <thread>
 #include <unistd.h>
 
@@ -174,6 +175,25 @@ std::string PeerServer::logTail() const
     }
     std::string tail = text.str();
     return tail.empty() ? "(" + name_ + " wrote no output)\n" : tail;
+}
+
+bool RunsAsRoot()
+{
+    return ::geteuid() == 0;
+}
+
+::testing::AssertionResult NeedsRoot(const std::string& server, const std::string& why)
+{
+    if (RunsAsRoot()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << server << " needs root here: " << why
+                                         << "; run the tests as root (CI does)";
+}
+
+::testing::AssertionResult HasSystemAccount(const char* name, const std::string& installHint)
+{
+    if (::getpwnam(name) != nullptr) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the system account \"" << name << "\" that the server runs as is missing: "
+                                         << installHint;
 }
 
 }  // namespace test_peers

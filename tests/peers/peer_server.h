@@ -72,4 +72,15 @@ private:
     ChildProcess process_;
 };
 
+// Whether the program runs as root, as CI does: servers then run as they
+// were built to (privileged listener, sessions under other accounts).
+bool RunsAsRoot();
+
+// Succeeds as root; otherwise says that server needs root, and why.
+::testing::AssertionResult NeedsRoot(const std::string& server, const std::string& why);
+
+// Whether a system account exists; servers as root run anonymous sessions
+// under "ftp" and their unprivileged parts under "nobody".
+::testing::AssertionResult HasSystemAccount(const char* name, const std::string& installHint);
+
 }  // namespace test_peers

@@ -1,22 +1,22 @@
 #include "peers/test_account.h"
 
+#include "peers/run_tool.h"
 #include "support/test_home.h"
 
 #include <cerrno>
 #include <chrono>
+#include <crypt.h>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <pwd.h>
-#include <spawn.h>
+#include <shadow.h>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -33,6 +33,10 @@ constexpr const char* kAccountPassword = "ludra-peer-test-7Q2x";
 constexpr const char* kAccountComment = "Ludra test peers (throwaway test account)";
 constexpr const char* kAccountHome = "/var/lib/ludratest";
 constexpr const char* kPamService = "ludra-test-peers";
+// Test programs that start at the same time make the account one after the
+// other under this lock: useradd and chpasswd run by two of them at once
+// have been seen to leave an account other than the one each was told of.
+constexpr const char* kLockFile = "/run/lock/ludra-test-account.lock";
 
 // The distribution's own PAM services for FTP servers also require a login
 // shell listed in /etc/shells; ours checks the password alone and admits no
@@ -48,67 +52,6 @@ std::string PamServiceText()
            "account  requisite  pam_succeed_if.so quiet user = " + user + "\n"
            "account  required   pam_unix.so\n"
            "session  required   pam_permit.so\n";
-}
-
-struct ToolResult {
-    int status = -1;
-    std::string output;
-};
-
-// Runs a system tool with input on its standard input (so that a password
-// never appears on a command line) and collects its output.
-ToolResult RunTool(std::vector<std::string> command, const std::string& input)
-{
-    ToolResult result;
-    int toChild[2], fromChild[2];
-    if (::pipe2(toChild, O_CLOEXEC) != 0) return result;
-    if (::pipe2(fromChild, O_CLOEXEC) != 0) {
-        ::close(toChild[0]);
-        ::close(toChild[1]);
-        return result;
-    }
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
-    ::posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
-    ::posix_spawn_file_actions_adddup2(&actions, fromChild[1], 2);
-    ::posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    std::vector<char*> argv;
-    for (auto& word : command) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    int error = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    ::posix_spawn_file_actions_destroy(&actions);
-    ::close(toChild[0]);
-    ::close(fromChild[1]);
-    if (error != 0) {
-        ::close(toChild[1]);
-        ::close(fromChild[0]);
-        result.output = command[0] + ": " + std::strerror(error);
-        return result;
-    }
-    // The input is one short line, well within a pipe's buffer, so writing it
-    // all before reading cannot dead-lock.
-    for (std::size_t done = 0; done < input.size();) {
-        ssize_t count = ::write(toChild[1], input.data() + done, input.size() - done);
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) break;
-        done += static_cast<std::size_t>(count);
-    }
-    ::close(toChild[1]);
-    char buffer[1024];
-    for (;;) {
-        ssize_t count = ::read(fromChild[0], buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) break;
-        result.output.append(buffer, static_cast<std::size_t>(count));
-    }
-    ::close(fromChild[0]);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
 }
 
 // useradd and chpasswd lock /etc/passwd and /etc/shadow, and test programs
@@ -152,6 +95,33 @@ bool Retry(Attempt attempt)
     return ::testing::AssertionSuccess();
 }
 
+// Holds an exclusive flock on a file for its lifetime; released by close,
+// and by the kernel when the program dies holding it.
+class AccountLock {
+public:
+    AccountLock() : fd_(::open(kLockFile, O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+        if (fd_ < 0) return;
+        while (::flock(fd_, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                ::close(fd_);
+                fd_ = -1;
+                return;
+            }
+        }
+    }
+    ~AccountLock()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    AccountLock(const AccountLock&) = delete;
+    AccountLock& operator=(const AccountLock&) = delete;
+    bool held() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+};
+
 ::testing::AssertionResult MakeAccount()
 {
     std::string output;
@@ -168,13 +138,23 @@ bool Retry(Attempt attempt)
     return ::testing::AssertionSuccess();
 }
 
+// Whether the shadow entry already holds the test password, so that a test
+// program does not rewrite /etc/shadow while another one's server reads it.
+bool PasswordIsSet()
+{
+    const spwd* entry = ::getspnam(kAccountName);
+    if (entry == nullptr || entry->sp_pwdp == nullptr || entry->sp_pwdp[0] != '$') return false;
+    crypt_data data{};
+    const char* hash = ::crypt_r(kAccountPassword, entry->sp_pwdp, &data);
+    return hash != nullptr && std::strcmp(hash, entry->sp_pwdp) == 0;
+}
+
 ::testing::AssertionResult SetPassword()
 {
-    static bool passwordSet = false;
-    if (passwordSet) return ::testing::AssertionSuccess();
+    if (PasswordIsSet()) return ::testing::AssertionSuccess();
     std::string output;
     std::string line = std::string(kAccountName) + ":" + kAccountPassword + "\n";
-    passwordSet = Retry([&] {
+    bool passwordSet = Retry([&] {
         auto result = RunTool({"/usr/sbin/chpasswd"}, line);
         output = result.output;
         return result.status == 0;
@@ -206,6 +186,10 @@ bool IsWithin(const fs::path& path, const fs::path& folder)
                << kAccountName << "\" through PAM, and the test harness makes that account with useradd; "
                << "run the tests as root (CI does)";
     }
+    AccountLock lock;
+    if (!lock.held()) {
+        return ::testing::AssertionFailure() << "cannot lock " << kLockFile << ": " << std::strerror(errno);
+    }
     if (auto result = MakeAccount(); !result) return result;
     const passwd* entry = ::getpwnam(kAccountName);
     if (entry == nullptr) return ::testing::AssertionFailure() << "the test account \"" << kAccountName << "\" is missing";
@@ -230,6 +214,50 @@ bool IsWithin(const fs::path& path, const fs::path& folder)
     }
     if (auto result = InstallPamService(); !result) return result;
     return SetPassword();
+}
+
+::testing::AssertionResult LetSystemAccountReach(const char* name, const fs::path& folder)
+{
+    const passwd* entry = ::getpwnam(name);
+    if (entry == nullptr) return ::testing::AssertionFailure() << "the system account \"" << name << "\" is missing";
+    const std::string uid = std::to_string(entry->pw_uid);
+    const std::string gid = std::to_string(entry->pw_gid);
+    const fs::path home = fs::weakly_canonical(test_support::TestHome());
+    fs::path path;
+    for (const auto& part : fs::weakly_canonical(folder)) {
+        path /= part;
+        if (RunTool({"/usr/bin/setpriv", "--reuid", uid, "--regid", gid, "--init-groups", "--", "/usr/bin/test", "-x",
+                     path.string()})
+                .status == 0) {
+            continue;
+        }
+        if (!IsWithin(path, home)) {
+            return ::testing::AssertionFailure() << "the system account \"" << name << "\" cannot reach " << folder
+                                                 << ": it may not search " << path;
+        }
+        if (::access("/usr/bin/setfacl", X_OK) != 0) {
+            return ::testing::AssertionFailure() << "setfacl is missing: run scripts/install-deps (apt-get install acl)";
+        }
+        auto granted = RunTool({"/usr/bin/setfacl", "-m", "u:" + uid + ":x", path.string()});
+        if (granted.status != 0) {
+            return ::testing::AssertionFailure() << "cannot let \"" << name << "\" search " << path << ": "
+                                                 << Describe(granted);
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult CheckAccountCanWrite(const TestAccount& account, const fs::path& folder)
+{
+    // setpriv takes the account's identity with its groups as a server's
+    // session does, so this sees exactly what a session will.
+    auto result = RunTool({"/usr/bin/setpriv", "--reuid", std::to_string(account.uid), "--regid",
+                           std::to_string(account.gid), "--init-groups", "--", "/usr/bin/test", "-w", folder.string(),
+                           "-a", "-x", folder.string()});
+    if (result.status == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the test account \"" << account.name << "\" (uid " << account.uid
+                                         << ") cannot enter and write " << folder
+                                         << "; a session would stay in its home instead (" << Describe(result) << ")";
 }
 
 ::testing::AssertionResult LetAccountReach(const TestAccount& account, const fs::path& folder)

@@ -4,7 +4,8 @@
 // shell (/usr/sbin/nologin), and its PAM service admits no other account.
 // Making it needs root; CI and the project's sandbox run the tests as root.
 //
-// Use: EnsureTestAccount(), then LetAccountReach() for each folder it serves.
+// Use: EnsureTestAccount(), then LetAccountReach() for each folder it serves,
+// then CheckAccountCanWrite() for the folder its sessions start in.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -25,7 +26,9 @@ struct TestAccount {
 };
 
 // Makes the account, its home and its PAM service when missing, and sets the
-// password (once per test program). Fails with the reason, never silently.
+// password when it differs. Test programs running at the same time take
+// turns, and each returns only once the account is complete. Fails with the
+// reason, never silently.
 ::testing::AssertionResult EnsureTestAccount(TestAccount& account);
 
 // Lets the account reach folder, which lies in the test home (a private 0700
@@ -33,5 +36,17 @@ struct TestAccount {
 // group with search permission. Folders outside the test home are not ours to
 // change; when one of them stops the account, this fails.
 ::testing::AssertionResult LetAccountReach(const TestAccount& account, const std::filesystem::path& folder);
+
+// Lets the system account name ("ftp", under which a server checks an
+// anonymous folder before it shuts the session in it) search each folder on
+// the way to folder within the test home, through an access-control entry
+// for that account alone: the group of those folders may already be the test
+// account's.
+::testing::AssertionResult LetSystemAccountReach(const char* name, const std::filesystem::path& folder);
+
+// Whether the account, with its groups, may enter and write folder. Servers
+// that cannot change into a session's folder quietly stay in the account's
+// home, so a fixture checks this before it starts one.
+::testing::AssertionResult CheckAccountCanWrite(const TestAccount& account, const std::filesystem::path& folder);
 
 }  // namespace test_peers

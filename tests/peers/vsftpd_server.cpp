@@ -19,45 +19,19 @@ namespace {
 constexpr const char* kAnonymousAccount = "ftp";
 constexpr const char* kUnprivilegedAccount = "nobody";
 
-bool RunsAsRoot()
-{
-    return ::geteuid() == 0;
-}
-
 const char* YesNo(bool value)
 {
     return value ? "YES" : "NO";
 }
 
-::testing::AssertionResult GiveToAccount(const fs::path& folder, const TestAccount& account)
-{
-    auto own = [&](const fs::path& path) -> ::testing::AssertionResult {
-        if (::lchown(path.c_str(), account.uid, account.gid) == 0) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "cannot give " << path << " to the test account: "
-                                             << std::strerror(errno);
-    };
-    if (auto owned = own(folder); !owned) return owned;
-    std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::end(it); it.increment(error)) {
-        if (auto owned = own(it->path()); !owned) return owned;
-    }
-    if (error) return ::testing::AssertionFailure() << "cannot read " << folder << ": " << error.message();
-    return ::testing::AssertionSuccess();
-}
-
 }  // namespace
 
-VsftpdServer::VsftpdServer(VsftpdLogins logins)
-    : PeerServer("vsftpd"),
-      logins_(logins),
-      anonymousRoot_(folder() / "anonymous"),
-      userRoot_(folder() / "user"),
+VsftpdServer::VsftpdServer(FtpServerOptions options)
+    : FtpPeerServer("vsftpd", options),
       emptyFolder_(folder() / "empty"),
       configFile_(folder() / "vsftpd.conf"),
       logFile_(folder() / "vsftpd.log")
 {
-    fs::create_directories(anonymousRoot_);
-    fs::create_directories(userRoot_);
     fs::create_directories(emptyFolder_);
 }
 
@@ -82,21 +56,11 @@ std::string VsftpdServer::installHint() const
     return "run scripts/install-deps (apt-get install vsftpd)";
 }
 
-::testing::AssertionResult VsftpdServer::prepare()
+::testing::AssertionResult VsftpdServer::prepareServer()
 {
-    if (logins_.localUser) {
-        if (auto made = EnsureTestAccount(account_); !made) return made;
-        if (auto given = GiveToAccount(userRoot_, account_); !given) return given;
-        // vsftpd changes into the folder as the account itself, and quietly
-        // stays in the account's home when it cannot.
-        if (auto reached = LetAccountReach(account_, userRoot_); !reached) return reached;
-    }
     if (RunsAsRoot()) {
         for (const char* name : {kAnonymousAccount, kUnprivilegedAccount}) {
-            if (::getpwnam(name) == nullptr) {
-                return ::testing::AssertionFailure() << "the system account \"" << name
-                                                     << "\" that vsftpd runs as is missing: reinstall vsftpd";
-            }
+            if (auto found = HasSystemAccount(name, "reinstall vsftpd"); !found) return found;
         }
     }
     // vsftpd shuts its unprivileged processes in this folder and refuses one
@@ -119,14 +83,14 @@ VsftpdServer::Settings VsftpdServer::settings(std::uint16_t port) const
         // is built around, and the session then dies without a reply.
         {"seccomp_sandbox", "NO"},
         {"secure_chroot_dir", emptyFolder_.string()},
-        {"anonymous_enable", YesNo(logins_.anonymous)},
+        {"anonymous_enable", YesNo(options().anonymous)},
         {"no_anon_password", "YES"},
-        {"anon_root", anonymousRoot_.string()},
+        {"anon_root", anonymousRoot().string()},
         {"anon_upload_enable", "NO"},
         {"anon_mkdir_write_enable", "NO"},
         {"anon_other_write_enable", "NO"},
-        {"local_enable", YesNo(logins_.localUser)},
-        {"local_root", userRoot_.string()},
+        {"local_enable", YesNo(options().localUser)},
+        {"local_root", userRoot().string()},
         {"write_enable", "YES"},
         {"local_umask", "022"},
         {"connect_from_port_20", "NO"},
@@ -139,9 +103,25 @@ VsftpdServer::Settings VsftpdServer::settings(std::uint16_t port) const
         {"xferlog_file", (folder() / "xferlog").string()},
         {"vsftpd_log_file", logFile_.string()},
         {"log_ftp_protocol", "YES"},
-        {"ssl_enable", "NO"},
+        {"ssl_enable", YesNo(usesTls())},
     };
-    if (logins_.localUser) settings.emplace_back("pam_service_name", account_.pamService);
+    if (usesTls()) {
+        const Settings tls = {
+            {"implicit_ssl", YesNo(options().security == FtpSecurity::implicitTls)},
+            {"rsa_cert_file", certificate().certificateFile().string()},
+            {"rsa_private_key_file", certificate().keyFile().string()},
+            // vsftpd's compiled-in list is a single cipher that many
+            // clients no longer offer; its manual's list is out of date.
+            {"ssl_ciphers", "HIGH"},
+            {"require_ssl_reuse", "YES"},
+            {"allow_anon_ssl", "YES"},
+            {"force_local_logins_ssl", "YES"},
+            {"force_local_data_ssl", "YES"},
+            {"ssl_request_cert", "NO"},
+        };
+        settings.insert(settings.end(), tls.begin(), tls.end());
+    }
+    if (options().localUser) settings.emplace_back("pam_service_name", account().pamService);
     if (RunsAsRoot()) {
         settings.emplace_back("nopriv_user", kUnprivilegedAccount);
         settings.emplace_back("ftp_username", kAnonymousAccount);

@@ -1,9 +1,10 @@
-// vsftpd serving plain FTP to a test: anonymous logins to a read-only folder
-// of files, and logins of the test account to a folder it may write in.
+// vsftpd serving FTP to a test: anonymous logins to a read-only folder of
+// files, logins of the test account to a folder it may write in, in clear
+// text, with explicit TLS (AUTH TLS) or with implicit TLS. With TLS, a data
+// connection must resume the control connection's TLS session, and local
+// users must use TLS for their login and data.
 //
-// Use: construct with the logins wanted, put fixture files in anonymousRoot()
-// or userRoot(), set() any further setting, ASSERT_TRUE(start()), then log in
-// as "anonymous" or as account().name with account().password.
+// Use: see FtpPeerServer; set() any further setting before start().
 //
 // Run as root (CI), vsftpd runs as it was built to: anonymous sessions as the
 // account "ftp", shut in anonymousRoot(), which they see as "/". Run as
@@ -13,40 +14,27 @@
 // start with the reason.
 #pragma once
 
-#include "peers/peer_server.h"
-#include "peers/test_account.h"
+#include "peers/ftp_peer_server.h"
 
 #include <utility>
 
 namespace test_peers {
 
-struct VsftpdLogins {
-    bool anonymous = true;
-    bool localUser = false;
-};
+// The name the first tests used for the options.
+using VsftpdLogins = FtpServerOptions;
 
-class VsftpdServer : public PeerServer {
+class VsftpdServer : public FtpPeerServer {
 public:
-    explicit VsftpdServer(VsftpdLogins logins = {});
-
-    // What anonymous logins see; files put here before or after start().
-    const std::filesystem::path& anonymousRoot() const { return anonymousRoot_; }
-    // Where the test account's logins start, and where its uploads land.
-    // Files put here before start() become the account's.
-    const std::filesystem::path& userRoot() const { return userRoot_; }
-    // The local user; filled in by start().
-    const TestAccount& account() const { return account_; }
+    explicit VsftpdServer(FtpServerOptions options = {});
 
     // Sets a configuration setting, in place of the harness's own value when
-    // it has one. FTPS adds its settings this way: ssl_enable=YES,
-    // rsa_cert_file, rsa_private_key_file, ssl_ciphers=HIGH (vsftpd's own
-    // list is obsolete), require_ssl_reuse.
+    // it has one (force_local_data_ssl=NO, ssl_request_cert=NO...).
     void set(const std::string& key, const std::string& value);
 
 protected:
     std::filesystem::path program() const override;
     std::string installHint() const override;
-    ::testing::AssertionResult prepare() override;
+    ::testing::AssertionResult prepareServer() override;
     ::testing::AssertionResult writeConfig(std::uint16_t port) override;
     std::vector<std::string> arguments() const override;
     std::vector<std::filesystem::path> logFiles() const override;
@@ -55,13 +43,9 @@ private:
     using Settings = std::vector<std::pair<std::string, std::string>>;
     Settings settings(std::uint16_t port) const;
 
-    VsftpdLogins logins_;
-    std::filesystem::path anonymousRoot_;
-    std::filesystem::path userRoot_;
     std::filesystem::path emptyFolder_;
     std::filesystem::path configFile_;
     std::filesystem::path logFile_;
-    TestAccount account_;
     Settings extraSettings_;
 };
 

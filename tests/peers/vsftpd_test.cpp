@@ -1,4 +1,5 @@
 #include "peers/loopback.h"
+#include "peers/peer_checks.h"
 #include "peers/process_tree.h"
 #include "peers/vsftpd_server.h"
 #include "support/test_home.h"
@@ -186,6 +187,24 @@ TEST(VsftpdServer, LocalLoginNeedsTheTestAccountsPassword)
     }
 }
 
+// Anonymous and local logins over each kind of TLS, through a client that
+// resumes the TLS session on data connections as vsftpd demands here.
+TEST(VsftpdServer, TlsVariantsServeAnonymousAndLocalLogins)
+{
+    for (auto security : {test_peers::FtpSecurity::explicitTls, test_peers::FtpSecurity::implicitTls}) {
+        SCOPED_TRACE(security == test_peers::FtpSecurity::explicitTls ? "explicit TLS" : "implicit TLS");
+        VsftpdServer server({.anonymous = true, .localUser = true, .security = security});
+        test_peers::ExpectServesAnonymousAndLocalLogins(server);
+        EXPECT_FALSE(server.certificate().der().empty());
+    }
+}
+
+TEST(VsftpdServer, TlsDataConnectionMustResumeTheSession)
+{
+    VsftpdServer server({.anonymous = true, .localUser = false, .security = test_peers::FtpSecurity::explicitTls});
+    test_peers::ExpectTlsDataNeedsSessionReuse(server);
+}
+
 TEST(VsftpdServer, StopClosesPortAndEndsSessions)
 {
     VsftpdServer server;
@@ -194,13 +213,8 @@ TEST(VsftpdServer, StopClosesPortAndEndsSessions)
     ASSERT_GE(session, 0);
 
     // The listener, and the session's own processes.
-    std::vector<pid_t> processes = server.processes();
-    EXPECT_GE(processes.size(), 2u);
-    server.stop();
-
-    EXPECT_FALSE(server.isRunning());
-    EXPECT_FALSE(test_peers::AcceptsConnections(server.port()));
-    for (pid_t pid : processes) EXPECT_FALSE(test_peers::IsAlive(pid)) << "process " << pid << " still runs";
+    EXPECT_GE(server.processes().size(), 2u);
+    test_peers::ExpectStopLeavesNothingRunning(server);
     ::close(session);
 }
 

@@ -1,0 +1,74 @@
+// OpenSSH's sshd serving SFTP to a test on 127.0.0.1: a generated host key,
+// a generated user key in authorized_keys, and SFTP sessions that start in
+// userRoot(). The login is the test account (no shell: SFTP only, through
+// sshd's own SFTP server), or the user running the tests (a shell too, for
+// "ssh host cat"). Password logins are off unless asked for.
+//
+// Use: construct with the options, put files in userRoot(), ASSERT_TRUE(start()),
+// then run ssh or sftp with clientOptions() (key, known hosts, port) and
+// login()@host(). sshd runs as root: it needs /run/sshd, its fixed
+// privilege-separation folder, which start() makes when missing.
+//
+// SftpServerCommand() runs OpenSSH's sftp-server directly, as the child that
+// speaks SFTP on its standard input and output, with no sshd at all.
+#pragma once
+
+#include "peers/peer_server.h"
+#include "peers/test_account.h"
+
+namespace test_peers {
+
+struct SshdOptions {
+    bool currentUser = false;      // log in as the user running the tests, not the test account
+    bool passwordLogin = false;    // also accept the test account's password
+};
+
+class SshdServer : public PeerServer {
+public:
+    explicit SshdServer(SshdOptions options = {});
+
+    // Where SFTP sessions start; files put here before start() become the login's.
+    const std::filesystem::path& userRoot() const { return userRoot_; }
+    // The user name to log in as; filled in by start().
+    const std::string& login() const { return login_; }
+    // The test account (its password for password logins); filled in by start()
+    // unless options.currentUser.
+    const TestAccount& account() const { return account_; }
+    // The private key whose public half is authorized (no passphrase).
+    const std::filesystem::path& userKeyFile() const { return userKey_; }
+    // A known-hosts file that names this server's host key at host():port().
+    const std::filesystem::path& knownHostsFile() const { return knownHosts_; }
+    // The host key's public line ("ssh-ed25519 AAAA..."), to pin.
+    std::string hostPublicKey() const;
+    // Options for ssh, sftp or scp that reach this server with the user key,
+    // checking the host key strictly and never asking anything. The port is
+    // not among them: ssh takes it as -p, sftp and scp as -P.
+    std::vector<std::string> clientOptions() const;
+
+protected:
+    std::filesystem::path program() const override;
+    std::string installHint() const override;
+    ::testing::AssertionResult prepare() override;
+    ::testing::AssertionResult writeConfig(std::uint16_t port) override;
+    std::vector<std::string> arguments() const override;
+
+private:
+    SshdOptions options_;
+    std::filesystem::path userRoot_;
+    std::filesystem::path configFile_;
+    std::filesystem::path hostKey_;
+    std::filesystem::path userKey_;
+    std::filesystem::path authorizedKeys_;
+    std::filesystem::path knownHosts_;
+    std::string login_;
+    TestAccount account_;
+};
+
+// The path of OpenSSH's sftp-server, and the command that runs it directly
+// with its sessions starting in startFolder, logging errors to standard error.
+std::filesystem::path SftpServerProgram();
+std::vector<std::string> SftpServerCommand(const std::filesystem::path& startFolder);
+// Fails, with the install command, when sftp-server is missing.
+::testing::AssertionResult SftpServerInstalled();
+
+}  // namespace test_peers
