@@ -1,0 +1,222 @@
+// SFTP: the protocol engine for SFTP connections. It runs ssh as a child
+// process (CTask) with the "sftp" subsystem and speaks SFTP version 3 over
+// the child's standard input and output; ssh's standard error becomes the
+// text that explains a failure. Every operation is a step function: {2, 1}
+// while it waits (the child's output wakes the owner through the wake
+// callbacks), then its final result.
+//
+// Use: SetCallbacks, ftp_open until final, then the operations (ftp_cwd,
+// ftp_list, ftp_retrieve, ftp_store_setup + ftp_store...), then ftp_quit.
+// Main run loop only. Requests are queued and written without blocking,
+// whatever the child is doing.
+#pragma once
+
+#include "core/domain_error.h"
+#include "model/coded_ffname.h"
+#include "protocol/sftp/file_attributes.h"
+#include "protocol/sftp/mem_buff.h"
+#include "protocol/sftp/sftp_errors.h"
+#include "transport/task.h"
+
+#include <cstdint>
+#include <deque>
+#include <set>
+#include <string>
+#include <vector>
+
+class SFTP {
+public:
+    using WakeNowCallback = void (*)(SFTP* engine, uint32_t windowID);
+    using WakeAtCallback = void (*)(SFTP* engine, uint32_t tick, uint32_t windowID);
+    using CancelWakeCallback = void (*)(SFTP* engine, uint32_t windowID);
+
+    static constexpr size_t kServerMessageSize = 4096;
+    static constexpr int32_t kServerTypeUnixPaths = 14;
+    // Unique-name uploads give up after this many taken names.
+    static constexpr int32_t kMaxUniqueNames = 1000;
+
+    SFTP();
+    ~SFTP();
+    SFTP(const SFTP&) = delete;
+    SFTP& operator=(const SFTP&) = delete;
+
+    void SetCallbacks(WakeNowCallback wakeNow, WakeAtCallback wakeAt, CancelWakeCallback cancelWake,
+                      uint32_t windowID);
+    void WakeNow();
+    void WakeAt(uint32_t tick);
+    void CancelWake();
+    void SetRetryCount(int32_t count) { mRetriesLeft = count; }
+
+    // Runs this command instead of ssh (tests and benchmarks: a server
+    // program run directly, or ssh with options of their own).
+    void SetChildCommand(std::vector<std::string> command) { child_command = std::move(command); }
+
+    // ---- Connecting ----
+    pid_t ftp_child_pid() { return task.GetPID(); }
+    DomainError ftp_prepare() { return {}; }
+    std::string ftp_open_failure_text(const char* host);
+    bool ftp_schedule_retry();
+    DomainError ftp_open(const char* host, uint16_t port, const char* user, char* password, uint8_t authCode,
+                         bool protectData, bool validateCertificates);
+    DomainError ftp_connection_lost(bool* lost);
+    bool ftp_connected() { return task.IsRunning(); }
+
+    // ---- The connection ----
+    DomainError ftp_tickle();
+    DomainError ftp_noop();
+    DomainError ftp_syst(char* folder, size_t size) { return ftp_pwd(folder, size); }
+    DomainError ftp_cwd(const char* path);
+    DomainError ftp_cdup() { return ftp_cwd(".."); }
+    DomainError ftp_pwd(char* folder, size_t size);
+
+    // ---- Listings and transfers ----
+    DomainError ftp_list(std::vector<CodedFFname>* list);
+    DomainError ftp_verbose_list(const char* arguments, char** text);
+    DomainError ftp_retrieve(const char* name, bool binary, bool resume, char* buffer, int64_t resumeOffset,
+                             int64_t* length, int64_t* fileSize, int64_t* modificationDate, bool* progress,
+                             bool direct);
+    DomainError ftp_store_setup(const char* name, bool binary, bool resume, bool storeUnique, bool resumeUpload,
+                                int64_t size, int64_t* resumeOffset);
+    bool ftp_can_send();
+    int64_t ftp_bytes_unsent();
+    DomainError ftp_store(const char* data, int64_t count, int32_t permissions, bool last, char* name,
+                          int nameSize, int32_t* outPermissions, int64_t modificationDate, int64_t* outDate);
+
+    // ---- Items ----
+    DomainError ftp_delete(const char* name);
+    DomainError ftp_rename(const char* oldName, const char* newName);
+    DomainError ftp_mkdir(const char* name, int32_t* permissions);
+    DomainError ftp_rmdir(const char* name);
+    DomainError ftp_info(const char* name, int64_t* size, int64_t* date);
+    DomainError ftp_size(const char* name, int64_t* size);
+    DomainError ftp_modtime(const char* name, int64_t* date);
+    DomainError ftp_set_modtime(const char* name, int64_t date);
+    DomainError ftp_chmod(const char* name, int32_t permissions);
+    DomainError ftp_abort();
+
+    // ---- Ending ----
+    DomainError ftp_quit();
+    DomainError ftp_reset();
+
+    // ---- Reports ----
+    bool ftp_data_protected() { return true; }
+    bool ftp_control_protected() { return true; }
+    bool ftp_unix_paths() { return true; }
+    bool ftp_unix_listing() { return true; }
+    std::string ftp_server_message() { return mServerMessage; }
+    void SetHostKeyAccepted(bool accepted) { host_key_accepted = accepted; }
+    bool HostKeyAccepted() { return host_key_accepted; }
+    int32_t ServerType() const { return mServerType; }
+    bool ViaSOCKSGateway() const { return mViaSOCKS; }
+    int32_t RetriesLeft() const { return mRetriesLeft; }
+    int32_t ServerVersion() const { return server_version; }
+
+    // `join_path` of the current folder and a name.
+    static std::string join_path(const std::string& folder, const std::string& name);
+
+private:
+    // Channel callbacks.
+    static void ReadCallback(CTask* task, const uint8_t* bytes, int32_t count, void* context);
+    static void ErrorOutputCallback(CTask* task, const uint8_t* bytes, int32_t count, void* context);
+    static void CanWriteCallback(CTask* task, void* context);
+    static void ErrorCallback(CTask* task, DomainError error, void* context);
+    static void ExitCallback(CTask* task, void* context);
+
+    // ---- Wire layer ----
+    uint32_t new_request_id();
+    // Queues the packet composed at `packet_start` of out_buff and writes
+    // what the child's input takes now.
+    DomainError send_packet();
+    DomainError flush_output();
+    DomainError read_packet();
+    // Moves the whole buffered packet into `reply`.
+    DomainError next_reply();
+    DomainError send_string_request(uint8_t type, const std::string& text);
+    DomainError send_string_attrs_request(uint8_t type, const std::string& text, const SFTPFileAttributes& attrs);
+    DomainError send_handle_request(uint8_t type);
+    DomainError get_status(uint32_t* outID = nullptr);
+    DomainError parse_status(uint32_t* outID);
+    DomainError get_handle(std::string* outHandle);
+    DomainError get_attrs(SFTPFileAttributes* attrs);
+    void begin_packet();
+    void set_server_message(const std::string& text);
+    void append_server_message(const std::string& text);
+    bool reply_has(uint32_t bytes) const { return reply.count() >= bytes; }
+
+    // ---- Request routines ----
+    DomainError sftp_realpath(const std::string& path, std::string* resolved);
+    DomainError sftp_getstat(const std::string& path, SFTPFileAttributes* attrs);
+    DomainError sftp_setstat(const std::string& path, const SFTPFileAttributes& attrs);
+    DomainError sftp_open_dir(const std::string& path);
+    DomainError sftp_open_file(const std::string& path, uint32_t flags);
+    DomainError sftp_close_item();
+    DomainError sftp_getfstat(SFTPFileAttributes* attrs);
+    DomainError sftp_setfstat(const SFTPFileAttributes& attrs);
+    DomainError sftp_list(std::vector<CodedFFname>* list, char** text);
+    DomainError read_name_entries(std::vector<CodedFFname>* list, std::string* text);
+    DomainError simple_path_request(uint16_t& step, uint8_t type, const char* name);
+    DomainError stat_item(const char* name, SFTPFileAttributes* attrs);
+
+    // ---- Transfers ----
+    DomainError retrieve_data(char* buffer, int64_t room, int64_t* length, bool* progress);
+    DomainError send_read_request();
+    DomainError pump_writes();
+    DomainError process_write_acknowledgements();
+    void pack_write();
+
+    // Base fields.
+    WakeNowCallback mWakeNow = nullptr;
+    WakeAtCallback mWakeAt = nullptr;
+    CancelWakeCallback mCancelWake = nullptr;
+    uint32_t mWindowID = 0;
+    int32_t mServerType = kServerTypeUnixPaths;
+    std::string mServerMessage;
+    bool mViaSOCKS = false;
+    int32_t mRetriesLeft = 0;
+    uint32_t mRetryTick = 0;
+
+    // Step counters of the operations.
+    uint16_t open_step = 0, cwd_step = 0, rename_step = 0, delete_step = 0, mkdir_step = 0, rmdir_step = 0,
+             retrieve_step = 0, store_setup_step = 0, store_step = 0, list_step = 0, setstat_op_step = 0;
+    DomainError stream_error;
+    // Step counters of the request routines.
+    uint32_t open_dir_step = 0, open_file_step = 0, close_step = 0, getfstat_step = 0, setfstat_step = 0,
+             realpath_step = 0, getstat_step = 0, setstat_step = 0;
+    bool host_key_accepted = false;
+    CTask task;
+    mem_buff out_buff;   // requests not yet written to the child; during an upload, WRITE packets
+    mem_buff read_buff;  // bytes from the child's standard output
+    mem_buff error_buff; // the child's standard error
+    mem_buff send_buff;  // upload data not yet packed into WRITE requests
+    mem_buff reply;      // the reply being decoded, cut from read_buff
+    uint32_t packet_start = 0;
+    int32_t server_version = 0;
+    int32_t max_block = 32768;
+    int32_t max_outstanding = 16;
+    uint32_t next_request_id = 1;
+    uint32_t last_request_id = 0;
+    std::string cwd;
+    std::string handle;
+    int64_t cur_offset = 0;
+    std::string target_path;
+    std::string store_name;
+    int64_t remote_size = -1;
+    uint32_t stored_permissions = 0;
+    uint64_t stored_date = 0;
+    std::string resolved_path;
+    int32_t unique_count = 0;
+    int64_t read_offset = 0;
+    std::set<uint32_t> outstanding_acks;
+    struct OutstandingRead {
+        uint32_t id;
+        int64_t offset;
+    };
+    std::deque<OutstandingRead> outstanding_reads;
+    bool got_eof = false;
+    bool currently_sending = false;
+    bool output_ended = false;
+    bool resume_upload = false;
+    SFTPFileAttributes scratch_attrs;
+    std::string scratch_path;
+    std::vector<std::string> child_command;
+};
