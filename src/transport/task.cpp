@@ -239,7 +239,9 @@ void CTask::HandleStdioEvents(uint32_t events)
         if (count > 0) {
             if (mOutputCallback)
                 mOutputCallback(this, mOutputBuffer.data(), static_cast<int32_t>(count), mContext);
-        } else if (count == 0) {
+        } else if (count == 0 || errno == ECONNRESET) {
+            // A child that exits with input unread resets the pair: for us
+            // that is the end of its output like any other.
             // The end arrives once: stop listening for reads, keep the write side.
             mOutputEnded = true;
             mStdioEvents &= ~uint32_t(platform::RunLoop::Readable);

@@ -152,21 +152,19 @@ TEST(Task, ReapsOnlyItsOwnChild)
     EXPECT_EQ(waitpid(other, &status, 0), other);
 }
 
-TEST(Task, StreamErrorTerminatesTheTask)
+TEST(Task, ChildLeavingItsInputUnreadEndsItsOutput)
 {
     CTask task;
     Recorder recorder;
     recorder.attach(task);
-    // The child exits without reading what it was sent: the socket is reset.
     Start(task, {"/bin/sh", "-c", "sleep 0.2"});
     ASSERT_TRUE(RunUntil([&] { return recorder.canWrites == 1; }));
     EXPECT_FALSE(task.WriteAll("unread", 6));
-    ASSERT_TRUE(RunUntil([&] { return !recorder.streamErrors.empty() || recorder.ends > 0; }));
-    if (recorder.streamErrors.empty())
-        GTEST_SKIP() << "the kernel reported an end instead of a reset";
-    EXPECT_EQ(recorder.streamErrors[0], DomainError::FromErrno(ECONNRESET));
-    EXPECT_FALSE(task.IsRunning());
-    EXPECT_EQ(task.GetPID(), -1);
+    ASSERT_TRUE(RunUntil([&] { return recorder.ends == 1; }));
+    EXPECT_TRUE(recorder.streamErrors.empty());
+    int32_t length = 1;
+    ASSERT_TRUE(RunUntil([&] { return task.CanWrite(); }));
+    EXPECT_EQ(task.Write("x", &length), DomainError::FromErrno(EPIPE));
 }
 
 std::vector<int32_t> gDelivered;

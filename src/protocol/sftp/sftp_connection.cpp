@@ -98,7 +98,11 @@ void SFTP::ErrorOutputCallback(CTask*, const uint8_t* bytes, int32_t count, void
             break;
         written += int32_t(n);
     }
-    sftp->error_buff.putbytes(bytes, uint32_t(count));
+    // After the end of the output, late complaints still reach the message.
+    if (sftp->output_ended)
+        sftp->append_server_message(std::string(reinterpret_cast<const char*>(bytes), size_t(count)));
+    else
+        sftp->error_buff.putbytes(bytes, uint32_t(count));
 }
 
 void SFTP::CanWriteCallback(CTask*, void* context)
