@@ -142,11 +142,35 @@ protected:
         ASSERT_FALSE(result);
     }
 
+    // Streams the file in 1 MiB pieces, as the transfer engine feeds an upload.
     void LudraPut(SFTPSession& session, const fs::path& from, const std::string& name)
     {
-        std::ifstream in(from, std::ios::binary);
-        const std::string contents((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        ASSERT_FALSE(session.Upload(name, contents));
+        SFTP& sftp = session.engine;
+        int64_t offset = 0;
+        ASSERT_FALSE(session.Run([&] {
+            return sftp.ftp_store_setup(name.c_str(), true, false, false, false, int64_t(fs::file_size(from)), &offset);
+        }));
+        FILE* in = fopen(from.c_str(), "rb");
+        ASSERT_NE(in, nullptr);
+        std::vector<char> buffer(1 << 20);
+        char stored[256];
+        int32_t permissions = 0;
+        int64_t date = 0;
+        for (;;) {
+            if (!sftp.ftp_can_send()) {
+                ASSERT_TRUE(session.WaitForWake());
+                continue;
+            }
+            const size_t n = fread(buffer.data(), 1, buffer.size(), in);
+            if (n == 0)
+                break;
+            const DomainError step =
+                sftp.ftp_store(buffer.data(), int64_t(n), 0, false, stored, sizeof stored, &permissions, 0, &date);
+            ASSERT_TRUE(step.IsInProgress());
+        }
+        fclose(in);
+        ASSERT_FALSE(session.Run(
+            [&] { return sftp.ftp_store(nullptr, 0, 0, true, stored, sizeof stored, &permissions, 0, &date); }));
     }
 };
 

@@ -104,8 +104,8 @@ DomainError CTask::Launch()
         close(stdio[1]);
         return DomainError::FromErrno(failure);
     }
-    transport::SetSocketBufferSizes(stdio[0], kBufferSize);
-    transport::SetSocketBufferSizes(stdio[1], kBufferSize);
+    transport::SetSocketBufferSizes(stdio[0], 4 * kBufferSize);
+    transport::SetSocketBufferSizes(stdio[1], 4 * kBufferSize);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

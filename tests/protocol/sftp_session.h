@@ -79,8 +79,7 @@ public:
         size_t at = size_t(offset);
         while (at < contents.size()) {
             if (!engine.ftp_can_send()) {
-                Woken() = false;
-                if (!platform::RunLoop::Main().runUntil([] { return Woken(); }, std::chrono::seconds(20)))
+                if (!WaitForWake())
                     return kTimedOut;
                 continue;
             }
@@ -97,6 +96,13 @@ public:
         if (storedName)
             *storedName = stored;
         return result;
+    }
+
+    // Runs the loop until the engine asks to be woken; false after 20 s.
+    bool WaitForWake()
+    {
+        Woken() = false;
+        return platform::RunLoop::Main().runUntil([] { return Woken(); }, std::chrono::seconds(20));
     }
 
 private:
