@@ -216,6 +216,10 @@ private:
     bool currently_sending = false;
     bool output_ended = false;
     bool resume_upload = false;
+    // An upload's FSTAT and CLOSE are in flight together.
+    bool close_pipelined = false;
+    uint32_t close_request_id = 0;
+    DomainError store_after_close;
     SFTPFileAttributes scratch_attrs;
     std::string scratch_path;
     std::vector<std::string> child_command;

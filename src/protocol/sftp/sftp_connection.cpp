@@ -281,6 +281,7 @@ DomainError SFTP::ftp_reset()
         setstat_step = 0;
     outstanding_reads.clear();
     outstanding_acks.clear();
+    close_pipelined = false;
     return {};
 }
 

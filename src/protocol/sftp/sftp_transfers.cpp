@@ -154,8 +154,10 @@ DomainError SFTP::retrieve_data(char* buffer, int64_t room, int64_t* length, boo
             // Without a known size, one request at a time until the end shows.
             const size_t limit =
                 MultipleOutstandingSFTPReads.Get() && remote_size >= 0 ? size_t(max_outstanding) : 1;
+            // One request past the known size goes out with the others, so
+            // the end of the file shows without a round trip of its own.
             while (outstanding_reads.size() < limit &&
-                   (outstanding_reads.empty() || read_offset < remote_size)) {
+                   (outstanding_reads.empty() || read_offset < remote_size + max_block)) {
                 if (const DomainError sent = send_read_request())
                     return sent;
                 if (progress)
@@ -476,20 +478,41 @@ DomainError SFTP::ftp_store(const char* data, int64_t count, int32_t permissions
         store_step = 2;
         [[fallthrough]];
     case 2: {
-        const DomainError result = sftp_getfstat(&scratch_attrs);
-        if (result.IsInProgress()) {
+        // FSTAT and CLOSE go out together: the server answers in order, and
+        // the file's attributes are final once every WRITE is acknowledged.
+        if (!close_pipelined) {
+            if (const DomainError sent = send_handle_request(SSH2_FXP_FSTAT)) {
+                store_step = 0;
+                return sent;
+            }
+            const uint32_t fstatID = last_request_id;
+            if (const DomainError sent = send_handle_request(SSH2_FXP_CLOSE)) {
+                store_step = 0;
+                return sent;
+            }
+            close_request_id = last_request_id;
+            last_request_id = fstatID;
+            close_pipelined = true;
+        }
+        const DomainError result = get_attrs(&scratch_attrs);
+        if (result == SFTP_WOULD_BLOCK_ERR) {
             CancelWake();
-            return result;
+            return kDomainErrorInProgress;
         }
-        if (result && !Tolerated(result)) {
-            store_step = 0;
-            return result;
-        }
+        close_pipelined = false;
+        last_request_id = close_request_id;
+        store_after_close = result && !Tolerated(result) ? result : DomainError();
         if (!result && scratch_attrs.Has(SFTPFileAttributes::PERMISSIONS)) {
             stored_permissions = scratch_attrs.permissions | kPermissionsValid;
             if (outPermissions)
                 *outPermissions = int32_t(stored_permissions);
         }
+        // All data is written, so the date read here is the file's last;
+        // closing does not change it.
+        stored_date = !result && scratch_attrs.Has(SFTPFileAttributes::ACMODTIME)
+                          ? uint64_t(scratch_attrs.mtime) + kSeconds1904To1970
+                          : 0;
+        close_step = 1;  // the CLOSE is on its way: only its status is left to read
         store_step = 3;
         [[fallthrough]];
     }
@@ -499,9 +522,9 @@ DomainError SFTP::ftp_store(const char* data, int64_t count, int32_t permissions
             CancelWake();
             return result;
         }
-        if (result) {
+        if (result || store_after_close) {
             store_step = 0;
-            return result;
+            return store_after_close ? store_after_close : result;
         }
         store_step = 4;
         [[fallthrough]];
@@ -519,6 +542,12 @@ DomainError SFTP::ftp_store(const char* data, int64_t count, int32_t permissions
     case 5: {
         if (name && nameSize > 0)
             strlcpyUTF8(name, store_name.c_str(), size_t(nameSize));
+        if (modificationDate == 0 && stored_date != 0) {
+            if (outDate)
+                *outDate = int64_t(stored_date);
+            store_step = 0;
+            return {};
+        }
         int64_t date = 0;
         const DomainError result = ftp_modtime(store_name.c_str(), &date);
         if (result.IsInProgress())
