@@ -1,14 +1,9 @@
 #include "protocol/sftp/file_attributes.h"
 
 #include "core/transcript.h"
+#include "model/listing_entry_conversions.h"
 #include "protocol/sftp/mem_buff.h"
 #include "system/date_text.h"
-
-namespace {
-
-constexpr int64_t kSeconds1904To1970 = 2082844800;
-
-}  // namespace
 
 void SFTPFileAttributes::Decode(mem_buff& buffer)
 {
@@ -69,6 +64,6 @@ void SFTPFileAttributes::Dump() const
         tprintf("   SSH2_FILEXFER_ATTR_PERMISSIONS 0x%x\n", permissions);
     if (Has(ACMODTIME))
         tprintf("   SSH2_FILEXFER_ATTR_ACMODTIME %s %s\n",
-                formatISO8601String(atime + kSeconds1904To1970).c_str(),
-                formatISO8601String(mtime + kSeconds1904To1970).c_str());
+                formatISO8601String(atime + kSecondsFrom1904To1970).c_str(),
+                formatISO8601String(mtime + kSecondsFrom1904To1970).c_str());
 }

@@ -136,12 +136,28 @@ private:
     DomainError send_handle_request(uint8_t type);
     DomainError get_status(uint32_t* outID = nullptr);
     DomainError parse_status(uint32_t* outID);
+    DomainError expect_reply(uint8_t type, bool* expected);
+    bool take_string(std::string* text);
     DomainError get_handle(std::string* outHandle);
     DomainError get_attrs(SFTPFileAttributes* attrs);
     void begin_packet();
     void set_server_message(const std::string& text);
     void append_server_message(const std::string& text);
     bool reply_has(uint32_t bytes) const { return reply.count() >= bytes; }
+    // True, after withdrawing the wake-up, while a step waits for the
+    // child: its output wakes the owner again.
+    bool waiting(DomainError result)
+    {
+        if (result.IsInProgress())
+            CancelWake();
+        return result.IsInProgress();
+    }
+    bool blocked(DomainError result)
+    {
+        if (result == SFTP_WOULD_BLOCK_ERR)
+            CancelWake();
+        return result == SFTP_WOULD_BLOCK_ERR;
+    }
 
     // ---- Request routines ----
     DomainError sftp_realpath(const std::string& path, std::string* resolved);

@@ -185,10 +185,8 @@ DomainError SFTP::ftp_open(const char* host, uint16_t port, const char* user, ch
             [[fallthrough]];
         case 2: {
             const DomainError result = next_reply();
-            if (result == SFTP_WOULD_BLOCK_ERR) {
-                CancelWake();
+            if (blocked(result))
                 return kDomainErrorInProgress;
-            }
             if (result) {
                 open_step = 0;
                 return result;
@@ -213,10 +211,8 @@ DomainError SFTP::ftp_open(const char* host, uint16_t port, const char* user, ch
         }
         case 3: {
             const DomainError result = ftp_cwd(".");
-            if (result.IsInProgress()) {
-                CancelWake();
+            if (waiting(result))
                 return result;
-            }
             open_step = 0;
             return result;
         }

@@ -5,6 +5,7 @@
 #include "core/text_conversion.h"
 #include "core/transcript.h"
 #include "model/interned_string_table.h"
+#include "model/listing_entry_conversions.h"
 #include "protocol/sftp/assertion_report.h"
 #include "system/text_utilities.h"
 
@@ -14,9 +15,6 @@
 using namespace sftp;
 
 namespace {
-
-constexpr int64_t kSeconds1904To1970 = 2082844800;
-constexpr uint32_t kPermissionsValid = 0xFFFFF000;
 
 // Each entry of a NAME reply takes at least its two string lengths and
 // its attribute flags.
@@ -90,9 +88,9 @@ CodedFFname MakeEntry(const std::string& name, const std::string& shownLongName,
 {
     CodedFFname entry;
     entry.code = EntryKind(name, shownLongName, longName, attrs);
-    entry.ldate = attrs.Has(SFTPFileAttributes::ACMODTIME) ? int64_t(attrs.mtime) + kSeconds1904To1970 : 0;
+    entry.ldate = attrs.Has(SFTPFileAttributes::ACMODTIME) ? int64_t(attrs.mtime) + kSecondsFrom1904To1970 : 0;
     entry.size = entry.code == kCodedKindFile && attrs.Has(SFTPFileAttributes::SIZE) ? int64_t(attrs.size) : -1;
-    entry.permissions = attrs.Has(SFTPFileAttributes::PERMISSIONS) ? (attrs.permissions | kPermissionsValid) : 0;
+    entry.permissions = attrs.Has(SFTPFileAttributes::PERMISSIONS) ? (attrs.permissions | kCodedPermissionsValid) : 0;
     std::string owner, group;
     OwnerAndGroup(longName, &owner, &group);
     if (!owner.empty())
@@ -152,14 +150,11 @@ DomainError SFTP::sftp_realpath(const std::string& path, std::string* resolved)
             reply.rewind(5);
             return parse_status(nullptr);
         }
+        std::string name, longName;
         if (type != SSH2_FXP_NAME || !reply_has(8) || uint32_t(reply.getnet32()) != last_request_id ||
-            reply.getnet32() != 1)
+            reply.getnet32() != 1 || !take_string(&name) || !take_string(&longName))
             return SFTP_BAD_REPLY_ERR;
-        uint32_t length = 0;
-        if (!reply.peeknet32(&length) || length > reply.count() - 4)
-            return SFTP_BAD_REPLY_ERR;
-        *resolved = Utilities::FromPreferredEncoding(reply.getstdstring());
-        reply.skipstring();
+        *resolved = Utilities::FromPreferredEncoding(name);
         SFTPFileAttributes ignored;
         ignored.Decode(reply);
         SFTP_CHECK(reply.count() == 0);
@@ -293,10 +288,8 @@ DomainError SFTP::ftp_cwd(const char* path)
         [[fallthrough]];
     case 1: {
         const DomainError result = sftp_realpath(target_path, &resolved_path);
-        if (result.IsInProgress()) {
-            CancelWake();
+        if (waiting(result))
             return result;
-        }
         if (result) {
             cwd_step = 0;
             return result;
@@ -306,10 +299,8 @@ DomainError SFTP::ftp_cwd(const char* path)
     }
     case 2: {
         const DomainError result = sftp_getstat(resolved_path, &scratch_attrs);
-        if (result.IsInProgress()) {
-            CancelWake();
+        if (waiting(result))
             return result;
-        }
         cwd_step = 0;
         if (result)
             return result;
@@ -357,10 +348,8 @@ DomainError SFTP::sftp_list(std::vector<CodedFFname>* list, char** text)
             switch (list_step) {
             case 0: {
                 const DomainError result = sftp_open_dir(cwd);
-                if (result.IsInProgress()) {
-                    CancelWake();
+                if (waiting(result))
                     return result;
-                }
                 if (result)
                     return result;
                 list_step = 1;
@@ -375,10 +364,8 @@ DomainError SFTP::sftp_list(std::vector<CodedFFname>* list, char** text)
                 [[fallthrough]];
             case 2: {
                 const DomainError result = next_reply();
-                if (result == SFTP_WOULD_BLOCK_ERR) {
-                    CancelWake();
+                if (blocked(result))
                     return kDomainErrorInProgress;
-                }
                 if (result) {
                     list_step = 0;
                     return result;
@@ -424,10 +411,8 @@ DomainError SFTP::sftp_list(std::vector<CodedFFname>* list, char** text)
             }
             case 3: {
                 const DomainError result = sftp_close_item();
-                if (result.IsInProgress()) {
-                    CancelWake();
+                if (waiting(result))
                     return result;
-                }
                 list_step = 0;
                 return result;
             }
@@ -458,15 +443,10 @@ DomainError SFTP::read_name_entries(std::vector<CodedFFname>* list, std::string*
     if (count > reply.count() / kMinimumNameEntry)
         return SFTP_BAD_REPLY_ERR;
     for (uint32_t i = 0; i < count; ++i) {
-        uint32_t length = 0;
-        if (!reply.peeknet32(&length) || length > reply.count() - 4)
+        std::string wireName, longName;
+        if (!take_string(&wireName) || !take_string(&longName) || !reply_has(4))
             return SFTP_BAD_REPLY_ERR;
-        const std::string name = Utilities::FromPreferredEncoding(reply.getstdstring());
-        if (!reply.peeknet32(&length) || length > reply.count() - 4)
-            return SFTP_BAD_REPLY_ERR;
-        const std::string longName = reply.getstdstring();
-        if (!reply_has(4))
-            return SFTP_BAD_REPLY_ERR;
+        const std::string name = Utilities::FromPreferredEncoding(wireName);
         SFTPFileAttributes attrs;
         attrs.Decode(reply);
         const std::string shown = Utilities::FromPreferredEncodingOrMacRoman(longName);
@@ -492,10 +472,8 @@ DomainError SFTP::simple_path_request(uint16_t& step, uint8_t type, const char* 
             step = 1;
         }
         const DomainError result = get_status();
-        if (result == SFTP_WOULD_BLOCK_ERR) {
-            CancelWake();
+        if (blocked(result))
             return kDomainErrorInProgress;
-        }
         step = 0;
         return result;
     } catch (...) {
@@ -531,10 +509,8 @@ DomainError SFTP::ftp_rename(const char* oldName, const char* newName)
             rename_step = 1;
         }
         const DomainError result = get_status();
-        if (result == SFTP_WOULD_BLOCK_ERR) {
-            CancelWake();
+        if (blocked(result))
             return kDomainErrorInProgress;
-        }
         rename_step = 0;
         return result;
     } catch (...) {
@@ -554,10 +530,8 @@ DomainError SFTP::ftp_mkdir(const char* name, int32_t* permissions)
             [[fallthrough]];
         case 1: {
             const DomainError result = sftp_realpath(target_path, &resolved_path);
-            if (result.IsInProgress()) {
-                CancelWake();
+            if (waiting(result))
                 return result;
-            }
             if (result == SFTP_NO_SUCH_FILE_ERR || result == SFTP_PERMISSION_DENIED_ERR || result == SFTP_FAILURE_ERR) {
                 mkdir_step = 3;
                 break;
@@ -571,10 +545,8 @@ DomainError SFTP::ftp_mkdir(const char* name, int32_t* permissions)
         }
         case 2: {
             const DomainError result = sftp_getstat(resolved_path, &scratch_attrs);
-            if (result.IsInProgress()) {
-                CancelWake();
+            if (waiting(result))
                 return result;
-            }
             if (result == SFTP_NO_SUCH_FILE_ERR) {
                 mkdir_step = 3;
                 break;
@@ -599,10 +571,8 @@ DomainError SFTP::ftp_mkdir(const char* name, int32_t* permissions)
             [[fallthrough]];
         case 4: {
             const DomainError result = get_status();
-            if (result == SFTP_WOULD_BLOCK_ERR) {
-                CancelWake();
+            if (blocked(result))
                 return kDomainErrorInProgress;
-            }
             if (result) {
                 mkdir_step = 0;
                 return result;
@@ -612,15 +582,13 @@ DomainError SFTP::ftp_mkdir(const char* name, int32_t* permissions)
         }
         case 5: {
             const DomainError result = sftp_getstat(target_path, &scratch_attrs);
-            if (result.IsInProgress()) {
-                CancelWake();
+            if (waiting(result))
                 return result;
-            }
             mkdir_step = 0;
             if (result)
                 return result;
             if (scratch_attrs.Has(SFTPFileAttributes::PERMISSIONS))
-                *permissions = int32_t(scratch_attrs.permissions | kPermissionsValid);
+                *permissions = int32_t(scratch_attrs.permissions | kCodedPermissionsValid);
             return {};
         }
         default:
@@ -646,7 +614,7 @@ DomainError SFTP::ftp_info(const char* name, int64_t* size, int64_t* date)
     if (!scratch_attrs.Has(SFTPFileAttributes::SIZE) || !scratch_attrs.Has(SFTPFileAttributes::ACMODTIME))
         return SFTP_BAD_REPLY_ERR;
     *size = int64_t(scratch_attrs.size);
-    *date = int64_t(scratch_attrs.mtime) + kSeconds1904To1970;
+    *date = int64_t(scratch_attrs.mtime) + kSecondsFrom1904To1970;
     return {};
 }
 
@@ -666,7 +634,7 @@ DomainError SFTP::ftp_modtime(const char* name, int64_t* date)
         return result;
     if (!scratch_attrs.Has(SFTPFileAttributes::ACMODTIME))
         return SFTP_BAD_REPLY_ERR;
-    *date = int64_t(scratch_attrs.mtime) + kSeconds1904To1970;
+    *date = int64_t(scratch_attrs.mtime) + kSecondsFrom1904To1970;
     return {};
 }
 
@@ -674,7 +642,7 @@ DomainError SFTP::ftp_set_modtime(const char* name, int64_t date)
 {
     SFTPFileAttributes attrs;
     attrs.flags = SFTPFileAttributes::ACMODTIME;
-    attrs.atime = attrs.mtime = uint32_t(date - kSeconds1904To1970);
+    attrs.atime = attrs.mtime = uint32_t(date - kSecondsFrom1904To1970);
     const DomainError result = sftp_setstat(join_path(cwd, name), attrs);
     if (result.IsInProgress())
         CancelWake();

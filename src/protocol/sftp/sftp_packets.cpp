@@ -218,41 +218,54 @@ DomainError SFTP::parse_status(uint32_t* outID)
     return SFTPStatusError(code);
 }
 
-DomainError SFTP::get_handle(std::string* outHandle)
+// Reads the next reply and checks its length, type and id. A STATUS in its
+// place gives that status (no error only for OK); *expected tells which.
+DomainError SFTP::expect_reply(uint8_t type, bool* expected)
 {
+    *expected = false;
     if (const DomainError result = next_reply())
         return result;
     if (!reply_has(5) || uint32_t(reply.getnet32()) <= 8)
         return SFTP_BAD_REPLY_ERR;
-    const uint8_t type = reply.getbyte();
-    if (type == SSH2_FXP_STATUS) {
+    const uint8_t received = reply.getbyte();
+    if (received == SSH2_FXP_STATUS) {
         reply.rewind(5);
         return parse_status(nullptr);
     }
-    if (type != SSH2_FXP_HANDLE || !reply_has(8) || uint32_t(reply.getnet32()) != last_request_id)
+    if (received != type || !reply_has(4) || uint32_t(reply.getnet32()) != last_request_id)
         return SFTP_BAD_REPLY_ERR;
+    *expected = true;
+    return {};
+}
+
+// A string field of the reply, refused when its length passes the packet.
+bool SFTP::take_string(std::string* text)
+{
     uint32_t length = 0;
-    reply.peeknet32(&length);
-    if (length > reply.count() - 4)
+    if (!reply.peeknet32(&length) || length > reply.count() - 4)
+        return false;
+    *text = reply.getstdstring();
+    return true;
+}
+
+DomainError SFTP::get_handle(std::string* outHandle)
+{
+    bool expected = false;
+    const DomainError result = expect_reply(SSH2_FXP_HANDLE, &expected);
+    if (!expected)
+        return result ? result : SFTP_BAD_REPLY_ERR;
+    if (!take_string(outHandle))
         return SFTP_BAD_REPLY_ERR;
-    *outHandle = reply.getstdstring();
     SFTP_CHECK(reply.count() == 0);
     return {};
 }
 
 DomainError SFTP::get_attrs(SFTPFileAttributes* attrs)
 {
-    if (const DomainError result = next_reply())
-        return result;
-    if (!reply_has(5) || uint32_t(reply.getnet32()) <= 8)
-        return SFTP_BAD_REPLY_ERR;
-    const uint8_t type = reply.getbyte();
-    if (type == SSH2_FXP_STATUS) {
-        reply.rewind(5);
-        return parse_status(nullptr);
-    }
-    if (type != SSH2_FXP_ATTRS || !reply_has(8) || uint32_t(reply.getnet32()) != last_request_id)
-        return SFTP_BAD_REPLY_ERR;
+    bool expected = false;
+    const DomainError result = expect_reply(SSH2_FXP_ATTRS, &expected);
+    if (!expected)
+        return result ? result : SFTP_BAD_REPLY_ERR;
     *attrs = {};
     attrs->Decode(reply);
     SFTP_CHECK(reply.count() == 0);

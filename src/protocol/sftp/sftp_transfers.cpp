@@ -4,6 +4,7 @@
 
 #include "core/exception_logging.h"
 #include "core/transcript.h"
+#include "model/listing_entry_conversions.h"
 #include "prefs/preferences_table.h"
 #include "protocol/sftp/assertion_report.h"
 #include "system/text_utilities.h"
@@ -14,8 +15,6 @@ using namespace sftp;
 
 namespace {
 
-constexpr int64_t kSeconds1904To1970 = 2082844800;
-constexpr uint32_t kPermissionsValid = 0xFFFFF000;
 // The server's copy is already as long as the local file (as over FTP).
 constexpr DomainError kUploadAlreadyComplete{kErrorDomainMacOS, -30042};
 // A new WRITE is packed only when less than this waits to be written.
@@ -60,10 +59,8 @@ DomainError SFTP::ftp_retrieve(const char* name, bool, bool, char* buffer, int64
     case 0: {
         target_path = join_path(cwd, name);
         const DomainError result = sftp_open_file(target_path, SSH2_FXF_READ);
-        if (result.IsInProgress()) {
-            CancelWake();
+        if (waiting(result))
             return result;
-        }
         if (result == SFTP_NO_SUCH_FILE_ERR || result == SFTP_PERMISSION_DENIED_ERR)
             return result;
         if (result)
@@ -76,17 +73,15 @@ DomainError SFTP::ftp_retrieve(const char* name, bool, bool, char* buffer, int64
     }
     case 1: {
         const DomainError result = sftp_getfstat(&scratch_attrs);
-        if (result.IsInProgress()) {
-            CancelWake();
+        if (waiting(result))
             return result;
-        }
         if (!result) {
             if (scratch_attrs.IsFolder())
                 return fail(SFTP_IS_A_FOLDER_ERR);
             if (scratch_attrs.Has(SFTPFileAttributes::SIZE))
                 remote_size = int64_t(scratch_attrs.size);
             if (scratch_attrs.Has(SFTPFileAttributes::ACMODTIME) && modificationDate)
-                *modificationDate = int64_t(scratch_attrs.mtime) + kSeconds1904To1970;
+                *modificationDate = int64_t(scratch_attrs.mtime) + kSecondsFrom1904To1970;
         } else if (!Tolerated(result)) {
             return fail(result);
         }
@@ -113,10 +108,8 @@ DomainError SFTP::ftp_retrieve(const char* name, bool, bool, char* buffer, int64
         if (fileSize && remote_size >= 0)
             *fileSize = remote_size;
         const DomainError result = sftp_close_item();
-        if (result.IsInProgress()) {
-            CancelWake();
+        if (waiting(result))
             return result;
-        }
         if (result)
             return fail(result);
         retrieve_step = 0;
@@ -169,10 +162,8 @@ DomainError SFTP::retrieve_data(char* buffer, int64_t room, int64_t* length, boo
             return kDomainErrorInProgress;
         }
         const DomainError result = read_packet();
-        if (result == SFTP_WOULD_BLOCK_ERR) {
-            CancelWake();
+        if (blocked(result))
             return kDomainErrorInProgress;
-        }
         if (result)
             return result;
         if (progress)
@@ -244,10 +235,8 @@ DomainError SFTP::ftp_store_setup(const char* name, bool, bool, bool storeUnique
             const uint32_t flags = SSH2_FXF_WRITE | SSH2_FXF_CREAT | (resume_upload ? 0u : uint32_t(SSH2_FXF_TRUNC)) |
                                    (storeUnique ? uint32_t(SSH2_FXF_EXCL) : 0u);
             const DomainError result = sftp_open_file(target_path, flags);
-            if (result.IsInProgress()) {
-                CancelWake();
+            if (waiting(result))
                 return result;
-            }
             if (storeUnique && result == SFTP_FAILURE_ERR) {
                 // The name is taken: try the next, up to a bound.
                 if (++unique_count > kMaxUniqueNames) {
@@ -281,10 +270,8 @@ DomainError SFTP::ftp_store_setup(const char* name, bool, bool, bool storeUnique
         }
         case 2: {
             const DomainError result = sftp_getfstat(&scratch_attrs);
-            if (result.IsInProgress()) {
-                CancelWake();
+            if (waiting(result))
                 return result;
-            }
             if (result && !Tolerated(result)) {
                 store_setup_step = 0;
                 return fail(result);
@@ -314,10 +301,8 @@ DomainError SFTP::ftp_store_setup(const char* name, bool, bool, bool storeUnique
             truncate.flags = SFTPFileAttributes::SIZE;
             truncate.size = 0;
             const DomainError result = sftp_setfstat(truncate);
-            if (result.IsInProgress()) {
-                CancelWake();
+            if (waiting(result))
                 return result;
-            }
             store_setup_step = 0;
             if (result)
                 return fail(result);
@@ -329,19 +314,15 @@ DomainError SFTP::ftp_store_setup(const char* name, bool, bool, bool storeUnique
         }
         case 5: {
             const DomainError result = sftp_close_item();
-            if (result.IsInProgress()) {
-                CancelWake();
+            if (waiting(result))
                 return result;
-            }
             store_setup_step = 0;
             return result ? fail(result) : kUploadAlreadyComplete;
         }
         case 3: {
             const DomainError result = sftp_getstat(target_path, &scratch_attrs);
-            if (result.IsInProgress()) {
-                CancelWake();
+            if (waiting(result))
                 return result;
-            }
             store_setup_step = 0;
             return !result && scratch_attrs.IsFolder() ? SFTP_FOLDER_EXISTS_ERR : SFTP_FAILURE_ERR;
         }
@@ -438,7 +419,7 @@ DomainError SFTP::ftp_store(const char* data, int64_t count, int32_t permissions
     if (outPermissions)
         *outPermissions = int32_t(stored_permissions);
     if (outDate)
-        *outDate = stored_date ? int64_t(stored_date) : int64_t(time(nullptr)) + kSeconds1904To1970;
+        *outDate = stored_date ? int64_t(stored_date) : int64_t(time(nullptr)) + kSecondsFrom1904To1970;
     switch (store_step) {
     case 0: {
         currently_sending = true;
@@ -461,15 +442,13 @@ DomainError SFTP::ftp_store(const char* data, int64_t count, int32_t permissions
         [[fallthrough]];
     }
     case 1:
-        if (uint32_t(permissions) >= kPermissionsValid) {
+        if (uint32_t(permissions) >= kCodedPermissionsValid) {
             SFTPFileAttributes attrs;
             attrs.flags = SFTPFileAttributes::PERMISSIONS;
             attrs.permissions = uint32_t(permissions) & 07777;
             const DomainError result = sftp_setfstat(attrs);
-            if (result.IsInProgress()) {
-                CancelWake();
+            if (waiting(result))
                 return result;
-            }
             if (result) {
                 store_step = 0;
                 return result;
@@ -495,22 +474,20 @@ DomainError SFTP::ftp_store(const char* data, int64_t count, int32_t permissions
             close_pipelined = true;
         }
         const DomainError result = get_attrs(&scratch_attrs);
-        if (result == SFTP_WOULD_BLOCK_ERR) {
-            CancelWake();
+        if (blocked(result))
             return kDomainErrorInProgress;
-        }
         close_pipelined = false;
         last_request_id = close_request_id;
         store_after_close = result && !Tolerated(result) ? result : DomainError();
         if (!result && scratch_attrs.Has(SFTPFileAttributes::PERMISSIONS)) {
-            stored_permissions = scratch_attrs.permissions | kPermissionsValid;
+            stored_permissions = scratch_attrs.permissions | kCodedPermissionsValid;
             if (outPermissions)
                 *outPermissions = int32_t(stored_permissions);
         }
         // All data is written, so the date read here is the file's last;
         // closing does not change it.
         stored_date = !result && scratch_attrs.Has(SFTPFileAttributes::ACMODTIME)
-                          ? uint64_t(scratch_attrs.mtime) + kSeconds1904To1970
+                          ? uint64_t(scratch_attrs.mtime) + kSecondsFrom1904To1970
                           : 0;
         close_step = 1;  // the CLOSE is on its way: only its status is left to read
         store_step = 3;
@@ -518,10 +495,8 @@ DomainError SFTP::ftp_store(const char* data, int64_t count, int32_t permissions
     }
     case 3: {
         const DomainError result = sftp_close_item();
-        if (result.IsInProgress()) {
-            CancelWake();
+        if (waiting(result))
             return result;
-        }
         if (result || store_after_close) {
             store_step = 0;
             return store_after_close ? store_after_close : result;
