@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 using sftp_test::SFTPSession;
@@ -11,8 +10,7 @@ namespace {
 
 std::vector<std::string> FakeServer(const std::string& scenario)
 {
-    const char* source = getenv("LUDRA_SOURCE_DIR");
-    return {"/usr/bin/python3", std::string(source ? source : ".") + "/tests/protocol/fake_sftp_server.py", scenario};
+    return {"/usr/bin/python3", LUDRA_PROTOCOL_TEST_DIR "/fake_sftp_server.py", scenario};
 }
 
 TEST(SFTPRobustness, ShellBannerBeforeVersionIsABadReply)
