@@ -1,0 +1,259 @@
+// FTP: the GFTP engine for FTP, with TLS by "AUTH TLS" or implicitly on port
+// 990. One object per connection; it owns the control connection, the
+// listing and file data connections and the listing-line parser.
+//
+// The operations live one group to a file: replies.cpp (reading replies,
+// sending commands), connect.cpp (routes, streams, connecting, retries,
+// protection buffer and level), login.cpp (greeting, proxies, security,
+// USER/PASS/ACCT), connection_commands.cpp (SYST, PWD, CWD, CDUP, keep-alive,
+// raw commands, QUIT, reset), data_side.cpp (what the data-connection
+// operations answer until they are built).
+#pragma once
+
+#include "protocol/gftp.h"
+#include "protocol/ftp/ftp_errors.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+class CLineStream;
+class CStream;
+class ListingParser;
+
+class FTP : public GFTP {
+public:
+    static constexpr size_t kReplyLineSize = 4096;
+    static constexpr size_t kHostNameSize = 256;
+
+    FTP();
+    ~FTP() override;
+
+    pid_t ftp_child_pid() override { return -1; }
+
+    DomainError ftp_prepare(const char* host, uint8_t authCode, uint32_t windowID,
+                            TextWindowRef* serverMessagesWindow) override;
+    std::string ftp_open_failure_text(const char* host) override;
+    bool ftp_schedule_retry() override;
+    DomainError ftp_open(const char* host, uint16_t port, const char* user, char* password, uint8_t authCode,
+                         bool protectData, bool validateCertificates) override;
+    DomainError ftp_connection_lost(bool* lost) override;
+    bool ftp_connected() override;
+
+    DomainError ftp_tickle() override;
+    DomainError ftp_noop() override;
+    DomainError ftp_syst(char* folder, size_t size) override;
+    DomainError ftp_cwd(const char* path) override;
+    DomainError ftp_cdup() override;
+    DomainError ftp_pwd(char* folder, size_t size) override;
+
+    DomainError ftp_list(CodedFFnameList* list) override;
+    DomainError ftp_verbose_list(const char* arguments, char** text) override;
+    DomainError ftp_retrieve(const char* name, bool binary, bool resume, char* buffer, int64_t bufferSize,
+                             int64_t* received, int64_t* fileSize, int64_t* modificationDate, bool* done,
+                             bool direct) override;
+    DomainError ftp_store_setup(const char* name, bool binary, bool resume, bool unique, bool append, int64_t size,
+                                int64_t* offset) override;
+    bool ftp_can_send() override;
+    int64_t ftp_bytes_unsent() override;
+    DomainError ftp_store(const char* data, int64_t count, int32_t flags, bool last, char* buffer, int bufferSize,
+                          int32_t* sent, int64_t total, int64_t* offset) override;
+    DomainError ftp_delete(const char* name) override;
+    DomainError ftp_rename(const char* oldName, const char* newName) override;
+    DomainError ftp_mkdir(const char* name, int32_t* mode) override;
+    DomainError ftp_rmdir(const char* name) override;
+    DomainError ftp_info(const char* name, int64_t* size, int64_t* date) override;
+    DomainError ftp_size(const char* name, int64_t* size) override;
+    DomainError ftp_modtime(const char* name, int64_t* date) override;
+    DomainError ftp_set_modtime(const char* name, int64_t date) override;
+    DomainError ftp_chmod(const char* name, int32_t mode) override;
+    DomainError ftp_abort() override;
+
+    DomainError ftp_quit() override;
+    DomainError ftp_reset() override;
+
+    bool ftp_data_protected() override;
+    bool ftp_control_protected() override { return mControlProtection != 0; }
+    std::string ftp_server_message() override;
+
+    DomainError ftp_account(const char* account) override;
+    DomainError ftp_set_macb(bool on) override;
+    DomainError ftp_toggle_dirstyle(bool* longStyle) override;
+    DomainError ftp_set_mode(bool binary, bool macBinary) override;
+    DomainError ftp_set_port(unsigned long address, uint16_t port) override;
+    DomainError ftp_pasv(uint32_t* address, uint16_t* port) override;
+    DomainError ftp_epsv(uint32_t* address, uint16_t* port) override;
+    DomainError ftp_setup_dataconn(long bufferSize, bool listing, bool upload, const char* name) override;
+    DomainError ftp_disconnect_dataconn(bool listing) override;
+    DomainError ftp_xfer(bool retrieve, const char* name, bool binary, char* reply, size_t size) override;
+    DomainError ftp_cmd(const char* command, char* reply) override;
+    DomainError ftp_user(const char* user, char* password) override;
+    DomainError ftp_index(const char* arguments, char** text) override;
+    DomainError ftp_pbsz(uint32_t size) override;
+    DomainError ftp_prot(bool confidentiality, bool integrity) override;
+    uint32_t ftp_protection_buffer_size() override { return mNegotiatedBufferSize; }
+    std::optional<std::vector<std::string>> ftp_peer_certificate() override;
+    void ftp_reset_data_connection_logic() override;
+
+    // ---- The two primitives of every operation ----
+    // One whole reply of the control connection: no error with the code in
+    // ReplyCode() and its text in the server message; kLineNotComplete
+    // while it is still arriving.
+    DomainError get_reply();
+    // One command line. A line holding CR or LF, or one that does not fit
+    // kReplyLineSize, is refused whole and nothing is sent.
+    DomainError send_cmd(const char* line);
+    // command with its trailing blank; the argument (a name, path or user's
+    // text) converted to the server's encoding.
+    DomainError send_cmd_converted(const char* command, const std::string* argument);
+    DomainError send_cmd_verbatim(const char* command, const char* argument);
+    // The line send_cmd_converted would send, into destination.
+    DomainError build_cmd_converted(const char* command, const std::string& argument, char* destination,
+                                    size_t size);
+
+    int ReplyCode() const { return mReplyCode; }
+    int RepliesOutstanding() const { return mRepliesOutstanding; }
+    // The authentication code the connection was opened with.
+    uint8_t AuthCode() const { return mAuthCode; }
+    bool ProxyInUse() const { return mProxyInUse; }
+
+    // The listing parser's server-type callbacks.
+    int GetServerType() const { return mServerType; }
+    void SetServerType(int type) { mServerType = type; }
+    bool ServerTypeKnown() const { return mServerType != serverType_Unknown; }
+    void SetServerTypeTentative(bool tentative) { mServerTypeTentative = tentative; }
+
+private:
+    static void StreamWakeCallback(CStream* stream, void* context);
+    static void StreamCancelWakeCallback(CStream* stream, void* context);
+
+    // replies.cpp
+    void ShowServerMessageLine(const char* line, bool closing);
+    void SetMessage(const char* text);
+    void AppendMessage(const char* text);
+
+    // The steps of ftp_open: nothing means the next step follows at once;
+    // a value is what ftp_open returns now ({2, 1} included).
+    using Step = std::optional<DomainError>;
+
+    // connect.cpp
+    Step open_connect(const char* host, uint16_t port);
+    Step open_wait_connected();
+    Step open_reverse_lookup();
+    Step open_wait_to_reconnect();
+    void ClearConnectionState();
+    CStream* NewStream(bool viaSOCKS, uint16_t socksVersion);
+    void DeleteStreams();
+
+    // login.cpp
+    Step login_greeting();
+    Step login_proxy_open(const char* host);
+    Step login_proxy_open_reply();
+    Step login_firewall_user(const char* host);
+    Step login_firewall_user_reply();
+    Step login_firewall_password();
+    Step login_firewall_password_reply();
+    Step login_site(const char* host);
+    Step login_site_reply();
+    Step login_security();
+    Step login_probe_reply(bool adatProbe);
+    Step login_mechanism_reply();
+    Step login_adat_reply();
+    Step login_user_after_security(const char* host, const char* user);
+    Step login_plain_user(const char* host, const char* user);
+    Step login_user_reply();
+    Step login_before_password(const char* host, const char* user, const char* password);
+    Step login_send_password(const char* user, char* password);
+    Step login_wait_for_answer(char* password);
+    Step login_password_reply(const char* user, const char* password);
+    Step login_tls_reply();
+    Step login_tls_start();
+    Step login_tls_handshake();
+    Step login_pbsz();
+    Step login_prot();
+    // The reply, {2, 1} while it is incomplete, or a read or send error.
+    DomainError AwaitReply();
+    // Ends ftp_open with the result (step 0 unless it is {2, 1}).
+    Step Fail(DomainError error);
+    Step LoggedIn();
+    // Schedules a reconnect ({2, 1}) or fails with error.
+    Step RetryOrFail(DomainError error);
+    // The server dropped the connection on a security probe it did not
+    // know: the attempt starts again at once, without the probes.
+    bool DroppedOnProbe();
+    // The text of a password reply to a one-time-password challenge, or
+    // the password itself.
+    std::string PasswordToSend(const char* user, const char* password);
+
+    // connection_commands.cpp
+    void IdentifyServer(const char* systReply);
+    // Sends the command and takes any reply as success.
+    DomainError SendExpectingAnyReply(int16_t& step, const char* command);
+    // login.cpp: after the firewall's 2xx, the next step for the proxy type.
+    Step AfterFirewallLogin();
+
+    std::unique_ptr<CLineStream> mControl;
+    std::unique_ptr<CLineStream> mListing;
+    CStream* mFileData = nullptr;
+
+    char mHostName[kHostNameSize] = {};
+    char mCanonicalHostName[kHostNameSize] = {};
+    uint16_t mControlPort = 0;
+    TextWindowRef* mServerMessagesWindow = nullptr;
+
+    int mReplyCode = 0;
+    char mReplyLine[kReplyLineSize] = {};
+    int mMultiLineState = 0;
+    int mRepliesOutstanding = 0;
+
+    uint8_t mAuthCode = authCode_None;
+    int32_t mControlProtection = 0;
+    char mDataProtection = 'C';
+    bool mProtectData = false;
+    bool mValidateCertificates = true;
+    uint32_t mRequestedBufferSize = 0;
+    uint32_t mNegotiatedBufferSize = 0;
+    bool mServerKnowsSecurity = false;
+    bool mSecurityProbeDone = false;
+    bool mSecurityExchangeDone = false;
+    bool mUserResent = false;
+
+    bool mProxyInUse = false;
+    int16_t mProxyType = 0;
+
+    bool mUseXPWD = false;
+    bool mUseXCWD = false;
+    bool mUseXCUP = false;
+    bool mTransferTypeUnknown = true;
+    bool mMacBinaryStateUnknown = false;
+    bool mMacBinaryOn = false;
+    bool mLongListingsUsable = false;
+    bool mServerTypeTentative = false;
+
+    bool mUsePassive = false;
+    bool mUseEPSV = false;
+    bool mUnixListingOption = false;
+    std::unique_ptr<ListingParser> mListingParser;
+
+    // One step counter per operation; 0 when idle.
+    int16_t mPrepareStep = 0;
+    int16_t mOpenStep = 0;
+    int16_t mPbszStep = 0;
+    int16_t mProtStep = 0;
+    int16_t mSystStep = 0;
+    int16_t mPwdStep = 0;
+    int16_t mCwdStep = 0;
+    int16_t mCdupStep = 0;
+    int16_t mNoopStep = 0;
+    int16_t mAccountStep = 0;
+    int16_t mCmdStep = 0;
+    int16_t mUserStep = 0;
+    int16_t mQuitStep = 0;
+    // What ftp_pbsz and ftp_prot asked for.
+    char mRequestedProtection = 'C';
+    // ftp_syst's working folder, kept between its steps.
+    char mSystFolder[kReplyLineSize] = {};
+    // The argument of the raw command ftp_cmd or ftp_user is running.
+    std::string mRawCommand;
+};

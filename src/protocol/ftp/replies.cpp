@@ -1,0 +1,222 @@
+// Reading the replies of the control connection and sending its commands.
+#include "protocol/ftp/ftp.h"
+
+#include "core/exception_logging.h"
+#include "core/localized_string.h"
+#include "core/services_text_window.h"
+#include "core/text_conversion.h"
+#include "core/transcript.h"
+#include "prefs/preferences_table.h"
+#include "system/text_utilities.h"
+#include "transport/line_stream.h"
+
+#include <boost/format.hpp>
+
+#include <cctype>
+#include <cstring>
+
+namespace {
+
+bool IsReplyLine(const char* line)
+{
+    return line[0] >= '1' && line[0] <= '5' && std::isdigit(static_cast<unsigned char>(line[1])) &&
+           std::isdigit(static_cast<unsigned char>(line[2])) && (line[3] == ' ' || line[3] == '-');
+}
+
+int ReplyCodeOf(const char* line)
+{
+    return (line[0] - '0') * 100 + (line[1] - '0') * 10 + (line[2] - '0');
+}
+
+bool HoldsLineBreak(const char* text)
+{
+    return std::strpbrk(text, "\r\n") != nullptr;
+}
+
+bool HoldsLineBreakOrNul(const std::string& text)
+{
+    return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
+}
+
+}  // namespace
+
+void FTP::SetMessage(const char* text)
+{
+    strlcpyUTF8(mServerMessage, text, sizeof mServerMessage);
+}
+
+void FTP::AppendMessage(const char* text)
+{
+    if (mServerMessage[0] != 0) strlcatUTF8(mServerMessage, "\n", sizeof mServerMessage);
+    strlcatUTF8(mServerMessage, text, sizeof mServerMessage);
+}
+
+// The lines of multi-line replies go to the server-messages window when the
+// user wants to see them; showing never affects the reply.
+void FTP::ShowServerMessageLine(const char* line, bool closing)
+{
+    if (!DisplayMessages.Get() || mServerMessagesWindow == nullptr) return;
+    try {
+        TextWindowRef& window = *mServerMessagesWindow;
+        if (!window) {
+            const std::string title =
+                (boost::format(LocalizedString("%1% messages", "Server messages window name, %1% is hostname")) %
+                 mHostName)
+                    .str();
+            TextWindowRef::Open(window, title, true, false);
+        }
+        std::string text = line;
+        text += closing ? "\r\r" : "\r";
+        TextWindowRef::Append(window, text.data(), text.size());
+        SetWindowThingVisible(window, true);
+        TextWindowRef::ScrollToEnd(window);
+    } catch (...) {
+        LogCurrentException();
+    }
+}
+
+DomainError FTP::get_reply()
+{
+    if (!mControl) return ftp_errors::kConnectionLost;
+    for (;;) {
+        const bool disconnected = mControl->Disconnected();
+        char raw[kReplyLineSize];
+        DomainError result = mControl->Getline(raw, sizeof raw);
+        // A line longer than the line reader holds comes out cut; inside a
+        // multi-line reply it is only text, so it is kept as it came.
+        if (result == kLineTooLong && mMultiLineState != 0) result = {};
+        if (result == kLineNotComplete) {
+            if (!disconnected) return result;
+            const DomainError streamResult = mControl->Result();
+            if (streamResult) {
+                tprintf("get_reply():con_conn->Result() returns %d,%d\n", streamResult.GetDomain(),
+                        streamResult.GetCode());
+                return streamResult;
+            }
+            return ftp_errors::kConnectionLost;
+        }
+        if (result) {
+            tprintf("get_reply():con_conn->Getline() returns %d,%d\n", result.GetDomain(), result.GetCode());
+            if (disconnected && !result.IsCertificateTrustFailure()) return ftp_errors::kConnectionLost;
+            return result;
+        }
+        try {
+            strlcpyUTF8(mReplyLine, Utilities::FromPreferredEncodingOrMacRoman(raw).c_str(), sizeof mReplyLine);
+        } catch (...) {
+            const DomainError failure = DomainErrorFromCurrentException();
+            ftp_reset();
+            return failure;
+        }
+        const char* line = mReplyLine;
+        tprintf("%s\n", line);
+
+        const bool reply = IsReplyLine(line);
+        const int firstDigit = line[0] - '0';
+        const bool bareQuotedPath =
+            !reply && mMultiLineState == 0 && mServerType == serverType_MacintoshResident && line[0] == '"';
+        const bool closesMultiLine = mMultiLineState != 0 && reply && firstDigit == mMultiLineState && line[3] == ' ';
+        if ((reply && (line[3] == '-' || firstDigit == mMultiLineState)) || (!reply && !bareQuotedPath))
+            ShowServerMessageLine(line, closesMultiLine);
+
+        if (reply && mMultiLineState == 0 && line[3] == ' ') {
+            SetMessage(line + 4);
+        } else if (reply && mMultiLineState == 0) {
+            mMultiLineState = firstDigit;
+            SetMessage(line + 4);
+            continue;
+        } else if (closesMultiLine) {
+            AppendMessage(line + 4);
+        } else if (mMultiLineState == 2 && std::strncmp(line, "211- End of STAT", 16) == 0) {
+            // Some servers end a status reply this way; it completes the reply.
+            AppendMessage(line + 4);
+            mReplyCode = 211;
+            --mRepliesOutstanding;
+            mMultiLineState = 0;
+            return {};
+        } else if (reply && mMultiLineState != 0) {
+            AppendMessage(line + 4);
+            continue;
+        } else if (bareQuotedPath) {
+            // This server answers the working-folder command with the bare
+            // quoted path.
+            SetMessage(line);
+            mReplyCode = 257;
+            --mRepliesOutstanding;
+            return {};
+        } else {
+            AppendMessage(line);
+            continue;
+        }
+        mReplyCode = ReplyCodeOf(line);
+        if (firstDigit != 1) --mRepliesOutstanding;
+        mMultiLineState = 0;
+        return {};
+    }
+}
+
+DomainError FTP::send_cmd(const char* line)
+{
+    mServerMessage[0] = 0;
+    if (HoldsLineBreak(line) || std::strlen(line) >= kReplyLineSize) {
+        tprintf("send_cmd(): refused a command that holds a line break or is too long\n");
+        return ftp_errors::kCommandRefused;
+    }
+    if (!mControl) return ftp_errors::kConnectionLost;
+    DomainError result = mControl->Putline(line);
+    if (!result) {
+        ++mRepliesOutstanding;
+    } else {
+        tprintf("send_cmd():con_conn->Putline() returns %d,%d\n", result.GetDomain(), result.GetCode());
+        if (mControl->Disconnected()) result = ftp_errors::kConnectionLost;
+    }
+    mServerMessage[0] = 0;
+    return result;
+}
+
+DomainError FTP::build_cmd_converted(const char* command, const std::string& argument, char* destination,
+                                     size_t size)
+{
+    if (HoldsLineBreakOrNul(argument)) return ftp_errors::kCommandRefused;
+    try {
+        const std::string line = std::string(command) + Utilities::ToPreferredEncoding(argument);
+        if (HoldsLineBreakOrNul(line) || line.size() >= size) return ftp_errors::kCommandRefused;
+        std::memcpy(destination, line.c_str(), line.size() + 1);
+        return {};
+    } catch (...) {
+        return DomainErrorFromCurrentException();
+    }
+}
+
+DomainError FTP::send_cmd_converted(const char* command, const std::string* argument)
+{
+    if (argument == nullptr) {
+        tprintf("%s\n", command);
+        return send_cmd(command);
+    }
+    if (HoldsLineBreakOrNul(*argument)) {
+        mServerMessage[0] = 0;
+        tprintf("send_cmd(): refused a command that holds a line break\n");
+        return ftp_errors::kCommandRefused;
+    }
+    tprintf("%s%s\n", command, argument->c_str());
+    char line[kReplyLineSize];
+    const DomainError built = build_cmd_converted(command, *argument, line, sizeof line);
+    if (built) {
+        mServerMessage[0] = 0;
+        return built;
+    }
+    return send_cmd(line);
+}
+
+DomainError FTP::send_cmd_verbatim(const char* command, const char* argument)
+{
+    std::string line = command;
+    if (argument) line += argument;
+    if (HoldsLineBreak(line.c_str())) {
+        mServerMessage[0] = 0;
+        tprintf("send_cmd(): refused a command that holds a line break\n");
+        return ftp_errors::kCommandRefused;
+    }
+    tprintf("%s\n", line.c_str());
+    return send_cmd(line.c_str());
+}
