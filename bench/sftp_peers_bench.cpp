@@ -224,7 +224,7 @@ TEST_F(SFTPPeers, SmallFilesDownAndUp)
         fs::create_directory(down);
         ASSERT_FALSE(session.Run([&] { return session.engine.ftp_cwd("small"); }));
         std::vector<CodedFFname> entries;
-        ASSERT_FALSE(session.Run([&] { return session.engine.ftp_list(&entries); }));
+        ASSERT_FALSE(session.Run([&] { return session.engine.ListEntries(&entries); }));
         for (const auto& entry : entries)
             LudraGet(session, entry.name, down / entry.name);
         ASSERT_FALSE(session.Run([&] { return session.engine.ftp_cdup(); }));

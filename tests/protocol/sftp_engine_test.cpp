@@ -64,7 +64,7 @@ protected:
 
         // Listing: kinds, sizes, permissions with the valid mark.
         std::vector<CodedFFname> entries;
-        ASSERT_FALSE(session.Run([&] { return sftp.ftp_list(&entries); }));
+        ASSERT_FALSE(session.Run([&] { return sftp.ListEntries(&entries); }));
         std::map<std::string, CodedFFname> byName;
         for (const auto& entry : entries)
             byName[entry.name] = entry;
@@ -198,6 +198,9 @@ TEST(SFTPConnection, RefusalsNeedNoChild)
     EXPECT_EQ(session.engine.ftp_abort(), SFTP_NOT_CONNECTED_ERR);
     EXPECT_FALSE(session.engine.ftp_connected());
     EXPECT_EQ(session.engine.ftp_bytes_unsent(), 0);
+    EXPECT_EQ(session.engine.ftp_cmd("NOOP", nullptr), SFTP_FTP_ONLY_ERR);
+    EXPECT_TRUE(session.engine.ftp_unix_paths());
+    EXPECT_TRUE(session.engine.ftp_data_protected());
 }
 
 TEST(SFTPConnection, SSHRefusalBecomesTheServerMessage)

@@ -25,7 +25,7 @@ TEST(SFTPRobustness, NameCountBeyondThePacketIsABadReply)
     SFTPSession session;
     ASSERT_FALSE(session.Open(FakeServer("name-count")));
     std::vector<CodedFFname> entries;
-    EXPECT_EQ(session.Run([&] { return session.engine.ftp_list(&entries); }), SFTP_BAD_REPLY_ERR);
+    EXPECT_EQ(session.Run([&] { return session.engine.ListEntries(&entries); }), SFTP_BAD_REPLY_ERR);
     EXPECT_TRUE(entries.empty());
 }
 

@@ -111,9 +111,9 @@ private:
         static bool woken = false;
         return woken;
     }
-    static void WakeNow(SFTP*, uint32_t) { Woken() = true; }
-    static void WakeAt(SFTP*, uint32_t, uint32_t) { Woken() = true; }
-    static void CancelWake(SFTP*, uint32_t) {}
+    static void WakeNow(GFTP*, uint32_t) { Woken() = true; }
+    static void WakeAt(GFTP*, uint32_t, uint32_t) { Woken() = true; }
+    static void CancelWake(GFTP*, uint32_t) {}
 };
 
 }  // namespace sftp_test

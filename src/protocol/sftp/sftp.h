@@ -13,6 +13,7 @@
 
 #include "core/domain_error.h"
 #include "model/coded_ffname.h"
+#include "protocol/gftp.h"
 #include "protocol/sftp/file_attributes.h"
 #include "protocol/sftp/mem_buff.h"
 #include "protocol/sftp/sftp_errors.h"
@@ -24,92 +25,97 @@
 #include <string>
 #include <vector>
 
-class SFTP {
+class SFTP : public GFTP {
 public:
-    using WakeNowCallback = void (*)(SFTP* engine, uint32_t windowID);
-    using WakeAtCallback = void (*)(SFTP* engine, uint32_t tick, uint32_t windowID);
-    using CancelWakeCallback = void (*)(SFTP* engine, uint32_t windowID);
-
-    static constexpr size_t kServerMessageSize = 4096;
-    static constexpr int32_t kServerTypeUnixPaths = 14;
     // Unique-name uploads give up after this many taken names.
     static constexpr int32_t kMaxUniqueNames = 1000;
 
     SFTP();
-    ~SFTP();
-    SFTP(const SFTP&) = delete;
-    SFTP& operator=(const SFTP&) = delete;
-
-    void SetCallbacks(WakeNowCallback wakeNow, WakeAtCallback wakeAt, CancelWakeCallback cancelWake,
-                      uint32_t windowID);
-    void WakeNow();
-    void WakeAt(uint32_t tick);
-    void CancelWake();
-    void SetRetryCount(int32_t count) { mRetriesLeft = count; }
+    ~SFTP() override;
 
     // Runs this command instead of ssh (tests and benchmarks: a server
     // program run directly, or ssh with options of their own).
     void SetChildCommand(std::vector<std::string> command) { child_command = std::move(command); }
 
     // ---- Connecting ----
-    pid_t ftp_child_pid() { return task.GetPID(); }
-    DomainError ftp_prepare() { return {}; }
-    std::string ftp_open_failure_text(const char* host);
-    bool ftp_schedule_retry();
+    pid_t ftp_child_pid() override { return task.GetPID(); }
+    DomainError ftp_prepare(const char*, uint8_t, uint32_t, TextWindowRef*) override { return {}; }
+    std::string ftp_open_failure_text(const char* host) override;
+    bool ftp_schedule_retry() override;
     DomainError ftp_open(const char* host, uint16_t port, const char* user, char* password, uint8_t authCode,
-                         bool protectData, bool validateCertificates);
-    DomainError ftp_connection_lost(bool* lost);
-    bool ftp_connected() { return task.IsRunning(); }
+                         bool protectData, bool validateCertificates) override;
+    DomainError ftp_connection_lost(bool* lost) override;
+    bool ftp_connected() override { return task.IsRunning(); }
 
     // ---- The connection ----
-    DomainError ftp_tickle();
-    DomainError ftp_noop();
-    DomainError ftp_syst(char* folder, size_t size) { return ftp_pwd(folder, size); }
-    DomainError ftp_cwd(const char* path);
-    DomainError ftp_cdup() { return ftp_cwd(".."); }
-    DomainError ftp_pwd(char* folder, size_t size);
+    DomainError ftp_tickle() override;
+    DomainError ftp_noop() override;
+    DomainError ftp_syst(char* folder, size_t size) override { return ftp_pwd(folder, size); }
+    DomainError ftp_cwd(const char* path) override;
+    DomainError ftp_cdup() override { return ftp_cwd(".."); }
+    DomainError ftp_pwd(char* folder, size_t size) override;
 
     // ---- Listings and transfers ----
-    DomainError ftp_list(std::vector<CodedFFname>* list);
-    DomainError ftp_verbose_list(const char* arguments, char** text);
+    // The listing's entries, until the window's entry list type exists:
+    // ftp_list refuses with {2, -4} meanwhile.
+    DomainError ListEntries(std::vector<CodedFFname>* list) { return sftp_list(list, nullptr); }
+    DomainError ftp_list(CodedFFnameList* list) override;
+    DomainError ftp_verbose_list(const char* arguments, char** text) override;
+    // resumeOffset: where the download starts; length: in, the room in the
+    // buffer (at least one block); out, the bytes placed by this call.
     DomainError ftp_retrieve(const char* name, bool binary, bool resume, char* buffer, int64_t resumeOffset,
                              int64_t* length, int64_t* fileSize, int64_t* modificationDate, bool* progress,
-                             bool direct);
+                             bool direct) override;
     DomainError ftp_store_setup(const char* name, bool binary, bool resume, bool storeUnique, bool resumeUpload,
-                                int64_t size, int64_t* resumeOffset);
-    bool ftp_can_send();
-    int64_t ftp_bytes_unsent();
-    DomainError ftp_store(const char* data, int64_t count, int32_t permissions, bool last, char* name,
-                          int nameSize, int32_t* outPermissions, int64_t modificationDate, int64_t* outDate);
+                                int64_t size, int64_t* resumeOffset) override;
+    bool ftp_can_send() override;
+    int64_t ftp_bytes_unsent() override;
+    DomainError ftp_store(const char* data, int64_t count, int32_t permissions, bool last, char* name, int nameSize,
+                          int32_t* outPermissions, int64_t modificationDate, int64_t* outDate) override;
 
     // ---- Items ----
-    DomainError ftp_delete(const char* name);
-    DomainError ftp_rename(const char* oldName, const char* newName);
-    DomainError ftp_mkdir(const char* name, int32_t* permissions);
-    DomainError ftp_rmdir(const char* name);
-    DomainError ftp_info(const char* name, int64_t* size, int64_t* date);
-    DomainError ftp_size(const char* name, int64_t* size);
-    DomainError ftp_modtime(const char* name, int64_t* date);
-    DomainError ftp_set_modtime(const char* name, int64_t date);
-    DomainError ftp_chmod(const char* name, int32_t permissions);
-    DomainError ftp_abort();
+    DomainError ftp_delete(const char* name) override;
+    DomainError ftp_rename(const char* oldName, const char* newName) override;
+    DomainError ftp_mkdir(const char* name, int32_t* permissions) override;
+    DomainError ftp_rmdir(const char* name) override;
+    DomainError ftp_info(const char* name, int64_t* size, int64_t* date) override;
+    DomainError ftp_size(const char* name, int64_t* size) override;
+    DomainError ftp_modtime(const char* name, int64_t* date) override;
+    DomainError ftp_set_modtime(const char* name, int64_t date) override;
+    DomainError ftp_chmod(const char* name, int32_t permissions) override;
+    DomainError ftp_abort() override;
 
     // ---- Ending ----
-    DomainError ftp_quit();
-    DomainError ftp_reset();
+    DomainError ftp_quit() override;
+    DomainError ftp_reset() override;
 
     // ---- Reports ----
-    bool ftp_data_protected() { return true; }
-    bool ftp_control_protected() { return true; }
-    bool ftp_unix_paths() { return true; }
-    bool ftp_unix_listing() { return true; }
-    std::string ftp_server_message() { return mServerMessage; }
-    void SetHostKeyAccepted(bool accepted) { host_key_accepted = accepted; }
-    bool HostKeyAccepted() { return host_key_accepted; }
-    int32_t ServerType() const { return mServerType; }
-    bool ViaSOCKSGateway() const { return mViaSOCKS; }
-    int32_t RetriesLeft() const { return mRetriesLeft; }
+    bool ftp_data_protected() override { return true; }
+    bool ftp_control_protected() override { return true; }
+    std::string ftp_server_message() override { return mServerMessage; }
+    void SetHostKeyAccepted(bool accepted) override { host_key_accepted = accepted; }
+    bool HostKeyAccepted() override { return host_key_accepted; }
     int32_t ServerVersion() const { return server_version; }
+
+    // ---- FTP only: refused, nothing is sent ----
+    DomainError ftp_account(const char*) override;
+    DomainError ftp_set_macb(bool) override;
+    DomainError ftp_toggle_dirstyle(bool*) override;
+    DomainError ftp_set_mode(bool, bool) override;
+    DomainError ftp_set_port(unsigned long, uint16_t) override;
+    DomainError ftp_pasv(uint32_t*, uint16_t*) override;
+    DomainError ftp_epsv(uint32_t*, uint16_t*) override;
+    DomainError ftp_setup_dataconn(long, bool, bool, const char*) override;
+    DomainError ftp_disconnect_dataconn(bool) override;
+    DomainError ftp_xfer(bool, const char*, bool, char*, size_t) override;
+    DomainError ftp_cmd(const char*, char*) override;
+    DomainError ftp_user(const char*, char*) override;
+    DomainError ftp_index(const char*, char**) override;
+    DomainError ftp_pbsz(uint32_t) override { return {}; }
+    DomainError ftp_prot(bool, bool) override { return {}; }
+    uint32_t ftp_protection_buffer_size() override { return 0; }
+    std::optional<std::vector<std::string>> ftp_peer_certificate() override { return std::nullopt; }
+    void ftp_reset_data_connection_logic() override {}
 
     // `join_path` of the current folder and a name.
     static std::string join_path(const std::string& folder, const std::string& name);
@@ -179,17 +185,6 @@ private:
     DomainError pump_writes();
     DomainError process_write_acknowledgements();
     void pack_write();
-
-    // Base fields.
-    WakeNowCallback mWakeNow = nullptr;
-    WakeAtCallback mWakeAt = nullptr;
-    CancelWakeCallback mCancelWake = nullptr;
-    uint32_t mWindowID = 0;
-    int32_t mServerType = kServerTypeUnixPaths;
-    std::string mServerMessage;
-    bool mViaSOCKS = false;
-    int32_t mRetriesLeft = 0;
-    uint32_t mRetryTick = 0;
 
     // Step counters of the operations.
     uint16_t open_step = 0, cwd_step = 0, rename_step = 0, delete_step = 0, mkdir_step = 0, rmdir_step = 0,

@@ -39,6 +39,7 @@ std::string AskpassHelperPath()
 
 SFTP::SFTP()
 {
+    mServerType = serverType_UnixPaths;
     task.SetCallbackContext(this);
     task.SetOutputCallback(ReadCallback);
     task.SetErrorOutputCallback(ErrorOutputCallback);
@@ -48,33 +49,6 @@ SFTP::SFTP()
 }
 
 SFTP::~SFTP() = default;
-
-void SFTP::SetCallbacks(WakeNowCallback wakeNow, WakeAtCallback wakeAt, CancelWakeCallback cancelWake,
-                        uint32_t windowID)
-{
-    mWakeNow = wakeNow;
-    mWakeAt = wakeAt;
-    mCancelWake = cancelWake;
-    mWindowID = windowID;
-}
-
-void SFTP::WakeNow()
-{
-    if (mWakeNow)
-        mWakeNow(this, mWindowID);
-}
-
-void SFTP::WakeAt(uint32_t tick)
-{
-    if (mWakeAt)
-        mWakeAt(this, tick, mWindowID);
-}
-
-void SFTP::CancelWake()
-{
-    if (mCancelWake)
-        mCancelWake(this, mWindowID);
-}
 
 // ---- Channel callbacks ----
 

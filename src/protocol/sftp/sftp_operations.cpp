@@ -329,9 +329,9 @@ DomainError SFTP::ftp_pwd(char* folder, size_t size)
 
 // ---- Listings ----
 
-DomainError SFTP::ftp_list(std::vector<CodedFFname>* list)
+DomainError SFTP::ftp_list(CodedFFnameList*)
 {
-    return sftp_list(list, nullptr);
+    return {kErrorDomainMacOS, -4};
 }
 
 DomainError SFTP::ftp_verbose_list(const char*, char** text)
@@ -661,3 +661,29 @@ DomainError SFTP::ftp_chmod(const char* name, int32_t permissions)
         CancelWake();
     return result;
 }
+
+// ---- FTP only ----
+
+namespace {
+
+DomainError FTPOnly(const char* function)
+{
+    sftp::ReportAssertion("false", function, __FILE__, __LINE__);
+    return SFTP_FTP_ONLY_ERR;
+}
+
+}  // namespace
+
+DomainError SFTP::ftp_account(const char*) { return FTPOnly(__func__); }
+DomainError SFTP::ftp_set_macb(bool) { return FTPOnly(__func__); }
+DomainError SFTP::ftp_toggle_dirstyle(bool*) { return FTPOnly(__func__); }
+DomainError SFTP::ftp_set_mode(bool, bool) { return FTPOnly(__func__); }
+DomainError SFTP::ftp_set_port(unsigned long, uint16_t) { return FTPOnly(__func__); }
+DomainError SFTP::ftp_pasv(uint32_t*, uint16_t*) { return FTPOnly(__func__); }
+DomainError SFTP::ftp_epsv(uint32_t*, uint16_t*) { return FTPOnly(__func__); }
+DomainError SFTP::ftp_setup_dataconn(long, bool, bool, const char*) { return FTPOnly(__func__); }
+DomainError SFTP::ftp_disconnect_dataconn(bool) { return FTPOnly(__func__); }
+DomainError SFTP::ftp_xfer(bool, const char*, bool, char*, size_t) { return FTPOnly(__func__); }
+DomainError SFTP::ftp_cmd(const char*, char*) { return FTPOnly(__func__); }
+DomainError SFTP::ftp_user(const char*, char*) { return FTPOnly(__func__); }
+DomainError SFTP::ftp_index(const char*, char**) { return FTPOnly(__func__); }

@@ -6,7 +6,9 @@
 #include "core/transcript.h"
 #include "protocol/sftp/assertion_report.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 using namespace sftp;
 
@@ -274,16 +276,17 @@ DomainError SFTP::get_attrs(SFTPFileAttributes* attrs)
 
 void SFTP::set_server_message(const std::string& text)
 {
-    mServerMessage.clear();
+    mServerMessage[0] = '\0';
     append_server_message(text);
 }
 
 // Appends, cut to the field's size at a whole UTF-8 character.
 void SFTP::append_server_message(const std::string& text)
 {
-    size_t room = kServerMessageSize - 1 > mServerMessage.size() ? kServerMessageSize - 1 - mServerMessage.size() : 0;
-    size_t take = std::min(room, text.size());
+    const size_t used = strlen(mServerMessage);
+    size_t take = std::min(kServerMessageSize - 1 - used, text.size());
     while (take > 0 && take < text.size() && (static_cast<unsigned char>(text[take]) & 0xC0) == 0x80)
         --take;
-    mServerMessage.append(text, 0, take);
+    memcpy(mServerMessage + used, text.data(), take);
+    mServerMessage[used + take] = '\0';
 }
