@@ -203,6 +203,19 @@ TEST(SFTPConnection, RefusalsNeedNoChild)
     EXPECT_TRUE(session.engine.ftp_data_protected());
 }
 
+TEST(SFTPConnection, RetriesAreCountedDownToZero)
+{
+    SFTPSession session;
+    session.engine.SetRetryCount(1);
+    EXPECT_TRUE(session.engine.ftp_schedule_retry());
+    EXPECT_FALSE(session.engine.ftp_schedule_retry());
+    EXPECT_EQ(session.engine.RetriesLeft(), 0);
+    // The scheduled reconnect waits for its tick.
+    char password[100] = {};
+    EXPECT_TRUE(session.engine.ftp_open("127.0.0.1", 22, "user", password, 3, false, false).IsInProgress());
+    EXPECT_EQ(session.engine.ftp_child_pid(), -1);
+}
+
 TEST(SFTPConnection, SSHRefusalBecomesTheServerMessage)
 {
     SFTPSession session;
