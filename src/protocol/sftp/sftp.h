@@ -1,0 +1,237 @@
+// SFTP: the protocol engine for SFTP connections. It runs ssh as a child
+// process (CTask) with the "sftp" subsystem and speaks SFTP version 3 over
+// the child's standard input and output; ssh's standard error becomes the
+// text that explains a failure. Every operation is a step function: {2, 1}
+// while it waits (the child's output wakes the owner through the wake
+// callbacks), then its final result.
+//
+// Use: SetCallbacks, ftp_open until final, then the operations (ftp_cwd,
+// ftp_list, ftp_retrieve, ftp_store_setup + ftp_store...), then ftp_quit.
+// Main run loop only. Requests are queued and written without blocking,
+// whatever the child is doing.
+#pragma once
+
+#include "core/domain_error.h"
+#include "model/coded_ffname.h"
+#include "protocol/gftp.h"
+#include "protocol/sftp/file_attributes.h"
+#include "protocol/sftp/mem_buff.h"
+#include "protocol/sftp/sftp_errors.h"
+#include "transport/task.h"
+
+#include <cstdint>
+#include <deque>
+#include <set>
+#include <string>
+#include <vector>
+
+class SFTP : public GFTP {
+public:
+    // Unique-name uploads give up after this many taken names.
+    static constexpr int32_t kMaxUniqueNames = 1000;
+
+    SFTP();
+    ~SFTP() override;
+
+    // Runs this command instead of ssh (tests and benchmarks: a server
+    // program run directly, or ssh with options of their own).
+    void SetChildCommand(std::vector<std::string> command) { child_command = std::move(command); }
+
+    // ---- Connecting ----
+    pid_t ftp_child_pid() override { return task.GetPID(); }
+    DomainError ftp_prepare(const char*, uint8_t, uint32_t, TextWindowRef*) override { return {}; }
+    std::string ftp_open_failure_text(const char* host) override;
+    bool ftp_schedule_retry() override;
+    DomainError ftp_open(const char* host, uint16_t port, const char* user, char* password, uint8_t authCode,
+                         bool protectData, bool validateCertificates) override;
+    DomainError ftp_connection_lost(bool* lost) override;
+    bool ftp_connected() override { return task.IsRunning(); }
+
+    // ---- The connection ----
+    DomainError ftp_tickle() override;
+    DomainError ftp_noop() override;
+    DomainError ftp_syst(char* folder, size_t size) override { return ftp_pwd(folder, size); }
+    DomainError ftp_cwd(const char* path) override;
+    DomainError ftp_cdup() override { return ftp_cwd(".."); }
+    DomainError ftp_pwd(char* folder, size_t size) override;
+
+    // ---- Listings and transfers ----
+    // The listing's entries, until the window's entry list type exists:
+    // ftp_list refuses with {2, -4} meanwhile.
+    DomainError ListEntries(std::vector<CodedFFname>* list) { return sftp_list(list, nullptr); }
+    DomainError ftp_list(CodedFFnameList* list) override;
+    DomainError ftp_verbose_list(const char* arguments, char** text) override;
+    // resumeOffset: where the download starts; length: in, the room in the
+    // buffer (at least one block); out, the bytes placed by this call.
+    DomainError ftp_retrieve(const char* name, bool binary, bool resume, char* buffer, int64_t resumeOffset,
+                             int64_t* length, int64_t* fileSize, int64_t* modificationDate, bool* progress,
+                             bool direct) override;
+    DomainError ftp_store_setup(const char* name, bool binary, bool resume, bool storeUnique, bool resumeUpload,
+                                int64_t size, int64_t* resumeOffset) override;
+    bool ftp_can_send() override;
+    int64_t ftp_bytes_unsent() override;
+    DomainError ftp_store(const char* data, int64_t count, int32_t permissions, bool last, char* name, int nameSize,
+                          int32_t* outPermissions, int64_t modificationDate, int64_t* outDate) override;
+
+    // ---- Items ----
+    DomainError ftp_delete(const char* name) override;
+    DomainError ftp_rename(const char* oldName, const char* newName) override;
+    DomainError ftp_mkdir(const char* name, int32_t* permissions) override;
+    DomainError ftp_rmdir(const char* name) override;
+    DomainError ftp_info(const char* name, int64_t* size, int64_t* date) override;
+    DomainError ftp_size(const char* name, int64_t* size) override;
+    DomainError ftp_modtime(const char* name, int64_t* date) override;
+    DomainError ftp_set_modtime(const char* name, int64_t date) override;
+    DomainError ftp_chmod(const char* name, int32_t permissions) override;
+    DomainError ftp_abort() override;
+
+    // ---- Ending ----
+    DomainError ftp_quit() override;
+    DomainError ftp_reset() override;
+
+    // ---- Reports ----
+    bool ftp_data_protected() override { return true; }
+    bool ftp_control_protected() override { return true; }
+    std::string ftp_server_message() override { return mServerMessage; }
+    void SetHostKeyAccepted(bool accepted) override { host_key_accepted = accepted; }
+    bool HostKeyAccepted() override { return host_key_accepted; }
+    int32_t ServerVersion() const { return server_version; }
+
+    // ---- FTP only: refused, nothing is sent ----
+    DomainError ftp_account(const char*) override;
+    DomainError ftp_set_macb(bool) override;
+    DomainError ftp_toggle_dirstyle(bool*) override;
+    DomainError ftp_set_mode(bool, bool) override;
+    DomainError ftp_set_port(unsigned long, uint16_t) override;
+    DomainError ftp_pasv(uint32_t*, uint16_t*) override;
+    DomainError ftp_epsv(uint32_t*, uint16_t*) override;
+    DomainError ftp_setup_dataconn(long, bool, bool, const char*) override;
+    DomainError ftp_disconnect_dataconn(bool) override;
+    DomainError ftp_xfer(bool, const char*, bool, char*, size_t) override;
+    DomainError ftp_cmd(const char*, char*) override;
+    DomainError ftp_user(const char*, char*) override;
+    DomainError ftp_index(const char*, char**) override;
+    DomainError ftp_pbsz(uint32_t) override { return {}; }
+    DomainError ftp_prot(bool, bool) override { return {}; }
+    uint32_t ftp_protection_buffer_size() override { return 0; }
+    std::optional<std::vector<std::string>> ftp_peer_certificate() override { return std::nullopt; }
+    void ftp_reset_data_connection_logic() override {}
+
+    // `join_path` of the current folder and a name.
+    static std::string join_path(const std::string& folder, const std::string& name);
+
+private:
+    // Channel callbacks.
+    static void ReadCallback(CTask* task, const uint8_t* bytes, int32_t count, void* context);
+    static void ErrorOutputCallback(CTask* task, const uint8_t* bytes, int32_t count, void* context);
+    static void CanWriteCallback(CTask* task, void* context);
+    static void ErrorCallback(CTask* task, DomainError error, void* context);
+    static void ExitCallback(CTask* task, void* context);
+
+    // ---- Wire layer ----
+    uint32_t new_request_id();
+    // Queues the packet composed at `packet_start` of out_buff and writes
+    // what the child's input takes now.
+    DomainError send_packet();
+    DomainError flush_output();
+    DomainError read_packet();
+    // Moves the whole buffered packet into `reply`.
+    DomainError next_reply();
+    DomainError send_string_request(uint8_t type, const std::string& text);
+    DomainError send_string_attrs_request(uint8_t type, const std::string& text, const SFTPFileAttributes& attrs);
+    DomainError send_handle_request(uint8_t type);
+    DomainError get_status(uint32_t* outID = nullptr);
+    DomainError parse_status(uint32_t* outID);
+    DomainError expect_reply(uint8_t type, bool* expected);
+    bool take_string(std::string* text);
+    DomainError get_handle(std::string* outHandle);
+    DomainError get_attrs(SFTPFileAttributes* attrs);
+    void begin_packet();
+    void set_server_message(const std::string& text);
+    void append_server_message(const std::string& text);
+    bool reply_has(uint32_t bytes) const { return reply.count() >= bytes; }
+    // True, after withdrawing the wake-up, while a step waits for the
+    // child: its output wakes the owner again.
+    bool waiting(DomainError result)
+    {
+        if (result.IsInProgress())
+            CancelWake();
+        return result.IsInProgress();
+    }
+    bool blocked(DomainError result)
+    {
+        if (result == SFTP_WOULD_BLOCK_ERR)
+            CancelWake();
+        return result == SFTP_WOULD_BLOCK_ERR;
+    }
+
+    // ---- Request routines ----
+    DomainError sftp_realpath(const std::string& path, std::string* resolved);
+    DomainError sftp_getstat(const std::string& path, SFTPFileAttributes* attrs);
+    DomainError sftp_setstat(const std::string& path, const SFTPFileAttributes& attrs);
+    DomainError sftp_open_dir(const std::string& path);
+    DomainError sftp_open_file(const std::string& path, uint32_t flags);
+    DomainError sftp_close_item();
+    DomainError sftp_getfstat(SFTPFileAttributes* attrs);
+    DomainError sftp_setfstat(const SFTPFileAttributes& attrs);
+    DomainError sftp_list(std::vector<CodedFFname>* list, char** text);
+    DomainError read_name_entries(std::vector<CodedFFname>* list, std::string* text);
+    DomainError simple_path_request(uint16_t& step, uint8_t type, const char* name);
+    DomainError stat_item(const char* name, SFTPFileAttributes* attrs);
+
+    // ---- Transfers ----
+    DomainError retrieve_data(char* buffer, int64_t room, int64_t* length, bool* progress);
+    DomainError send_read_request();
+    DomainError pump_writes();
+    DomainError process_write_acknowledgements();
+    void pack_write();
+
+    // Step counters of the operations.
+    uint16_t open_step = 0, cwd_step = 0, rename_step = 0, delete_step = 0, mkdir_step = 0, rmdir_step = 0,
+             retrieve_step = 0, store_setup_step = 0, store_step = 0, list_step = 0, setstat_op_step = 0;
+    DomainError stream_error;
+    // Step counters of the request routines.
+    uint32_t open_dir_step = 0, open_file_step = 0, close_step = 0, getfstat_step = 0, setfstat_step = 0,
+             realpath_step = 0, getstat_step = 0, setstat_step = 0;
+    bool host_key_accepted = false;
+    CTask task;
+    mem_buff out_buff;   // requests not yet written to the child; during an upload, WRITE packets
+    mem_buff read_buff;  // bytes from the child's standard output
+    mem_buff error_buff; // the child's standard error
+    mem_buff send_buff;  // upload data not yet packed into WRITE requests
+    mem_buff reply;      // the reply being decoded, cut from read_buff
+    uint32_t packet_start = 0;
+    int32_t server_version = 0;
+    int32_t max_block = 32768;
+    int32_t max_outstanding = 16;
+    uint32_t next_request_id = 1;
+    uint32_t last_request_id = 0;
+    std::string cwd;
+    std::string handle;
+    int64_t cur_offset = 0;
+    std::string target_path;
+    std::string store_name;
+    int64_t remote_size = -1;
+    uint32_t stored_permissions = 0;
+    uint64_t stored_date = 0;
+    std::string resolved_path;
+    int32_t unique_count = 0;
+    int64_t read_offset = 0;
+    std::set<uint32_t> outstanding_acks;
+    struct OutstandingRead {
+        uint32_t id;
+        int64_t offset;
+    };
+    std::deque<OutstandingRead> outstanding_reads;
+    bool got_eof = false;
+    bool currently_sending = false;
+    bool output_ended = false;
+    bool resume_upload = false;
+    // An upload's FSTAT and CLOSE are in flight together.
+    bool close_pipelined = false;
+    uint32_t close_request_id = 0;
+    DomainError store_after_close;
+    SFTPFileAttributes scratch_attrs;
+    std::string scratch_path;
+    std::vector<std::string> child_command;
+};

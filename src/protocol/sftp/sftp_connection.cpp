@@ -1,0 +1,268 @@
+// The SFTP engine's connection: the ssh child, its callbacks, the INIT and
+// VERSION handshake, the home folder, retries and reset.
+#include "protocol/sftp/sftp.h"
+
+#include "core/exception_logging.h"
+#include "core/localized_string.h"
+#include "core/transcript.h"
+#include "platform/bundle.h"
+#include "platform/ticks.h"
+#include "prefs/preferences_table.h"
+#include "protocol/sftp/assertion_report.h"
+#include "protocol/sftp/ssh_command.h"
+#include "system/date_text.h"
+
+#include <boost/format.hpp>
+
+#include <unistd.h>
+
+using namespace sftp;
+
+namespace {
+
+std::vector<const char*> CStrings(const std::vector<std::string>& strings)
+{
+    std::vector<const char*> pointers;
+    for (const auto& text : strings)
+        pointers.push_back(text.c_str());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// The askpass helper lives beside the application's executable.
+std::string AskpassHelperPath()
+{
+    return (platform::ExecutablePath().parent_path() / "SSH Helper").string();
+}
+
+}  // namespace
+
+SFTP::SFTP()
+{
+    mServerType = serverType_UnixPaths;
+    task.SetCallbackContext(this);
+    task.SetOutputCallback(ReadCallback);
+    task.SetErrorOutputCallback(ErrorOutputCallback);
+    task.SetCanWriteCallback(CanWriteCallback);
+    task.SetStreamErrorCallback(ErrorCallback);
+    task.SetEndCallback(ExitCallback);
+}
+
+SFTP::~SFTP() = default;
+
+// ---- Channel callbacks ----
+
+void SFTP::ReadCallback(CTask*, const uint8_t* bytes, int32_t count, void* context)
+{
+    auto* sftp = static_cast<SFTP*>(context);
+    sftp->read_buff.putbytes(bytes, uint32_t(count));
+    uint32_t length = 0;
+    // Wake only for a whole packet (or a length that is not one).
+    if (sftp->read_buff.peeknet32(&length) &&
+        (length == 0 || length > kMaxReplyLength || sftp->read_buff.count() - 4 >= length))
+        sftp->WakeNow();
+}
+
+void SFTP::ErrorOutputCallback(CTask*, const uint8_t* bytes, int32_t count, void* context)
+{
+    auto* sftp = static_cast<SFTP*>(context);
+    for (int32_t written = 0; written < count;) {
+        const ssize_t n = write(STDERR_FILENO, bytes + written, size_t(count - written));
+        if (n <= 0)
+            break;
+        written += int32_t(n);
+    }
+    // After the end of the output, late complaints still reach the message.
+    if (sftp->output_ended)
+        sftp->append_server_message(std::string(reinterpret_cast<const char*>(bytes), size_t(count)));
+    else
+        sftp->error_buff.putbytes(bytes, uint32_t(count));
+}
+
+void SFTP::CanWriteCallback(CTask*, void* context)
+{
+    auto* sftp = static_cast<SFTP*>(context);
+    SFTP_CHECK(sftp->currently_sending || (sftp->send_buff.count() == 0));
+    DomainError result = sftp->flush_output();
+    if (!result && sftp->currently_sending && sftp->send_buff.count() > 0)
+        result = sftp->pump_writes();
+    if (result && !sftp->stream_error)
+        sftp->stream_error = result;
+    sftp->WakeNow();
+}
+
+void SFTP::ErrorCallback(CTask*, DomainError error, void* context)
+{
+    auto* sftp = static_cast<SFTP*>(context);
+    sftp->stream_error = error;
+    sftp->WakeNow();
+}
+
+void SFTP::ExitCallback(CTask*, void* context)
+{
+    auto* sftp = static_cast<SFTP*>(context);
+    sftp->output_ended = true;
+    sftp->WakeNow();
+    sftp->append_server_message(std::string(reinterpret_cast<const char*>(sftp->error_buff.bytes()),
+                                            sftp->error_buff.count()));
+    sftp->error_buff.clear();
+}
+
+// ---- Connecting ----
+
+DomainError SFTP::ftp_open(const char* host, uint16_t port, const char* user, char*, uint8_t, bool, bool)
+{
+    try {
+        switch (open_step) {
+        case 0: {
+            out_buff.clear();
+            read_buff.clear();
+            error_buff.clear();
+            send_buff.clear();
+            currently_sending = false;
+            output_ended = false;
+            cwd_step = rename_step = delete_step = mkdir_step = rmdir_step = retrieve_step = store_setup_step =
+                store_step = list_step = setstat_op_step = 0;
+            open_dir_step = open_file_step = close_step = getfstat_step = setfstat_step = realpath_step =
+                getstat_step = setstat_step = 0;
+            const std::string userName = user ? user : "";
+            const std::string hostName = host ? host : "";
+            if (userName.empty() && !AllowEmptySSHUsername.Get())
+                return SFTP_NO_USER_NAME_ERR;
+            if (const DomainError refused = CheckDestination(userName, hostName))
+                return refused;
+            // The SOCKS gateway's proxy command is not offered yet: connections go direct.
+            mViaSOCKS = false;
+            const auto arguments =
+                child_command.empty() ? SSHArguments(userName, hostName, port, nullptr) : child_command;
+            const auto environment = SSHEnvironment(AskpassHelperPath(), nullptr);
+            task.SetPath(arguments[0].c_str());
+            task.SetArguments(CStrings(arguments).data());
+            task.SetEnvironment(CStrings(environment).data());
+            tprintf("Connecting to %s@%s port %u (%s)\n", userName.c_str(), hostName.c_str(), unsigned(port),
+                    currentTimeISO8601C());
+            if (const DomainError launched = task.Launch())
+                return launched;
+            open_step = 1;
+            [[fallthrough]];
+        }
+        case 1:
+            begin_packet();
+            out_buff.putnet32(5);
+            out_buff.putbyte(SSH2_FXP_INIT);
+            out_buff.putnet32(3);
+            if (const DomainError sent = send_packet()) {
+                open_step = 0;
+                return sent;
+            }
+            open_step = 2;
+            [[fallthrough]];
+        case 2: {
+            const DomainError result = next_reply();
+            if (blocked(result))
+                return kDomainErrorInProgress;
+            if (result) {
+                open_step = 0;
+                return result;
+            }
+            reply.getnet32();
+            if (reply.getbyte() != SSH2_FXP_VERSION || !reply_has(4)) {
+                open_step = 0;
+                return SFTP_BAD_REPLY_ERR;
+            }
+            server_version = reply.getnet32();
+            if (server_version == 0 && max_block > 20480)
+                max_block = 20480;
+            // Extension names and values: read and dropped.
+            while (reply_has(8)) {
+                reply.skipstring();
+                reply.skipstring();
+            }
+            SFTP_CHECK(reply.count() == 0);
+            SetHostKeyAccepted(false);
+            open_step = 3;
+            [[fallthrough]];
+        }
+        case 3: {
+            const DomainError result = ftp_cwd(".");
+            if (waiting(result))
+                return result;
+            open_step = 0;
+            return result;
+        }
+        case 4:
+            if (int32_t(platform::TickCount() - mRetryTick) >= 0) {
+                open_step = 0;
+                return ftp_open(host, port, user, nullptr, 0, false, false);
+            }
+            CancelWake();
+            WakeAt(mRetryTick);
+            return kDomainErrorInProgress;
+        default:
+            SFTP_CHECK(!"a known ftp_open step");
+            open_step = 0;
+            return SFTP_BAD_REPLY_ERR;
+        }
+    } catch (...) {
+        LogCurrentException();
+        open_step = 0;
+        return SFTP_BAD_REPLY_ERR;
+    }
+}
+
+std::string SFTP::ftp_open_failure_text(const char* host)
+{
+    return (boost::format(LocalizedString("SFTP connection to \"%1%\" could not be opened", "SFTP failure text")) %
+            (host ? host : ""))
+        .str();
+}
+
+bool SFTP::ftp_schedule_retry()
+{
+    if (mRetriesLeft <= 0) {
+        mRetriesLeft = 0;
+        return false;
+    }
+    --mRetriesLeft;
+    mRetryTick = platform::TickCount() + uint32_t(60 * std::max(0, RetryDelay.Get()));
+    CancelWake();
+    WakeAt(mRetryTick);
+    open_step = 4;
+    return true;
+}
+
+DomainError SFTP::ftp_connection_lost(bool* lost)
+{
+    *lost = !task.IsRunning();
+    return {};
+}
+
+DomainError SFTP::ftp_reset()
+{
+    task.Terminate();
+    out_buff.clear();
+    read_buff.clear();
+    error_buff.clear();
+    send_buff.clear();
+    currently_sending = false;
+    open_step = cwd_step = rename_step = delete_step = mkdir_step = rmdir_step = retrieve_step = store_setup_step =
+        store_step = list_step = setstat_op_step = 0;
+    open_dir_step = open_file_step = close_step = getfstat_step = setfstat_step = realpath_step = getstat_step =
+        setstat_step = 0;
+    outstanding_reads.clear();
+    outstanding_acks.clear();
+    close_pipelined = false;
+    return {};
+}
+
+DomainError SFTP::ftp_quit()
+{
+    ftp_reset();
+    return {};
+}
+
+DomainError SFTP::ftp_abort()
+{
+    ftp_reset();
+    return SFTP_NOT_CONNECTED_ERR;
+}

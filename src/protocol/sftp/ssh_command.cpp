@@ -1,0 +1,84 @@
+#include "protocol/sftp/ssh_command.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace sftp {
+namespace {
+
+bool HasControlCharacters(const std::string& text)
+{
+    for (unsigned char c : text)
+        if (c < 0x20 || c == 0x7f)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+DomainError CheckDestination(const std::string& user, const std::string& host)
+{
+    if (host.empty() || host[0] == '-' || HasControlCharacters(host))
+        return DomainError::FromErrno(EINVAL);
+    if ((!user.empty() && user[0] == '-') || HasControlCharacters(user))
+        return DomainError::FromErrno(EINVAL);
+    return {};
+}
+
+std::vector<std::string> SSHArguments(const std::string& user, const std::string& host, uint16_t port,
+                                      const SSHGateway* gateway)
+{
+    std::vector<std::string> arguments = {kSSHPath, "-oFallBackToRsh=no", "-oForwardX11=no", "-oForwardAgent=no",
+                                          "-oClearAllForwardings=yes"};
+    if (gateway) {
+        char proxy[2048];
+        snprintf(proxy, sizeof proxy, "-oProxyCommand \"%s\" %s -S %s:%u %%h %%p", gateway->connectorPath.c_str(),
+                 gateway->socks5 ? "-5" : "-4", gateway->host.c_str(), gateway->port ? gateway->port : 1080u);
+        arguments.emplace_back(proxy);
+    }
+    if (port != kSFTPDefaultPort) {
+        arguments.emplace_back("-p");
+        arguments.emplace_back(std::to_string(port));
+    }
+    arguments.emplace_back("-s");
+    // Nothing after "--" is read as an option.
+    arguments.emplace_back("--");
+    std::string destination = user.empty() ? host : user + "@" + host;
+    if (destination.size() > 255)
+        destination.resize(255);
+    arguments.push_back(destination);
+    arguments.emplace_back("sftp");
+    return arguments;
+}
+
+std::vector<std::string> SSHEnvironment(const std::string& askpassPath, const SSHGateway* gateway)
+{
+    std::vector<std::pair<std::string, std::string>> ours = {
+        {"LUDRA_PID", std::to_string(getpid())},
+        {"DISPLAY", "0"},
+        {"SSH_ASKPASS", askpassPath},
+        // ssh asks through the helper even when it has a terminal.
+        {"SSH_ASKPASS_REQUIRE", "force"},
+    };
+    if (gateway && !gateway->user.empty()) {
+        ours.emplace_back("SOCKS5_USER", gateway->user);
+        ours.emplace_back("SOCKS5_PASSWD", gateway->password);
+    }
+    std::vector<std::string> environment;
+    for (char** variable = environ; variable && *variable; ++variable) {
+        const std::string entry = *variable;
+        bool replaced = false;
+        for (const auto& [name, value] : ours)
+            replaced = replaced || entry.compare(0, name.size() + 1, name + "=") == 0;
+        if (!replaced)
+            environment.push_back(entry);
+    }
+    for (const auto& [name, value] : ours)
+        environment.push_back(name + "=" + value);
+    return environment;
+}
+
+}  // namespace sftp

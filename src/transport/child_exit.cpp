@@ -1,0 +1,59 @@
+#include "transport/child_exit.h"
+
+#include "core/exception_logging.h"
+#include "platform/run_loop.h"
+
+#include <cerrno>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace transport {
+namespace {
+
+std::function<void(pid_t)>& Handler()
+{
+    static std::function<void(pid_t)> handler;
+    return handler;
+}
+
+int OpenPidfd(pid_t pid)
+{
+    return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+}
+
+}  // namespace
+
+bool WatchChildExit(pid_t pid)
+{
+    const int pidfd = OpenPidfd(pid);
+    if (pidfd < 0)
+        return false;
+    auto& loop = platform::RunLoop::Main();
+    auto watch = std::make_shared<platform::RunLoop::WatchId>(0);
+    try {
+        *watch = loop.addWatch(pidfd, platform::RunLoop::Readable, [pidfd, pid, watch](uint32_t) {
+            siginfo_t info{};
+            // The pidfd reads as ready only once the child has exited, so
+            // this wait never blocks; WNOHANG keeps it so if it ever did not.
+            if (waitid(P_PIDFD, static_cast<id_t>(pidfd), &info, WEXITED | WNOHANG) == 0 && info.si_pid == 0)
+                return;
+            platform::RunLoop::Main().removeWatch(*watch);
+            close(pidfd);
+            if (auto& handler = Handler())
+                handler(pid);
+        });
+    } catch (...) {
+        LogCurrentException();
+        close(pidfd);
+        return false;
+    }
+    return true;
+}
+
+void SetChildExitHandler(std::function<void(pid_t pid)> handler)
+{
+    Handler() = std::move(handler);
+}
+
+}  // namespace transport

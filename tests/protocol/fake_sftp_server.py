@@ -1,0 +1,92 @@
+#!/usr/bin/python3
+"""A small SFTP version 3 server that misbehaves on purpose, run in place of
+ssh. It serves one folder "/fake" holding one 100-byte file "data", and
+breaks the exchange as the scenario named by its argument says:
+
+  banner        a shell greeting on standard output before VERSION
+  name-count    a READDIR reply whose count cannot fit the packet
+  zero-data     a READ answered with DATA of length 0
+  big-data      a READ answered with more DATA than was asked for
+  wrong-id      READ replies that carry ids nobody asked for
+  huge-length   a reply whose length field claims 1 GB
+"""
+import struct
+import sys
+
+scenario = sys.argv[1]
+stdin = sys.stdin.buffer
+stdout = sys.stdout.buffer
+
+
+def read_exact(count):
+    data = b""
+    while len(data) < count:
+        chunk = stdin.read(count - len(data))
+        if not chunk:
+            sys.exit(0)
+        data += chunk
+    return data
+
+
+def send(packet_type, body):
+    stdout.write(struct.pack(">IB", len(body) + 1, packet_type) + body)
+    stdout.flush()
+
+
+def string(data):
+    return struct.pack(">I", len(data)) + data
+
+
+def folder_attrs():
+    return struct.pack(">II", 0x4, 0o40755)
+
+
+def file_attrs():
+    return struct.pack(">IQI", 0x1 | 0x4, 100, 0o100644)
+
+
+def status(request, code):
+    send(101, struct.pack(">II", request, code) + string(b"Failure") + string(b""))
+
+
+if scenario == "banner":
+    stdout.write(b"Welcome to the shell of this host!\n")
+    stdout.flush()
+
+while True:
+    length, packet_type = struct.unpack(">IB", read_exact(5))
+    body = read_exact(length - 1)
+    if packet_type == 1:  # INIT
+        send(2, struct.pack(">I", 3))
+        continue
+    request = struct.unpack(">I", body[:4])[0]
+    if packet_type == 16:  # REALPATH
+        send(104, struct.pack(">II", request, 1) + string(b"/fake") + string(b"/fake") + folder_attrs())
+    elif packet_type == 17:  # STAT
+        send(105, struct.pack(">I", request) + folder_attrs())
+    elif packet_type in (3, 11):  # OPEN, OPENDIR
+        send(102, struct.pack(">I", request) + string(b"h1"))
+    elif packet_type == 8:  # FSTAT
+        send(105, struct.pack(">I", request) + file_attrs())
+    elif packet_type == 12:  # READDIR
+        if scenario == "name-count":
+            send(104, struct.pack(">II", request, 0x7FFFFFFF) + string(b"a") + string(b"a") + file_attrs())
+        else:
+            status(request, 1)
+    elif packet_type == 5:  # READ
+        offset, size = struct.unpack(">QI", body[4 + 4 + 2:4 + 4 + 2 + 12])
+        if scenario == "zero-data":
+            send(103, struct.pack(">I", request) + string(b""))
+        elif scenario == "big-data":
+            send(103, struct.pack(">I", request) + string(b"x" * (size + 7232)))
+        elif scenario == "wrong-id":
+            send(103, struct.pack(">I", request + 1000) + string(b"x" * 100))
+        elif scenario == "huge-length":
+            stdout.write(struct.pack(">IBI", 1 << 30, 103, request) + b"x" * 100)
+            stdout.flush()
+        elif offset >= 100:
+            status(request, 1)
+        else:
+            send(103, struct.pack(">I", request) + string(b"x" * 100))
+    else:
+        status(request, 0)

@@ -1,0 +1,231 @@
+#include "sftp_session.h"
+
+#include "peers/sshd_server.h"
+#include "protocol/sftp/ssh_command.h"
+#include "support/test_home.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <random>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+using sftp_test::SFTPSession;
+
+namespace {
+
+std::string RandomBytes(size_t size, unsigned seed)
+{
+    std::mt19937 generator(seed);
+    std::string bytes(size, '\0');
+    for (auto& byte : bytes)
+        byte = char(generator());
+    return bytes;
+}
+
+std::string Sha256(const fs::path& file)
+{
+    return test_support::RunCommand("sha256sum '" + file.string() + "' | cut -d' ' -f1").output;
+}
+
+std::string Sha256OfBytes(const std::string& bytes)
+{
+    const fs::path scratch = test_support::MakeScratchFolder("digest") / "bytes";
+    test_support::WriteFile(scratch, bytes);
+    return Sha256(scratch);
+}
+
+// Every operation against one server; the fixture says how to reach it.
+class SFTPOperations : public ::testing::Test {
+protected:
+    // The server's folder for this test, and a session connected to it.
+    virtual void Connect(SFTPSession& session) = 0;
+    fs::path root;
+
+    void RunEveryOperation()
+    {
+        const std::string big = RandomBytes(1'000'000 + 123, 1);
+        test_support::WriteFile(root / "big.bin", big);
+        test_support::WriteFile(root / "report.txt", "a report");
+        test_support::WriteFile(root / "report 1.txt", "another");
+        test_support::WriteFile(root / "empty", "");
+        fs::create_directory(root / "sub");
+
+        SFTPSession session;
+        Connect(session);
+        if (HasFatalFailure())
+            return;
+        SFTP& sftp = session.engine;
+        char folder[4096];
+        ASSERT_FALSE(sftp.ftp_pwd(folder, sizeof folder));
+        EXPECT_EQ(fs::path(folder), fs::canonical(root));
+
+        // Listing: kinds, sizes, permissions with the valid mark.
+        std::vector<CodedFFname> entries;
+        ASSERT_FALSE(session.Run([&] { return sftp.ListEntries(&entries); }));
+        std::map<std::string, CodedFFname> byName;
+        for (const auto& entry : entries)
+            byName[entry.name] = entry;
+        ASSERT_EQ(byName.size(), 5u);
+        EXPECT_EQ(byName["sub"].code, FOLDER_FF_CODE);
+        EXPECT_EQ(byName["sub"].size, -1);
+        EXPECT_EQ(byName["big.bin"].code, DOC_FF_CODE);
+        EXPECT_EQ(byName["big.bin"].size, int64_t(big.size()));
+        EXPECT_TRUE(byName["big.bin"].HasValidPermissions());
+        EXPECT_NE(byName["big.bin"].ldate, 0);
+
+        // Folders: change, refuse a file or a missing name, go back up.
+        EXPECT_EQ(session.Run([&] { return sftp.ftp_cwd("big.bin"); }), SFTP_NOT_A_FOLDER_ERR);
+        EXPECT_EQ(session.Run([&] { return sftp.ftp_cwd("missing"); }), SFTP_NO_SUCH_FILE_ERR);
+        ASSERT_FALSE(session.Run([&] { return sftp.ftp_cwd("sub"); }));
+        sftp.ftp_pwd(folder, sizeof folder);
+        EXPECT_EQ(fs::path(folder), fs::canonical(root / "sub"));
+        ASSERT_FALSE(session.Run([&] { return sftp.ftp_cdup(); }));
+
+        // Make, refuse, rename and remove folders; delete files.
+        int32_t permissions = 0;
+        ASSERT_FALSE(session.Run([&] { return sftp.ftp_mkdir("made", &permissions); }));
+        EXPECT_TRUE(fs::is_directory(root / "made"));
+        EXPECT_EQ(uint32_t(permissions) & 0xFFFFF000u, 0xFFFFF000u);
+        EXPECT_EQ(session.Run([&] { return sftp.ftp_mkdir("made", &permissions); }), SFTP_FOLDER_EXISTS_ERR);
+        EXPECT_EQ(session.Run([&] { return sftp.ftp_mkdir("empty", &permissions); }), SFTP_FILE_EXISTS_ERR);
+        ASSERT_FALSE(session.Run([&] { return sftp.ftp_rename("made", "renamed"); }));
+        EXPECT_TRUE(fs::is_directory(root / "renamed"));
+        ASSERT_FALSE(session.Run([&] { return sftp.ftp_rmdir("renamed"); }));
+        EXPECT_FALSE(fs::exists(root / "renamed"));
+        ASSERT_FALSE(session.Run([&] { return sftp.ftp_delete("empty"); }));
+        EXPECT_FALSE(fs::exists(root / "empty"));
+        EXPECT_EQ(session.Run([&] { return sftp.ftp_delete("empty"); }), SFTP_NO_SUCH_FILE_ERR);
+
+        // Permissions and dates.
+        ASSERT_FALSE(session.Run([&] { return sftp.ftp_chmod("report.txt", int32_t(0xFFFFF000u | 0640)); }));
+        EXPECT_EQ(fs::status(root / "report.txt").permissions(), fs::perms(0640));
+        const int64_t date = int64_t(2082844800) + 1'000'000'000;
+        ASSERT_FALSE(session.Run([&] { return sftp.ftp_set_modtime("report.txt", date); }));
+        int64_t size = 0, readDate = 0;
+        ASSERT_FALSE(session.Run([&] { return sftp.ftp_info("report.txt", &size, &readDate); }));
+        EXPECT_EQ(size, 8);
+        EXPECT_EQ(readDate, date);
+
+        // Downloads: whole, resumed, empty, a folder.
+        std::string downloaded;
+        int64_t reported = 0;
+        ASSERT_FALSE(session.Download("big.bin", &downloaded, 0, &reported));
+        EXPECT_EQ(reported, int64_t(big.size()));
+        EXPECT_EQ(Sha256OfBytes(downloaded), Sha256(root / "big.bin"));
+        std::string tail;
+        ASSERT_FALSE(session.Download("big.bin", &tail, 65536));
+        EXPECT_TRUE(tail == big.substr(65536));
+        std::string nothing;
+        EXPECT_FALSE(session.Download("report 1.txt", &nothing, 6));
+        EXPECT_EQ(nothing, "r");
+        EXPECT_EQ(session.Download("missing", &nothing), SFTP_NO_SUCH_FILE_ERR);
+
+        // Uploads: whole, resumed from the server's size, unique names.
+        const std::string upload = RandomBytes(700'001, 2);
+        ASSERT_FALSE(session.Upload("up.bin", upload));
+        EXPECT_EQ(Sha256(root / "up.bin"), Sha256OfBytes(upload));
+        test_support::WriteFile(root / "part.bin", upload.substr(0, 5000));
+        int64_t resumedAt = 0;
+        ASSERT_FALSE(session.Upload("part.bin", upload, false, true, nullptr, 0, &resumedAt));
+        EXPECT_EQ(resumedAt, 5000);
+        EXPECT_EQ(Sha256(root / "part.bin"), Sha256OfBytes(upload));
+        EXPECT_EQ(session.Upload("part.bin", upload, false, true).GetCode(), -30042);
+        test_support::WriteFile(root / "longer.bin", upload + "extra");
+        ASSERT_FALSE(session.Upload("longer.bin", upload, false, true, nullptr, 0, &resumedAt));
+        EXPECT_EQ(resumedAt, 0);
+        EXPECT_EQ(Sha256(root / "longer.bin"), Sha256OfBytes(upload));
+        std::string storedName;
+        ASSERT_FALSE(session.Upload("report.txt", "third", true, false, &storedName));
+        EXPECT_EQ(storedName, "report 2.txt");
+        EXPECT_EQ(test_support::ReadFile(root / "report 2.txt"), "third");
+        ASSERT_FALSE(session.Upload("notes", "n", true, false, &storedName, int32_t(0xFFFFF000u | 0100640)));
+        EXPECT_EQ(storedName, "notes");
+        EXPECT_EQ(fs::status(root / "notes").permissions(), fs::perms(0640));
+        EXPECT_EQ(session.Upload("sub", "x"), SFTP_FOLDER_EXISTS_ERR);
+
+        EXPECT_FALSE(sftp.ftp_quit());
+        EXPECT_FALSE(sftp.ftp_connected());
+    }
+};
+
+class SFTPOperationsOnSftpServer : public SFTPOperations {
+protected:
+    void Connect(SFTPSession& session) override
+    {
+        ASSERT_TRUE(test_peers::SftpServerInstalled());
+        ASSERT_EQ(session.Open(test_peers::SftpServerCommand(root)), DomainError());
+    }
+};
+
+TEST_F(SFTPOperationsOnSftpServer, EveryOperationWorks)
+{
+    root = test_support::MakeScratchFolder("sftp-server");
+    RunEveryOperation();
+}
+
+class SFTPOperationsOverSSH : public SFTPOperations {
+protected:
+    test_peers::SshdServer server{test_peers::SshdOptions{.currentUser = true}};
+    void Connect(SFTPSession& session) override
+    {
+        ASSERT_TRUE(server.start());
+        std::vector<std::string> command = {"/usr/bin/ssh"};
+        for (const auto& option : server.clientOptions())
+            command.push_back(option);
+        auto standard = sftp::SSHArguments(server.login(), server.host(), server.port(), nullptr);
+        command.insert(command.end(), standard.begin() + 1, standard.end());
+        ASSERT_EQ(session.Open(command, server.login(), server.host(), server.port()), DomainError())
+            << session.engine.ftp_server_message();
+    }
+};
+
+TEST_F(SFTPOperationsOverSSH, EveryOperationWorks)
+{
+    root = server.userRoot();
+    RunEveryOperation();
+}
+
+TEST(SFTPConnection, RefusalsNeedNoChild)
+{
+    SFTPSession session;
+    char password[100] = {};
+    EXPECT_EQ(session.engine.ftp_open("-oProxyCommand=x", 22, "user", password, 3, false, false),
+              DomainError::FromErrno(EINVAL));
+    EXPECT_EQ(session.engine.ftp_child_pid(), -1);
+    EXPECT_EQ(session.engine.ftp_abort(), SFTP_NOT_CONNECTED_ERR);
+    EXPECT_FALSE(session.engine.ftp_connected());
+    EXPECT_EQ(session.engine.ftp_bytes_unsent(), 0);
+    EXPECT_EQ(session.engine.ftp_cmd("NOOP", nullptr), SFTP_FTP_ONLY_ERR);
+    EXPECT_TRUE(session.engine.ftp_unix_paths());
+    EXPECT_TRUE(session.engine.ftp_data_protected());
+}
+
+TEST(SFTPConnection, RetriesAreCountedDownToZero)
+{
+    SFTPSession session;
+    session.engine.SetRetryCount(1);
+    EXPECT_TRUE(session.engine.ftp_schedule_retry());
+    EXPECT_FALSE(session.engine.ftp_schedule_retry());
+    EXPECT_EQ(session.engine.RetriesLeft(), 0);
+    // The scheduled reconnect waits for its tick.
+    char password[100] = {};
+    EXPECT_TRUE(session.engine.ftp_open("127.0.0.1", 22, "user", password, 3, false, false).IsInProgress());
+    EXPECT_EQ(session.engine.ftp_child_pid(), -1);
+}
+
+TEST(SFTPConnection, SSHRefusalBecomesTheServerMessage)
+{
+    SFTPSession session;
+    // ssh that cannot log in: no key, no agent, and never a prompt.
+    const DomainError result = session.Open({"/usr/bin/ssh", "-oBatchMode=yes", "-oStrictHostKeyChecking=yes",
+                                             "-oUserKnownHostsFile=/dev/null", "-p", "1", "-s", "--",
+                                             "nobody@127.0.0.1", "sftp"});
+    EXPECT_EQ(result, SFTP_CONNECTION_LOST_ERR);
+    EXPECT_NE(session.engine.ftp_server_message().find("refused"), std::string::npos)
+        << session.engine.ftp_server_message();
+}
+
+}  // namespace

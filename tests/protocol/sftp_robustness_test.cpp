@@ -1,0 +1,55 @@
+#include "sftp_session.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using sftp_test::SFTPSession;
+
+namespace {
+
+std::vector<std::string> FakeServer(const std::string& scenario)
+{
+    return {"/usr/bin/python3", LUDRA_PROTOCOL_TEST_DIR "/fake_sftp_server.py", scenario};
+}
+
+TEST(SFTPRobustness, ShellBannerBeforeVersionIsABadReply)
+{
+    SFTPSession session;
+    EXPECT_EQ(session.Open(FakeServer("banner")), SFTP_BAD_REPLY_ERR);
+    EXPECT_FALSE(session.engine.ftp_connected());
+}
+
+TEST(SFTPRobustness, NameCountBeyondThePacketIsABadReply)
+{
+    SFTPSession session;
+    ASSERT_FALSE(session.Open(FakeServer("name-count")));
+    std::vector<CodedFFname> entries;
+    EXPECT_EQ(session.Run([&] { return session.engine.ListEntries(&entries); }), SFTP_BAD_REPLY_ERR);
+    EXPECT_TRUE(entries.empty());
+}
+
+TEST(SFTPRobustness, MalformedDataRepliesEndTheDownloadCleanly)
+{
+    const char* scenarios[] = {"zero-data", "big-data", "wrong-id", "huge-length"};
+    for (const char* scenario : scenarios) {
+        SCOPED_TRACE(scenario);
+        SFTPSession session;
+        ASSERT_FALSE(session.Open(FakeServer(scenario)));
+        std::string contents;
+        EXPECT_EQ(session.Download("data", &contents), SFTP_BAD_REPLY_ERR);
+        EXPECT_TRUE(contents.empty());
+        EXPECT_FALSE(session.engine.ftp_connected());
+    }
+}
+
+TEST(SFTPRobustness, TheFakeServerServesAWellFormedDownload)
+{
+    SFTPSession session;
+    ASSERT_FALSE(session.Open(FakeServer("plain")));
+    std::string contents;
+    EXPECT_FALSE(session.Download("data", &contents));
+    EXPECT_EQ(contents, std::string(100, 'x'));
+}
+
+}  // namespace
