@@ -75,6 +75,10 @@ protected:
         EXPECT_EQ(byName["big.bin"].size, int64_t(big.size()));
         EXPECT_TRUE(byName["big.bin"].HasValidPermissions());
         EXPECT_NE(byName["big.bin"].ldate, 0);
+        // The protocol interface's listing gives the same entries.
+        CodedFFnameList listed;
+        ASSERT_FALSE(session.Run([&] { return sftp.ftp_list(&listed); }));
+        EXPECT_EQ(listed.Count(), int(entries.size()));
 
         // Folders: change, refuse a file or a missing name, go back up.
         EXPECT_EQ(session.Run([&] { return sftp.ftp_cwd("big.bin"); }), SFTP_NOT_A_FOLDER_ERR);

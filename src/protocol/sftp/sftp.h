@@ -56,8 +56,8 @@ public:
     DomainError ftp_pwd(char* folder, size_t size) override;
 
     // ---- Listings and transfers ----
-    // The listing's entries, until the window's entry list type exists:
-    // ftp_list refuses with {2, -4} meanwhile.
+    // The listing's entries as they arrive; ftp_list hands them over whole
+    // once the listing is complete.
     DomainError ListEntries(std::vector<CodedFFname>* list) { return sftp_list(list, nullptr); }
     DomainError ftp_list(CodedFFnameList* list) override;
     DomainError ftp_verbose_list(const char* arguments, char** text) override;
@@ -175,6 +175,8 @@ private:
     DomainError sftp_getfstat(SFTPFileAttributes* attrs);
     DomainError sftp_setfstat(const SFTPFileAttributes& attrs);
     DomainError sftp_list(std::vector<CodedFFname>* list, char** text);
+    // What ftp_list has read of the listing so far.
+    std::vector<CodedFFname> list_entries;
     DomainError read_name_entries(std::vector<CodedFFname>* list, std::string* text);
     DomainError simple_path_request(uint16_t& step, uint8_t type, const char* name);
     DomainError stat_item(const char* name, SFTPFileAttributes* attrs);

@@ -329,9 +329,17 @@ DomainError SFTP::ftp_pwd(char* folder, size_t size)
 
 // ---- Listings ----
 
-DomainError SFTP::ftp_list(CodedFFnameList*)
+DomainError SFTP::ftp_list(CodedFFnameList* list)
 {
-    return {kErrorDomainMacOS, -4};
+    const DomainError result = sftp_list(&list_entries, nullptr);
+    if (result.IsInProgress())
+        return result;
+    if (!result && list) {
+        for (const CodedFFname& entry : list_entries)
+            list->Append(entry);
+    }
+    list_entries.clear();
+    return result;
 }
 
 DomainError SFTP::ftp_verbose_list(const char*, char** text)
