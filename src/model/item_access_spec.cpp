@@ -1,6 +1,7 @@
 #include "model/item_access_spec.h"
 
 #include "core/assertion.h"
+#include "model/listing_entry_conversions.h"
 
 #include <boost/make_shared.hpp>
 
@@ -55,4 +56,15 @@ CodedURL CodedURLFromItemAccessSpec(ItemAccessSpecConstPtr spec, bool includePas
     CodedURL record = CodedURLFromRemoteItemSpec(spec->GetRemoteItemSpec(), includePassword);
     spec->GetSessionOptions().ToInteger(record.connectionOptions);
     return record;
+}
+
+ItemAccessSpecPtr ItemAccessSpecForCodedFFname(ItemAccessSpecConstPtr folder, const CodedFFname& entry)
+{
+    return boost::make_shared<ItemAccessSpec>(RemoteItemSpecForCodedFFname(folder->GetRemoteItemSpec(), entry),
+                                              folder->GetSessionOptions());
+}
+
+CodedFFname CodedFFnameFromItemAccessSpec(ItemAccessSpecConstPtr spec, bool nameIsAddress)
+{
+    return CodedFFnameFromRemoteItemSpec(spec->GetRemoteItemSpec(), nameIsAddress);
 }

@@ -8,6 +8,7 @@
 // CodedURLFromItemAccessSpec and ItemAccessSpecFromCodedURL.
 #pragma once
 
+#include "model/coded_ffname.h"
 #include "model/coded_url.h"
 #include "model/remote_item_spec.h"
 #include "model/required_ptr.h"
@@ -68,3 +69,8 @@ using ItemAccessSpecConstOptionalPtr = boost::shared_ptr<const ItemAccessSpec>;
 Utilities::required_ptr<ItemAccessSpec> ItemAccessSpecFromCodedURL(const CodedURL& record);
 // The location's record with the retry count in its connection options.
 CodedURL CodedURLFromItemAccessSpec(ItemAccessSpecConstPtr spec, bool includePassword);
+
+// The named entry inside the folder, with a copy of the folder's options.
+ItemAccessSpecPtr ItemAccessSpecForCodedFFname(ItemAccessSpecConstPtr folder, const CodedFFname& entry);
+// The listing entry of the location (its address as the name when nameIsAddress).
+CodedFFname CodedFFnameFromItemAccessSpec(ItemAccessSpecConstPtr spec, bool nameIsAddress);

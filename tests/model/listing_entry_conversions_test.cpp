@@ -1,8 +1,10 @@
 #include "model/listing_entry_conversions.h"
 
 #include "model/interned_string_table.h"
+#include "model/item_access_spec.h"
 #include "model/protocol.h"
 
+#include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -67,6 +69,24 @@ TEST(ListingEntryConversions, SpecsBecomeEntries)
     // The address form carries the whole address, password included, for
     // the engine's own use.
     EXPECT_STREQ(CodedFFnameFromRemoteItemSpec(file, true).name, "ftp://ann:pw@host/docs/a.txt");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ListingEntryConversions, AccessDescriptionsOfEntriesKeepTheFoldersOptions)
+{
+    SessionOptions options;
+    options.SetRetryCount(7);
+    const auto folder = boost::make_shared<const ItemAccessSpec>(Parse("sftp://ann@host/docs/"), options);
+    CodedFFname entry;
+    entry.SetName("b.txt");
+    entry.code = DOC_FF_CODE;
+    const ItemAccessSpecPtr child = ItemAccessSpecForCodedFFname(folder, entry);
+    EXPECT_EQ(child->GetRemoteItemSpec()->GetName(), "b.txt");
+    EXPECT_EQ(child->GetSessionOptions().GetRetryCount(), 7u);
+    EXPECT_STREQ(CodedFFnameFromItemAccessSpec(child, false).name, "b.txt");
 }
 
 }  // namespace
