@@ -16,6 +16,7 @@
 // Main thread only.
 #pragma once
 
+#include "model/transfer_spec.h"
 #include "system/file_ref.h"
 #include "system/fork_io.h"
 
@@ -129,3 +130,10 @@ int16_t enumerate_upload_items(Uploader& u, CodedFFname& entry, bool& folderStar
                                bool& storeUnique, std::optional<Utilities::FileRef>& file);
 // Whether a listed remote item has a counterpart in the folder the walk finished last.
 bool has_local_counterpart(const Uploader& u, const CodedFFname& entry, uint32_t serverType);
+
+// ---- Queued items (upload_queue.cpp) ----
+// The next item of the walk as a transfer step for the window's queue:
+// empty when result is 0 (the walk is complete) or negative (that item failed).
+TransferSpecPtr next_upload(Uploader& u, int16_t& result);
+// Loads the record for a queued file of a recursive upload.
+void upload_from_transfer_spec(Uploader& u, const TransferSpecPtr& spec);

@@ -183,3 +183,34 @@ TEST_F(UploadWalkTest, RemoteItemsFindTheirLocalCounterparts)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UploadWalkTest, QueuedStepsCarryEachItemAndLoadTheRecordAgain)
+{
+    File(mRoot / "b" / "f", "12345");
+    Uploader walker;
+    init_upload(walker, {Folder(mRoot / "b")}, 4, 4, false, 0, 0);
+    std::vector<TransferSpecPtr> steps;
+    int16_t result = 0;
+    while (TransferSpecPtr step = next_upload(walker, result)) {
+        steps.push_back(step);
+        close_upload_file(walker);
+    }
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(steps.size(), 3u);
+    EXPECT_EQ(steps[0]->GetName(), "b");
+    EXPECT_EQ(steps[1]->GetName(), "f");
+    EXPECT_EQ(steps[2]->GetName(), "") << "a folder end has no name";
+
+    // When the file's turn comes, a fresh record takes its step.
+    Uploader sender;
+    upload_from_transfer_spec(sender, steps[1]);
+    EXPECT_EQ(sender.upload_state, 0);
+    ASSERT_TRUE(sender.file_ref);
+    EXPECT_EQ(sender.file_ref->GetName(), "f");
+    EXPECT_EQ(sender.upload_format, 4);
+    EXPECT_EQ(sender.encoded_size, 5);
+}
+
+}  // namespace
