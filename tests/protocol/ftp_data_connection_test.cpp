@@ -1,0 +1,166 @@
+// Data connections against real servers on loopback: "EPSV", "PASV" and
+// "PORT" with vsftpd, proftpd and pure-ftpd, in the clear and with TLS data
+// connections that resume the control connection's session; "EPSV" refused
+// falls back to "PASV" for the rest of the connection.
+#include "ftp_engine_driver.h"
+
+#include "peers/proftpd_server.h"
+#include "peers/pure_ftpd_server.h"
+#include "peers/scripted_ftp_server.h"
+#include "peers/vsftpd_server.h"
+#include "prefs/preferences_table.h"
+#include "support/headless_services.h"
+#include "transport/line_stream.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+
+using test_peers::FtpPeerServer;
+using test_peers::FtpSecurity;
+using test_peers::FtpServerOptions;
+
+namespace {
+
+enum class Mode { epsv, pasv, port };
+
+const char* Name(Mode mode)
+{
+    return mode == Mode::epsv ? "EPSV" : mode == Mode::pasv ? "PASV" : "PORT";
+}
+
+FtpServerOptions Options(FtpSecurity security)
+{
+    FtpServerOptions options;
+    options.anonymous = false;
+    options.localUser = true;
+    options.security = security;
+    return options;
+}
+
+class DataConnections : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test_support::InstallHeadlessServices();
+        UseDataConnectionMagic.Set(false);
+    }
+    void TearDown() override
+    {
+        UseDataConnectionMagic.Set(true);
+        PreferPassiveMode.Set(true);
+        PreferEpsv.Set(true);
+    }
+
+    static void PutFiles(const FtpPeerServer& server)
+    {
+        for (const char* name : {"alpha.txt", "beta.txt"}) std::ofstream(server.userRoot() / name) << name;
+    }
+
+    // Opens a listing data connection in the mode, reads "NLST" through it
+    // and checks the names.
+    static void ListThrough(FtpPeerServer& server, Mode mode)
+    {
+        SCOPED_TRACE(server.name() + " " + Name(mode));
+        PreferPassiveMode.Set(mode != Mode::port);
+        PreferEpsv.Set(mode == Mode::epsv);
+        auto engine = ftp_test::MakeEngine();
+        ftp_test::Login login;
+        login.port = server.port();
+        login.user = server.account().name;
+        login.password = server.account().password;
+        if (server.usesTls()) login.authCode = authCode_TLS;
+        ASSERT_FALSE(ftp_test::LogIn(*engine, login)) << engine->ftp_server_message();
+        ASSERT_FALSE(ftp_test::Drive([&] { return engine->ftp_set_mode(false, false); }));
+
+        engine->DataLogic().Reset();
+        ASSERT_FALSE(ftp_test::Drive([&] { return engine->ftp_setup_dataconn(4096, true, false, nullptr); }))
+            << engine->ftp_server_message();
+        EXPECT_EQ(engine->DataLogic().IsPassive(), mode != Mode::port);
+        ASSERT_FALSE(engine->send_cmd_verbatim("NLST", nullptr));
+        ASSERT_FALSE(ftp_test::Drive([&] {
+            const DomainError read = engine->get_reply();
+            return read == kLineNotComplete ? kDomainErrorInProgress : read;
+        }));
+        ASSERT_EQ(engine->ReplyCode() / 100, 1) << engine->ftp_server_message();
+
+        std::set<std::string> names;
+        CLineStream* listing = engine->ListingConnection();
+        ftp_test::Drive([&] {
+            char line[512];
+            for (;;) {
+                const DomainError read = listing->Getline(line, sizeof line);
+                if (read == kLineNotComplete) return listing->Disconnected() ? DomainError() : kDomainErrorInProgress;
+                if (read) return DomainError();
+                names.insert(line);
+            }
+        });
+        EXPECT_EQ(names, (std::set<std::string>{"alpha.txt", "beta.txt"}));
+        EXPECT_FALSE(engine->ftp_disconnect_dataconn(true));
+        ASSERT_FALSE(ftp_test::Drive([&] {
+            const DomainError read = engine->get_reply();
+            return read == kLineNotComplete ? kDomainErrorInProgress : read;
+        }));
+        EXPECT_EQ(engine->ReplyCode(), 226) << engine->ftp_server_message();
+        EXPECT_FALSE(ftp_test::Drive([&] { return engine->ftp_quit(); }));
+    }
+};
+
+TEST_F(DataConnections, Vsftpd)
+{
+    for (FtpSecurity security : {FtpSecurity::plain, FtpSecurity::explicitTls}) {
+        test_peers::VsftpdServer server(Options(security));
+        PutFiles(server);
+        // The server demands that data connections resume the control
+        // connection's TLS session.
+        if (security != FtpSecurity::plain) server.set("require_ssl_reuse", "YES");
+        ASSERT_TRUE(server.start());
+        for (Mode mode : {Mode::epsv, Mode::pasv, Mode::port}) ListThrough(server, mode);
+    }
+}
+
+TEST_F(DataConnections, Proftpd)
+{
+    for (FtpSecurity security : {FtpSecurity::plain, FtpSecurity::explicitTls}) {
+        test_peers::ProftpdServer server(Options(security));
+        PutFiles(server);
+        ASSERT_TRUE(server.start());
+        for (Mode mode : {Mode::epsv, Mode::pasv, Mode::port}) ListThrough(server, mode);
+    }
+}
+
+TEST_F(DataConnections, PureFtpd)
+{
+    test_peers::PureFtpdServer server(Options(FtpSecurity::plain));
+    PutFiles(server);
+    ASSERT_TRUE(server.start());
+    for (Mode mode : {Mode::epsv, Mode::pasv, Mode::port}) ListThrough(server, mode);
+}
+
+TEST_F(DataConnections, RefusedEPSVFallsBackToPASVForTheConnection)
+{
+    test_peers::ScriptedFtpServer server;
+    server.setReply("EPSV", {"500 EPSV not understood"});
+    server.setAccount("ann", "secret-word");
+    std::ofstream(server.root() / "one.txt") << "1";
+    ASSERT_TRUE(server.start());
+    PreferPassiveMode.Set(true);
+    PreferEpsv.Set(true);
+    auto engine = ftp_test::MakeEngine();
+    ftp_test::Login login;
+    login.port = server.port();
+    login.user = "ann";
+    login.password = "secret-word";
+    ASSERT_FALSE(ftp_test::LogIn(*engine, login)) << engine->ftp_server_message();
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_FALSE(ftp_test::Drive([&] { return engine->ftp_setup_dataconn(4096, true, false, nullptr); }));
+        EXPECT_FALSE(engine->ftp_disconnect_dataconn(true));
+    }
+    const std::vector<std::string> commands = server.commands();
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), "EPSV"), 1);
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), "PASV"), 2);
+}
+
+}  // namespace
