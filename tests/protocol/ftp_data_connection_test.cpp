@@ -15,6 +15,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <set>
 
@@ -94,7 +95,8 @@ protected:
                 const DomainError read = listing->Getline(line, sizeof line);
                 if (read == kLineNotComplete) return listing->Disconnected() ? DomainError() : kDomainErrorInProgress;
                 if (read) return DomainError();
-                names.insert(line);
+                // One server lists the folder's own entries too.
+                if (std::strcmp(line, ".") != 0 && std::strcmp(line, "..") != 0) names.insert(line);
             }
         });
         EXPECT_EQ(names, (std::set<std::string>{"alpha.txt", "beta.txt"}));
@@ -133,7 +135,9 @@ TEST_F(DataConnections, Proftpd)
 
 TEST_F(DataConnections, PureFtpd)
 {
-    test_peers::PureFtpdServer server(Options(FtpSecurity::plain));
+    FtpServerOptions options = Options(FtpSecurity::plain);
+    options.anonymous = true;  // this harness server starts only with its anonymous folder
+    test_peers::PureFtpdServer server(options);
     PutFiles(server);
     ASSERT_TRUE(server.start());
     for (Mode mode : {Mode::epsv, Mode::pasv, Mode::port}) ListThrough(server, mode);

@@ -51,18 +51,25 @@ protected:
     }
 
     // Everything on one server, checked with stat on its files.
-    static void CheckOn(FtpPeerServer& server, bool setsDates)
+    // The fixture file, made before the server starts so that it is the
+    // account's.
+    static void PutFile(const FtpPeerServer& server)
+    {
+        std::ofstream(server.userRoot() / "data.bin") << std::string(1234, 'x');
+    }
+
+    static void CheckOn(FtpPeerServer& server)
     {
         SCOPED_TRACE(server.name());
         const fs::path root = server.userRoot();
-        std::ofstream(root / "data.bin") << std::string(1234, 'x');
         auto engine = LogIn(server.port(), server.account().name, server.account().password);
         ASSERT_TRUE(engine);
         FTP& ftp = *engine;
         using ftp_test::Drive;
 
-        ASSERT_FALSE(Drive([&] { return ftp.ftp_set_mode(true, false); })) << ftp.ftp_server_message();
         ASSERT_FALSE(Drive([&] { return ftp.ftp_set_mode(false, false); })) << ftp.ftp_server_message();
+        // Some servers give sizes only in binary mode.
+        ASSERT_FALSE(Drive([&] { return ftp.ftp_set_mode(true, false); })) << ftp.ftp_server_message();
 
         int64_t size = -1;
         ASSERT_FALSE(Drive([&] { return ftp.ftp_size("data.bin", &size); })) << ftp.ftp_server_message();
@@ -79,14 +86,12 @@ protected:
         EXPECT_EQ(infoDate, date);
         EXPECT_EQ(Drive([&] { return ftp.ftp_size("missing.bin", &size); }), ftp_errors::kUnexpectedReply);
 
-        if (setsDates) {
-            // 2 March 2021 10:20:30 UTC.
-            const int64_t unixTime = 1614680430;
-            ASSERT_FALSE(Drive([&] { return ftp.ftp_set_modtime("data.bin", unixTime + kUnixEpochInMacSeconds); }))
-                << ftp.ftp_server_message();
-            ASSERT_EQ(stat((root / "data.bin").c_str(), &facts), 0);
-            EXPECT_EQ(facts.st_mtime, unixTime);
-        }
+        // 2 March 2021 10:20:30 UTC.
+        const int64_t unixTime = 1614680430;
+        ASSERT_FALSE(Drive([&] { return ftp.ftp_set_modtime("data.bin", unixTime + kUnixEpochInMacSeconds); }))
+            << ftp.ftp_server_message();
+        ASSERT_EQ(stat((root / "data.bin").c_str(), &facts), 0);
+        EXPECT_EQ(facts.st_mtime, unixTime);
 
         ASSERT_FALSE(Drive([&] { return ftp.ftp_chmod("data.bin", 0640); })) << ftp.ftp_server_message();
         ASSERT_EQ(stat((root / "data.bin").c_str(), &facts), 0);
@@ -111,15 +116,17 @@ protected:
 TEST_F(ItemCommands, Proftpd)
 {
     test_peers::ProftpdServer server(AccountOnly());
+    PutFile(server);
     ASSERT_TRUE(server.start());
-    CheckOn(server, true);
+    CheckOn(server);
 }
 
 TEST_F(ItemCommands, Vsftpd)
 {
     test_peers::VsftpdServer server(AccountOnly());
+    PutFile(server);
     ASSERT_TRUE(server.start());
-    CheckOn(server, true);
+    CheckOn(server);
 }
 
 TEST_F(ItemCommands, ProftpdTellsANewFoldersPermissions)
