@@ -11,6 +11,7 @@
 #include "prefs/preferences_table.h"
 #include "support/headless_services.h"
 #include "transport/line_stream.h"
+#include "transport/stream_test_support.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -165,6 +166,33 @@ TEST_F(DataConnections, RefusedEPSVFallsBackToPASVForTheConnection)
     const std::vector<std::string> commands = server.commands();
     EXPECT_EQ(std::count(commands.begin(), commands.end(), "EPSV"), 1);
     EXPECT_EQ(std::count(commands.begin(), commands.end(), "PASV"), 2);
+}
+
+TEST_F(DataConnections, PassiveAddressOtherThanTheServersIsNotTrusted)
+{
+    using transport_test::RawSocket;
+    RawSocket listener = RawSocket::Listen();
+    const uint16_t port = listener.port();
+    test_peers::ScriptedFtpServer server;
+    server.setAccount("ann", "secret-word");
+    server.setReply("PASV", {"227 Entering Passive Mode (10,9,8,7," + std::to_string(port / 256) + "," +
+                                 std::to_string(port % 256) + ")"});
+    ASSERT_TRUE(server.start());
+    PreferPassiveMode.Set(true);
+    PreferEpsv.Set(false);
+    auto engine = ftp_test::MakeEngine();
+    ftp_test::Login login;
+    login.port = server.port();
+    login.user = "ann";
+    login.password = "secret-word";
+    ASSERT_FALSE(ftp_test::LogIn(*engine, login)) << engine->ftp_server_message();
+    ASSERT_FALSE(ftp_test::Drive([&] { return engine->ftp_setup_dataconn(4096, true, false, nullptr); }));
+    // The connection went to the server's own address; the named address
+    // stays known for server-to-server transfers.
+    EXPECT_TRUE(listener.Accept().valid());
+    EXPECT_EQ(engine->DataAddress(), 0x0A090807u);
+    EXPECT_EQ(engine->DataPort(), port);
+    EXPECT_FALSE(engine->ftp_disconnect_dataconn(true));
 }
 
 }  // namespace
