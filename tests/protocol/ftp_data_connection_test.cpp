@@ -1,13 +1,18 @@
 // Data connections against real servers on loopback: "EPSV", "PASV" and
 // "PORT" with vsftpd, proftpd and pure-ftpd, in the clear and with TLS data
-// connections that resume the control connection's session; "EPSV" refused
-// falls back to "PASV" for the rest of the connection.
+// connections that resume the control connection's session, and through
+// SOCKS 4 and 5 gateways (active mode by BIND); "EPSV" refused falls back to
+// "PASV" for the rest of the connection; a passive address other than the
+// server's is not used.
 #include "ftp_engine_driver.h"
 
+#include "peers/dante_server.h"
 #include "peers/proftpd_server.h"
 #include "peers/pure_ftpd_server.h"
 #include "peers/scripted_ftp_server.h"
 #include "peers/vsftpd_server.h"
+#include "core/services_text_window.h"
+#include "core/transcript.h"
 #include "prefs/preferences_table.h"
 #include "support/headless_services.h"
 #include "transport/line_stream.h"
@@ -78,8 +83,10 @@ protected:
         ASSERT_FALSE(ftp_test::Drive([&] { return engine->ftp_set_mode(false, false); }));
 
         engine->DataLogic().Reset();
-        ASSERT_FALSE(ftp_test::Drive([&] { return engine->ftp_setup_dataconn(4096, true, false, nullptr); }))
-            << engine->ftp_server_message();
+        const DomainError opened =
+            ftp_test::Drive([&] { return engine->ftp_setup_dataconn(4096, true, false, nullptr); });
+        ASSERT_FALSE(opened) << opened.GetDomain() << "," << opened.GetCode() << " " << engine->ftp_server_message()
+                             << test_support::TextWindowState(GetTranscriptWindow())->text;
         EXPECT_EQ(engine->DataLogic().IsPassive(), mode != Mode::port);
         ASSERT_FALSE(engine->send_cmd_verbatim("NLST", nullptr));
         ASSERT_FALSE(ftp_test::Drive([&] {
@@ -142,6 +149,25 @@ TEST_F(DataConnections, PureFtpd)
     PutFiles(server);
     ASSERT_TRUE(server.start());
     for (Mode mode : {Mode::epsv, Mode::pasv, Mode::port}) ListThrough(server, mode);
+}
+
+TEST_F(DataConnections, ThroughSOCKSGatewaysActiveModeUsesBind)
+{
+    test_peers::VsftpdServer server(Options(FtpSecurity::plain));
+    PutFiles(server);
+    ASSERT_TRUE(server.start());
+    for (uint16_t version : {uint16_t{0x400}, uint16_t{0x500}}) {
+        SCOPED_TRACE(version == 0x400 ? "SOCKS 4" : "SOCKS 5");
+        test_peers::DanteServer gateway(test_peers::DanteOptions{false});
+        ASSERT_TRUE(gateway.start());
+        UseSocksGateway.Set(true);
+        SocksGateway.Set(gateway.host());
+        SocksGatewayPort.Set(gateway.port());
+        SocksVersion.Set(version);
+        ListThrough(server, Mode::pasv);
+        ListThrough(server, Mode::port);
+        UseSocksGateway.Set(false);
+    }
 }
 
 TEST_F(DataConnections, RefusedEPSVFallsBackToPASVForTheConnection)

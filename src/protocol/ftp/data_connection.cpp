@@ -250,15 +250,20 @@ DomainError FTP::ftp_setup_dataconn(long bufferSize, bool lineMode, bool upload,
             // The address a server names is not trusted: the connection goes
             // to the control connection's peer, whatever the reply said. The
             // named address stays in the data address for server-to-server
-            // transfers.
+            // transfers. A gateway that looks the name up itself leaves the
+            // peer's address unknown (0): the server's name then stands for it.
             const uint32_t peer = mControl->RemoteAddr();
-            if (mDataAddress != peer) {
-                char named[20] = {};
-                formatIPv4Address(mDataAddress, named, sizeof named);
-                tprintf("Passive mode address %s is not the server's; using the server's address\n", named);
+            char host[kHostNameSize] = {};
+            if (peer != 0) {
+                formatIPv4Address(peer, host, sizeof host);
+                if (mDataAddress != peer) {
+                    char named[20] = {};
+                    formatIPv4Address(mDataAddress, named, sizeof named);
+                    tprintf("Passive mode address %s is not the server's; connecting to %s\n", named, host);
+                }
+            } else {
+                strlcpyUTF8(host, mHostName, sizeof host);
             }
-            char host[20] = {};
-            formatIPv4Address(peer, host, sizeof host);
             tprintf("Making data connection to %s port %u\n", host, mDataPort);
             if (const DomainError result = ConnectDataStream(lineMode, host, mDataPort, true, bufferSize, upload)) {
                 mSetupStep = 0;
