@@ -66,6 +66,10 @@ public:
     // order); connections from anywhere else are closed and it listens on.
     // 0 accepts any peer. Set before Connect.
     void AcceptOnlyFrom(uint32_t address) { mAcceptFrom = address; }
+    // Whether the peer ended this stream's TLS with close_notify, so that
+    // what arrived is known to be whole; false without TLS, before the end
+    // and after Release.
+    bool TLSCloseNotifyReceived() const;
     // {2, -50} when this stream has no TLS.
     virtual DomainError GetSSLPeerID(transport::SSLPeerID* peerID);
     // The server's certificate (DER); empty when there is none.

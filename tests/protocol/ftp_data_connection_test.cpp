@@ -16,6 +16,7 @@
 #include "prefs/preferences_table.h"
 #include "support/headless_services.h"
 #include "transport/line_stream.h"
+#include "transport/stream_cf.h"
 #include "transport/stream_test_support.h"
 
 #include <gmock/gmock.h>
@@ -108,6 +109,9 @@ protected:
             }
         });
         EXPECT_EQ(names, (std::set<std::string>{"alpha.txt", "beta.txt"}));
+        auto* transport = dynamic_cast<CStreamCF*>(listing->Transport());
+        ASSERT_TRUE(transport);
+        EXPECT_EQ(transport->TLSCloseNotifyReceived(), server.usesTls());
         EXPECT_FALSE(engine->ftp_disconnect_dataconn(true));
         ASSERT_FALSE(ftp_test::Drive([&] {
             const DomainError read = engine->get_reply();
