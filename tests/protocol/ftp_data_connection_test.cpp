@@ -62,6 +62,19 @@ protected:
         PreferEpsv.Set(true);
     }
 
+    // The scripted server's account.
+    static std::unique_ptr<FTP> LogInAsAnn(const test_peers::ScriptedFtpServer& server)
+    {
+        auto engine = ftp_test::MakeEngine();
+        ftp_test::Login login;
+        login.port = server.port();
+        login.user = "ann";
+        login.password = "secret-word";
+        const DomainError result = ftp_test::LogIn(*engine, login);
+        EXPECT_FALSE(result) << engine->ftp_server_message();
+        return result ? nullptr : std::move(engine);
+    }
+
     static void PutFiles(const FtpPeerServer& server)
     {
         for (const char* name : {"alpha.txt", "beta.txt"}) std::ofstream(server.userRoot() / name) << name;
@@ -183,12 +196,8 @@ TEST_F(DataConnections, RefusedEPSVFallsBackToPASVForTheConnection)
     ASSERT_TRUE(server.start());
     PreferPassiveMode.Set(true);
     PreferEpsv.Set(true);
-    auto engine = ftp_test::MakeEngine();
-    ftp_test::Login login;
-    login.port = server.port();
-    login.user = "ann";
-    login.password = "secret-word";
-    ASSERT_FALSE(ftp_test::LogIn(*engine, login)) << engine->ftp_server_message();
+    auto engine = LogInAsAnn(server);
+    ASSERT_TRUE(engine);
     for (int i = 0; i < 2; ++i) {
         ASSERT_FALSE(ftp_test::Drive([&] { return engine->ftp_setup_dataconn(4096, true, false, nullptr); }));
         EXPECT_FALSE(engine->ftp_disconnect_dataconn(true));
@@ -210,12 +219,8 @@ TEST_F(DataConnections, PassiveAddressOtherThanTheServersIsNotTrusted)
     ASSERT_TRUE(server.start());
     PreferPassiveMode.Set(true);
     PreferEpsv.Set(false);
-    auto engine = ftp_test::MakeEngine();
-    ftp_test::Login login;
-    login.port = server.port();
-    login.user = "ann";
-    login.password = "secret-word";
-    ASSERT_FALSE(ftp_test::LogIn(*engine, login)) << engine->ftp_server_message();
+    auto engine = LogInAsAnn(server);
+    ASSERT_TRUE(engine);
     ASSERT_FALSE(ftp_test::Drive([&] { return engine->ftp_setup_dataconn(4096, true, false, nullptr); }));
     // The connection went to the server's own address; the named address
     // stays known for server-to-server transfers.

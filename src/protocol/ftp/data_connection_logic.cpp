@@ -10,7 +10,6 @@
 
 #include <climits>
 #include <cstring>
-#include <strings.h>
 
 namespace {
 
@@ -32,15 +31,6 @@ uint32_t NowAsMoment()
 {
     const uint32_t now = platform::TickCount();
     return now != 0 ? now : 1;
-}
-
-bool ContainsCaseless(const char* text, const char* part)
-{
-    const size_t length = std::strlen(part);
-    for (; *text; ++text) {
-        if (strncasecmp(text, part, length) == 0) return true;
-    }
-    return false;
 }
 
 }  // namespace
@@ -214,7 +204,7 @@ bool DataConnectionLogic::ShouldRetry(bool controlLost, bool despiteConnect, Dom
     const bool bothFailedNeverWorked =
         mLastPASVSuccess == 0 && mPASVFailures > 0 && mLastPORTSuccess == 0 && mPORTFailures > 0;
     const bool possible = (!mConnected || despiteConnect) && UseDataConnectionMagic.Get() &&
-                          !ContainsCaseless(mFirstErrorText, "permission") && !controlLost && !bothFailedNeverWorked;
+                          findString("permission", mFirstErrorText, false, false) < 0 && !controlLost && !bothFailedNeverWorked;
     if (possible && mAttempts == mPASVFailures + mPORTFailures &&
         (mPASVFailures < kFailuresBeforeSwitching || mPORTFailures < kFailuresBeforeSwitching))
         return true;

@@ -30,15 +30,6 @@ constexpr int64_t kEarliestBelievedDate = 2114380801;
 constexpr int32_t kFailuresBeforeGivingUp = 5;
 constexpr size_t kFactLineSize = 512;
 
-bool ContainsCaseless(const char* text, const char* part)
-{
-    const size_t length = std::strlen(part);
-    for (; *text; ++text) {
-        if (strncasecmp(text, part, length) == 0) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 DomainError FTP::Exchange(int16_t& step, const char* command, const std::string* argument)
