@@ -221,6 +221,7 @@ size_t SocketChannel::Read(unsigned char* destination, size_t capacity)
             break;
         }
         if (failure == SSL_ERROR_ZERO_RETURN) {
+            mCloseNotifyReceived = (SSL_get_shutdown(mTLS) & SSL_RECEIVED_SHUTDOWN) != 0;
             mReadFinished = true;
             PostEvent(true, Event::endEncountered);
             break;

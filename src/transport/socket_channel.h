@@ -63,6 +63,9 @@ public:
     DomainError WriteError() const { return mWriteError; }
 
     int NativeSocket() const { return mSocket; }
+    // The peer ended its TLS stream with close_notify, rather than by simply
+    // closing the connection (which reads as an end too).
+    bool CloseNotifyReceived() const { return mCloseNotifyReceived; }
 
 private:
     explicit SocketChannel(int socket);
@@ -81,6 +84,7 @@ private:
     Client mReadClient;
     Client mWriteClient;
     bool mReadInterest = false;
+    bool mCloseNotifyReceived = false;
     bool mReadFinished = false;   // end or failure seen on the read side
     bool mWriteFinished = false;  // closed or failed
     bool mWriteArmed = false;     // a can-accept-bytes event is owed

@@ -157,6 +157,14 @@ void CStreamCF::AcceptConnection()
             RemoveSocketWatch();
             return FailConnection(DomainError::FromErrno(errno));
         }
+        uint32_t peer = 0;
+        uint16_t peerPort = 0;
+        if (mAcceptFrom != 0 && (!transport::HostOrderPeerIPv4AddressAndPortFromSocket(accepted, &peer, &peerPort) ||
+                                 peer != mAcceptFrom)) {
+            // Not the peer the connection is meant for: keep listening.
+            close(accepted);
+            return;
+        }
         // Only one connection is accepted.
         RemoveSocketWatch();
         close(mListeningSocket);

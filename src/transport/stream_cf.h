@@ -62,6 +62,14 @@ public:
     // reference and resumes the newest one its handshake finds, so a TLS 1.3
     // ticket that the control connection receives later still counts.
     virtual void SetSSLPeerID(transport::SSLPeerID peerID);
+    // A listening stream accepts only a connection from this address (host
+    // order); connections from anywhere else are closed and it listens on.
+    // 0 accepts any peer. Set before Connect.
+    void AcceptOnlyFrom(uint32_t address) { mAcceptFrom = address; }
+    // Whether the peer ended this stream's TLS with close_notify, so that
+    // what arrived is known to be whole; false without TLS, before the end
+    // and after Release.
+    bool TLSCloseNotifyReceived() const;
     // {2, -50} when this stream has no TLS.
     virtual DomainError GetSSLPeerID(transport::SSLPeerID* peerID);
     // The server's certificate (DER); empty when there is none.
@@ -99,6 +107,7 @@ private:
 
     int mSocket = 0;
     int mListeningSocket = 0;
+    uint32_t mAcceptFrom = 0;
     platform::RunLoop::WatchId mSocketRef = 0;  // the pending connect or accept
     std::shared_ptr<transport::SocketChannel> mStreamPair;
     std::shared_ptr<transport::CFReadStream> mReadStream;

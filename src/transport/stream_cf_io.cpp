@@ -236,6 +236,11 @@ void CStreamCF::EnableSSLContinuation()
     WakeOwner();
 }
 
+bool CStreamCF::TLSCloseNotifyReceived() const
+{
+    return mStreamPair && mStreamPair->CloseNotifyReceived();
+}
+
 void CStreamCF::SetSSLPeerID(transport::SSLPeerID peerID) { mSSLPeerID = std::move(peerID); }
 
 DomainError CStreamCF::GetSSLPeerID(transport::SSLPeerID* peerID)

@@ -67,6 +67,33 @@ TEST(SocketStream, ListenerOnPortZeroReportsItsPortBeforeAcceptingOne)
     EXPECT_EQ(second.error(), ECONNREFUSED);
 }
 
+TEST(SocketStream, ListenerMeantForOnePeerClosesStraysAndListensOn)
+{
+    Owner owner;
+    StreamPtr stream = MakeStream(owner);
+    stream->AcceptOnlyFrom(INADDR_LOOPBACK);
+    ASSERT_FALSE(stream->Connect("", 0, 0, false, kBufferSize, false, false, "", false, false));
+    const uint16_t port = stream->LocalPort();
+
+    // A connection from another loopback address is not the peer's.
+    RawSocket stray(socket(AF_INET, SOCK_STREAM, 0));
+    sockaddr_in from = RawSocket::Loopback(0);
+    from.sin_addr.s_addr = htonl(INADDR_LOOPBACK + 1);
+    ASSERT_EQ(bind(stray.fd(), reinterpret_cast<sockaddr*>(&from), sizeof from), 0);
+    sockaddr_in to = RawSocket::Loopback(port);
+    ASSERT_EQ(connect(stray.fd(), reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    stray.MakeNonBlocking();
+    ASSERT_TRUE(RunUntil([&] { return !stray.Pump(); })) << "the stray connection stayed open";
+    EXPECT_FALSE(stream->Connected());
+    EXPECT_FALSE(stream->Disconnected());
+
+    RawSocket peer = RawSocket::ConnectTo(port);
+    ASSERT_TRUE(peer.valid());
+    ASSERT_TRUE(RunUntil([&] { return stream->Connected() || stream->Disconnected(); }));
+    EXPECT_TRUE(stream->Connected());
+    EXPECT_EQ(stream->RemotePort(), peer.port());
+}
+
 TEST(SocketStream, QueuedWritesArriveWholeAndInOrder)
 {
     Connection connection;

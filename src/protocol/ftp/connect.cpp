@@ -172,6 +172,9 @@ void FTP::ClearConnectionState()
     mLongListingsUsable = false;
     if (mListingParser) mListingParser->Reset();
     mServerKnowsSecurity = false;
+    // Each control connection learns its own data-connection modes.
+    mDataLogic = DataConnectionLogic();
+    mSetupStep = mPasvStep = mEpsvStep = mPortStep = 0;
 }
 
 FTP::Step FTP::open_wait_connected()

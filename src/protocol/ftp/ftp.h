@@ -6,11 +6,15 @@
 // sending commands), connect.cpp (routes, streams, connecting, retries,
 // protection buffer and level), login.cpp (greeting, proxies, security,
 // USER/PASS/ACCT), connection_commands.cpp (SYST, PWD, CWD, CDUP, keep-alive,
-// raw commands, QUIT, reset), data_side.cpp (what the data-connection
-// operations answer until they are built).
+// raw commands, QUIT, reset), data_connection.cpp (PASV, EPSV, PORT, opening
+// and closing data connections; the mode is chosen by DataConnectionLogic),
+// item_commands.cpp (single items, transfer type and MacBinary), data_side.cpp
+// (what listings and transfers answer until they are built).
 #pragma once
 
+#include "model/coded_ffname.h"
 #include "protocol/gftp.h"
+#include "protocol/ftp/data_connection_logic.h"
 #include "protocol/ftp/ftp_errors.h"
 
 #include <cstdint>
@@ -95,6 +99,14 @@ public:
     uint32_t ftp_protection_buffer_size() override { return mNegotiatedBufferSize; }
     std::optional<std::vector<std::string>> ftp_peer_certificate() override;
     void ftp_reset_data_connection_logic() override;
+
+    // One item's facts from "MLST" (or "STAT" where that is refused); an
+    // empty name in the entry means that the reply could not be read.
+    DomainError ftp_mlst(const char* name, CodedFFname* entry);
+    // The data connection of listings (line mode of ftp_setup_dataconn).
+    CLineStream* ListingConnection() const { return mListing.get(); }
+    // The series of the data connection now being set up.
+    DataConnectionLogic& DataLogic() { return mDataLogic; }
 
     // ---- The two primitives of every operation ----
     // One whole reply of the control connection: no error with the code in
@@ -186,6 +198,21 @@ private:
     // the password itself.
     std::string PasswordToSend(const char* user, const char* password);
 
+    // data_connection.cpp
+    DomainError PassiveCommand(int16_t& step, const char* command, bool extended, uint32_t* address,
+                               uint16_t* port);
+    DomainError ConnectDataStream(bool lineMode, const char* host, uint16_t port, bool active, long bufferSize,
+                                  bool upload);
+
+    // item_commands.cpp
+    // Sends the command (the argument converted, or none) and reads its
+    // reply: {2, 1} while it is incomplete; no error with the reply in
+    // ReplyCode once it is there.
+    DomainError Exchange(int16_t& step, const char* command, const std::string* argument);
+    // -30001, -30006 or -30008 for a refusal about the named item, else -30000.
+    DomainError ItemRefusal(const char* name) const;
+    static std::string DateSettingArgument(int form, const char* name, int64_t date);
+
     // connection_commands.cpp
     void IdentifyServer(const char* systReply);
     // Sends the command and takes any reply as success.
@@ -256,4 +283,52 @@ private:
     char mSystFolder[kReplyLineSize] = {};
     // The argument of the raw command ftp_cmd or ftp_user is running.
     std::string mRawCommand;
+
+    // The data connections.
+    DataConnectionLogic mDataLogic;
+    uint32_t mLastDataConnectionTime = 0;
+    int16_t mPasvStep = 0;
+    int16_t mEpsvStep = 0;
+    int16_t mPortStep = 0;
+    int16_t mSetupStep = 0;
+
+    // The item commands; what they learnt of the server lasts as long as
+    // the engine.
+    enum class MlstCommand { none, mlst, stat };
+    bool mUseXMKD = false;
+    bool mUseXRMD = false;
+    bool mUseTypeI = false;
+    bool mCurrentTypeBinary = false;
+    MlstCommand mMlstCommand = MlstCommand::none;
+    MlstCommand mMlstCurrent = MlstCommand::none;
+    bool mMlstTrying = false;
+    int32_t mMlstFailures = 0;
+    int16_t mDateForm = -1;  // the remembered date-setting form; -1 none
+    int32_t mDateFailures = 0;
+    int16_t mSetModtimeForm = 0;
+    int16_t mSetModtimeTries = 0;
+    bool mSetModtimeActive = false;
+    int16_t mDeleteStep = 0;
+    int16_t mRenameStep = 0;
+    int16_t mRenameStage = 0;
+    int16_t mMkdirStep = 0;
+    int16_t mMkdirStage = 0;
+    CodedFFname mMkdirEntry;
+    int16_t mRmdirStep = 0;
+    int16_t mInfoStage = 0;
+    int64_t mInfoSize = 0;
+    int16_t mSizeStep = 0;
+    int16_t mModtimeStep = 0;
+    int16_t mSetModtimeStep = 0;
+    int16_t mChmodStep = 0;
+    int16_t mMacbStep = 0;
+    int16_t mDirstyleStep = 0;
+    int16_t mModeStage = 0;
+    int16_t mModeStep = 0;
+    int16_t mMlstStep = 0;
 };
+
+// Reading the replies to "PASV" and "EPSV", and the active-mode port.
+DomainError ParsePASVReply(const char* text, uint32_t* address, uint16_t* port);
+DomainError ParseEPSVReply(const char* text, uint32_t controlPeer, uint32_t* address, uint16_t* port);
+uint16_t pick_random_port();
