@@ -174,11 +174,6 @@ int16_t RecordingTransferData::begin_upload(const BeginUploadArgs& args)
     return 0;
 }
 
-int32_t RecordingCommandSteps::do_command_now(TransferWindow*)
-{
-    Record("do_command_now");
-    return commandStatus;
-}
 void RecordingCommandSteps::do_poll_connect_error(TransferWindow*, DomainError error)
 {
     Record("do_poll_connect_error " + Code(error));

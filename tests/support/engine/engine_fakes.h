@@ -92,7 +92,6 @@ public:
 
 class RecordingCommandSteps : public CommandSteps {
 public:
-    int32_t do_command_now(TransferWindow*) override;
     void do_poll_connect_error(TransferWindow*, DomainError error) override;
     void schedule_reconnect(TransferWindow*) override;
     void resume_apple_event(TransferWindow*, DomainError error) override;
@@ -100,7 +99,6 @@ public:
     void end_recursive_operation(TransferWindow*, DomainError error) override;
     void new_connection_window(TransferWindow*, DomainError error) override;
     uint32_t eventClass = 0;
-    int32_t commandStatus = 0;
 };
 
 class RecordingIdleInhibitor : public platform::IdleInhibitor {
