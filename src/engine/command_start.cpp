@@ -23,6 +23,8 @@
 
 #include <cstring>
 
+using namespace WindowState;
+
 namespace {
 
 constexpr int32_t kParamErr = -50;

@@ -153,7 +153,7 @@ void empty_answer_slot(TransferWindow* tw)
 
 void store_answer(TransferWindow* tw, const std::string& text)
 {
-    const size_t length = UTF8SafeCutLength(text, sizeof tw->answer_text - 1);
+    const size_t length = Utilities::UTF8SafeCutLength(text, sizeof tw->answer_text - 1);
     SetTextField(tw->answer_text, text.substr(0, length));
     tw->answer_result = kDomainErrorNone;
     tw->answered = true;

@@ -65,7 +65,7 @@ bool ChooseSecurity(const CommandRequest& request, RemoteItemSpec& spec, LegacyS
     } else {
         return true;
     }
-    const bool sameProtocol = &ProtocolFromAuthCode(offered.type) == spec.GetProtocol();
+    const bool sameProtocol = &Deprecated::ProtocolFromAuthCode(offered.type) == spec.GetProtocol();
     if (!sameProtocol) {
         // A name entry's SSH bytes turn a plain address into an SFTP one (a
         // link that names the protocol); nothing makes an ftps address plain.

@@ -60,11 +60,11 @@ bool ServesAddress(TransferWindow* tw, const RemoteItemSpec& spec, int32_t conne
 bool CanTakeCommandNow(TransferWindow* tw, const RemoteItemSpec& spec, int32_t connection_type, bool queue)
 {
     if (!IsTransferWindowOpen(tw)) return false;
-    const bool waiting = tw->cur_cmd != 0 || HasQueuedCommands(tw);
-    if (tw->ludra_state == NOT_CONNECTED && tw->hostname[0] == '\0') return queue || !waiting;
+    const bool waiting = tw->cur_cmd != 0 || GetTransferWindowGlue().HasQueuedCommands(tw);
+    if (tw->ludra_state == WindowState::NOT_CONNECTED && tw->hostname[0] == '\0') return queue || !waiting;
     if (!ServesAddress(tw, spec, connection_type)) return false;
     if (queue) return true;
-    return (tw->ludra_state == IDLE || tw->ludra_state == IDLE_DISC) && !waiting;
+    return (tw->ludra_state == WindowState::IDLE || tw->ludra_state == WindowState::IDLE_DISC) && !waiting;
 }
 
 }  // namespace
@@ -78,7 +78,7 @@ TransferWindow* TransferWindowGlue::FindOrOpenTransferWindow(const RemoteItemSpe
         if (twinds != nullptr) {
             for (int slot = 0; slot < kTransferWindowCount; ++slot) {
                 TransferWindow* other = &twinds[slot];
-                if (other != window && other->mAnnex && other->hostname[0] != '\0' &&
+                if (other != window && other->mAnnex &&
                     CanTakeCommandNow(other, spec, connection_type, queue)) {
                     return other;
                 }

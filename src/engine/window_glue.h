@@ -213,6 +213,15 @@ inline uint64_t SuspendCurrentAppleEvent(TransferWindow* tw)
 {
     return GetTransferWindowGlue().SuspendCurrentAppleEvent(tw);
 }
+inline void AskPasswordSheet(TransferWindow* tw, const std::string& url, const std::string& prompt,
+                             const std::string& initial, bool encrypted, bool keychainOffer)
+{
+    GetTransferWindowGlue().AskPasswordSheet(tw, url, prompt, initial, encrypted, keychainOffer);
+}
+inline void ShowCertificateTrustSheet(TransferWindow* tw, DomainError error, const std::vector<std::string>& chain)
+{
+    GetTransferWindowGlue().ShowCertificateTrustSheet(tw, error, chain);
+}
 inline void ReportCommandError(TransferWindow* tw, int32_t status, const std::string& text)
 {
     GetTransferWindowGlue().ReportCommandError(tw, status, text);

@@ -104,11 +104,30 @@ void RecordingGlue::ForgetCachedFileList(const std::string&, const std::string&,
 }
 void RecordingGlue::RunNextQueuedCommand(TransferWindow* tw)
 {
-    if (onRunNextQueuedCommand) onRunNextQueuedCommand(tw);
+    if (onRunNextQueuedCommand) {
+        onRunNextQueuedCommand(tw);
+    } else {
+        TransferWindowGlue::RunNextQueuedCommand(tw);
+    }
 }
-void RecordingGlue::ClearQueuedCommands(TransferWindow*)
+void RecordingGlue::ClearQueuedCommands(TransferWindow* tw)
 {
     Record("ClearQueuedCommands");
+    TransferWindowGlue::ClearQueuedCommands(tw);
+}
+void RecordingGlue::AskPasswordSheet(TransferWindow*, const std::string& url, const std::string&,
+                                     const std::string& initial, bool encrypted, bool keychainOffer)
+{
+    Record("AskPasswordSheet " + url + " [" + initial + "]" + (encrypted ? " encrypted" : "") +
+           (keychainOffer ? " keychain" : ""));
+}
+void RecordingGlue::ShowCertificateTrustSheet(TransferWindow*, DomainError error, const std::vector<std::string>&)
+{
+    Record("ShowCertificateTrustSheet " + Code(error));
+}
+void RecordingGlue::ReportCommandError(TransferWindow*, int32_t status, const std::string&)
+{
+    Record("ReportCommandError " + std::to_string(status));
 }
 void RecordingGlue::EndTransferWindowSheet(TransferWindow*)
 {
