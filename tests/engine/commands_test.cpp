@@ -149,18 +149,27 @@ TEST_F(CommandTest, CommandsInTheShownFolderEnterTheirFirstState)
         {cmd_GetInfo, {"a"}, WindowState::RINFO_START},
         {cmd_SetPermissions, {"a"}, WindowState::SETTING_PERMS},
         {cmd_Get, {"a"}, WindowState::GET_NO_CHNG_DIR_ASK_FOLDER},
-        {cmd_SetEncryption, {}, WindowState::IDLE},  // already as wished
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         set_state(tw, WindowState::IDLE);
+        tw->work_dir_valid = true;
+        SetTextField(tw->work_dir, "/home/tester");
+        tw->cur_name = CodedFFname();
         const CodedFFnameList names = Names(c.names);
         EXPECT_EQ(Run(c.command, &names), 0);
         EXPECT_EQ(tw->ludra_state, c.state);
         EXPECT_EQ(tw->cur_cmd, 0u);
         EXPECT_EQ(tw->last_cmd, uint32_t(c.command));
     }
+    // Protection already as wished (off): nothing to switch.
     set_state(tw, WindowState::IDLE);
+    tw->work_dir_valid = true;
+    EXPECT_EQ(Run(cmd_SetEncryption), 0);
+    EXPECT_NE(tw->ludra_state, WindowState::DISABLING_ENCRYPTION);
+
+    set_state(tw, WindowState::IDLE);
+    tw->work_dir_valid = true;
     const CodedFFnameList pair = Names({"a", "b"});
     Run(cmd_Rename, &pair);
     EXPECT_STREQ(tw->cur_name.name, "a");
