@@ -61,7 +61,7 @@ bool CanTakeCommandNow(TransferWindow* tw, const RemoteItemSpec& spec, int32_t c
 {
     if (!IsTransferWindowOpen(tw)) return false;
     const bool waiting = tw->cur_cmd != 0 || GetTransferWindowGlue().HasQueuedCommands(tw);
-    if (tw->ludra_state == WindowState::NOT_CONNECTED && tw->hostname[0] == '\0') return queue || !waiting;
+    if (tw->ludra_state == WindowState::NOT_CONNECTED) return queue || !waiting;
     if (!ServesAddress(tw, spec, connection_type)) return false;
     if (queue) return true;
     return (tw->ludra_state == WindowState::IDLE || tw->ludra_state == WindowState::IDLE_DISC) && !waiting;
