@@ -79,14 +79,21 @@ void DescribeOneOrMany(TransferWindow* tw, const char* oneKey, const char* oneCo
     }
 }
 
-// Raw commands and searches carry their text as the first name.
-int32_t StartTextCommand(TransferWindow* tw, const char* key, const char* comment, int16_t state)
+// Commands on one named item: the first name becomes cur_name, names the
+// failure description and the command enters its state.
+int32_t StartOnFirstName(TransferWindow* tw, const char* key, const char* comment, int16_t state)
 {
-    if (tw->connection_type == 3) return kParamErr;
     TakeFirstName(tw);
     set_command_failure_description(tw, Describe(key, comment, tw->cur_name.name));
     set_state(tw, state);
     return 0;
+}
+
+// Raw commands and searches carry their text as the first name.
+int32_t StartTextCommand(TransferWindow* tw, const char* key, const char* comment, int16_t state)
+{
+    if (tw->connection_type == 3) return kParamErr;
+    return StartOnFirstName(tw, key, comment, state);
 }
 
 int32_t StartRenameOrMove(TransferWindow* tw, bool move)
@@ -233,12 +240,8 @@ int32_t StartCommand(TransferWindow* tw)
         set_state(tw, RDEL_START);
         return 0;
     case cmd_MakeFolder:
-        TakeFirstName(tw);
-        set_command_failure_description(tw, Describe("Ludra could not create the new folder \"%1%\"",
-                                                     "Make directory command failure description; %1% = item name",
-                                                     tw->cur_name.name));
-        set_state(tw, MAKING_DIR);
-        return 0;
+        return StartOnFirstName(tw, "Ludra could not create the new folder \"%1%\"",
+                                "Make directory command failure description; %1% = item name", MAKING_DIR);
     case cmd_SendCommand:
         return StartTextCommand(tw, "Ludra could not send the command \"%1%\"",
                                 "Send FTP command command failure description; %1% = command text", QUOTE_CMD);
@@ -246,12 +249,8 @@ int32_t StartCommand(TransferWindow* tw)
         return StartTextCommand(tw, "Ludra could not search for \"%1%\"",
                                 "Search command failure description; %1% = search text", SITE_INDEX_CMD);
     case cmd_Edit:
-        TakeFirstName(tw);
-        set_command_failure_description(
-            tw, Describe("Ludra could not edit \"%1%\"", "Edit command failure description; %1% = item name",
-                         tw->cur_name.name));
-        set_state(tw, EDIT_START);
-        return 0;
+        return StartOnFirstName(tw, "Ludra could not edit \"%1%\"",
+                                "Edit command failure description; %1% = item name", EDIT_START);
     case cmd_SetEncryption:
         return StartSetEncryption(tw);
     case cmd_GetInfo:
@@ -289,12 +288,8 @@ int32_t StartCommand(TransferWindow* tw)
         return 0;
     }
     case cmd_SetPermissions:
-        TakeFirstName(tw);
-        set_command_failure_description(tw, Describe("Ludra could not set permissions for \"%1%\"",
-                                                     "Set permissions command failure description; %1% = item name",
-                                                     tw->cur_name.name));
-        set_state(tw, SETTING_PERMS);
-        return 0;
+        return StartOnFirstName(tw, "Ludra could not set permissions for \"%1%\"",
+                                "Set permissions command failure description; %1% = item name", SETTING_PERMS);
     default:
         return kParamErr;
     }

@@ -129,6 +129,19 @@ void HandleLoggedIn(TransferWindow* tw, DomainError result)
     AfterLogin(tw);
 }
 
+// The account question's answer: the account text goes into cur_name's
+// name for the sending state; Cancel goes on as `cancelled` says.
+void TakeAccountAnswer(TransferWindow* tw, int16_t sending, void (*cancelled)(TransferWindow*))
+{
+    if (Waiting(tw)) return;
+    if (tw->answer_result.GetCode() != 0) {
+        cancelled(tw);
+        return;
+    }
+    SetTextField(tw->cur_name.name, tw->answer_text);
+    set_state(tw, sending);
+}
+
 }  // namespace
 
 int32_t create_protocol(TransferWindow* tw)
@@ -311,13 +324,7 @@ void step_connecting_ask_cert(TransferWindow* tw)
 
 void step_connecting_ask_account(TransferWindow* tw)
 {
-    if (Waiting(tw)) return;
-    if (tw->answer_result.GetCode() != 0) {
-        AfterLogin(tw);
-        return;
-    }
-    SetTextField(tw->cur_name.name, tw->answer_text);
-    set_state(tw, SENDING_ACCT_PW);
+    TakeAccountAnswer(tw, SENDING_ACCT_PW, AfterLogin);
 }
 
 void step_sending_account(TransferWindow* tw)
@@ -337,13 +344,7 @@ void step_sending_account(TransferWindow* tw)
 
 void step_asking_folder_account(TransferWindow* tw)
 {
-    if (Waiting(tw)) return;
-    if (tw->answer_result.GetCode() != 0) {
-        set_state(tw, GETTING_WD);
-        return;
-    }
-    SetTextField(tw->cur_name.name, tw->answer_text);
-    set_state(tw, SENDING_DIR_ACCT_PW);
+    TakeAccountAnswer(tw, SENDING_DIR_ACCT_PW, [](TransferWindow* window) { set_state(window, GETTING_WD); });
 }
 
 void step_waiting_for_folder(TransferWindow* tw) { clear_poll_again(tw); }
