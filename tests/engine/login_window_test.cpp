@@ -9,6 +9,7 @@
 #include "engine/transfer_window.h"
 #include "engine/window_states.h"
 #include "model/protocol.h"
+#include "peers/scripted_ftp_server.h"
 #include "peers/vsftpd_server.h"
 #include "platform/run_loop.h"
 #include "support/engine/engine_window_test.h"
@@ -16,6 +17,7 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 using namespace test_support;
@@ -35,12 +37,15 @@ protected:
 
     int32_t Connect(const VsftpdServer& server, const std::string& user, std::optional<std::string> password)
     {
-        const bool tls = server.usesTls();
+        return Connect(server.port(), server.usesTls(), user, password);
+    }
+    int32_t Connect(uint16_t port, bool tls, const std::string& user, std::optional<std::string> password)
+    {
         auto options = tls ? boost::make_shared<SecurityOptions>(SecurityOptions::auth_TLS,
                                                                  SecurityOptions::prot_Private)
                            : nullptr;
         auto spec = boost::make_shared<RemoteItemSpec>(tls ? IProtocol::FTPS : IProtocol::FTP, "127.0.0.1",
-                                                       server.port(), user, password, "", options);
+                                                       port, user, password, "", options);
         CommandRequest request;
         request.command = cmd_Refresh;
         request.window = tw;
@@ -126,6 +131,25 @@ TEST_F(LoginWindowTest, AcceptedCertificateIsPinnedForItsServerOnly)
     ASSERT_TRUE(RunUntilState({WindowState::CONNECTING_ASK_SSL_CERT_ERROR, WindowState::GETTING_WD,
                                WindowState::NOT_CONNECTED}));
     EXPECT_EQ(tw->ludra_state, WindowState::CONNECTING_ASK_SSL_CERT_ERROR);
+}
+
+TEST_F(LoginWindowTest, ServerThatAsksForAnAccountGetsTheTypedOne)
+{
+    test_peers::ScriptedFtpServer server;
+    server.setAccount("joe", "secret");
+    server.setReply("PASS", {"332 Need account for login."});
+    server.setReply("ACCT", {"230 Logged in."});
+    ASSERT_TRUE(server.start());
+    ASSERT_EQ(Connect(server.port(), false, "joe", std::string("secret")), 0);
+    ASSERT_TRUE(RunUntilState({WindowState::CONNECTING_ASK_PASS, WindowState::NOT_CONNECTED}));
+    ASSERT_EQ(tw->ludra_state, WindowState::CONNECTING_ASK_PASS);
+    EXPECT_TRUE(Called("AskPasswordSheet"));
+    store_answer(tw, "project-7");
+    ASSERT_TRUE(RunUntilState({WindowState::GETTING_INFO, WindowState::GETTING_WD, WindowState::NOT_CONNECTED}));
+    EXPECT_NE(tw->ludra_state, WindowState::NOT_CONNECTED);
+    const auto commands = server.commands();
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "ACCT <hidden>"), commands.end())
+        << ::testing::PrintToString(commands);
 }
 
 }  // namespace
