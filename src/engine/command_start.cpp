@@ -17,7 +17,6 @@
 #include "engine/window_states.h"
 #include "model/protocol.h"
 #include "prefs/preferences_table.h"
-#include "system/keychain.h"
 
 #include <boost/format.hpp>
 
@@ -28,7 +27,6 @@ using namespace WindowState;
 namespace {
 
 constexpr int32_t kParamErr = -50;
-constexpr uint32_t kDefaultAuthenticationType = 0x64666c74;  // 'dflt'
 
 // Text fields of the record hold whole values only: a host, user, password
 // or path that does not fit is refused rather than cut.
@@ -316,19 +314,6 @@ void MakeEditableDownloadAnEdit(TransferWindow* tw)
     }
 }
 
-// Looks the spec's server up in the keychain; empty when nothing is found.
-std::optional<std::string> KeychainPassword(const RemoteItemSpec& spec)
-{
-    const IProtocol* protocol = spec.GetProtocol();
-    if (protocol == nullptr || !protocol->HasCode()) return std::nullopt;
-    auto item = Utilities::FindInternetPassword(spec.GetHost(), spec.GetUser(), "", spec.GetPort(), protocol->Code(),
-                                                kDefaultAuthenticationType);
-    if (!item) return std::nullopt;
-    auto password = item->CopyPassword();
-    if (!password) return std::nullopt;
-    return *password;
-}
-
 int32_t ConnectForCommand(TransferWindow* tw, const RemoteItemSpec& spec, const std::string& password,
                           bool copyPassword, bool askFirst)
 {
@@ -408,7 +393,7 @@ int32_t run_command(int32_t command, TransferWindow* tw, const CodedFFnameList* 
         const bool notConnected = tw->ludra_state == NOT_CONNECTED;
         if (notConnected && !spec->GetUser().empty() && !spec->GetPassword() && tw->connection_type != 1 &&
             tw->connection_type != 2) {
-            if (auto found = KeychainPassword(*spec)) {
+            if (auto found = FindKeychainPassword(*spec)) {
                 password = *found;
             } else {
                 askFirst = tw->connection_type != 3;

@@ -1,9 +1,11 @@
 #include "engine/connect.h"
 
+#include "core/error.h"
 #include "core/error_alerts.h"
 #include "core/exception_logging.h"
 #include "core/localized_string.h"
 #include "core/transcript.h"
+#include "core/throw_with_backtrace.h"
 #include "core/transcript_text.h"
 #include "engine/command_done.h"
 #include "engine/command_steps.h"
@@ -18,11 +20,15 @@
 #include "model/protocol.h"
 #include "model/remote_item_spec.h"
 #include "model/security_options.h"
+#include "prefs/preferences_table.h"
 #include "protocol/ftp/ftp.h"
+#include "system/keychain.h"
+#include "transfer/format_codes.h"
 
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/make_shared.hpp>
 
+#include <cctype>
 #include <cstring>
 #include <map>
 #include <new>
@@ -156,6 +162,85 @@ int32_t create_protocol(TransferWindow* tw)
     if (!tw->protocol) return kMemFullErr;
     set_protocol_callbacks(tw);
     return 0;
+}
+
+std::optional<std::string> FindKeychainPassword(const RemoteItemSpec& spec)
+{
+    constexpr uint32_t kDefaultAuthenticationType = 0x64666c74;  // 'dflt'
+    const IProtocol* protocol = spec.GetProtocol();
+    if (protocol == nullptr || !protocol->HasCode()) return std::nullopt;
+    auto item = Utilities::FindInternetPassword(spec.GetHost(), spec.GetUser(), "", spec.GetPort(), protocol->Code(),
+                                                kDefaultAuthenticationType);
+    if (!item) return std::nullopt;
+    auto password = item->CopyPassword();
+    if (!password) return std::nullopt;
+    return *password;
+}
+
+std::string clean_host_name_tail(const std::string& host)
+{
+    size_t end = host.size();
+    while (end > 1) {
+        const unsigned char byte = static_cast<unsigned char>(host[end - 1]);
+        if (byte < 0x80 && (std::isalnum(byte) || std::ispunct(byte))) break;
+        --end;
+    }
+    return host.substr(0, end);
+}
+
+void do_connect_cont(TransferWindow* tw, const ItemAccessSpecConstOptionalPtr& item,
+                     const std::function<void(const ItemAccessSpecConstOptionalPtr&)>& on_connect,
+                     const std::function<void()>& on_cancel)
+{
+    if (!item || !item->GetRemoteItemSpec()) {
+        if (on_cancel) on_cancel();
+        return;
+    }
+    const RemoteItemSpec& spec = *item->GetRemoteItemSpec();
+    LegacyConnectionType type = LegacyConnectionType::plain;
+    uint8_t encrypt = 0;
+    SecurityOptionsToLegacy(spec.GetSecurityOptions(), type, encrypt);
+    const bool kerberosOrGSSAPI = type == LegacyConnectionType::gssapi || type == LegacyConnectionType::kerberosV4;
+
+    tw->upload_format = FormatCodeToCommand(DefaultBinaryUploadFormat.Get());
+    tw->download_mode_code = uint32_t(DefaultDownloadMode.Get());
+
+    const std::string host = clean_host_name_tail(spec.GetHost());
+    std::string password = spec.GetPassword().value_or("");
+    bool askFirst = false;
+    if (!spec.IsAnonymousFTP() && password.empty() && !kerberosOrGSSAPI) {
+        if (auto found = FindKeychainPassword(spec)) {
+            password = *found;
+        } else {
+            askFirst = true;
+        }
+    }
+    if (kerberosOrGSSAPI) password.clear();
+    if (host.size() >= sizeof tw->hostname || spec.GetUser().size() >= sizeof tw->username ||
+        password.size() >= sizeof tw->password || spec.GetPath().size() >= sizeof tw->initial_path) {
+        ThrowWithBacktrace(OSError(kParamErr));
+    }
+    std::memset(tw->password, 0, sizeof tw->password);
+    SetTextField(tw->hostname, host);
+    tw->port_number = spec.GetPort();
+    SetTextField(tw->username, spec.GetUser());
+    SetTextField(tw->password, password);
+    tw->sent_saved_password = false;
+    SetTextField(tw->initial_path, spec.GetPath());
+    uint64_t retries = 0;
+    item->GetSessionOptions().ToInteger(retries);
+    tw->connection_type = int32_t(uint8_t(type));
+    tw->encrypt_traffic = encrypt != 0;
+
+    if (const int32_t status = create_protocol(tw)) ThrowWithBacktrace(OSError(status));
+    tw->protocol->SetRetryCount(int32_t(retries));
+    if (askFirst && type != LegacyConnectionType::ssh) {
+        ask_login_password(tw, *spec.GetProtocol(), spec.GetHost(), spec.GetPort(), spec.GetUser(), std::string());
+        set_state(tw, CONNECTING_ASK_PASS_FIRST);
+    } else {
+        set_state(tw, CONNECTING);
+    }
+    if (on_connect) on_connect(item);
 }
 
 void empty_answer_slot(TransferWindow* tw)

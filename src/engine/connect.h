@@ -5,17 +5,35 @@
 #pragma once
 
 #include "core/domain_error.h"
+#include "model/item_access_spec.h"
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 struct TransferWindow;
 class IProtocol;
+class RemoteItemSpec;
 
 // A new engine for connection_type (SFTP for 3, FTP otherwise) with the
 // window's wake callbacks; 0, or -108 with no engine.
 int32_t create_protocol(TransferWindow* tw);
+
+// The connect sheet's continuation: fills the window's connection fields
+// from the address (a keychain password where one is needed), makes the
+// engine and starts connecting; no address: on_cancel. A host, user,
+// password or path too long for the record raises paramErr (-50).
+void do_connect_cont(TransferWindow* tw, const ItemAccessSpecConstOptionalPtr& item,
+                     const std::function<void(const ItemAccessSpecConstOptionalPtr&)>& on_connect,
+                     const std::function<void()>& on_cancel);
+// The keychain's password for the address's server (any path, the
+// default authentication type); empty when none can be read.
+std::optional<std::string> FindKeychainPassword(const RemoteItemSpec& spec);
+// The host name without trailing bytes that are neither ASCII letters,
+// digits nor punctuation; the first byte always stays.
+std::string clean_host_name_tail(const std::string& host);
 
 // The answer slot: the sheets' OK and Cancel.
 void store_answer(TransferWindow* tw, const std::string& text);

@@ -6,8 +6,10 @@
 #include "core/error_handler.h"
 #include "engine/transfer_window.h"
 #include "engine/window_states.h"
+#include "model/protocol.h"
 #include "support/engine/engine_window_test.h"
 
+#include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
 using namespace test_support;
@@ -154,6 +156,64 @@ TEST_F(ConnectTest, FailedLoginWithoutRetryReportsAndOffersToReconnect)
     Step();
     EXPECT_EQ(tw->ludra_state, WindowState::NOT_CONNECTED);
     EXPECT_FALSE(EngineCallsStartingWith("ErrorSheet 111").empty());
+}
+
+TEST(HostNameTail, LosesTrailingBytesThatAreNoLettersDigitsOrPunctuation)
+{
+    struct Case {
+        const char* host;
+        const char* cleaned;
+    };
+    const Case cases[] = {
+        {"ftp.example.com \t\n", "ftp.example.com"},
+        {"h", "h"},
+        {"   ", " "},
+        {"host.", "host."},
+        {"host\xc3\xa9", "host"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.host);
+        EXPECT_EQ(clean_host_name_tail(c.host), c.cleaned);
+    }
+}
+
+class ConnectSheetTest : public EngineWindowTest {
+protected:
+    ConnectSheetTest() : EngineWindowTest(false) {}
+    static ItemAccessSpecConstPtr Address(const std::string& host, const std::string& user,
+                                          std::optional<std::string> password, SecurityOptionsOptionalPtr options)
+    {
+        auto spec = boost::make_shared<RemoteItemSpec>(IProtocol::FTP, host, 21, user, password, "/pub", options);
+        return boost::make_shared<ItemAccessSpec>(spec, SessionOptions());
+    }
+};
+
+TEST_F(ConnectSheetTest, AnonymousConnectsWithoutAskingAndGSSAPIForgetsThePassword)
+{
+    bool connected = false;
+    do_connect_cont(tw, Address("127.0.0.1", "anonymous", std::nullopt, nullptr),
+                    [&](const ItemAccessSpecConstOptionalPtr&) { connected = true; }, nullptr);
+    EXPECT_TRUE(connected);
+    EXPECT_EQ(tw->ludra_state, WindowState::CONNECTING);
+    EXPECT_STREQ(tw->hostname, "127.0.0.1");
+    EXPECT_STREQ(tw->initial_path, "/pub");
+    EXPECT_FALSE(Called("AskPasswordSheet"));
+
+    auto gssapi = boost::make_shared<SecurityOptions>(SecurityOptions::auth_GSSAPI, SecurityOptions::prot_Private);
+    do_connect_cont(tw, Address("127.0.0.1", "joe", std::string("secret"), gssapi), nullptr, nullptr);
+    EXPECT_EQ(tw->connection_type, 1);
+    EXPECT_STREQ(tw->password, "");
+    EXPECT_FALSE(Called("AskPasswordSheet"));
+}
+
+TEST_F(ConnectSheetTest, NoAddressCancelsAndTooLongAHostIsRefusedWhole)
+{
+    bool cancelled = false;
+    do_connect_cont(tw, nullptr, nullptr, [&] { cancelled = true; });
+    EXPECT_TRUE(cancelled);
+    const auto longUser = Address("127.0.0.1", std::string(150, 'u'), std::string("pw"), nullptr);
+    EXPECT_THROW(do_connect_cont(tw, longUser, nullptr, nullptr), std::exception);
+    EXPECT_EQ(tw->ludra_state, WindowState::NOT_CONNECTED);
 }
 
 }  // namespace
