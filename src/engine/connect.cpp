@@ -166,11 +166,10 @@ int32_t create_protocol(TransferWindow* tw)
 
 std::optional<std::string> FindKeychainPassword(const RemoteItemSpec& spec)
 {
-    constexpr uint32_t kDefaultAuthenticationType = 0x64666c74;  // 'dflt'
     const IProtocol* protocol = spec.GetProtocol();
     if (protocol == nullptr || !protocol->HasCode()) return std::nullopt;
     auto item = Utilities::FindInternetPassword(spec.GetHost(), spec.GetUser(), "", spec.GetPort(), protocol->Code(),
-                                                kDefaultAuthenticationType);
+                                                Utilities::kSecAuthenticationTypeDefault);
     if (!item) return std::nullopt;
     auto password = item->CopyPassword();
     if (!password) return std::nullopt;
