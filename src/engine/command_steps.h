@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 struct TransferWindow;
 
@@ -18,8 +19,15 @@ inline constexpr uint32_t kSearchEventClass = 0x522A6368;  // 'R*ch'
 class CommandSteps {
 public:
     virtual ~CommandSteps() = default;
-    // Starts the waiting command cur_cmd; non-zero: it could not start.
-    virtual int32_t do_command_now(TransferWindow*) { return 0; }
+    // The starts of the upload, verbose-listing and resume commands and
+    // the file-type questions of the command starter (-4: not available).
+    virtual int32_t start_upload_command(TransferWindow*) { return -4; }
+    virtual int32_t start_verbose_list_command(TransferWindow*) { return -4; }
+    virtual int32_t start_resume_command(TransferWindow*) { return -4; }
+    // The name's type opens for editing (transfer action 3).
+    virtual bool name_opens_for_editing(TransferWindow*, const std::string&) { return false; }
+    // An audio, video or image file by its type.
+    virtual bool is_media_name(TransferWindow*, const std::string&) { return false; }
     // The connection error path of a connecting window.
     virtual void do_poll_connect_error(TransferWindow*, DomainError) {}
     // Reconnects to retry the failed step.

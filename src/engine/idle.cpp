@@ -5,6 +5,7 @@
 #include "core/services_notifications.h"
 #include "core/transcript.h"
 #include "engine/command_done.h"
+#include "engine/command_start.h"
 #include "engine/command_steps.h"
 #include "engine/dir_stack.h"
 #include "engine/disconnect.h"
@@ -30,7 +31,7 @@ uint32_t EarlierTick(uint32_t a, uint32_t b)
 
 void StartCommandNow(TransferWindow* tw)
 {
-    const int32_t status = GetCommandSteps().do_command_now(tw);
+    const int32_t status = do_command_now(tw);
     if (status != 0) command_done(tw, DomainError::FromOSStatus(status), nullptr, false, false);
 }
 

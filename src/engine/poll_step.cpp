@@ -6,6 +6,7 @@
 #include "core/user_action.h"
 #include "engine/current_window.h"
 #include "engine/engine_clock.h"
+#include "engine/connect.h"
 #include "engine/idle.h"
 #include "engine/stop.h"
 #include "engine/transfer_window.h"
@@ -84,6 +85,42 @@ void RunStep(TransferWindow* tw)
         break;
     case RETRY_CANCELING:
         step_retry_canceling(tw);
+        break;
+    case CONNECTING_ASK_SECURE_PASS:
+        step_connecting_ask_secure_pass(tw);
+        break;
+    case CONNECTING_ASK_PASS:
+        step_connecting_ask_account(tw);
+        break;
+    case CONNECTING_ASK_PASS_FIRST:
+        step_connecting_ask_pass_first(tw);
+        break;
+    case CONNECTING_ASK_SSL_CERT_ERROR:
+        step_connecting_ask_cert(tw);
+        break;
+    case CONNECTING_FAILED:
+        step_connecting_failed(tw);
+        break;
+    case CONNECTING:
+        step_connecting(tw);
+        break;
+    case CONNECTING_CONTINUED:
+        step_connecting_continued(tw);
+        break;
+    case GETTING_INFO:
+        step_getting_info(tw);
+        break;
+    case SENDING_ACCT_PW:
+    case SENDING_DIR_ACCT_PW:
+        step_sending_account(tw);
+        break;
+    case GET_CHGING_DIR_ASK_PASS:
+    case SENDING_DIR_ACCT_PW_ASK_PASS:
+        step_asking_folder_account(tw);
+        break;
+    case RGET_GETTING_WD_ASK_FOLDER:
+    case GET_NO_CHNG_DIR_ASK_FOLDER:
+        step_waiting_for_folder(tw);
         break;
     default:
         // The steps of commands, connecting and retries are added by their

@@ -13,6 +13,7 @@
 #include "core/domain_error.h"
 #include "core/error_handler.h"
 #include "core/services_text_window.h"
+#include "engine/queued_command.h"
 #include "model/coded_ffname.h"
 #include "protocol/gftp.h"
 
@@ -61,6 +62,10 @@ struct TransferWindowAnnex {
     std::deque<std::string> folder_history;  // front: the most recent folder
     TransferWindowContinuation success_continuation;
     TransferWindowContinuation failure_continuation;
+    std::shared_ptr<const ApplicationRef> application;  // the command's, to open or edit with
+    std::vector<std::filesystem::path> downloaded_files;   // in the order completed
+    std::deque<QueuedCommand> command_queue;             // appended at the back
+    std::optional<QueuedCommand> current_queued_command;  // the one most recently taken
 };
 
 struct DirStackEntry {

@@ -1,7 +1,12 @@
 #include "engine/window_glue.h"
 
 #include "core/exception_logging.h"
+#include "core/transcript.h"
+#include "model/remote_item_spec.h"
+#include "engine/command_queue.h"
 #include "engine/window_states.h"
+
+#include <cstring>
 
 bool TransferWindowGlue::IsDataChannelProtected(TransferWindow* tw)
 {
@@ -10,7 +15,8 @@ bool TransferWindowGlue::IsDataChannelProtected(TransferWindow* tw)
 
 bool TransferWindowGlue::IsTransferWindowBusy(TransferWindow* tw)
 {
-    return HasQueuedCommands(tw) || state_is_busy(tw->ludra_state);
+    const bool taken = tw->mAnnex && tw->mAnnex->current_queued_command.has_value();
+    return HasQueuedCommands(tw) || taken || state_is_busy(tw->ludra_state);
 }
 
 void TransferWindowGlue::CacheProtocolCapabilities(TransferWindow* tw)
@@ -21,4 +27,63 @@ void TransferWindowGlue::CacheProtocolCapabilities(TransferWindow* tw)
 void TransferWindowGlue::HandleWindowException(TransferWindow*)
 {
     LogCurrentException();
+}
+
+void TransferWindowGlue::RunNextQueuedCommand(TransferWindow* tw) { run_next_queued_command(tw); }
+void TransferWindowGlue::ClearQueuedCommands(TransferWindow* tw) { clear_queued_commands(tw); }
+bool TransferWindowGlue::HasQueuedCommands(TransferWindow* tw) { return has_queued_commands(tw); }
+
+void TransferWindowGlue::ReportCommandError(TransferWindow*, int32_t status, const std::string& text)
+{
+    tprintf("command error %d: %s\n", int(status), text.c_str());
+}
+
+bool TransferWindowGlue::PathsEqualExpanded(TransferWindow*, const std::string& a, const std::string& b)
+{
+    auto trimmed = [](std::string path) {
+        while (path.size() > 1 && path.back() == '/') path.pop_back();
+        return path;
+    };
+    return trimmed(a) == trimmed(b);
+}
+
+namespace {
+
+// The window serves the address: same host, port and user, and a
+// connection type of the same protocol and protection.
+bool ServesAddress(TransferWindow* tw, const RemoteItemSpec& spec, int32_t connection_type)
+{
+    return spec.GetHost() == tw->hostname && spec.GetPort() == tw->port_number && spec.GetUser() == tw->username &&
+           tw->connection_type == connection_type;
+}
+
+bool CanTakeCommandNow(TransferWindow* tw, const RemoteItemSpec& spec, int32_t connection_type, bool queue)
+{
+    if (!IsTransferWindowOpen(tw)) return false;
+    const bool waiting = tw->cur_cmd != 0 || GetTransferWindowGlue().HasQueuedCommands(tw);
+    if (tw->ludra_state == WindowState::NOT_CONNECTED) return queue || !waiting;
+    if (!ServesAddress(tw, spec, connection_type)) return false;
+    if (queue) return true;
+    return (tw->ludra_state == WindowState::IDLE || tw->ludra_state == WindowState::IDLE_DISC) && !waiting;
+}
+
+}  // namespace
+
+TransferWindow* TransferWindowGlue::FindOrOpenTransferWindow(const RemoteItemSpec& spec, int32_t connection_type,
+                                                             bool /*protection*/, TransferWindow* window,
+                                                             bool new_window, bool queue)
+{
+    if (!new_window) {
+        if (window != nullptr && CanTakeCommandNow(window, spec, connection_type, queue)) return window;
+        if (twinds != nullptr) {
+            for (int slot = 0; slot < kTransferWindowCount; ++slot) {
+                TransferWindow* other = &twinds[slot];
+                if (other != window && other->mAnnex &&
+                    CanTakeCommandNow(other, spec, connection_type, queue)) {
+                    return other;
+                }
+            }
+        }
+    }
+    return NewTransferWindow();
 }

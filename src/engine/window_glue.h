@@ -12,6 +12,7 @@
 #include "engine/transfer_window.h"
 #include "model/coded_ffname.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -19,6 +20,7 @@
 #include <vector>
 
 class IProtocol;
+class RemoteItemSpec;
 
 class TransferWindowGlue {
 public:
@@ -52,9 +54,60 @@ public:
     }
     // The window's command queue: starts the next queued command if there
     // is one; destroys every waiting entry.
-    virtual void RunNextQueuedCommand(TransferWindow*) {}
-    virtual void ClearQueuedCommands(TransferWindow*) {}
-    virtual bool HasQueuedCommands(TransferWindow*) { return false; }
+    virtual void RunNextQueuedCommand(TransferWindow* tw);
+    virtual void ClearQueuedCommands(TransferWindow* tw);
+    virtual bool HasQueuedCommands(TransferWindow* tw);
+
+    // Choosing the window for a command: the given one when it can take the
+    // command (now, or into its queue), else another open window on the
+    // same server that can, else a new window (none: no slot is free).
+    virtual TransferWindow* FindOrOpenTransferWindow(const RemoteItemSpec& spec, int32_t connection_type,
+                                                     bool protection, TransferWindow* window, bool new_window,
+                                                     bool queue);
+    virtual TransferWindow* NewTransferWindow() { return nullptr; }
+    // The connection type, protection, download mode and upload format.
+    virtual void CopyTransferSettings(TransferWindow* from, TransferWindow* to)
+    {
+        to->connection_type = from->connection_type;
+        to->encrypt_traffic = from->encrypt_traffic;
+        to->download_mode = from->download_mode;
+        to->download_mode_code = from->download_mode_code;
+        to->upload_format = from->upload_format;
+    }
+    // Shows the window without bringing the application to the front.
+    virtual void ShowTransferWindow(TransferWindow*) {}
+    // Whether two server paths name the same folder once expanded.
+    virtual bool PathsEqualExpanded(TransferWindow* tw, const std::string& a, const std::string& b);
+    // Whether two server paths are the same, as written.
+    virtual bool PathsEqual(TransferWindow*, const std::string& a, const std::string& b) { return a == b; }
+    // The sheet in which the user picks the folder for a download; its
+    // answer sets local_folder and moves the window on.
+    virtual void ChooseLocalFolderSheet(TransferWindow*, const std::string& /*prompt*/, const std::string& /*button*/)
+    {
+    }
+    // Suspends the Apple event being handled; its suspension id, 0 for none.
+    virtual uint64_t SuspendCurrentAppleEvent(TransferWindow*) { return 0; }
+    // The password sheet. Its OK calls store_answer with the typed text,
+    // its Cancel cancel_answer (engine/connect.h). `url` names the server
+    // (empty: the window's own); `encrypted` says whether the password is
+    // protected on its way; `keychainOffer` shows the offer to save it.
+    virtual void AskPasswordSheet(TransferWindow*, const std::string& /*url*/, const std::string& /*prompt*/,
+                                  const std::string& /*initial*/, bool /*encrypted*/, bool /*keychainOffer*/)
+    {
+    }
+    // The certificate question: OK calls accept_certificate with the leaf,
+    // Cancel reject_certificate (engine/connect.h).
+    virtual void ShowCertificateTrustSheet(TransferWindow*, DomainError /*error*/,
+                                           const std::vector<std::string>& /*chain*/)
+    {
+    }
+    // Reports a command's error on the window (a transcript line by default).
+    virtual void ReportCommandError(TransferWindow* tw, int32_t status, const std::string& text);
+    // The transfer-status serial reserved for a queued command, and the
+    // switch of the window's entry to it when the command starts.
+    virtual int32_t TransferStatusPreallocateQueuedOperation(TransferWindow*) { return 0; }
+    virtual void TransferStatusBeginQueuedOperation(TransferWindow*, int32_t /*serial*/) {}
+    virtual void TransferStatusBeginBatch(TransferWindow*) {}
     // Ends the sheet attached to the window.
     virtual void EndTransferWindowSheet(TransferWindow*) {}
     virtual void CloseTransferWindow(TransferWindow*) {}
@@ -133,6 +186,46 @@ inline void ForgetCachedFileList(const std::string& host, const std::string& use
 }
 inline void RunNextQueuedCommand(TransferWindow* tw) { GetTransferWindowGlue().RunNextQueuedCommand(tw); }
 inline void ClearQueuedCommands(TransferWindow* tw) { GetTransferWindowGlue().ClearQueuedCommands(tw); }
+inline TransferWindow* FindOrOpenTransferWindow(const RemoteItemSpec& spec, int32_t connection_type, bool protection,
+                                                TransferWindow* window, bool new_window, bool queue)
+{
+    return GetTransferWindowGlue().FindOrOpenTransferWindow(spec, connection_type, protection, window, new_window,
+                                                            queue);
+}
+inline void CopyTransferSettings(TransferWindow* from, TransferWindow* to)
+{
+    GetTransferWindowGlue().CopyTransferSettings(from, to);
+}
+inline void ShowTransferWindow(TransferWindow* tw) { GetTransferWindowGlue().ShowTransferWindow(tw); }
+inline bool PathsEqualExpanded(TransferWindow* tw, const std::string& a, const std::string& b)
+{
+    return GetTransferWindowGlue().PathsEqualExpanded(tw, a, b);
+}
+inline bool PathsEqual(TransferWindow* tw, const std::string& a, const std::string& b)
+{
+    return GetTransferWindowGlue().PathsEqual(tw, a, b);
+}
+inline void ChooseLocalFolderSheet(TransferWindow* tw, const std::string& prompt, const std::string& button)
+{
+    GetTransferWindowGlue().ChooseLocalFolderSheet(tw, prompt, button);
+}
+inline uint64_t SuspendCurrentAppleEvent(TransferWindow* tw)
+{
+    return GetTransferWindowGlue().SuspendCurrentAppleEvent(tw);
+}
+inline void AskPasswordSheet(TransferWindow* tw, const std::string& url, const std::string& prompt,
+                             const std::string& initial, bool encrypted, bool keychainOffer)
+{
+    GetTransferWindowGlue().AskPasswordSheet(tw, url, prompt, initial, encrypted, keychainOffer);
+}
+inline void ShowCertificateTrustSheet(TransferWindow* tw, DomainError error, const std::vector<std::string>& chain)
+{
+    GetTransferWindowGlue().ShowCertificateTrustSheet(tw, error, chain);
+}
+inline void ReportCommandError(TransferWindow* tw, int32_t status, const std::string& text)
+{
+    GetTransferWindowGlue().ReportCommandError(tw, status, text);
+}
 inline void EndTransferWindowSheet(TransferWindow* tw) { GetTransferWindowGlue().EndTransferWindowSheet(tw); }
 inline void CloseTransferWindow(TransferWindow* tw) { GetTransferWindowGlue().CloseTransferWindow(tw); }
 inline void EnsureSelectionSummary(TransferWindow* tw) { GetTransferWindowGlue().EnsureSelectionSummary(tw); }
@@ -157,4 +250,13 @@ inline void EndTransfer(TransferStatusEntry* entry, DomainError result)
     GetTransferWindowGlue().TransferStatusEndTransfer(entry, result);
 }
 inline void Reset(TransferStatusEntry* entry) { GetTransferWindowGlue().TransferStatusReset(entry); }
+inline int32_t PreallocateQueuedOperation(TransferWindow* tw)
+{
+    return GetTransferWindowGlue().TransferStatusPreallocateQueuedOperation(tw);
+}
+inline void BeginBatch(TransferWindow* tw) { GetTransferWindowGlue().TransferStatusBeginBatch(tw); }
+inline void BeginQueuedOperation(TransferWindow* tw, int32_t serial)
+{
+    GetTransferWindowGlue().TransferStatusBeginQueuedOperation(tw, serial);
+}
 }  // namespace TransferStatusUI

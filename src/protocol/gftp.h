@@ -57,6 +57,10 @@ public:
 
     virtual pid_t ftp_child_pid() = 0;
     void SetRetryCount(int32_t count) { mRetriesLeft = count; }
+    // The certificate (DER) the user accepted for this server: trusted on
+    // its own though validation fails for it. Empty: none.
+    void SetPinnedCertificate(std::string der) { mPinnedCertificate = std::move(der); }
+    const std::string& PinnedCertificate() const { return mPinnedCertificate; }
 
     // ---- Connecting ----
     virtual DomainError ftp_prepare(const char* host, uint8_t authCode, uint32_t windowID,
@@ -169,5 +173,6 @@ protected:
     uint32_t mDataAddress = 0;
     uint16_t mDataPort = 0;
     int32_t mRetriesLeft = 0;
+    std::string mPinnedCertificate;
     uint32_t mRetryTick = 0;
 };

@@ -41,6 +41,7 @@ public:
     uint16_t RemotePort() { return mTransport->RemotePort(); }
     DomainError Disconnect() { return mTransport->Disconnect(); }
     virtual DomainError EnableSSL() { return mTransport->EnableSSL(); }
+    void SetPinnedCertificate(const std::string& der) { mTransport->SetPinnedCertificate(der); }
     bool CanWrite() { return mTransport->CanWrite(); }
 
     // These empty the line buffer first.

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string>
 
 class CStream;
 using CStreamCallback = void (*)(CStream* stream, void* context);
@@ -42,6 +43,9 @@ public:
     virtual DomainError Resolve(const char* hostname, uint32_t* address);
     virtual DomainError CanonicalName(uint32_t address, std::string* name);
     virtual DomainError EnableSSL();
+    // The certificate (DER) trusted for this connection's server although
+    // its validation fails; empty: none.
+    virtual void SetPinnedCertificate(const std::string& /*der*/) {}
     // Copies up to *count received bytes and sets *count to what was copied;
     // 0 without error means nothing is buffered now.
     virtual DomainError Read(void* destination, int64_t* count);

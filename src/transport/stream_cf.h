@@ -49,6 +49,7 @@ public:
     DomainError Release() override;
     void Dispose() override;
     DomainError EnableSSL() override;
+    void SetPinnedCertificate(const std::string& der) override { mPinnedCertificate = der; }
 
     DomainError Resolve(const char* hostname, uint32_t* address) override;
     DomainError CanonicalName(uint32_t address, std::string* name) override;
@@ -124,6 +125,7 @@ private:
     int64_t mBufferSize = 0;
     bool mUseSSL = false;
     bool mValidateCerts = false;
+    std::string mPinnedCertificate;
     std::string mHostnameToValidate;
     bool mReadOnly = false;
     bool mWriteOnly = false;

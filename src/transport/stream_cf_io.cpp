@@ -221,6 +221,7 @@ DomainError CStreamCF::EnableSSL()
     const std::string& name = mHostnameToValidate.empty() ? mHostname : mHostnameToValidate;
     settings.validateCertificates = mValidateCerts;
     if (mValidateCerts) settings.peerName = name;
+    if (mValidateCerts) settings.pinnedCertificate = mPinnedCertificate;
     settings.serverName = name;
     settings.resume = mSSLPeerID;
     if (!mWriteStream->SetProperty(settings, [this] { EnableSSLContinuation(); })) return kStreamParameterError;

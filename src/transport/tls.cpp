@@ -9,6 +9,9 @@
 
 #include <arpa/inet.h>
 
+#include <cstring>
+#include <string>
+
 namespace transport {
 
 namespace {
@@ -78,6 +81,42 @@ void TLSSession::Store(SSL_SESSION* session)
     mSession = session;
 }
 
+namespace {
+
+void FreePinnedCertificate(void*, void* pointer, CRYPTO_EX_DATA*, int, long, void*)
+{
+    delete static_cast<std::string*>(pointer);
+}
+
+int PinnedCertificateIndex()
+{
+    static const int index = SSL_get_ex_new_index(0, nullptr, nullptr, nullptr, FreePinnedCertificate);
+    return index;
+}
+
+// Trusts a failing chain only when its leaf is the pinned certificate.
+int VerifyWithPinnedCertificate(int preverified, X509_STORE_CTX* context)
+{
+    if (preverified == 1) return 1;
+    auto* connection =
+        static_cast<SSL*>(X509_STORE_CTX_get_ex_data(context, SSL_get_ex_data_X509_STORE_CTX_idx()));
+    const auto* pinned = connection != nullptr
+                             ? static_cast<const std::string*>(SSL_get_ex_data(connection, PinnedCertificateIndex()))
+                             : nullptr;
+    X509* leaf = X509_STORE_CTX_get0_cert(context);
+    if (pinned == nullptr || leaf == nullptr) return 0;
+    unsigned char* der = nullptr;
+    const int length = i2d_X509(leaf, &der);
+    const bool same = length > 0 && size_t(length) == pinned->size() &&
+                      std::memcmp(der, pinned->data(), pinned->size()) == 0;
+    OPENSSL_free(der);
+    if (!same) return 0;
+    X509_STORE_CTX_set_error(context, X509_V_OK);
+    return 1;
+}
+
+}  // namespace
+
 SSL* NewTLSConnection(int socket, const TLSSettings& settings, TLSSession* sessions)
 {
     SSL_CTX* context = ClientContext();
@@ -96,7 +135,13 @@ SSL* NewTLSConnection(int socket, const TLSSettings& settings, TLSSession* sessi
     // who asked for it gets it.
     if (settings.versions.minimum < TLS1_2_VERSION) SSL_set_security_level(connection, 0);
     if (settings.validateCertificates) {
-        SSL_set_verify(connection, SSL_VERIFY_PEER, nullptr);
+        if (settings.pinnedCertificate.empty()) {
+            SSL_set_verify(connection, SSL_VERIFY_PEER, nullptr);
+        } else {
+            ok = ok && SSL_set_ex_data(connection, PinnedCertificateIndex(),
+                                       new std::string(settings.pinnedCertificate)) == 1;
+            SSL_set_verify(connection, SSL_VERIFY_PEER, VerifyWithPinnedCertificate);
+        }
         if (!settings.peerName.empty()) {
             X509_VERIFY_PARAM* parameters = SSL_get0_param(connection);
             X509_VERIFY_PARAM_set_hostflags(parameters, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);

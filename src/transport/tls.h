@@ -68,6 +68,10 @@ struct TLSSettings {
     std::string serverName;
     // The session to resume, when there is one.
     SSLPeerID resume;
+    // DER bytes of a certificate the user accepted for this server: while
+    // validating, a leaf with exactly these bytes is trusted though its
+    // chain or name would fail; any other certificate is checked as usual.
+    std::string pinnedCertificate;
 };
 
 // A client connection on a connected non-blocking socket, set up from the

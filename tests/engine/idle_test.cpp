@@ -175,11 +175,10 @@ TEST_F(IdleTest, GoIdleNotifiesOnlyInTheBackground)
 
 TEST_F(IdleTest, GoIdleStartsTheWaitingCommandAndReportsOneThatCannotStart)
 {
-    tw->cur_cmd = 9;
-    fakes.steps->commandStatus = -50;
+    tw->cur_cmd = 22;  // no such command: it cannot start
     ScopedErrorHandler windowErrors(tw->error_handler);  // as during a step
     go_idle(tw, false);
-    EXPECT_EQ(EngineCallsStartingWith("do_command_now").size(), 1u);
+    EXPECT_EQ(tw->last_cmd, 22u);
     EXPECT_EQ(EngineCallsStartingWith("ErrorSheet"), std::vector<std::string>{"ErrorSheet -50 "});
     EXPECT_EQ(tw->cur_cmd, 0u);
 }

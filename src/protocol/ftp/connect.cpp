@@ -151,6 +151,7 @@ FTP::Step FTP::open_connect(const char* host, uint16_t port)
     tprintf("Connecting to %s port %u %s(%s) (%s)\n", connectHost.c_str(), connectPort,
             implicitTLS ? "with TLS/SSL " : "", GetFirewallStateDescription(), currentTimeISO8601C());
 
+    mControl->SetPinnedCertificate(PinnedCertificate());
     const DomainError result = mControl->Connect(connectHost.c_str(), connectPort, 0, true, kControlBufferSize,
                                                  implicitTLS, mValidateCertificates, mHostName, false, false);
     if (result) return Fail(result);

@@ -104,11 +104,30 @@ void RecordingGlue::ForgetCachedFileList(const std::string&, const std::string&,
 }
 void RecordingGlue::RunNextQueuedCommand(TransferWindow* tw)
 {
-    if (onRunNextQueuedCommand) onRunNextQueuedCommand(tw);
+    if (onRunNextQueuedCommand) {
+        onRunNextQueuedCommand(tw);
+    } else {
+        TransferWindowGlue::RunNextQueuedCommand(tw);
+    }
 }
-void RecordingGlue::ClearQueuedCommands(TransferWindow*)
+void RecordingGlue::ClearQueuedCommands(TransferWindow* tw)
 {
     Record("ClearQueuedCommands");
+    TransferWindowGlue::ClearQueuedCommands(tw);
+}
+void RecordingGlue::AskPasswordSheet(TransferWindow*, const std::string& url, const std::string&,
+                                     const std::string& initial, bool encrypted, bool keychainOffer)
+{
+    Record("AskPasswordSheet " + url + " [" + initial + "]" + (encrypted ? " encrypted" : "") +
+           (keychainOffer ? " keychain" : ""));
+}
+void RecordingGlue::ShowCertificateTrustSheet(TransferWindow*, DomainError error, const std::vector<std::string>&)
+{
+    Record("ShowCertificateTrustSheet " + Code(error));
+}
+void RecordingGlue::ReportCommandError(TransferWindow*, int32_t status, const std::string&)
+{
+    Record("ReportCommandError " + std::to_string(status));
 }
 void RecordingGlue::EndTransferWindowSheet(TransferWindow*)
 {
@@ -174,11 +193,6 @@ int16_t RecordingTransferData::begin_upload(const BeginUploadArgs& args)
     return 0;
 }
 
-int32_t RecordingCommandSteps::do_command_now(TransferWindow*)
-{
-    Record("do_command_now");
-    return commandStatus;
-}
 void RecordingCommandSteps::do_poll_connect_error(TransferWindow*, DomainError error)
 {
     Record("do_poll_connect_error " + Code(error));

@@ -59,7 +59,16 @@ public:
     void ForgetCachedFileList(const std::string&, const std::string&, const std::string& path) override;
     void RunNextQueuedCommand(TransferWindow* tw) override;
     void ClearQueuedCommands(TransferWindow*) override;
-    bool HasQueuedCommands(TransferWindow*) override { return queuedCommands; }
+    // The engine's own queue runs beneath the recording unless a test
+    // scripts the answers.
+    bool HasQueuedCommands(TransferWindow* tw) override
+    {
+        return queuedCommands || TransferWindowGlue::HasQueuedCommands(tw);
+    }
+    void AskPasswordSheet(TransferWindow*, const std::string& url, const std::string&, const std::string& initial,
+                          bool encrypted, bool keychainOffer) override;
+    void ShowCertificateTrustSheet(TransferWindow*, DomainError error, const std::vector<std::string>&) override;
+    void ReportCommandError(TransferWindow*, int32_t status, const std::string&) override;
     void EndTransferWindowSheet(TransferWindow*) override;
     void CloseTransferWindow(TransferWindow*) override;
     void HandleWindowException(TransferWindow*) override;
@@ -92,7 +101,6 @@ public:
 
 class RecordingCommandSteps : public CommandSteps {
 public:
-    int32_t do_command_now(TransferWindow*) override;
     void do_poll_connect_error(TransferWindow*, DomainError error) override;
     void schedule_reconnect(TransferWindow*) override;
     void resume_apple_event(TransferWindow*, DomainError error) override;
@@ -100,7 +108,6 @@ public:
     void end_recursive_operation(TransferWindow*, DomainError error) override;
     void new_connection_window(TransferWindow*, DomainError error) override;
     uint32_t eventClass = 0;
-    int32_t commandStatus = 0;
 };
 
 class RecordingIdleInhibitor : public platform::IdleInhibitor {
@@ -167,7 +174,7 @@ public:
     DomainError ftp_pbsz(uint32_t) override { return Answer("ftp_pbsz"); }
     DomainError ftp_prot(bool, bool) override { return Answer("ftp_prot"); }
     uint32_t ftp_protection_buffer_size() override { return 0; }
-    std::optional<std::vector<std::string>> ftp_peer_certificate() override { return {}; }
+    std::optional<std::vector<std::string>> ftp_peer_certificate() override { return peerCertificate; }
     void ftp_reset_data_connection_logic() override { RecordCall("ftp_reset_data_connection_logic"); }
 
     // Standing answers and queued answers per operation ("ftp_tickle", ...).
@@ -175,6 +182,7 @@ public:
     std::map<std::string, std::deque<DomainError>> queued;
     bool connected = true;
     bool connectionLost = false;
+    std::optional<std::vector<std::string>> peerCertificate;
     std::string serverMessage;
     // The window id the engine's callbacks carry (0 once detached).
     uint32_t CallbackContext() const { return mWindowID; }

@@ -1,0 +1,40 @@
+// The one entry of every command: works out the address the command
+// concerns, chooses the window that carries it out (the given one, another
+// window on the same server, or a new one) and starts it there or puts it
+// into that window's queue.
+#pragma once
+
+#include "model/coded_ffname.h"
+#include "model/item_access_spec.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+struct TransferWindow;
+class ApplicationRef;
+
+struct CommandRequest {
+    int32_t command = 0;
+    TransferWindow* window = nullptr;  // the window the request came from
+    ItemAccessSpecConstOptionalPtr item;
+    const CodedFFnameList* names = nullptr;
+    const std::vector<std::filesystem::path>* files = nullptr;
+    uint64_t flags = 0;
+    std::shared_ptr<const ApplicationRef> application;
+    bool from_event = false;  // an Apple event waits for the command's end
+    TransferWindow** chosen_window = nullptr;
+    bool new_window = false;
+    bool queue = false;
+    std::function<void(TransferWindow*)> before_run;
+    std::function<void(TransferWindow*)> success;
+    std::function<void(TransferWindow*)> failure;
+};
+
+// 0, or the status that stopped the dispatch or the start; never throws.
+int32_t do_command(const CommandRequest& request);
+
+// False for the server types that name folders without a trailing "/".
+bool server_type_uses_folder_slash(int16_t server_type);

@@ -1,0 +1,155 @@
+// A transfer window connecting and logging in to vsftpd on loopback through
+// the real FTP engine: the account's login, anonymous, a wrong password, and
+// explicit TLS with a self-signed certificate that the user accepts once.
+#include "engine/commands.h"
+#include "engine/connect.h"
+#include "engine/do_command.h"
+#include "engine/engine_clock.h"
+#include "engine/poll_step.h"
+#include "engine/transfer_window.h"
+#include "engine/window_states.h"
+#include "model/protocol.h"
+#include "peers/scripted_ftp_server.h"
+#include "peers/vsftpd_server.h"
+#include "platform/run_loop.h"
+#include "support/engine/engine_window_test.h"
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+
+using namespace test_support;
+using test_peers::FtpSecurity;
+using test_peers::VsftpdServer;
+
+namespace {
+
+class LoginWindowTest : public EngineWindowTest {
+protected:
+    LoginWindowTest() : EngineWindowTest(false) {}
+    void SetUp() override
+    {
+        EngineWindowTest::SetUp();
+        InstallEngineClock(nullptr);  // real ticks: the engine's timers run
+    }
+
+    int32_t Connect(const VsftpdServer& server, const std::string& user, std::optional<std::string> password)
+    {
+        return Connect(server.port(), server.usesTls(), user, password);
+    }
+    int32_t Connect(uint16_t port, bool tls, const std::string& user, std::optional<std::string> password)
+    {
+        auto options = tls ? boost::make_shared<SecurityOptions>(SecurityOptions::auth_TLS,
+                                                                 SecurityOptions::prot_Private)
+                           : nullptr;
+        auto spec = boost::make_shared<RemoteItemSpec>(tls ? IProtocol::FTPS : IProtocol::FTP, "127.0.0.1",
+                                                       port, user, password, "", options);
+        CommandRequest request;
+        request.command = cmd_Refresh;
+        request.window = tw;
+        request.item = boost::make_shared<ItemAccessSpec>(spec, SessionOptions());
+        const int32_t status = do_command(request);
+        poll_soon(tw);
+        return status;
+    }
+
+    // Runs the main loop until the window reaches one of the states.
+    bool RunUntilState(std::initializer_list<int16_t> states)
+    {
+        return platform::RunLoop::Main().runUntil(
+            [&] {
+                for (int16_t state : states)
+                    if (tw->ludra_state == state) return true;
+                return false;
+            },
+            std::chrono::seconds(20));
+    }
+};
+
+TEST_F(LoginWindowTest, AccountAndAnonymousLoginsReachTheirFirstFolder)
+{
+    VsftpdServer server({.anonymous = true, .localUser = true});
+    ASSERT_TRUE(server.start());
+    for (bool anonymous : {false, true}) {
+        SCOPED_TRACE(anonymous);
+        set_state(tw, WindowState::NOT_CONNECTED);
+        const std::string user = anonymous ? "anonymous" : server.account().name;
+        ASSERT_EQ(Connect(server, user, anonymous ? "guest@" : server.account().password), 0);
+        ASSERT_TRUE(RunUntilState({WindowState::GETTING_WD, WindowState::NOT_CONNECTED})) << tw->ludra_state;
+        EXPECT_EQ(tw->ludra_state, WindowState::GETTING_WD);
+        EXPECT_TRUE(tw->info_valid);
+        EXPECT_EQ(tw->home_dir[0], '/');
+        tw->protocol.reset();
+    }
+}
+
+TEST_F(LoginWindowTest, WrongPasswordIsReportedAndOffersToReconnect)
+{
+    VsftpdServer server({.anonymous = false, .localUser = true});
+    ASSERT_TRUE(server.start());
+    ASSERT_EQ(Connect(server, server.account().name, std::string("not the password")), 0);
+    ASSERT_TRUE(RunUntilState({WindowState::GETTING_WD, WindowState::NOT_CONNECTED}));
+    EXPECT_EQ(tw->ludra_state, WindowState::NOT_CONNECTED);
+    const auto sheets = EngineCallsStartingWith("ErrorSheet");
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_NE(sheets[0].find("reconnect"), std::string::npos) << sheets[0];
+}
+
+TEST_F(LoginWindowTest, AcceptedCertificateIsPinnedForItsServerOnly)
+{
+    VsftpdServer server({.anonymous = false, .localUser = true, .security = FtpSecurity::explicitTls});
+    ASSERT_TRUE(server.start());
+    ASSERT_EQ(Connect(server, server.account().name, server.account().password), 0);
+    ASSERT_TRUE(RunUntilState({WindowState::CONNECTING_ASK_SSL_CERT_ERROR, WindowState::GETTING_WD,
+                               WindowState::NOT_CONNECTED}));
+    ASSERT_EQ(tw->ludra_state, WindowState::CONNECTING_ASK_SSL_CERT_ERROR);
+    EXPECT_TRUE(Called("ShowCertificateTrustSheet"));
+
+    accept_certificate(tw, server.certificate().der());
+    ASSERT_TRUE(RunUntilState({WindowState::GETTING_WD, WindowState::NOT_CONNECTED}));
+    EXPECT_EQ(tw->ludra_state, WindowState::GETTING_WD);
+    EXPECT_TRUE(tw->validate_certificates);  // validation stays on
+
+    // Reconnecting to the same server: no question.
+    EngineCalls().clear();
+    tw->protocol.reset();
+    set_state(tw, WindowState::NOT_CONNECTED);
+    ASSERT_EQ(Connect(server, server.account().name, server.account().password), 0);
+    ASSERT_TRUE(RunUntilState({WindowState::GETTING_WD, WindowState::NOT_CONNECTED}));
+    EXPECT_EQ(tw->ludra_state, WindowState::GETTING_WD);
+    EXPECT_FALSE(Called("ShowCertificateTrustSheet"));
+
+    // A server on the same host with another certificate: asked again.
+    VsftpdServer other({.anonymous = false, .localUser = true, .security = FtpSecurity::explicitTls});
+    ASSERT_TRUE(other.start());
+    ASSERT_NE(other.certificate().der(), server.certificate().der());
+    tw->protocol.reset();
+    set_state(tw, WindowState::NOT_CONNECTED);
+    ASSERT_EQ(Connect(other, other.account().name, other.account().password), 0);
+    ASSERT_TRUE(RunUntilState({WindowState::CONNECTING_ASK_SSL_CERT_ERROR, WindowState::GETTING_WD,
+                               WindowState::NOT_CONNECTED}));
+    EXPECT_EQ(tw->ludra_state, WindowState::CONNECTING_ASK_SSL_CERT_ERROR);
+}
+
+TEST_F(LoginWindowTest, ServerThatAsksForAnAccountGetsTheTypedOne)
+{
+    test_peers::ScriptedFtpServer server;
+    server.setAccount("joe", "secret");
+    server.setReply("PASS", {"332 Need account for login."});
+    server.setReply("ACCT", {"230 Logged in."});
+    ASSERT_TRUE(server.start());
+    ASSERT_EQ(Connect(server.port(), false, "joe", std::string("secret")), 0);
+    ASSERT_TRUE(RunUntilState({WindowState::CONNECTING_ASK_PASS, WindowState::NOT_CONNECTED}));
+    ASSERT_EQ(tw->ludra_state, WindowState::CONNECTING_ASK_PASS);
+    EXPECT_TRUE(Called("AskPasswordSheet"));
+    store_answer(tw, "project-7");
+    ASSERT_TRUE(RunUntilState({WindowState::GETTING_INFO, WindowState::GETTING_WD, WindowState::NOT_CONNECTED}));
+    EXPECT_NE(tw->ludra_state, WindowState::NOT_CONNECTED);
+    const auto commands = server.commands();
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "ACCT <hidden>"), commands.end())
+        << ::testing::PrintToString(commands);
+}
+
+}  // namespace
