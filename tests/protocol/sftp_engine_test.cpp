@@ -1,3 +1,4 @@
+#include "gateway_settings.h"
 #include "sftp_session.h"
 
 #include "peers/dante_server.h"
@@ -246,14 +247,7 @@ protected:
         ASSERT_TRUE(server.start());
         test_support::WriteFile(server.userRoot() / "listed.txt", "x");
     }
-    void TearDown() override
-    {
-        UseSocksGateway.Set(false);
-        SocksGateway.Set("");
-        SocksGatewayPort.Set(0);
-        ProxyUsername.Set("");
-        ProxyPassword.Set("");
-    }
+    void TearDown() override { protocol_test::ResetGatewaySettings(); }
     void UseGateway(const test_peers::DanteServer& gateway, uint16_t version, const std::string& user,
                     const std::string& password)
     {
