@@ -281,4 +281,19 @@ fs::path ResourceFolderBesideExecutable(const fs::path& executable)
     return installed;
 }
 
+std::optional<fs::path> HelperExecutablePath(const std::string& name)
+{
+    std::vector<fs::path> folders;
+    if (const char* configured = getenv("LUDRA_HELPER_DIR"); configured && *configured)
+        folders.emplace_back(configured);
+    const fs::path folder = ExecutablePath().parent_path();
+    folders.push_back(folder);
+    folders.push_back((folder / ".." / "libexec" / "ludra").lexically_normal());
+    std::error_code ec;
+    for (const fs::path& candidate : folders)
+        if (fs::is_regular_file(candidate / name, ec))
+            return candidate / name;
+    return std::nullopt;
+}
+
 }  // namespace platform

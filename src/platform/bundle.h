@@ -73,4 +73,10 @@ std::filesystem::path ExecutablePath();
 // (the first when neither does).
 std::filesystem::path ResourceFolderBesideExecutable(const std::filesystem::path& executable);
 
+// The path of the helper program `name` that runs on the application's
+// behalf: in $LUDRA_HELPER_DIR when set, else beside the executable (a build
+// tree), else in ../libexec/ludra from the executable's folder (installed);
+// nothing when it is in none of them.
+std::optional<std::filesystem::path> HelperExecutablePath(const std::string& name);
+
 }  // namespace platform

@@ -3,6 +3,7 @@
 // "PROT P", and with implicit TLS; through dante as a SOCKS 4 and SOCKS 5
 // gateway. No password ever reaches the transcript.
 #include "ftp_engine_driver.h"
+#include "gateway_settings.h"
 #include "port_relay.h"
 
 #include "core/services_text_window.h"
@@ -38,14 +39,7 @@ protected:
         transcript = GetTranscriptWindow();
         test_support::ClearTextWindow(transcript);
     }
-    void TearDown() override
-    {
-        UseSocksGateway.Set(false);
-        SocksGateway.Set("");
-        SocksGatewayPort.Set(0);
-        ProxyUsername.Set("");
-        ProxyPassword.Set("");
-    }
+    void TearDown() override { protocol_test::ResetGatewaySettings(); }
 
     std::string TranscriptText() const { return test_support::TextWindowState(transcript)->text; }
 

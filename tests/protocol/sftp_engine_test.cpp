@@ -1,7 +1,11 @@
+#include "gateway_settings.h"
 #include "sftp_session.h"
 
+#include "peers/dante_server.h"
 #include "peers/sshd_server.h"
+#include "prefs/preferences_table.h"
 #include "protocol/sftp/ssh_command.h"
+#include "support/memory_proxy_keychain.h"
 #include "support/test_home.h"
 
 #include <gtest/gtest.h>
@@ -230,6 +234,96 @@ TEST(SFTPConnection, SSHRefusalBecomesTheServerMessage)
     EXPECT_EQ(result, SFTP_CONNECTION_LOST_ERR);
     EXPECT_NE(session.engine.ftp_server_message().find("refused"), std::string::npos)
         << session.engine.ftp_server_message();
+}
+
+// ssh run by the engine itself, with the connector as its proxy command.
+class SFTPThroughSOCKS : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The test program is not beside the connector: name the build's helper folder.
+        setenv("LUDRA_HELPER_DIR", LUDRA_HELPER_TEST_DIR, 0);
+        test_support::MemoryProxyKeychain::Install();
+        ASSERT_TRUE(server.start());
+        test_support::WriteFile(server.userRoot() / "listed.txt", "x");
+    }
+    void TearDown() override { protocol_test::ResetGatewaySettings(); }
+    void UseGateway(const test_peers::DanteServer& gateway, uint16_t version, const std::string& user,
+                    const std::string& password)
+    {
+        UseSocksGateway.Set(true);
+        SocksGateway.Set(gateway.host());
+        SocksGatewayPort.Set(gateway.port());
+        SocksVersion.Set(version);
+        ProxyUsername.Set(user);
+        ProxyPassword.Set(password);
+    }
+    DomainError Open(SFTPSession& session)
+    {
+        session.engine.SetSSHOptions(server.clientOptions());
+        session.engine.SetRetryCount(0);
+        char password[100] = {};
+        return session.Run([&] {
+            return session.engine.ftp_open(server.host(), server.port(), server.login().c_str(), password, 3, false,
+                                           false);
+        });
+    }
+
+    test_peers::SshdServer server{test_peers::SshdOptions{.currentUser = true}};
+};
+
+TEST_F(SFTPThroughSOCKS, ListsAFolder)
+{
+    struct Case {
+        const char* name;
+        uint16_t version;
+        bool withPassword;
+    };
+    const Case cases[] = {{"SOCKS 5", 0x500, false}, {"SOCKS 5 with a password", 0x500, true}, {"SOCKS 4", 0x400, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_peers::DanteServer gateway(test_peers::DanteOptions{c.withPassword});
+        ASSERT_TRUE(gateway.start());
+        UseGateway(gateway, c.version, c.withPassword ? gateway.account().name : "",
+                   c.withPassword ? gateway.account().password : "");
+        SFTPSession session;
+        ASSERT_EQ(Open(session), DomainError()) << session.engine.ftp_server_message();
+        EXPECT_TRUE(session.engine.ViaSOCKSGateway());
+        std::vector<CodedFFname> entries;
+        ASSERT_FALSE(session.Run([&] { return session.engine.ListEntries(&entries); }));
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_STREQ(entries[0].name, "listed.txt");
+        EXPECT_FALSE(session.Run([&] { return session.engine.ftp_quit(); }));
+    }
+}
+
+TEST_F(SFTPThroughSOCKS, WrongGatewayPasswordIsACleanError)
+{
+    test_peers::DanteServer gateway(test_peers::DanteOptions{true});
+    ASSERT_TRUE(gateway.start());
+    UseGateway(gateway, 0x500, gateway.account().name, "not the password");
+    SFTPSession session;
+    EXPECT_EQ(Open(session), SFTP_CONNECTION_LOST_ERR);
+    const std::string message = session.engine.ftp_server_message();
+    EXPECT_NE(message.find("refused the user name and password"), std::string::npos) << message;
+    EXPECT_EQ(message.find("not the password"), std::string::npos);
+    EXPECT_EQ(session.engine.ftp_open_failure_text(server.host()),
+              "An SFTP connection to \"" + std::string(server.host()) + "\" (by way of SOCKS gateway \"" +
+                  gateway.host() + "\") could not be opened");
+}
+
+TEST_F(SFTPThroughSOCKS, HostsReachedDirectlySkipTheGateway)
+{
+    test_peers::DanteServer gateway;
+    ASSERT_TRUE(gateway.start());
+    UseGateway(gateway, 0x500, "", "");
+    DontProxyList.Set(server.host());
+    SFTPSession session;
+    const DomainError result = Open(session);
+    DontProxyList.Set("");
+    ASSERT_EQ(result, DomainError()) << session.engine.ftp_server_message();
+    EXPECT_FALSE(session.engine.ViaSOCKSGateway());
+    EXPECT_EQ(session.engine.ftp_open_failure_text("h"), "SFTP connection to \"h\" could not be opened");
 }
 
 }  // namespace

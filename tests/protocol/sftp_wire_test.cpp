@@ -154,6 +154,25 @@ TEST(SSHCommand, RefusesDestinationsThatSSHWouldReadAsOptions)
     EXPECT_FALSE(sftp::CheckDestination("user-name", "host-1"));
 }
 
+TEST(SSHCommand, ProxyCommandTakesOnlyTextTheShellReadsLiterally)
+{
+    sftp::SSHGateway gateway;
+    gateway.connectorPath = "/opt/my apps/libexec/ludra/SFTPSocksConnect";
+    gateway.host = "gw.example";
+    EXPECT_FALSE(sftp::CheckProxyCommand(gateway, "host-1.example"));
+    EXPECT_FALSE(sftp::CheckProxyCommand(gateway, "::1"));
+    const std::string hosts[] = {"h;touch x", "h$(id)", "h`id`", "h|x", "h x", "h'", "%h"};
+    for (const auto& host : hosts) {
+        SCOPED_TRACE(host);
+        EXPECT_EQ(sftp::CheckProxyCommand(gateway, host), DomainError::FromErrno(EINVAL));
+        sftp::SSHGateway badGateway = gateway;
+        badGateway.host = host;
+        EXPECT_EQ(sftp::CheckProxyCommand(badGateway, "h"), DomainError::FromErrno(EINVAL));
+    }
+    gateway.connectorPath = "/x\"$(id)/SFTPSocksConnect";
+    EXPECT_EQ(sftp::CheckProxyCommand(gateway, "h"), DomainError::FromErrno(EINVAL));
+}
+
 TEST(SSHCommand, EnvironmentNamesTheHelperAndLeavesTheApplicationsAlone)
 {
     setenv("SSH_ASKPASS", "/old/helper", 1);

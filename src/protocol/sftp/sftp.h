@@ -36,6 +36,8 @@ public:
     // Runs this command instead of ssh (tests and benchmarks: a server
     // program run directly, or ssh with options of their own).
     void SetChildCommand(std::vector<std::string> command) { child_command = std::move(command); }
+    // Options given to ssh before its own (a test's key and known hosts).
+    void SetSSHOptions(std::vector<std::string> options) { ssh_options = std::move(options); }
 
     // ---- Connecting ----
     pid_t ftp_child_pid() override { return task.GetPID(); }
@@ -236,4 +238,5 @@ private:
     SFTPFileAttributes scratch_attrs;
     std::string scratch_path;
     std::vector<std::string> child_command;
+    std::vector<std::string> ssh_options;
 };

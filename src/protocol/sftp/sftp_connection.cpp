@@ -3,17 +3,21 @@
 #include "protocol/sftp/sftp.h"
 
 #include "core/exception_logging.h"
+#include "core/throw_with_backtrace.h"
 #include "core/localized_string.h"
 #include "core/transcript.h"
 #include "platform/bundle.h"
 #include "platform/ticks.h"
 #include "prefs/preferences_table.h"
 #include "protocol/sftp/assertion_report.h"
+#include "protocol/ftp/routes.h"
 #include "protocol/sftp/ssh_command.h"
 #include "system/date_text.h"
+#include "transport/socks_settings.h"
 
 #include <boost/format.hpp>
 
+#include <stdexcept>
 #include <unistd.h>
 
 using namespace sftp;
@@ -29,10 +33,25 @@ std::vector<const char*> CStrings(const std::vector<std::string>& strings)
     return pointers;
 }
 
-// The askpass helper lives beside the application's executable.
+constexpr const char* kAskpassHelperName = "SSH Helper";
+constexpr const char* kSOCKSConnectorName = "SFTPSocksConnect";
+
+// A helper program of the application; a missing one is an error of the
+// connection that needs it.
+std::string HelperPath(const char* name)
+{
+    const auto path = platform::HelperExecutablePath(name);
+    if (!path)
+        ThrowWithBacktrace(std::runtime_error(std::string("The helper program \"") + name + "\" is missing"));
+    return path->string();
+}
+
+// The askpass helper is only run when ssh has something to ask; key logins
+// work without it, so its absence does not stop a connection.
 std::string AskpassHelperPath()
 {
-    return (platform::ExecutablePath().parent_path() / "SSH Helper").string();
+    const auto path = platform::HelperExecutablePath(kAskpassHelperName);
+    return path ? path->string() : (platform::ExecutablePath().parent_path() / kAskpassHelperName).string();
 }
 
 }  // namespace
@@ -131,14 +150,31 @@ DomainError SFTP::ftp_open(const char* host, uint16_t port, const char* user, ch
                 return SFTP_NO_USER_NAME_ERR;
             if (const DomainError refused = CheckDestination(userName, hostName))
                 return refused;
-            // The SOCKS gateway's proxy command is not offered yet: connections go direct.
-            mViaSOCKS = false;
-            const auto arguments =
-                child_command.empty() ? SSHArguments(userName, hostName, port, nullptr) : child_command;
-            const auto environment = SSHEnvironment(AskpassHelperPath(), nullptr);
+            const transport::SOCKSGateway socks = transport::GetSOCKSGateway();
+            mViaSOCKS = UseSocksGateway.Get() && !socks.host.empty() &&
+                        !IsHostInDontProxyList(hostName.c_str(), nullptr);
+            SSHGateway gateway;
+            if (mViaSOCKS) {
+                gateway.socks5 = socks.version == transport::kSOCKSVersion5;
+                gateway.connectorPath = HelperPath(kSOCKSConnectorName);
+                gateway.host = socks.host;
+                gateway.port = socks.port;
+                gateway.user = transport::GetSOCKSUserName();
+                gateway.password = transport::GetSOCKSPassword();
+                if (const DomainError refused = CheckProxyCommand(gateway, hostName))
+                    return refused;
+            }
+            const SSHGateway* via = mViaSOCKS ? &gateway : nullptr;
+            auto arguments = child_command.empty() ? SSHArguments(userName, hostName, port, via) : child_command;
+            if (child_command.empty())
+                arguments.insert(arguments.begin() + 1, ssh_options.begin(), ssh_options.end());
+            const auto environment = SSHEnvironment(AskpassHelperPath(), via);
             task.SetPath(arguments[0].c_str());
             task.SetArguments(CStrings(arguments).data());
             task.SetEnvironment(CStrings(environment).data());
+            if (mViaSOCKS)
+                tprintf("Using %s gateway host: %s, port: %u\n", SOCKSVersionName(socks.version), socks.host.c_str(),
+                        unsigned(socks.port));
             tprintf("Connecting to %s@%s port %u (%s)\n", userName.c_str(), hostName.c_str(), unsigned(port),
                     currentTimeISO8601C());
             if (const DomainError launched = task.Launch())
@@ -204,14 +240,19 @@ DomainError SFTP::ftp_open(const char* host, uint16_t port, const char* user, ch
             return SFTP_BAD_REPLY_ERR;
         }
     } catch (...) {
-        LogCurrentException();
         open_step = 0;
-        return SFTP_BAD_REPLY_ERR;
+        return DomainErrorFromCurrentException();
     }
 }
 
 std::string SFTP::ftp_open_failure_text(const char* host)
 {
+    if (mViaSOCKS)
+        return (boost::format(LocalizedString("%1% to \"%2%\" (by way of SOCKS gateway \"%3%\") could not be opened",
+                                              "SFTP failure text through a SOCKS gateway")) %
+                LocalizedString("An SFTP connection", "SFTP failure text: the connection") % (host ? host : "") %
+                SocksGateway.Get())
+            .str();
     return (boost::format(LocalizedString("SFTP connection to \"%1%\" could not be opened", "SFTP failure text")) %
             (host ? host : ""))
         .str();

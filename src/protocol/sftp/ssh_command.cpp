@@ -1,7 +1,9 @@
 #include "protocol/sftp/ssh_command.h"
 
 #include <cerrno>
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 extern char** environ;
@@ -17,7 +19,25 @@ bool HasControlCharacters(const std::string& text)
     return false;
 }
 
+// Letters, digits and the few marks of names, addresses and paths.
+bool IsShellLiteral(const std::string& text, const char* alsoAllowed)
+{
+    for (unsigned char c : text)
+        if (!isalnum(c) && !strchr("._-:", c) && !strchr(alsoAllowed, c))
+            return false;
+    return !text.empty();
+}
+
 }  // namespace
+
+DomainError CheckProxyCommand(const SSHGateway& gateway, const std::string& host)
+{
+    // The connector's path is quoted, so a space in it is harmless.
+    if (!IsShellLiteral(gateway.connectorPath, "/ +") || !IsShellLiteral(gateway.host, "") ||
+        !IsShellLiteral(host, "") || gateway.host[0] == '-')
+        return DomainError::FromErrno(EINVAL);
+    return {};
+}
 
 DomainError CheckDestination(const std::string& user, const std::string& host)
 {

@@ -27,6 +27,11 @@ struct SSHGateway {
 // or that holds control characters: {1, EINVAL}.
 DomainError CheckDestination(const std::string& user, const std::string& host);
 
+// ssh hands the proxy command to a shell, with the host in place of %h: the
+// connector's path, the gateway and the host may hold only characters that
+// the shell takes literally ({1, EINVAL} otherwise).
+DomainError CheckProxyCommand(const SSHGateway& gateway, const std::string& host);
+
 // "/usr/bin/ssh", the fixed options, the gateway's proxy command, "-p" when
 // the port is not 22, "-s", "--", the destination and "sftp".
 std::vector<std::string> SSHArguments(const std::string& user, const std::string& host, uint16_t port,
