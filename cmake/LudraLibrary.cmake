@@ -27,6 +27,8 @@ function(ludra_tests folder)
     endif()
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} ludra_test_support GTest::gtest GTest::gmock)
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "LUDRA_RESOURCE_DIR=${LUDRA_RESOURCE_DIR};LUDRA_SOURCE_DIR=${CMAKE_SOURCE_DIR};LUDRA_BINARY_DIR=${CMAKE_BINARY_DIR}")
+      # One variable only: the discovered tests take ENVIRONMENT's first
+      # value. The test main sets where the sources and the build tree are.
+      PROPERTIES ENVIRONMENT "LUDRA_RESOURCE_DIR=${LUDRA_RESOURCE_DIR}")
   endforeach()
 endfunction()

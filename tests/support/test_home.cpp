@@ -113,6 +113,10 @@ void SetUpTestHome()
 
 int main(int argc, char** argv)
 {
+    // Where the sources and the build tree are, for tests that read fixtures
+    // or leave screenshots there; a run from ctest or by hand sees the same.
+    ::setenv("LUDRA_SOURCE_DIR", LUDRA_TEST_SOURCE_DIR, 0);
+    ::setenv("LUDRA_BINARY_DIR", LUDRA_TEST_BINARY_DIR, 0);
     ::testing::InitGoogleTest(&argc, argv);
     SetUpTestHome();
     int status = RUN_ALL_TESTS();
