@@ -10,10 +10,12 @@
 #include "prefs/preferences_table.h"
 #include "protocol/sftp/assertion_report.h"
 #include "protocol/sftp/ssh_command.h"
+#include "transport/askpass_children.h"
 #include "system/date_text.h"
 
 #include <boost/format.hpp>
 
+#include <filesystem>
 #include <unistd.h>
 
 using namespace sftp;
@@ -29,10 +31,15 @@ std::vector<const char*> CStrings(const std::vector<std::string>& strings)
     return pointers;
 }
 
-// The askpass helper lives beside the application's executable.
+// The askpass helper lives beside the executable in a build tree and in
+// libexec/ludra/ of an installed one.
 std::string AskpassHelperPath()
 {
-    return (platform::ExecutablePath().parent_path() / "SSH Helper").string();
+    const auto folder = platform::ExecutablePath().parent_path();
+    const auto beside = folder / "SSH Helper";
+    if (std::filesystem::exists(beside))
+        return beside.string();
+    return (folder.parent_path() / "libexec" / "ludra" / "SSH Helper").string();
 }
 
 }  // namespace
@@ -48,7 +55,10 @@ SFTP::SFTP()
     task.SetEndCallback(ExitCallback);
 }
 
-SFTP::~SFTP() = default;
+SFTP::~SFTP()
+{
+    transport::ForgetAskpassChild(askpass_pid);
+}
 
 // ---- Channel callbacks ----
 
@@ -135,7 +145,11 @@ DomainError SFTP::ftp_open(const char* host, uint16_t port, const char* user, ch
             mViaSOCKS = false;
             const auto arguments =
                 child_command.empty() ? SSHArguments(userName, hostName, port, nullptr) : child_command;
-            const auto environment = SSHEnvironment(AskpassHelperPath(), nullptr);
+            // A new token for every child: a helper of an earlier one is not let in.
+            transport::ForgetAskpassChild(askpass_pid);
+            askpass_pid = -1;
+            const std::string askpassToken = transport::NewAskpassToken();
+            const auto environment = SSHEnvironment(AskpassHelperPath(), askpassToken, nullptr);
             task.SetPath(arguments[0].c_str());
             task.SetArguments(CStrings(arguments).data());
             task.SetEnvironment(CStrings(environment).data());
@@ -143,6 +157,8 @@ DomainError SFTP::ftp_open(const char* host, uint16_t port, const char* user, ch
                     currentTimeISO8601C());
             if (const DomainError launched = task.Launch())
                 return launched;
+            askpass_pid = task.GetPID();
+            transport::RegisterAskpassChild(askpass_pid, askpassToken);
             open_step = 1;
             [[fallthrough]];
         }
