@@ -1,6 +1,9 @@
 // The askpass helper and the prompt receiver together: a shell started as
 // our registered child plays ssh and runs the helper with a question.
 #include "app/ssh_prompt_receiver.h"
+#include "engine/ssh_prompt_kinds.h"
+#include "peers/sshd_server.h"
+#include "protocol/sftp/ssh_command.h"
 #include "transport/askpass_children.h"
 #include "transport/task.h"
 
@@ -146,6 +149,53 @@ TEST(SSHPromptReceiver, WithoutHandlerAnswersEmptyAtOnce)
     SSHPromptReceiver receiver;
     FakeSSH ssh("Password: ", "right-token");
     EXPECT_EQ(ssh.Output(), "exit 1\n");
+}
+
+// Real ssh against sshd on loopback: its password question comes through
+// the helper, and the answer logs it in (the SFTP server then answers INIT).
+TEST_F(SSHPromptReceiverTest, SSHLogsInWithThePasswordGivenThroughTheHelper)
+{
+    test_peers::SshdServer server({.passwordLogin = true});
+    ASSERT_TRUE(server.start());
+    answer = server.account().password;
+
+    const std::string token = transport::NewAskpassToken();
+    auto arguments = sftp::SSHArguments(server.login(), server.host(), server.port(), nullptr);
+    const std::vector<std::string> options = {
+        "-F", "none", "-o", "PubkeyAuthentication=no", "-o", "NumberOfPasswordPrompts=1",
+        "-o", "StrictHostKeyChecking=yes", "-o", "UserKnownHostsFile=" + server.knownHostsFile().string()};
+    arguments.insert(arguments.begin() + 1, options.begin(), options.end());
+    const auto environment = sftp::SSHEnvironment(HelperPath(), token, nullptr);
+    auto pointers = [](const std::vector<std::string>& texts) {
+        std::vector<const char*> out;
+        for (const auto& text : texts)
+            out.push_back(text.c_str());
+        out.push_back(nullptr);
+        return out;
+    };
+    CTask ssh;
+    std::string output;
+    ssh.SetPath(arguments[0].c_str());
+    ssh.SetArguments(pointers(arguments).data());
+    ssh.SetEnvironment(pointers(environment).data());
+    ssh.SetCallbackContext(&output);
+    ssh.SetOutputCallback([](CTask*, const uint8_t* bytes, int32_t count, void* context) {
+        static_cast<std::string*>(context)->append(reinterpret_cast<const char*>(bytes), size_t(count));
+    });
+    ASSERT_FALSE(ssh.Launch());
+    transport::RegisterAskpassChild(ssh.GetPID(), token);
+
+    const uint8_t init[] = {0, 0, 0, 5, 1, 0, 0, 0, 3};
+    platform::RunLoop::Main().runUntil([&] { return ssh.CanWrite(); }, 10s);
+    ASSERT_FALSE(ssh.WriteAll(init, sizeof init));
+    platform::RunLoop::Main().runUntil([&] { return output.size() >= 9 || !ssh.IsRunning(); }, 20s);
+    transport::ForgetAskpassChild(ssh.GetPID());
+    ASSERT_GE(output.size(), 9u) << server.logTail();
+    EXPECT_EQ(output[4], 2);  // VERSION
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(SSHPromptKindOf(prompts[0].text), SSHPromptKind::Password) << prompts[0].text;
+    EXPECT_EQ(prompts[0].sshPid, ssh.GetPID());
+    ssh.Terminate();
 }
 
 }  // namespace
