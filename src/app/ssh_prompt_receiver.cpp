@@ -2,6 +2,7 @@
 
 #include "core/exception_logging.h"
 #include "transport/askpass_children.h"
+#include "transport/socket_functions.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -31,15 +32,7 @@ public:
         SSHPromptWriteString(field, answer);
         // The helper waits with an empty socket buffer, so a short answer
         // goes in one write; a helper that is gone just gets nothing.
-        size_t sent = 0;
-        while (sent < field.size()) {
-            const ssize_t count = ::send(mFd, field.data() + sent, field.size() - sent, MSG_NOSIGNAL);
-            if (count < 0 && errno == EINTR)
-                continue;
-            if (count <= 0)
-                break;
-            sent += size_t(count);
-        }
+        transport::SendAllBytes(mFd, field.data(), field.size());
         // The answer may be a password: leave no copy behind.
         explicit_bzero(field.data(), field.size());
         Close();

@@ -7,6 +7,7 @@
 // application at all).
 #include "model/ssh_prompt_message.h"
 #include "transport/askpass_children.h"
+#include "transport/socket_functions.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -43,20 +44,6 @@ int Connect(int32_t applicationPid)
         return -1;
     }
     return fd;
-}
-
-bool SendAll(int fd, const std::string& bytes)
-{
-    size_t sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t count = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return false;
-        sent += size_t(count);
-    }
-    return true;
 }
 
 // The one answer field; empty when the connection ends without one.
@@ -100,7 +87,8 @@ int main(int argc, char** argv)
     message.prompt = argc > 1 ? argv[1] : "";
     message.sshPid = int32_t(getppid());
     message.token = token;
-    if (!SendAll(fd, EncodeSSHPromptMessage(message))) {
+    const std::string bytes = EncodeSSHPromptMessage(message);
+    if (!transport::SendAllBytes(fd, bytes.data(), bytes.size())) {
         ::close(fd);
         return 2;
     }
