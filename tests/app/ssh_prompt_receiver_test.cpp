@@ -3,6 +3,7 @@
 #include "app/ssh_prompt_receiver.h"
 #include "engine/ssh_prompt_kinds.h"
 #include "peers/sshd_server.h"
+#include "platform/bundle.h"
 #include "protocol/sftp/ssh_command.h"
 #include "transport/askpass_children.h"
 #include "transport/task.h"
@@ -22,9 +23,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The build tree's helper: this program is in <build>/tests/app.
 std::string HelperPath()
 {
-    return std::string(getenv("LUDRA_BINARY_DIR")) + "/bin/SSH Helper";
+    return (platform::ExecutablePath().parent_path().parent_path().parent_path() / "bin" / "SSH Helper").string();
 }
 
 // A child that runs the helper as ssh would and prints its exit status.
