@@ -74,4 +74,19 @@ int SendTelnetInterrupt(int socket)
     return 0;
 }
 
+bool SendAllBytes(int socket, const void* bytes, size_t length)
+{
+    const char* next = static_cast<const char*>(bytes);
+    while (length > 0) {
+        const ssize_t sent = send(socket, next, length, MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent <= 0)
+            return false;
+        next += sent;
+        length -= size_t(sent);
+    }
+    return true;
+}
+
 }  // namespace transport

@@ -1,6 +1,7 @@
 // Socket options and addresses of the socket streams.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace transport {
@@ -16,5 +17,8 @@ bool HostOrderLocalIPv4AddressAndPortFromSocket(int socket, uint32_t* address, u
 bool HostOrderPeerIPv4AddressAndPortFromSocket(int socket, uint32_t* address, uint16_t* port);
 // Telnet IAC IP as data, then IAC DM as urgent data; no error or {1, errno}.
 int SendTelnetInterrupt(int socket);
+// Sends all of bytes, going on after a signal; false at the first error
+// (EAGAIN too on a non-blocking socket). Never raises SIGPIPE.
+bool SendAllBytes(int socket, const void* bytes, size_t length);
 
 }  // namespace transport

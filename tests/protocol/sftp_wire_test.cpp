@@ -179,7 +179,7 @@ TEST(SSHCommand, EnvironmentNamesTheHelperAndLeavesTheApplicationsAlone)
     sftp::SSHGateway gateway;
     gateway.user = "proxyuser";
     gateway.password = "proxysecret";
-    const auto environment = sftp::SSHEnvironment("/app/SSH Helper", &gateway);
+    const auto environment = sftp::SSHEnvironment("/app/SSH Helper", "f00d", &gateway);
     auto count = [&](const std::string& entry) { return std::count(environment.begin(), environment.end(), entry); };
     EXPECT_EQ(count("SSH_ASKPASS=/app/SSH Helper"), 1);
     EXPECT_EQ(count("SSH_ASKPASS=/old/helper"), 0);
@@ -188,9 +188,10 @@ TEST(SSHCommand, EnvironmentNamesTheHelperAndLeavesTheApplicationsAlone)
     EXPECT_EQ(count("SOCKS5_USER=proxyuser"), 1);
     EXPECT_EQ(count("SOCKS5_PASSWD=proxysecret"), 1);
     EXPECT_EQ(count("LUDRA_PID=" + std::to_string(getpid())), 1);
+    EXPECT_EQ(count("LUDRA_ASKPASS_TOKEN=f00d"), 1);
     EXPECT_STREQ(getenv("SSH_ASKPASS"), "/old/helper");
     EXPECT_EQ(getenv("SOCKS5_PASSWD"), nullptr);
-    EXPECT_EQ(sftp::SSHEnvironment("/h", nullptr).size(), environment.size() - 2);
+    EXPECT_EQ(sftp::SSHEnvironment("/h", "f00d", nullptr).size(), environment.size() - 2);
     unsetenv("SSH_ASKPASS");
 }
 

@@ -199,6 +199,7 @@ private:
              realpath_step = 0, getstat_step = 0, setstat_step = 0;
     bool host_key_accepted = false;
     CTask task;
+    pid_t askpass_pid = -1;  // the child registered with its askpass token
     mem_buff out_buff;   // requests not yet written to the child; during an upload, WRITE packets
     mem_buff read_buff;  // bytes from the child's standard output
     mem_buff error_buff; // the child's standard error

@@ -12,6 +12,7 @@
 #include "protocol/sftp/assertion_report.h"
 #include "protocol/ftp/routes.h"
 #include "protocol/sftp/ssh_command.h"
+#include "transport/askpass_children.h"
 #include "system/date_text.h"
 #include "transport/socks_settings.h"
 
@@ -67,7 +68,10 @@ SFTP::SFTP()
     task.SetEndCallback(ExitCallback);
 }
 
-SFTP::~SFTP() = default;
+SFTP::~SFTP()
+{
+    transport::ForgetAskpassChild(askpass_pid);
+}
 
 // ---- Channel callbacks ----
 
@@ -168,7 +172,11 @@ DomainError SFTP::ftp_open(const char* host, uint16_t port, const char* user, ch
             auto arguments = child_command.empty() ? SSHArguments(userName, hostName, port, via) : child_command;
             if (child_command.empty())
                 arguments.insert(arguments.begin() + 1, ssh_options.begin(), ssh_options.end());
-            const auto environment = SSHEnvironment(AskpassHelperPath(), via);
+            // A new token for every child: a helper of an earlier one is not let in.
+            transport::ForgetAskpassChild(askpass_pid);
+            askpass_pid = -1;
+            const std::string askpassToken = transport::NewAskpassToken();
+            const auto environment = SSHEnvironment(AskpassHelperPath(), askpassToken, via);
             task.SetPath(arguments[0].c_str());
             task.SetArguments(CStrings(arguments).data());
             task.SetEnvironment(CStrings(environment).data());
@@ -179,6 +187,8 @@ DomainError SFTP::ftp_open(const char* host, uint16_t port, const char* user, ch
                     currentTimeISO8601C());
             if (const DomainError launched = task.Launch())
                 return launched;
+            askpass_pid = task.GetPID();
+            transport::RegisterAskpassChild(askpass_pid, askpassToken);
             open_step = 1;
             [[fallthrough]];
         }

@@ -1,5 +1,7 @@
 #include "protocol/sftp/ssh_command.h"
 
+#include "transport/askpass_children.h"
+
 #include <cerrno>
 #include <cctype>
 #include <cstdio>
@@ -74,7 +76,8 @@ std::vector<std::string> SSHArguments(const std::string& user, const std::string
     return arguments;
 }
 
-std::vector<std::string> SSHEnvironment(const std::string& askpassPath, const SSHGateway* gateway)
+std::vector<std::string> SSHEnvironment(const std::string& askpassPath, const std::string& askpassToken,
+                                        const SSHGateway* gateway)
 {
     std::vector<std::pair<std::string, std::string>> ours = {
         {"LUDRA_PID", std::to_string(getpid())},
@@ -82,6 +85,9 @@ std::vector<std::string> SSHEnvironment(const std::string& askpassPath, const SS
         {"SSH_ASKPASS", askpassPath},
         // ssh asks through the helper even when it has a terminal.
         {"SSH_ASKPASS_REQUIRE", "force"},
+        // Lets the prompt receiver tell this child's helper from any other
+        // client of its socket.
+        {transport::kAskpassTokenVariable, askpassToken},
     };
     if (gateway && !gateway->user.empty()) {
         ours.emplace_back("SOCKS5_USER", gateway->user);

@@ -38,8 +38,10 @@ std::vector<std::string> SSHArguments(const std::string& user, const std::string
                                       const SSHGateway* gateway);
 
 // The application's environment with LUDRA_PID, DISPLAY, SSH_ASKPASS,
-// SSH_ASKPASS_REQUIRE=force and, through a gateway with a user name,
-// SOCKS5_USER and SOCKS5_PASSWD, each replacing any inherited value.
-std::vector<std::string> SSHEnvironment(const std::string& askpassPath, const SSHGateway* gateway);
+// SSH_ASKPASS_REQUIRE=force, the connection's askpass token and, through a
+// gateway with a user name, SOCKS5_USER and SOCKS5_PASSWD, each replacing any
+// inherited value.
+std::vector<std::string> SSHEnvironment(const std::string& askpassPath, const std::string& askpassToken,
+                                        const SSHGateway* gateway);
 
 }  // namespace sftp

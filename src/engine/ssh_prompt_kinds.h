@@ -1,0 +1,57 @@
+// What ssh asks through the askpass helper, and what its host-key questions
+// and its changed-host-key warning say. Both the older wording and that of
+// current OpenSSH releases are read, with LF or CR LF line ends.
+#pragma once
+
+#include <optional>
+#include <string>
+
+enum class SSHPromptKind {
+    Password,
+    PassphraseOrPasscode,
+    HostKeySeenFirst,
+    HostKeyDiffersForAddress,
+    Other,
+};
+
+// The first of, each searched case-sensitively anywhere in the prompt:
+// "assword:" or "Password for "; "Enter passphrase for key" or "Enter
+// PASSCODE"; "The authenticity of host"; "differs from the key for the IP
+// address"; anything else.
+SSHPromptKind SSHPromptKindOf(const std::string& prompt);
+
+struct SeenFirstHostKey {
+    std::string host;
+    std::string address;
+    std::string keyType;
+    std::string fingerprint;
+};
+
+// "The authenticity of host 'H (A)' can't be established.", "T key
+// fingerprint is F.", any further lines, and the question ending in
+// "(yes/no)? " or "(yes/no/[fingerprint])? ". Nothing when it does not read.
+std::optional<SeenFirstHostKey> ReadSeenFirstHostKey(const std::string& prompt);
+
+struct AddressHostKey {
+    std::string host;
+    std::string address;
+};
+
+// "Warning: the T host key for 'H' differs from the key for the IP address
+// 'A'", "Offending key for IP in ...", and the yes/no question at the end.
+std::optional<AddressHostKey> ReadAddressHostKey(const std::string& prompt);
+
+struct ChangedHostKey {
+    std::string host;
+    std::string keyType;
+    std::string fingerprint;
+};
+
+// True when ssh's standard error holds its warning of a changed host key.
+bool HasChangedHostKeyWarning(const std::string& serverText);
+
+// The host, key type and fingerprint of that warning, as ssh printed them;
+// nothing when a part of it is missing (no "Offending ... key in " line).
+std::optional<ChangedHostKey> ReadChangedHostKey(const std::string& serverText);
+
+bool HasTooManyAuthenticationFailures(const std::string& serverText);
