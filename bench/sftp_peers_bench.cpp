@@ -158,7 +158,7 @@ protected:
         int64_t date = 0;
         for (;;) {
             if (!sftp.ftp_can_send()) {
-                session.WaitASecondForWake();
+                ASSERT_TRUE(session.WaitForWake());
                 continue;
             }
             const size_t n = fread(buffer.data(), 1, buffer.size(), in);

@@ -24,16 +24,13 @@ public:
 
     DomainError Run(const std::function<DomainError()>& step)
     {
-        for (int idleSeconds = 0;;) {
+        for (;;) {
             Woken() = false;
             const DomainError result = step();
             if (!result.IsInProgress())
                 return result;
-            if (WaitASecondForWake()) {
-                idleSeconds = 0;
-            } else if (++idleSeconds == 20) {
+            if (!platform::RunLoop::Main().runUntil([] { return Woken(); }, std::chrono::seconds(20)))
                 return kTimedOut;
-            }
         }
     }
 
@@ -80,14 +77,10 @@ public:
         int32_t storedPermissions = 0;
         int64_t date = 0;
         size_t at = size_t(offset);
-        int idleSeconds = 0;
         while (at < contents.size()) {
             if (!engine.ftp_can_send()) {
-                if (WaitASecondForWake()) {
-                    idleSeconds = 0;
-                } else if (++idleSeconds == 20) {
+                if (!WaitForWake())
                     return kTimedOut;
-                }
                 continue;
             }
             const size_t chunk = std::min<size_t>(65536, contents.size() - at);
@@ -105,15 +98,11 @@ public:
         return result;
     }
 
-    // Runs the loop until the engine asks to be woken, for a second at most.
-    // Under heavy load an upload has been seen to wait for a wake-up that
-    // never came (about 1 run in 24 with a dozen sanitizer runs at once):
-    // the driver looks at the engine again after every second, and gives up
-    // after 20 seconds without one; the cause is still to be found.
-    bool WaitASecondForWake()
+    // Runs the loop until the engine asks to be woken; false after 20 s.
+    bool WaitForWake()
     {
         Woken() = false;
-        return platform::RunLoop::Main().runUntil([] { return Woken(); }, std::chrono::seconds(1));
+        return platform::RunLoop::Main().runUntil([] { return Woken(); }, std::chrono::seconds(20));
     }
 
 private:

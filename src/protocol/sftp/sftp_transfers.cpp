@@ -429,9 +429,12 @@ DomainError SFTP::ftp_store(const char* data, int64_t count, int32_t permissions
             return SFTP_NOT_CONNECTED_ERR;
         if (count > 0)
             send_buff.putbytes(data, uint32_t(count));
-        if (const DomainError result = pump_writes())
-            return result;
+        // Acknowledgements first: each one frees a slot for the next WRITE,
+        // and once they are read from the buffer nothing else would wake
+        // this step to pack the data they made room for.
         if (const DomainError result = process_write_acknowledgements())
+            return result;
+        if (const DomainError result = pump_writes())
             return result;
         if (!last || out_buff.count() > 0 || send_buff.count() > 0 || !outstanding_acks.empty()) {
             CancelWake();
