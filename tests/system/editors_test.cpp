@@ -42,7 +42,7 @@ public:
             "<dict><key>Name</key><string>Fixture Notes</string><key>Signature</key><string>FxNo</string></dict>\n"
             "<dict><key>Name</key><string>Not Installed</string><key>Signature</key><string>NoIn</string></dict>\n"
             "<dict><key>Name</key><string>Fixture Writer</string><key>Signature</key><string>FxWr</string></dict>\n"
-            "<dict><key>Name</key><string>Pad, named otherwise</string><key>Signature</key><string>????</string>"
+            "<dict><key>Name</key><string>Pad, named otherwise</string><key>Signature</key><string>?\?\?\?</string>"
             "<key>BundleIdentifier</key><string>org.example.Pad.desktop</string></dict>\n"
             "</array>\n"
             "<key>com.ludralabs.Ludra.ImageEditors</key><array>\n"

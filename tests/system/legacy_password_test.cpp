@@ -8,7 +8,7 @@ namespace {
 
 TEST(LegacyPassword, DecodingInPlaceUndoesTheScrambleAndKeepsTheLength)
 {
-    for (const std::string plain : {std::string("hunter2"), std::string("caf\xC3\xA9 pass"), std::string(200, 'x')}) {
+    for (const std::string& plain : {std::string("hunter2"), std::string("caf\xC3\xA9 pass"), std::string(200, 'x')}) {
         SCOPED_TRACE(plain);
         std::string buffer = UnscrambleLegacyPassword(plain);
         ASSERT_EQ(buffer.size(), plain.size());

@@ -177,8 +177,12 @@ TEST_F(UploadFormatTest, BeginUploadSetsTheTransferModeOfItsFormat)
         EXPECT_EQ(macbinary, c.macbinary);
         EXPECT_EQ(u.fork_ref, 0);
         EXPECT_TRUE(u.store_unique);
-        if (c.format == AUTOMATIC_FORMAT) EXPECT_EQ(u.upload_format, kFormatBinary);
-        if (c.format == kFormatMacHost) EXPECT_EQ(u.encoded_size, 0);
+        if (c.format == AUTOMATIC_FORMAT) {
+            EXPECT_EQ(u.upload_format, kFormatBinary);
+        }
+        if (c.format == kFormatMacHost) {
+            EXPECT_EQ(u.encoded_size, 0);
+        }
     }
 }
 

@@ -124,7 +124,9 @@ TEST_F(TLSStream, TLS1point0OnlyThroughItsPreference)
         Connection connection;
         ConnectTLS(connection, server, true, "localhost");
         EXPECT_EQ(connection.stream->Connected() && !connection.stream->Result(), limit);
-        if (limit) EXPECT_NE(StatusPage(*connection.stream).find("New, TLSv1.0,"), std::string::npos);
+        if (limit) {
+            EXPECT_NE(StatusPage(*connection.stream).find("New, TLSv1.0,"), std::string::npos);
+        }
     }
     LimitSSLToTLS1point0.Set(false);
 }
