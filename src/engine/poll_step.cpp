@@ -8,6 +8,7 @@
 #include "engine/engine_clock.h"
 #include "engine/connect.h"
 #include "engine/idle.h"
+#include "engine/step_families.h"
 #include "engine/stop.h"
 #include "engine/transfer_window.h"
 #include "engine/window_glue.h"
@@ -123,8 +124,9 @@ void RunStep(TransferWindow* tw)
         step_waiting_for_folder(tw);
         break;
     default:
-        // The steps of commands, connecting and retries are added by their
-        // own code; a number that is no state runs nothing.
+        // A number that no family claims runs nothing.
+        run_retry_step(tw) || run_ssh_prompt_step(tw) || run_navigation_step(tw) || run_file_transfer_step(tw) ||
+            run_walk_step(tw) || run_server_to_server_step(tw);
         break;
     }
 }

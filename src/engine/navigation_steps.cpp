@@ -1,0 +1,3 @@
+#include "engine/step_families.h"
+
+bool run_navigation_step(TransferWindow*) { return false; }
