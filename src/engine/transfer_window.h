@@ -233,6 +233,13 @@ struct TransferWindow {
     // wake-up is kept.
     uint64_t wake_timer = 0;
     uint32_t wake_tick = 0;
+
+    // Copies between servers, on the destination: the bytes relayed for the
+    // current file, and a skipped file whose opened store is aborted and
+    // whose empty file is deleted (the step of that clean-up).
+    int64_t relayed_bytes = 0;
+    bool relay_skip_file = false;
+    int16_t relay_skip_step = 0;
 };
 
 // The table; empty until AllocateTransferWindows.
