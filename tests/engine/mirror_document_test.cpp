@@ -88,7 +88,9 @@ TEST(MirrorDocumentReader, TableOfDocuments)
         EXPECT_EQ(document.delete_strays, c.strays);
         EXPECT_EQ(document.start_at_once, c.atOnce);
         EXPECT_EQ(document.folder.has_value(), c.folder);
-        if (c.folder && document.folder) EXPECT_EQ(document.folder->string(), existing);
+        if (c.folder && document.folder) {
+            EXPECT_EQ(document.folder->string(), existing);
+        }
         EXPECT_EQ(document.folder_not_found, c.folderMissing);
         EXPECT_EQ(CheckMirrorDocument(document), c.check);
     }
