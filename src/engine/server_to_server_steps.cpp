@@ -134,7 +134,7 @@ bool run_server_to_server_step(TransferWindow* tw)
     case XFER_GET_SYNC_WAIT: StepSyncWait(tw); return true;
     case XFER_PUT_WAITING: StepPutWaiting(tw); return true;
     case XFER_GET_DONE: StepGetDone(tw); return true;
-    default: return run_direct_transfer_step(tw) || run_relay_transfer_step(tw);
+    default: return run_direct_transfer_step(tw) || run_relay_transfer_step(tw) || run_server_to_server_walk_step(tw);
     }
 }
 

@@ -106,9 +106,6 @@ protected:
         source->partner = destination;
         destination->partner = source;
         SetTextField(destination->hostname, "192.0.2.1");  // another server: not the same folder
-        SetTextField(source->cur_name.name, "notes.txt");
-        source->cur_name.code = 3;
-        source->cur_name.size = -1;
         RunPendingWork();
         EngineCalls().clear();
     }
@@ -127,14 +124,27 @@ protected:
         set_protocol_callbacks(window);
         return raw;
     }
-    // Runs one file from its start until the source has come back for the
-    // next entry.
-    void CopyOneFile()
+    // Copies one file, as the source's walk hands it over, until both
+    // windows rest again.
+    void CopyOneFile(const char* name = "notes.txt")
     {
+        CodedFFname entry;
+        entry.SetName(name);
+        entry.code = 3;
+        entry.size = -1;
+        source->namelist = std::make_shared<CodedFFnameList>();
+        source->namelist->Append(entry);
         set_state(destination, XFER_PUT_WAITING);
-        set_state(source, XFER_GET_FILE_START);
-        for (int turn = 0; turn < 200 && source->ludra_state != XFER_GET_START; ++turn) RunPendingWork();
-        ASSERT_EQ(source->ludra_state, XFER_GET_START);
+        set_state(source, XFER_GET_START);
+        for (int turn = 0; turn < 50 && !Resting(); ++turn) RunPendingWork();
+        ASSERT_TRUE(Resting()) << source->ludra_state << " " << destination->ludra_state;
+    }
+    bool Resting() const
+    {
+        const auto rests = [](int16_t state) {
+            return state == IDLE || state == GETTING_LIST || state == GETTING_WD || state == ABORTING;
+        };
+        return rests(source->ludra_state) && rests(destination->ludra_state);
     }
     // An SFTP source: its engine never takes part in a direct exchange.
     void SourceIsSFTP()
@@ -158,7 +168,8 @@ TEST_F(ServerToServer, DirectCopyRelaysNothing)
     EXPECT_EQ(Calls("dst"), (std::vector<std::string>{"dst set_mode binary", "dst set_port 2130706433:4242",
                                                       "dst xfer store notes.txt"}));
     EXPECT_EQ(destination->relayed_bytes, 0);
-    EXPECT_EQ(destination->ludra_state, XFER_PUT_WAITING);
+    EXPECT_EQ(destination->partner, nullptr);
+    EXPECT_EQ(source->partner, nullptr);
     EXPECT_TRUE(destinationProtocol->ServerToServerAllowed());
 }
 
@@ -176,6 +187,8 @@ TEST_F(ServerToServer, ARefusedPortRelaysThisFileAndTheNext)
     EXPECT_EQ(Calls("dst").back(), "dst store 100000 last");
 
     // The next file takes the relay at once.
+    source->partner = destination;
+    destination->partner = source;
     EngineCalls().clear();
     sourceProtocol->served = 0;
     destinationProtocol->stored.clear();
@@ -210,10 +223,9 @@ TEST_F(ServerToServer, ASkippedFileIsAbortedAndItsEmptyFileDeleted)
     source->server_type = 11;  // Windows_NT refuses the Finder's files in subfolders
     source->dir_stack_top = 1;
     sourceProtocol->SetServerToServerAllowed(false);
-    SetTextField(source->cur_name.name, ".DS_Store");
     sourceProtocol->serverMessage = "550 The system cannot find the file specified.";
     sourceProtocol->script["retrieve"] = {DomainError{kErrorDomainMacOS, -30004}};
-    CopyOneFile();
+    CopyOneFile(".DS_Store");
     EXPECT_EQ(Calls("dst"), (std::vector<std::string>{"dst store_setup .DS_Store binary", "dst abort",
                                                       "dst delete .DS_Store"}));
     EXPECT_TRUE(destinationProtocol->stored.empty());
@@ -225,13 +237,26 @@ TEST_F(ServerToServer, AFailedStoreEndsTheCopyOnBothWindows)
     SourceIsSFTP();
     sourceProtocol->file = "data";
     destinationProtocol->script["store"] = {DomainError{kErrorDomainMacOS, -30007}};
-    set_state(destination, XFER_PUT_WAITING);
-    set_state(source, XFER_GET_FILE_START);
-    RunPendingWork();
+    CopyOneFile();
     EXPECT_EQ(source->partner, nullptr);
     EXPECT_EQ(destination->partner, nullptr);
-    EXPECT_NE(destination->ludra_state, XFER_PUT_WAITING);
-    EXPECT_NE(source->ludra_state, XFER_GET_SYNC_WAIT);
+    EXPECT_FALSE(EngineCallsStartingWith("ErrorSheet").empty());
+}
+
+TEST_F(ServerToServer, AFolderEndsTheCopyBeforeAnythingIsSent)
+{
+    CodedFFname folder;
+    folder.SetName("pub");
+    folder.code = 1;
+    source->namelist = std::make_shared<CodedFFnameList>();
+    source->namelist->Append(folder);
+    set_state(destination, XFER_PUT_WAITING);
+    set_state(source, XFER_GET_START);
+    for (int turn = 0; turn < 50 && !Resting(); ++turn) RunPendingWork();
+    EXPECT_TRUE(EngineCallsStartingWith("dst store").empty());
+    EXPECT_TRUE(EngineCallsStartingWith("dst xfer").empty());
+    EXPECT_EQ(source->partner, nullptr);
+    EXPECT_FALSE(EngineCallsStartingWith("ErrorSheet -4").empty());
 }
 
 // Last: the program-wide switch stays off for the rest of the run.
