@@ -11,6 +11,7 @@
 #include "engine/mirror_window_services.h"
 #include "model/item_access_spec.h"
 #include "model/remote_item_spec.h"
+#include "system/address_without_password.h"
 #include "system/alias.h"
 #include "system/fork.h"
 #include "system/file_ref.h"
@@ -115,31 +116,26 @@ void OpenOrFetch(Keyword keyword, const ItemAccessSpecPtr& access)
 }
 
 // The download command of all "GET " lines: in a window at the folder of the
-// first, which is named by its item's name; the others keep their whole
-// addresses as names.
-void StartDownloads(CodedFFnameList& downloads, const ItemAccessSpecPtr& current)
+// first, which is named by its item's name; the others keep their addresses
+// as names, without passwords, so that no error text or status line shows
+// one (their windows find the password in the keychain or ask for it).
+void StartDownloads(const std::vector<ItemAccessSpecPtr>& downloads)
 {
-    CodedFFname first;
-    downloads.Remove(1, &first);
-    auto spec = boost::make_shared<RemoteItemSpec>(std::string(first.name),
-                                                   Utilities::TextEncodingList(Utilities::encodingUTF8), nullptr,
-                                                   std::vector<const IProtocol*>{});
-    const std::string name = spec->GetName();
-    const size_t length = Utilities::UTF8SafeCutLength(name, kCodedNameSize - 1);
-    first.SetName(name.substr(0, length).c_str());
     CodedFFnameList list;
-    list.Append(first);
-    for (int i = 1; i <= downloads.Count(); ++i) {
-        CodedFFname entry;
-        downloads.Get(i, entry);
+    for (const ItemAccessSpecPtr& access : downloads) {
+        CodedFFname entry = CodedFFnameFromItemAccessSpec(access, list.Count() > 0);
+        entry.code = DOC_FF_CODE;
+        const std::string name = list.Count() > 0 ? Utilities::AddressWithoutPassword(entry.name)
+                                                  : access->GetRemoteItemSpec()->GetName();
+        entry.SetName(name.substr(0, Utilities::UTF8SafeCutLength(name, kCodedNameSize - 1)).c_str());
         list.Append(entry);
     }
-    const SessionOptions options = current ? current->GetSessionOptions() : SessionOptions();
-    RemoteItemSpecConstPtr location = spec;
-    if (RemoteItemSpecPtr parent = spec->GetParent()) location = parent;
+    const ItemAccessSpecPtr& first = downloads.front();
+    RemoteItemSpecConstPtr location = first->GetRemoteItemSpec();
+    if (RemoteItemSpecPtr parent = location->GetParent()) location = parent;
     CommandRequest request;
     request.command = cmd_Get;
-    request.item = boost::make_shared<ItemAccessSpec>(location, options);
+    request.item = boost::make_shared<ItemAccessSpec>(location, first->GetSessionOptions());
     request.names = &list;
     request.flags = encode_download_args(false, false, false, true, false);
     CheckStarted(do_command(request));
@@ -165,7 +161,7 @@ bool ParseLegacyAuthLine(std::string_view line, CodedURL& record)
 int32_t do_url_commands(const std::filesystem::path& document, std::string_view text)
 {
     try {
-        CodedFFnameList downloads;
+        std::vector<ItemAccessSpecPtr> downloads;
         ItemAccessSpecPtr current;
         const std::vector<std::string_view> lines = SplitLines(text);
         for (size_t index = 0; index < lines.size(); ++index) {
@@ -181,12 +177,9 @@ int32_t do_url_commands(const std::filesystem::path& document, std::string_view 
             current = ItemAccessSpecFromCodedURL(record).get_shared();
 
             switch (keyword) {
-            case Keyword::get: {
-                CodedFFname entry = CodedFFnameFromItemAccessSpec(current, true);
-                entry.code = DOC_FF_CODE;
-                downloads.Append(entry);
+            case Keyword::get:
+                downloads.push_back(current);
                 break;
-            }
             case Keyword::mirror:
                 ShowMirrorWindowWithFolder(current, true, true, SourceFolderOf(document));
                 break;
@@ -198,7 +191,7 @@ int32_t do_url_commands(const std::filesystem::path& document, std::string_view 
                 break;
             }
         }
-        if (downloads.Count() > 0) StartDownloads(downloads, current);
+        if (!downloads.empty()) StartDownloads(downloads);
         return 0;
     } catch (...) {
         return OSStatusFromCurrentException();

@@ -60,10 +60,11 @@ TEST_F(UrlCommandTexts, DownloadLinesMakeOneCommandWhateverTheLineEnds)
         set_state(tw, WindowState::IDLE);
         tw->cur_cmd = 0;
         const std::string text = std::string("get ftp://tester@127.0.0.1/home/tester/x") + end +
-                                 "GET ftp://tester@127.0.0.1/home/tester/a" + end + "TXT ftp://other/b/c" + end;
+                                 "GET ftp://tester@127.0.0.1/home/tester/a" + end + "TXT ftp://joe:secret@other/b/c" + end;
         EXPECT_EQ(do_url_commands({}, text), 0);
         EXPECT_EQ(tw->cur_cmd, uint32_t(cmd_Get));
-        EXPECT_EQ(Names(tw), (std::vector<std::string>{"a", "ftp://other/b/c"}));
+        // The further address keeps no password: names reach error texts.
+        EXPECT_EQ(Names(tw), (std::vector<std::string>{"a", "ftp://joe@other/b/c"}));
     }
 }
 
