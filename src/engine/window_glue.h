@@ -178,6 +178,14 @@ public:
                                                   std::optional<DomainError> /*error*/)
     {
     }
+
+    // Recursive walks: the item the transfer-status entry shows, the steps
+    // found so far by a counting pass, and the totals it ends with.
+    virtual void TransferStatusSetItemName(TransferWindow*, const std::string& /*name*/) {}
+    virtual void TransferStatusSetBatchProgress(TransferWindow*, int /*steps*/) {}
+    virtual void TransferStatusStartBatch(TransferWindow*, uint32_t /*files*/, uint64_t /*bytes*/) {}
+    // The server's recent folders lose a deleted folder and those below it.
+    virtual void ForgetRecentFolder(TransferWindow*, const std::string& /*path*/) {}
 };
 
 inline void InstallTransferWindowGlue(std::unique_ptr<TransferWindowGlue> glue)
