@@ -8,9 +8,11 @@
 #pragma once
 
 #include "core/domain_error.h"
+#include "core/rect.h"
 #include "engine/installed_service.h"
 #include "engine/transfer_window.h"
 #include "model/coded_ffname.h"
+#include "model/item_access_spec.h"
 
 #include <functional>
 #include <memory>
@@ -167,6 +169,22 @@ public:
     virtual bool ServerSupportsMacBinary(TransferWindow* tw) { return tw->cached_macbinary; }
     virtual int32_t GetServerType(TransferWindow* tw) { return tw->server_type; }
 
+    // The new-connection window and its connect sheet. A window titled
+    // `title` with the font and frame given; none when no slot is free.
+    virtual TransferWindow* NewTitledTransferWindow(const std::string& /*title*/, const std::string& /*font*/,
+                                                    int16_t /*fontSize*/, const Rect& /*frame*/)
+    {
+        return NewTransferWindow();
+    }
+    // The connect sheet, filled from `spec` when there is one, showing the
+    // error unless it is none; its answer (none when cancelled) goes to the
+    // continuation.
+    virtual void ShowConnectSheet(TransferWindow*, const ItemAccessSpecConstOptionalPtr& /*spec*/,
+                                  DomainError /*error*/, bool /*editUsername*/,
+                                  std::function<void(const ItemAccessSpecConstOptionalPtr&)> /*continuation*/)
+    {
+    }
+
     // Addresses for the download notifications: the current folder, and an
     // item of it.
     virtual std::string CurrentLocationURL(TransferWindow*) { return {}; }
@@ -291,6 +309,18 @@ inline SelectionSummary SummarizeSelection(TransferWindow* tw, const std::set<in
 }
 inline bool ServerSupportsMacBinary(TransferWindow* tw) { return GetTransferWindowGlue().ServerSupportsMacBinary(tw); }
 inline int32_t GetServerType(TransferWindow* tw) { return GetTransferWindowGlue().GetServerType(tw); }
+
+inline TransferWindow* NewTitledTransferWindow(const std::string& title, const std::string& font, int16_t fontSize,
+                                               const Rect& frame)
+{
+    return GetTransferWindowGlue().NewTitledTransferWindow(title, font, fontSize, frame);
+}
+inline void ShowConnectSheet(TransferWindow* tw, const ItemAccessSpecConstOptionalPtr& spec, DomainError error,
+                             bool editUsername,
+                             std::function<void(const ItemAccessSpecConstOptionalPtr&)> continuation)
+{
+    GetTransferWindowGlue().ShowConnectSheet(tw, spec, error, editUsername, std::move(continuation));
+}
 
 namespace TransferStatusUI {
 inline void SetState(TransferStatusEntry* entry, int state)
