@@ -7,6 +7,7 @@
 #include "core/error_handler.h"
 #include "core/exception_logging.h"
 #include "core/logging.h"
+#include "engine/window_access_services.h"
 #include "platform/bundle.h"
 #include "platform/system_log.h"
 #include "platform/run_loop.h"
@@ -137,6 +138,7 @@ void StartUpServices()
     // Numbers in texts for servers and logs use '.' and ',' whatever the locale.
     std::locale::global(macOSNumpunctLocale());
     InstallWindowServices();
+    InstallEngineTransferWindowServices();
     InstallPreferenceSettings();
     // The proxy password lives in the keyring; a clear copy an earlier run
     // left in the preferences file moves there before anything reads it.
