@@ -189,6 +189,57 @@ public:
     // item of it.
     virtual std::string CurrentLocationURL(TransferWindow*) { return {}; }
     virtual std::string TransferWindowItemURL(TransferWindow*, const CodedFFname&) { return {}; }
+    // ---- Folders, listings and name commands ----
+    // The listing's rows. The controller keeps file_list sorted; these
+    // defaults change file_list itself, keeping the order of arrival.
+    virtual void MergeListingEntries(TransferWindow* tw, const CodedFFnameList& list);
+    virtual void InsertListingEntry(TransferWindow* tw, const CodedFFname& entry);
+    virtual void ReplaceListingEntry(TransferWindow* tw, int index, const CodedFFname& entry, bool scroll);
+    virtual void RemoveListingEntry(TransferWindow* tw, int index);
+    virtual void SelectListingEntryNamed(TransferWindow*, const std::string& /*name*/) {}
+    // The server's recent folders; removing a folder removes those under it.
+    virtual void AddRecentFolder(const std::string& /*host*/, const std::string& /*user*/,
+                                 const std::string& /*path*/)
+    {
+    }
+    virtual void RemoveRecentFolder(const std::string& /*host*/, const std::string& /*user*/,
+                                    const std::string& /*path*/)
+    {
+    }
+    // The window's connection among the recent connections.
+    virtual void AddRecentConnection(TransferWindow*) {}
+    // The server's path rules: Unix paths by the server type, and a folder
+    // joined with a name.
+    virtual bool ServerUsesUnixPaths(TransferWindow* tw);
+    virtual bool ServerAcceptsUnixPaths(TransferWindow* tw) { return ServerUsesUnixPaths(tw); }
+    virtual std::string JoinSubfolderPath(TransferWindow* tw, const std::string& folder, const std::string& name);
+    // The item a step works on, on the transfer status.
+    virtual void TransferStatusSetFilename(TransferStatusEntry*, const std::string& /*name*/) {}
+    // A new untitled shortcut list holding the paths on the window's server.
+    virtual void OpenUntitledShortcutList(TransferWindow*, const std::string& /*title*/,
+                                          const std::vector<std::string>& /*paths*/)
+    {
+    }
+    // A one-line text sheet on the window; OK calls `answer` with the text.
+    virtual void AskTextSheet(TransferWindow*, const std::string& /*prompt*/, const std::string& /*initial*/,
+                              std::function<void(const std::string&)> /*answer*/)
+    {
+    }
+    // The long-name sheet shown without a transfer window.
+    virtual void ShowEnterLongNameSheetForCommand(const std::string& /*prompt*/,
+                                                  std::function<void(const std::string&)> /*answer*/)
+    {
+    }
+    // The window's get-by-name sheet.
+    virtual void ShowGetByNameSheet(TransferWindow*) {}
+    // A confirmation sheet with one action button and Cancel; the action
+    // calls `confirmed`.
+    virtual void ConfirmAlertSheet(TransferWindow*, const std::string& /*message*/,
+                                   const std::string& /*explanation*/, const std::string& /*button*/,
+                                   std::function<void()> /*confirmed*/)
+    {
+    }
+
     // "TopLevelDownloadNotification" with the window's controller as object
     // and the user information of the finished download.
     virtual void PostTopLevelDownloadNotification(TransferWindow*, const std::string& /*sourceURL*/,
