@@ -11,6 +11,8 @@
 #include "engine/window_states.h"
 #include "peers/sshd_server.h"
 #include "platform/run_loop.h"
+#include "prefs/preference_settings.h"
+#include "prefs/preferences_table.h"
 #include "protocol/sftp/sftp.h"
 #include "support/engine/engine_fakes.h"
 #include "support/test_home.h"
@@ -40,6 +42,8 @@ protected:
     {
         fakes = test_support::InstallEngineFakes();
         InstallEngineClock(nullptr);  // the engine's real timers
+        InstallPreferenceSettings();
+        PreferredEncoding.Set(0x08000100);  // names on the wire are UTF-8
         tw = test_support::OpenTestWindow();
         ASSERT_NE(tw, nullptr);
         root = std::filesystem::canonical(test_support::MakeScratchFolder("walk"));
@@ -80,8 +84,10 @@ protected:
         std::string name;
         int64_t size;
     };
-    bool Run(uint32_t command, const std::vector<Name>& names, std::chrono::seconds limit = std::chrono::seconds(60))
+    bool Run(uint32_t command, const std::vector<Name>& names, std::chrono::seconds limit = std::chrono::seconds(60),
+             uint64_t flags = 0)
     {
+        tw->cmd_flags = flags;
         tw->namelist = std::make_shared<CodedFFnameList>();
         for (const Name& name : names) {
             CodedFFname entry;
