@@ -253,6 +253,11 @@ struct TransferWindow {
     // wake-up is kept.
     uint64_t wake_timer = 0;
     uint32_t wake_tick = 0;
+
+    // ssh host keys: the fingerprint of the changed host key the user
+    // approved; ssh's first-seen question for the reconnection is answered
+    // without asking only for this very key.
+    std::string approved_host_key_fingerprint;
 };
 
 // The table; empty until AllocateTransferWindows.
