@@ -17,6 +17,7 @@
 #include "prefs/preferences_table.h"
 #include "protocol/gftp.h"
 #include "system/date_text.h"
+#include "system/transfer_names.h"
 #include "transfer/uploader.h"
 
 #include <cstring>
@@ -372,6 +373,16 @@ void StepCheckingDate(TransferWindow* tw)
     set_state(tw, upload ? RPUT_SETTING_UP : RPUT_START);
 }
 
+// A server name that comes back unchanged from its local form; any other
+// could never be matched with a local item, so it is never a stray.
+bool MapsToLocalName(TransferWindow* tw, const std::string& name)
+{
+    const int32_t serverType = GetServerType(tw);
+    if (name.size() >= 256) return false;
+    const std::string local = localNameForDownload(name, serverType);
+    return !local.empty() && remoteNameForUpload(local, serverType) == name;
+}
+
 // One listed server item; answers whether to take the next one at once.
 bool TakeStray(TransferWindow* tw)
 {
@@ -385,6 +396,7 @@ bool TakeStray(TransferWindow* tw)
         return false;
     }
     if (tw->cur_name.code == ALIAS_FF_CODE) return true;
+    if (!MapsToLocalName(tw, tw->cur_name.name)) return true;
     if (tw->uploader != nullptr && has_local_counterpart(*tw->uploader, tw->cur_name, uint32_t(GetServerType(tw))))
         return true;
     if (tw->is_preflight) {
