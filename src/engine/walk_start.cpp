@@ -28,11 +28,13 @@ bool AtBase(const TransferWindow* tw)
 
 void NoteInfoItem(TransferWindow* tw, const CodedFFname& entry, bool folder)
 {
+    if (tw->walk_info_items_failed) return;
     try {
         if (ItemAccessSpecPtr item =
                 Deprecated::ItemAccessSpecForTransferWindowItem(tw, entry.name, folder, true))
             tw->mAnnex->info_items.push_back(item);
     } catch (...) {
+        tw->walk_info_items_failed = true;
         LogCurrentException();
     }
 }
