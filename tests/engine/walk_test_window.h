@@ -101,6 +101,24 @@ protected:
         do_command_now(tw);
         return platform::RunLoop::Main().runUntil([&] { return Resting(); }, limit);
     }
+    // Moves the connection to the folder (absolute), as a change of folder
+    // would; true when the server went there.
+    bool ChangeFolder(const std::filesystem::path& folder)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (;;) {
+            const DomainError result = tw->protocol->ftp_cwd(folder.c_str());
+            if (!result.IsInProgress()) {
+                if (result) return false;
+                break;
+            }
+            if (std::chrono::steady_clock::now() > limit) return false;
+            platform::RunLoop::Main().runUntil([] { return false; }, std::chrono::milliseconds(5));
+        }
+        SetTextField(tw->work_dir, folder.string());
+        SetTextField(tw->list_dir, folder.string());
+        return true;
+    }
     bool Resting() const
     {
         using namespace WindowState;
