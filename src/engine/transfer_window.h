@@ -248,6 +248,9 @@ struct TransferWindow {
     // Names the listing step left out of the top folder's listing (links),
     // which still count when local strays are judged.
     std::vector<std::string> walk_unlisted_names;
+    // Get Info could not describe an item: the rest of the command's items
+    // are counted without being described (one report, not one per item).
+    bool walk_info_items_failed = false;
 
     // The window's one-shot wake-up timer: only the earliest pending
     // wake-up is kept.
