@@ -269,6 +269,13 @@ struct TransferWindow {
     // approved; ssh's first-seen question for the reconnection is answered
     // without asking only for this very key.
     std::string approved_host_key_fingerprint;
+
+    // Copies between servers, on the destination: the bytes relayed for the
+    // current file, and a skipped file whose opened store is aborted and
+    // whose empty file is deleted (the step of that clean-up).
+    int64_t relayed_bytes = 0;
+    bool relay_skip_file = false;
+    int16_t relay_skip_step = 0;
 };
 
 // The table; empty until AllocateTransferWindows.
