@@ -116,7 +116,7 @@ void StepTransmitting(TransferWindow* source)
         FailStep(source, kDomainErrorServerToServerFailed, result, "ftp_xfer", true);
         return;
     }
-    if (source->cur_name.size >= 0) TransferStatusUI::AddBytes(source->status, source->cur_name.size);
+    if (source->cur_name.size >= 0) TransferStatusUI::IncrementTxferCount(source->status, source->cur_name.size);
     TransferStatusUI::EndFileXfer(source->status, kDomainErrorNone);
     partner_handoff(source, XFER_GET_START);
 }
@@ -149,7 +149,7 @@ void StepStoring(TransferWindow* destination)
         FailStep(destination, kDomainErrorServerToServerFailed, result, "ftp_xfer", true);
         return;
     }
-    if (destination->cur_name.size >= 0) TransferStatusUI::AddBytes(destination->status, destination->cur_name.size);
+    if (destination->cur_name.size >= 0) TransferStatusUI::IncrementTxferCount(destination->status, destination->cur_name.size);
     destination_file_done(destination, destination->cur_name.size, CurrentMacSeconds());
 }
 

@@ -60,8 +60,11 @@ void StepFileStart(TransferWindow* source)
     destination->cur_name = source->cur_name;
     const int format = source->macbin_xfer ? 3 : source->binary_xfer ? 4 : 1;
     const int64_t size = source->cur_name.size >= 0 ? source->cur_name.size : -1;
-    TransferStatusUI::StartFile(source->status, source->cur_name.name, format, size);
-    TransferStatusUI::StartFile(destination->status, source->cur_name.name, format, size);
+    for (TransferWindow* window : {source, destination}) {
+        TransferStatusUI::StartFileXfer(window->status, source->cur_name.name, 0, window == destination);
+        TransferStatusUI::SetFormat(window->status, format);
+        if (size >= 0) TransferStatusUI::SetApproxSize(window->status, size);
+    }
     if (!source->mirror_xfer && SameFolderOfSameServer(source, destination)) destination->store_unique = true;
     if (direct_path_possible(source, destination)) {
         set_state(destination, XFER_PUT_SETMODE);

@@ -151,16 +151,17 @@ public:
     virtual void TransferStatusEndFileXfer(TransferStatusEntry*, DomainError) {}
     virtual void TransferStatusEndTransfer(TransferStatusEntry*, DomainError) {}
     virtual void TransferStatusReset(TransferStatusEntry*) {}
-    // A file of a copy between servers: its start (format 1 text, 3
-    // MacBinary, 4 binary; size -1 unknown), the bytes that went, the
-    // bytes an engine still holds to send, and its size once known.
-    virtual void TransferStatusStartFile(TransferStatusEntry*, const std::string& /*name*/, int /*format*/,
-                                         int64_t /*size*/)
+    // The file in transfer: its start (name, bytes already there, the
+    // direction), format code, approximate size, the bytes moved since the
+    // last report and, for uploads, those still buffered.
+    virtual void TransferStatusStartFileXfer(TransferStatusEntry*, const std::string& /*name*/, int64_t /*offset*/,
+                                             bool /*upload*/)
     {
     }
-    virtual void TransferStatusAddBytes(TransferStatusEntry*, int64_t /*count*/) {}
-    virtual void TransferStatusSetBuffered(TransferStatusEntry*, int64_t /*bytes*/) {}
-    virtual void TransferStatusSetFileSize(TransferStatusEntry*, int64_t /*size*/) {}
+    virtual void TransferStatusSetFormat(TransferStatusEntry*, int /*code*/) {}
+    virtual void TransferStatusSetApproxSize(TransferStatusEntry*, int64_t /*size*/) {}
+    virtual void TransferStatusIncrementTxferCount(TransferStatusEntry*, int64_t /*count*/) {}
+    virtual void TransferStatusSetTxferBuffered(TransferStatusEntry*, int64_t /*buffered*/) {}
 
     // The file list: the table reloaded with its selection cleared, the
     // "As of" text (0 hides it) and the item-count text.
@@ -397,21 +398,22 @@ inline void EndTransfer(TransferStatusEntry* entry, DomainError result)
     GetTransferWindowGlue().TransferStatusEndTransfer(entry, result);
 }
 inline void Reset(TransferStatusEntry* entry) { GetTransferWindowGlue().TransferStatusReset(entry); }
-inline void StartFile(TransferStatusEntry* entry, const std::string& name, int format, int64_t size)
+inline void StartFileXfer(TransferStatusEntry* entry, const std::string& name, int64_t offset, bool upload)
 {
-    GetTransferWindowGlue().TransferStatusStartFile(entry, name, format, size);
+    GetTransferWindowGlue().TransferStatusStartFileXfer(entry, name, offset, upload);
 }
-inline void AddBytes(TransferStatusEntry* entry, int64_t count)
+inline void SetFormat(TransferStatusEntry* entry, int code) { GetTransferWindowGlue().TransferStatusSetFormat(entry, code); }
+inline void SetApproxSize(TransferStatusEntry* entry, int64_t size)
 {
-    GetTransferWindowGlue().TransferStatusAddBytes(entry, count);
+    GetTransferWindowGlue().TransferStatusSetApproxSize(entry, size);
 }
-inline void SetBuffered(TransferStatusEntry* entry, int64_t bytes)
+inline void IncrementTxferCount(TransferStatusEntry* entry, int64_t count)
 {
-    GetTransferWindowGlue().TransferStatusSetBuffered(entry, bytes);
+    GetTransferWindowGlue().TransferStatusIncrementTxferCount(entry, count);
 }
-inline void SetFileSize(TransferStatusEntry* entry, int64_t size)
+inline void SetTxferBuffered(TransferStatusEntry* entry, int64_t buffered)
 {
-    GetTransferWindowGlue().TransferStatusSetFileSize(entry, size);
+    GetTransferWindowGlue().TransferStatusSetTxferBuffered(entry, buffered);
 }
 inline int32_t PreallocateQueuedOperation(TransferWindow* tw)
 {
