@@ -109,7 +109,7 @@ void StepTransmitting(TransferWindow* source)
 {
     char reply[4096] = {};
     const DomainError result =
-        source->protocol->ftp_xfer(true, source->cur_name.name, source->binary_xfer, reply, sizeof reply);
+        source->protocol->ftp_xfer(true, source->cur_name.name, false, reply, sizeof reply);
     if (InProgress(result)) return;
     if (result != kDomainErrorNone) {
         disable_fancy_transfers();
@@ -125,7 +125,7 @@ void StepStoring(TransferWindow* destination)
 {
     char name[4096] = {};
     const DomainError result = destination->protocol->ftp_xfer(false, destination->cur_name.name,
-                                                               destination->binary_xfer, name, sizeof name);
+                                                               destination->store_unique, name, sizeof name);
     if (destination->store_unique && name[0] != '\0') destination->cur_name.SetName(name);
     if (InProgress(result)) return;
     TransferWindow* source = destination->partner;
