@@ -10,6 +10,7 @@
 #include "engine/hfs_paths.h"
 #include "engine/mirror_window_services.h"
 #include "engine/transfer_window.h"
+#include "engine/url_command_texts.h"
 #include "model/protocol.h"
 #include "model/remote_item_spec.h"
 #include "platform/atomic_file.h"
@@ -29,20 +30,6 @@ constexpr int32_t kParamErr = -50;
 // The longest address kept, and the longest handed to the mirror window.
 constexpr size_t kKeptURLLength = 511;
 constexpr size_t kWindowURLLength = 509;
-
-// The lines of the text: each ends at a CR, a LF or a NUL byte.
-std::vector<std::string_view> SplitLines(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find_first_of(std::string_view("\r\n\0", 3), start);
-        if (end == std::string_view::npos) end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
 
 std::string CutUTF8(const std::string& text, size_t limit)
 {
@@ -234,7 +221,7 @@ void AppendLocationLines(std::string& text, const std::string& suffix, const Ite
 MirrorDocument ParseMirrorDocument(std::string_view text)
 {
     MirrorDocument document;
-    for (std::string_view line : SplitLines(text.substr(0, kMirrorDocumentReadLimit))) TakeLine(line, document);
+    for (std::string_view line : SplitCommandTextLines(text.substr(0, kMirrorDocumentReadLimit))) TakeLine(line, document);
     return document;
 }
 

@@ -39,19 +39,6 @@ constexpr Mechanism kMechanisms[] = {
     {"TLS ", LegacyConnectionType::tls},
 };
 
-std::vector<std::string_view> SplitLines(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find_first_of(std::string_view("\r\n\0", 3), start);
-        if (end == std::string_view::npos) end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
 enum class Keyword { none, get, dir, fetch, mirror };
 
 Keyword KeywordOf(std::string_view line)
@@ -143,6 +130,19 @@ void StartDownloads(const std::vector<ItemAccessSpecPtr>& downloads)
 
 }  // namespace
 
+std::vector<std::string_view> SplitCommandTextLines(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find_first_of(std::string_view("\r\n\0", 3), start);
+        if (end == std::string_view::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
 bool ParseLegacyAuthLine(std::string_view line, CodedURL& record)
 {
     constexpr std::string_view kAuth = "AUTH ";
@@ -163,7 +163,7 @@ int32_t do_url_commands(const std::filesystem::path& document, std::string_view 
     try {
         std::vector<ItemAccessSpecPtr> downloads;
         ItemAccessSpecPtr current;
-        const std::vector<std::string_view> lines = SplitLines(text);
+        const std::vector<std::string_view> lines = SplitCommandTextLines(text);
         for (size_t index = 0; index < lines.size(); ++index) {
             const std::string_view line = lines[index];
             const Keyword keyword = KeywordOf(line);

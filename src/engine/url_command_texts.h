@@ -11,6 +11,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <string_view>
+#include <vector>
+
+// The lines of a command text or a mirror document: each ends at a CR, a LF
+// or a NUL byte, so a CR LF pair leaves an empty line between two others.
+std::vector<std::string_view> SplitCommandTextLines(std::string_view text);
 
 // Applies an "AUTH " security line to the record: "AUTH GSSAPI <word>",
 // "AUTH KRB4 <word>" or "AUTH TLS <word>" set the mechanism; a word other
