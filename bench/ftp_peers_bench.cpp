@@ -78,12 +78,16 @@ struct Measure {
 };
 
 // The best of kRuns for time and for CPU; the client's CPU is this process's
-// (Ludra) or its reaped children's (the peers' commands).
-Measure Best(const std::function<void()>& run, bool childProcess)
+// (Ludra) or its reaped children's (the peers' commands). The target is
+// removed before each run, outside the measurement, so that no client pays
+// for freeing the previous copy.
+Measure Best(const std::function<void()>& run, bool childProcess, const fs::path& target)
 {
     Measure best;
     const int who = childProcess ? RUSAGE_CHILDREN : RUSAGE_SELF;
     for (int i = 0; i < kRuns; ++i) {
+        fs::remove(target);
+        sync();
         const double cpuBefore = CPUSeconds(who);
         const auto start = std::chrono::steady_clock::now();
         run();
@@ -219,23 +223,23 @@ TEST_F(FtpPeers, BigFileDownAndUpBesideLftpAndCurl)
         const fs::path out = local / "out.bin";
 
         std::map<std::string, Measure> down;
-        down["lftp"] = Best([&] { test_support::RunCommand(Lftp(server, "get big.bin -o " + Quote(out.string()))); }, true);
+        down["lftp"] = Best([&] { test_support::RunCommand(Lftp(server, "get big.bin -o " + Quote(out.string()))); }, true, out);
         EXPECT_EQ(Sha256(out), serverDigest);
-        down["curl"] = Best([&] { test_support::RunCommand(Curl(server, "-o " + Quote(out.string()) + " " + Url(server, "big.bin"))); }, true);
+        down["curl"] = Best([&] { test_support::RunCommand(Curl(server, "-o " + Quote(out.string()) + " " + Url(server, "big.bin"))); }, true, out);
         EXPECT_EQ(Sha256(out), serverDigest);
         auto engine = LogIn(server);
         ASSERT_TRUE(engine);
-        down["Ludra"] = Best([&] { LudraGet(*engine, "big.bin", out); }, false);
+        down["Ludra"] = Best([&] { LudraGet(*engine, "big.bin", out); }, false, out);
         EXPECT_EQ(Sha256(out), serverDigest);
         Report(("512 MiB download, " + label).c_str(), down);
 
         std::map<std::string, Measure> up;
         const fs::path landed = server.userRoot() / "up.bin";
-        up["lftp"] = Best([&] { test_support::RunCommand(Lftp(server, "put " + Quote((local / "big.bin").string()) + " -o up.bin")); }, true);
+        up["lftp"] = Best([&] { test_support::RunCommand(Lftp(server, "put " + Quote((local / "big.bin").string()) + " -o up.bin")); }, true, landed);
         EXPECT_EQ(Sha256(landed), localDigest);
-        up["curl"] = Best([&] { test_support::RunCommand(Curl(server, "-T " + Quote((local / "big.bin").string()) + " " + Url(server, "up.bin"))); }, true);
+        up["curl"] = Best([&] { test_support::RunCommand(Curl(server, "-T " + Quote((local / "big.bin").string()) + " " + Url(server, "up.bin"))); }, true, landed);
         EXPECT_EQ(Sha256(landed), localDigest);
-        up["Ludra"] = Best([&] { LudraPut(*engine, local / "big.bin", "up.bin"); }, false);
+        up["Ludra"] = Best([&] { LudraPut(*engine, local / "big.bin", "up.bin"); }, false, landed);
         EXPECT_EQ(Sha256(landed), localDigest);
         Report(("512 MiB upload, " + label).c_str(), up);
         EXPECT_FALSE(ftp_test::Drive([&] { return engine->ftp_quit(); }));
