@@ -124,15 +124,7 @@ protected:
 
     static std::unique_ptr<FTP> LogIn(const FtpPeerServer& server)
     {
-        auto engine = ftp_test::MakeEngine();
-        ftp_test::Login login;
-        login.port = server.port();
-        login.user = server.account().name;
-        login.password = server.account().password;
-        if (server.usesTls()) login.authCode = authCode_TLS;
-        const DomainError result = ftp_test::LogIn(*engine, login);
-        EXPECT_FALSE(result) << engine->ftp_server_message();
-        return result ? nullptr : std::move(engine);
+        return ftp_test::LoggedIn(ftp_test::LoginFor(server));
     }
 
     // The peers read the login from a netrc, so the password is on no

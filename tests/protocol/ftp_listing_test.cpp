@@ -47,16 +47,12 @@ protected:
         PreferEpsv.Set(true);
     }
 
-    static std::unique_ptr<FTP> LogIn(uint16_t port, const std::string& user, const std::string& password)
+    // Logged in, with the server's type known as the transfer engine
+    // learns it before the first listing.
+    static std::unique_ptr<FTP> LogIn(const ftp_test::Login& login)
     {
-        auto engine = ftp_test::MakeEngine();
-        ftp_test::Login login;
-        login.port = port;
-        login.user = user;
-        login.password = password;
-        const DomainError result = ftp_test::LogIn(*engine, login);
-        EXPECT_FALSE(result) << engine->ftp_server_message();
-        if (result) return nullptr;
+        auto engine = ftp_test::LoggedIn(login);
+        if (!engine) return nullptr;
         char folder[1024] = {};
         EXPECT_FALSE(ftp_test::Drive([&] { return engine->ftp_syst(folder, sizeof folder); }));
         return engine;
@@ -64,7 +60,11 @@ protected:
 
     static std::unique_ptr<FTP> LogInAsAnn(test_peers::ScriptedFtpServer& server)
     {
-        return LogIn(server.port(), "ann", "secret-word");
+        ftp_test::Login login;
+        login.port = server.port();
+        login.user = "ann";
+        login.password = "secret-word";
+        return LogIn(login);
     }
 
     static size_t Count(const std::vector<std::string>& commands, const std::string& command)
@@ -87,7 +87,7 @@ TEST_F(FtpListings, RealServersListEveryFileWithItsSize)
         test_support::WriteFile(server->userRoot() / "alpha.txt", "alpha");
         test_support::WriteFile(server->userRoot() / "with space.bin", std::string(4321, 'x'));
         ASSERT_TRUE(server->start());
-        auto engine = LogIn(server->port(), server->account().name, server->account().password);
+        auto engine = LogIn(ftp_test::LoginFor(*server));
         ASSERT_TRUE(engine);
         std::vector<CodedFFname> entries;
         ASSERT_FALSE(ftp_test::List(*engine, &entries)) << Transcript();

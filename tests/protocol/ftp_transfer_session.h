@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,27 @@ struct DownloadResult {
 };
 
 inline constexpr size_t kTransferBufferSize = 256 * 1024;
+
+// The test account of a server of tests/peers, with TLS when it speaks it.
+template <class Server>
+Login LoginFor(const Server& server)
+{
+    Login login;
+    login.port = server.port();
+    login.user = server.account().name;
+    login.password = server.account().password;
+    if (server.usesTls()) login.authCode = authCode_TLS;
+    return login;
+}
+
+// A logged-in engine, or null after a test failure.
+inline std::unique_ptr<FTP> LoggedIn(const Login& login)
+{
+    auto engine = MakeEngine();
+    const DomainError result = LogIn(*engine, login);
+    EXPECT_FALSE(result) << engine->ftp_server_message();
+    return result ? nullptr : std::move(engine);
+}
 
 inline DownloadResult Download(FTP& engine, const std::string& name, const Sink& sink, int64_t restartOffset = 0,
                                bool binary = true, std::chrono::seconds timeout = std::chrono::seconds(60))

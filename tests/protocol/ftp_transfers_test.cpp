@@ -9,6 +9,7 @@
 
 #include "peers/proftpd_server.h"
 #include "peers/pure_ftpd_server.h"
+#include "peers/scripted_ftp_server.h"
 #include "peers/vsftpd_server.h"
 #include "core/services_text_window.h"
 #include "core/transcript.h"
@@ -115,17 +116,20 @@ protected:
 
     static std::unique_ptr<FTP> LogIn(const FtpPeerServer& server)
     {
-        auto engine = ftp_test::MakeEngine();
+        auto engine = ftp_test::LoggedIn(ftp_test::LoginFor(server));
+        if (engine) {
+            EXPECT_EQ(engine->ftp_data_protected(), server.usesTls());
+        }
+        return engine;
+    }
+
+    static std::unique_ptr<FTP> LogInAsAnn(const test_peers::ScriptedFtpServer& server)
+    {
         ftp_test::Login login;
         login.port = server.port();
-        login.user = server.account().name;
-        login.password = server.account().password;
-        if (server.usesTls()) login.authCode = authCode_TLS;
-        const DomainError result = ftp_test::LogIn(*engine, login);
-        EXPECT_FALSE(result) << engine->ftp_server_message();
-        if (result) return nullptr;
-        EXPECT_EQ(engine->ftp_data_protected(), server.usesTls());
-        return engine;
+        login.user = "ann";
+        login.password = "secret-word";
+        return ftp_test::LoggedIn(login);
     }
 
     static std::string Transcript() { return test_support::TextWindowState(GetTranscriptWindow())->text; }
@@ -320,6 +324,70 @@ TEST_F(FtpTransfers, MissingFileIsAnError)
     EXPECT_FALSE(result.IsInProgress());
     // The connection goes on.
     EXPECT_FALSE(ftp_test::Drive([&] { return engine->ftp_noop(); }));
+}
+
+TEST_F(FtpTransfers, RefusedDownloadsGiveTheirErrors)
+{
+    struct Case {
+        const char* reply;
+        DomainError expected;
+    };
+    const Case cases[] = {
+        {"550 data.bin: Permission denied", ftp_errors::kPermissionDenied},
+        {"550 The system cannot find the file specified.", ftp_errors::kNoSuchItem},
+        {"550 data.bin: No such file", ftp_errors::kTransferRefusedForNow},
+        {"450 data.bin: busy", ftp_errors::kTransferRefusedForNow},
+        {"553 Could not create file.", ftp_errors::kUnexpectedReply},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        test_peers::ScriptedFtpServer server;
+        server.setAccount("ann", "secret-word");
+        server.setReply("RETR", {c.reply});
+        test_support::WriteFile(server.root() / "data.bin", "data");
+        ASSERT_TRUE(server.start());
+        auto engine = LogInAsAnn(server);
+        ASSERT_TRUE(engine);
+        std::string nothing;
+        EXPECT_EQ(ftp_test::DownloadToString(*engine, "data.bin", &nothing), c.expected) << Transcript();
+        EXPECT_FALSE(ftp_test::Drive([&] { return engine->ftp_noop(); }));
+    }
+}
+
+// One server sends the file straight to the other: "PASV" on the source,
+// "PORT" with its address on the target, then the two transfer commands.
+TEST_F(FtpTransfers, ServerToServerCopy)
+{
+    auto source = MakeServer(Server::vsftpd, FtpSecurity::plain);
+    auto target = MakeServer(Server::vsftpd, FtpSecurity::plain);
+    const std::string contents = RandomBytes(300'000, 9);
+    test_support::WriteFile(source->userRoot() / "copy.bin", contents);
+    ASSERT_TRUE(source->start());
+    ASSERT_TRUE(target->start());
+    auto from = LogIn(*source);
+    auto to = LogIn(*target);
+    ASSERT_TRUE(from && to);
+    ASSERT_FALSE(ftp_test::Drive([&] { return from->ftp_set_mode(true, false); }));
+    ASSERT_FALSE(ftp_test::Drive([&] { return to->ftp_set_mode(true, false); }));
+    uint32_t address = 0;
+    uint16_t port = 0;
+    ASSERT_FALSE(ftp_test::Drive([&] { return from->ftp_pasv(&address, &port); }));
+    ASSERT_FALSE(ftp_test::Drive([&] { return to->ftp_set_port(address, port); }));
+    char sent[256] = {};
+    char stored[256] = {};
+    DomainError retrieved = kDomainErrorInProgress;
+    DomainError store = kDomainErrorInProgress;
+    ftp_test::Drive([&] {
+        if (store.IsInProgress()) store = to->ftp_xfer(false, "copy.bin", false, stored, sizeof stored);
+        if (retrieved.IsInProgress()) retrieved = from->ftp_xfer(true, "copy.bin", false, sent, sizeof sent);
+        return store.IsInProgress() || retrieved.IsInProgress() ? kDomainErrorInProgress : DomainError();
+    });
+    EXPECT_FALSE(store) << Transcript();
+    EXPECT_FALSE(retrieved) << Transcript();
+    EXPECT_EQ(test_support::ReadFile(target->userRoot() / "copy.bin"), contents);
+    // Neither connection owes a reply.
+    EXPECT_FALSE(ftp_test::Drive([&] { return from->ftp_noop(); }));
+    EXPECT_FALSE(ftp_test::Drive([&] { return to->ftp_noop(); }));
 }
 
 TEST_F(FtpTransfers, AbortInTheMiddleOfADownloadLeavesTheConnectionUsable)

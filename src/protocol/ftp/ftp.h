@@ -228,6 +228,10 @@ private:
     // transfer_series.cpp: the waits and retries of one data connection
     // series. Each moves `step` on and returns nothing when the operation
     // goes on at once, or returns the operation's result.
+    // One attempt's data connection: true once it is open; otherwise `next`
+    // holds what to return, or is empty when `step` moved on.
+    bool OpenDataConnection(int16_t& step, int16_t abortStep, int16_t retryStep, bool lineMode, bool upload,
+                            const char* command, Step* next);
     Step DataConnectionTimeoutCheck(int16_t& step, int16_t abortStep, bool lineMode);
     Step DataConnectionFailed(int16_t& step, int16_t retryStep, DomainError error, bool despiteConnect);
     Step RetryDecision(int16_t& step, int16_t retryStep, DomainError error, bool despiteConnect);
@@ -237,6 +241,9 @@ private:
     // -30005 or -30028 by the mode of the current attempt, as the
     // preference words them.
     DomainError DataConnectionError() const;
+    // A failure reply after the data started: 425 the data connection,
+    // 426 or 451 the transfer aborted, anything else unexpected.
+    DomainError DataFailureReplyError(int code) const;
     // Every operation back at its first step.
     void ResetOperationSteps();
 

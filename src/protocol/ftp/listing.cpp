@@ -109,13 +109,9 @@ DomainError FTP::RunListing(CodedFFnameList* list, const char* verboseCommand, c
             mListStep = 2;
             break;
         case 2: {
-            const DomainError result = ftp_setup_dataconn(DataConnectionBufferSize(), true, false, mListingCommand);
-            if (result.IsInProgress()) {
-                if (const Step next = DataConnectionTimeoutCheck(mListStep, 6, true)) return *next;
-                break;
-            }
-            if (result) {
-                if (const Step next = DataConnectionFailed(mListStep, 1, result, false)) return *next;
+            Step next;
+            if (!OpenDataConnection(mListStep, 6, 1, true, false, mListingCommand, &next)) {
+                if (next) return *next;
                 break;
             }
             mListStep = 4;
@@ -294,9 +290,7 @@ FTP::Step FTP::verbose_early_reply()
         return std::nullopt;
     }
     ftp_disconnect_dataconn(true);
-    if (code == 425) return finish(DataConnectionError());
-    if (code == 426 || code == 451) return finish(ftp_errors::kTransferRefusedForNow);
-    return finish(ftp_errors::kUnexpectedReply);
+    return finish(DataFailureReplyError(code));
 }
 
 FTP::Step FTP::listing_final_reply(bool verbose)
@@ -311,9 +305,7 @@ FTP::Step FTP::listing_final_reply(bool verbose)
     if (read) return finish(read);
     const int code = ReplyCode();
     if (code >= 200 && code <= 299) return verbose ? finish({}) : listing_complete();
-    if (code == 425) return finish(DataConnectionError());
-    if (code == 426 || code == 451) return finish(kTransferRefusedForNow);
-    if (verbose) return finish(kUnexpectedReply);
+    if (verbose || code == 425 || code == 426 || code == 451) return finish(DataFailureReplyError(code));
     if (code == 450) {
         if (mSentDashAl && mNoEntryYet && findString("-al: No such file or directory", mServerMessage, false, false) >= 0) {
             mPlainList = true;

@@ -142,13 +142,9 @@ DomainError FTP::ftp_retrieve(const char* name, bool binary, bool macBinary, cha
             // Each attempt counts from the restart offset, so bytes of a
             // failed attempt are never counted twice.
             mReceivedCount = restartOffset;
-            const DomainError result = ftp_setup_dataconn(DataConnectionBufferSize(), false, false, mCommandBuffer);
-            if (result.IsInProgress()) {
-                if (const Step next = DataConnectionTimeoutCheck(mRetrieveStep, 11, false)) return *next;
-                break;
-            }
-            if (result) {
-                if (const Step next = DataConnectionFailed(mRetrieveStep, 5, result, false)) return *next;
+            Step next;
+            if (!OpenDataConnection(mRetrieveStep, 11, 5, false, false, mCommandBuffer, &next)) {
+                if (next) return *next;
                 break;
             }
             mRetrieveStep = restartOffset != 0 ? 6 : 8;
@@ -221,9 +217,7 @@ DomainError FTP::ftp_retrieve(const char* name, bool binary, bool macBinary, cha
                 }
                 return finish({});
             }
-            if (code == 425) return finish(DataConnectionError());
-            if (code == 426 || code == 451) return finish(ftp_errors::kTransferRefusedForNow);
-            return finish(ftp_errors::kUnexpectedReply);
+            return finish(DataFailureReplyError(code));
         }
         case 15:
             return *retrieve_drain(buffer, room, count, activity, binary, macBinary);
@@ -329,9 +323,7 @@ FTP::Step FTP::retrieve_data(char* buffer, int64_t room, int64_t* placed, bool* 
         return std::nullopt;
     }
     ftp_disconnect_dataconn(false);
-    if (code == 425) return finish(DataConnectionError());
-    if (code == 426 || code == 451) return finish(ftp_errors::kTransferRefusedForNow);
-    return finish(ftp_errors::kUnexpectedReply);
+    return finish(DataFailureReplyError(code));
 }
 
 // The final reply is in; the rest of the data drains until the server

@@ -135,13 +135,9 @@ DomainError FTP::ftp_store_setup(const char* name, bool binary, bool macBinary, 
             mStoreSetupStep = 4;
             break;
         case 4: {
-            const DomainError result = ftp_setup_dataconn(DataConnectionBufferSize(), false, true, mCommandBuffer);
-            if (result.IsInProgress()) {
-                if (const Step next = DataConnectionTimeoutCheck(mStoreSetupStep, 9, false)) return *next;
-                break;
-            }
-            if (result) {
-                if (const Step next = DataConnectionFailed(mStoreSetupStep, 4, result, false)) return *next;
+            Step next;
+            if (!OpenDataConnection(mStoreSetupStep, 9, 4, false, true, mCommandBuffer, &next)) {
+                if (next) return *next;
                 break;
             }
             mStoreSetupStep = resume && mUploadOffset >= 1 ? 5 : 7;

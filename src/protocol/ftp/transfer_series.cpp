@@ -27,6 +27,23 @@ DomainError FTP::DataConnectionError() const
                                                             : ftp_errors::kActiveFailed);
 }
 
+bool FTP::OpenDataConnection(int16_t& step, int16_t abortStep, int16_t retryStep, bool lineMode, bool upload,
+                             const char* command, Step* next)
+{
+    const DomainError result = ftp_setup_dataconn(DataConnectionBufferSize(), lineMode, upload, command);
+    if (!result) return true;
+    *next = result.IsInProgress() ? DataConnectionTimeoutCheck(step, abortStep, lineMode)
+                                  : DataConnectionFailed(step, retryStep, result, false);
+    return false;
+}
+
+DomainError FTP::DataFailureReplyError(int code) const
+{
+    if (code == 425) return DataConnectionError();
+    if (code == 426 || code == 451) return ftp_errors::kTransferRefusedForNow;
+    return ftp_errors::kUnexpectedReply;
+}
+
 FTP::Step FTP::DataConnectionTimeoutCheck(int16_t& step, int16_t abortStep, bool lineMode)
 {
     uint32_t deadline = 0;
