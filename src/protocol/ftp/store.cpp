@@ -113,8 +113,8 @@ DomainError FTP::ftp_store_setup(const char* name, bool binary, bool macBinary, 
             if (!result) {
                 if (size == localSize) return finish(kUploadSetupFailed);
                 // A server copy longer than the local file is no part of it:
-                // the whole file replaces it.
-                if (size > localSize)
+                // the whole file replaces it. (A size below 0 is unknown.)
+                if (localSize >= 0 && size > localSize)
                     tprintf("The server's copy (%lld bytes) is longer than the file; sending all of it\n",
                             static_cast<long long>(size));
                 else
