@@ -19,6 +19,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class IProtocol;
@@ -103,6 +104,33 @@ public:
                                            const std::vector<std::string>& /*chain*/)
     {
     }
+    // The sheets of ssh's questions. Each calls at most one of its two
+    // continuations; a sheet that cannot be shown drops both, which leaves
+    // the question unanswered and ssh reads that as a cancel.
+    // A confirmation sheet (the host-key questions): message, explanation
+    // (none: the message alone), the OK and Cancel titles, the help anchor.
+    virtual void ConfirmAlertSheet(TransferWindow*, const std::string& /*message*/,
+                                   const std::optional<std::string>& /*explanation*/,
+                                   const std::string& /*okTitle*/, const std::optional<std::string>& /*cancelTitle*/,
+                                   const std::string& /*helpAnchor*/, std::function<void()> /*ok*/,
+                                   std::function<void()> /*cancel*/)
+    {
+    }
+    // The password sheet with continuations of its own: `url` names the
+    // server (empty: the window's own), `prompt` replaces the default one
+    // when not empty; no keychain lookup is made.
+    virtual void AskPasswordForCurrentServer(TransferWindow*, const std::string& /*url*/,
+                                             const std::string& /*prompt*/, const std::string& /*initial*/,
+                                             bool /*encrypted*/, bool /*keychainOffer*/,
+                                             std::function<void(const std::string&)> /*ok*/,
+                                             std::function<void()> /*cancel*/)
+    {
+    }
+    // A free-text question: the prompt and an entry field.
+    virtual void AskTextSheet(TransferWindow*, const std::string& /*prompt*/, const std::string& /*initial*/,
+                              std::function<void(const std::string&)> /*ok*/, std::function<void()> /*cancel*/)
+    {
+    }
     // Reports a command's error on the window (a transcript line by default).
     virtual void ReportCommandError(TransferWindow* tw, int32_t status, const std::string& text);
     // The transfer-status serial reserved for a queued command, and the
@@ -161,6 +189,57 @@ public:
     // item of it.
     virtual std::string CurrentLocationURL(TransferWindow*) { return {}; }
     virtual std::string TransferWindowItemURL(TransferWindow*, const CodedFFname&) { return {}; }
+    // ---- Folders, listings and name commands ----
+    // The listing's rows. The controller keeps file_list sorted; these
+    // defaults change file_list itself, keeping the order of arrival.
+    virtual void MergeListingEntries(TransferWindow* tw, const CodedFFnameList& list);
+    virtual void InsertListingEntry(TransferWindow* tw, const CodedFFname& entry);
+    virtual void ReplaceListingEntry(TransferWindow* tw, int index, const CodedFFname& entry, bool scroll);
+    virtual void RemoveListingEntry(TransferWindow* tw, int index);
+    virtual void SelectListingEntryNamed(TransferWindow*, const std::string& /*name*/) {}
+    // The server's recent folders; removing a folder removes those under it.
+    virtual void AddRecentFolder(const std::string& /*host*/, const std::string& /*user*/,
+                                 const std::string& /*path*/)
+    {
+    }
+    virtual void RemoveRecentFolder(const std::string& /*host*/, const std::string& /*user*/,
+                                    const std::string& /*path*/)
+    {
+    }
+    // The window's connection among the recent connections.
+    virtual void AddRecentConnection(TransferWindow*) {}
+    // The server's path rules: Unix paths by the server type, and a folder
+    // joined with a name.
+    virtual bool ServerUsesUnixPaths(TransferWindow* tw);
+    virtual bool ServerAcceptsUnixPaths(TransferWindow* tw) { return ServerUsesUnixPaths(tw); }
+    virtual std::string JoinSubfolderPath(TransferWindow* tw, const std::string& folder, const std::string& name);
+    // The item a step works on, on the transfer status.
+    virtual void TransferStatusSetFilename(TransferStatusEntry*, const std::string& /*name*/) {}
+    // A new untitled shortcut list holding the paths on the window's server.
+    virtual void OpenUntitledShortcutList(TransferWindow*, const std::string& /*title*/,
+                                          const std::vector<std::string>& /*paths*/)
+    {
+    }
+    // A one-line text sheet on the window; OK calls `answer` with the text.
+    virtual void AskTextSheet(TransferWindow*, const std::string& /*prompt*/, const std::string& /*initial*/,
+                              std::function<void(const std::string&)> /*answer*/)
+    {
+    }
+    // The long-name sheet shown without a transfer window.
+    virtual void ShowEnterLongNameSheetForCommand(const std::string& /*prompt*/,
+                                                  std::function<void(const std::string&)> /*answer*/)
+    {
+    }
+    // The window's get-by-name sheet.
+    virtual void ShowGetByNameSheet(TransferWindow*) {}
+    // A confirmation sheet with one action button and Cancel; the action
+    // calls `confirmed`.
+    virtual void ConfirmAlertSheet(TransferWindow*, const std::string& /*message*/,
+                                   const std::string& /*explanation*/, const std::string& /*button*/,
+                                   std::function<void()> /*confirmed*/)
+    {
+    }
+
     // "TopLevelDownloadNotification" with the window's controller as object
     // and the user information of the finished download.
     virtual void PostTopLevelDownloadNotification(TransferWindow*, const std::string& /*sourceURL*/,
@@ -168,6 +247,14 @@ public:
                                                   std::optional<DomainError> /*error*/)
     {
     }
+
+    // Recursive walks: the item the transfer-status entry shows, the steps
+    // found so far by a counting pass, and the totals it ends with.
+    virtual void TransferStatusSetItemName(TransferWindow*, const std::string& /*name*/) {}
+    virtual void TransferStatusSetBatchProgress(TransferWindow*, int /*steps*/) {}
+    virtual void TransferStatusStartBatch(TransferWindow*, uint32_t /*files*/, uint64_t /*bytes*/) {}
+    // The server's recent folders lose a deleted folder and those below it.
+    virtual void ForgetRecentFolder(TransferWindow*, const std::string& /*path*/) {}
 };
 
 inline void InstallTransferWindowGlue(std::unique_ptr<TransferWindowGlue> glue)
@@ -239,6 +326,26 @@ inline void AskPasswordSheet(TransferWindow* tw, const std::string& url, const s
 inline void ShowCertificateTrustSheet(TransferWindow* tw, DomainError error, const std::vector<std::string>& chain)
 {
     GetTransferWindowGlue().ShowCertificateTrustSheet(tw, error, chain);
+}
+inline void ConfirmAlertSheet(TransferWindow* tw, const std::string& message,
+                              const std::optional<std::string>& explanation, const std::string& okTitle,
+                              const std::optional<std::string>& cancelTitle, const std::string& helpAnchor,
+                              std::function<void()> ok, std::function<void()> cancel)
+{
+    GetTransferWindowGlue().ConfirmAlertSheet(tw, message, explanation, okTitle, cancelTitle, helpAnchor,
+                                              std::move(ok), std::move(cancel));
+}
+inline void AskPasswordForCurrentServer(TransferWindow* tw, const std::string& url, const std::string& prompt,
+                                        const std::string& initial, bool encrypted, bool keychainOffer,
+                                        std::function<void(const std::string&)> ok, std::function<void()> cancel)
+{
+    GetTransferWindowGlue().AskPasswordForCurrentServer(tw, url, prompt, initial, encrypted, keychainOffer,
+                                                        std::move(ok), std::move(cancel));
+}
+inline void AskTextSheet(TransferWindow* tw, const std::string& prompt, const std::string& initial,
+                         std::function<void(const std::string&)> ok, std::function<void()> cancel)
+{
+    GetTransferWindowGlue().AskTextSheet(tw, prompt, initial, std::move(ok), std::move(cancel));
 }
 inline void ReportCommandError(TransferWindow* tw, int32_t status, const std::string& text)
 {

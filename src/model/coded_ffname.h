@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <vector>
+#include <deque>
 
 // The kind codes of listing entries and packed address records.
 inline constexpr int16_t UNKNOWN_FF_CODE = -1;
@@ -74,10 +74,39 @@ public:
         mEntries.erase(mEntries.begin() + (index - 1));
         return true;
     }
+    // Puts `entry` in place of entry `index`; false past either end.
+    bool Replace(int index, const CodedFFname& entry)
+    {
+        if (index < 1 || index > Count()) return false;
+        mEntries[size_t(index - 1)] = entry;
+        return true;
+    }
+    // The 1-based index of the first entry whose name has exactly the
+    // bytes of `name`; -1 when none has.
+    int FindByName(const char* name) const
+    {
+        for (size_t at = 0; at < mEntries.size(); ++at)
+            if (std::strcmp(mEntries[at].name, name) == 0) return int(at + 1);
+        return -1;
+    }
     void RemoveAll() { mEntries.clear(); }
     // Inserts a copy after the last entry.
     void Append(const CodedFFname& entry) { mEntries.push_back(entry); }
+    // Inserts a copy before entry `index` (Count() + 1: at the end).
+    bool Insert(int index, const CodedFFname& entry)
+    {
+        if (index < 1 || index > Count() + 1) return false;
+        mEntries.insert(mEntries.begin() + (index - 1), entry);
+        return true;
+    }
+    // Orders the entries by `less`, keeping equal entries in their order.
+    template <typename Less>
+    void Sort(Less less)
+    {
+        std::stable_sort(mEntries.begin(), mEntries.end(), less);
+    }
 
 private:
-    std::vector<CodedFFname> mEntries;
+    // A deque: walks take entries from the front of long listings.
+    std::deque<CodedFFname> mEntries;
 };

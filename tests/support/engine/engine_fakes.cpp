@@ -3,12 +3,14 @@
 #include "support/headless_services.h"
 
 #include "core/error.h"
+#include "engine/window_access_services.h"
 #include "engine/disconnect.h"
 #include "engine/poll_step.h"
 #include "engine/sleep_prevention.h"
 #include "engine/window_states.h"
 #include "platform/run_loop.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace test_support {
@@ -115,6 +117,41 @@ void RecordingGlue::ClearQueuedCommands(TransferWindow* tw)
     Record("ClearQueuedCommands");
     TransferWindowGlue::ClearQueuedCommands(tw);
 }
+void RecordingGlue::ConfirmAlertSheet(TransferWindow*, const std::string& message,
+                                      const std::optional<std::string>& explanation, const std::string& okTitle,
+                                      const std::optional<std::string>& cancelTitle, const std::string& helpAnchor,
+                                      std::function<void()> ok, std::function<void()> cancel)
+{
+    Record("ConfirmAlertSheet " + message + " [" + okTitle + "/" + cancelTitle.value_or("") + "] " + helpAnchor);
+    openSheet = OpenSheet{message, explanation, [ok](const std::string&) { if (ok) ok(); }, std::move(cancel)};
+}
+void RecordingGlue::AskPasswordForCurrentServer(TransferWindow*, const std::string& url, const std::string& prompt,
+                                                const std::string& initial, bool encrypted, bool keychainOffer,
+                                                std::function<void(const std::string&)> ok,
+                                                std::function<void()> cancel)
+{
+    Record("AskPasswordForCurrentServer " + url + " " + prompt + " [" + initial + "]" +
+           (encrypted ? " encrypted" : "") + (keychainOffer ? " keychain" : ""));
+    openSheet = OpenSheet{prompt, std::nullopt, std::move(ok), std::move(cancel)};
+}
+void RecordingGlue::AskTextSheet(TransferWindow*, const std::string& prompt, const std::string& initial,
+                                 std::function<void(const std::string&)> ok, std::function<void()> cancel)
+{
+    Record("AskTextSheet " + prompt + " [" + initial + "]");
+    openSheet = OpenSheet{prompt, std::nullopt, std::move(ok), std::move(cancel)};
+}
+void RecordingGlue::AnswerOK(const std::string& text)
+{
+    auto sheet = std::move(openSheet);
+    openSheet.reset();
+    if (sheet && sheet->ok) sheet->ok(text);
+}
+void RecordingGlue::AnswerCancel()
+{
+    auto sheet = std::move(openSheet);
+    openSheet.reset();
+    if (sheet && sheet->cancel) sheet->cancel();
+}
 void RecordingGlue::AskPasswordSheet(TransferWindow*, const std::string& url, const std::string&,
                                      const std::string& initial, bool encrypted, bool keychainOffer)
 {
@@ -162,6 +199,34 @@ void RecordingGlue::TransferStatusEndTransfer(TransferStatusEntry*, DomainError 
 void RecordingGlue::ReloadFileList(TransferWindow*)
 {
     Record("ReloadFileList");
+}
+void RecordingGlue::MergeListingEntries(TransferWindow* tw, const CodedFFnameList& list)
+{
+    Record("MergeListingEntries " + std::to_string(list.Count()));
+    TransferWindowGlue::MergeListingEntries(tw, list);
+}
+void RecordingGlue::SelectListingEntryNamed(TransferWindow*, const std::string& name)
+{
+    Record("SelectListingEntryNamed " + name);
+}
+void RecordingGlue::AddRecentFolder(const std::string&, const std::string&, const std::string& path)
+{
+    Record("AddRecentFolder " + path);
+}
+void RecordingGlue::RemoveRecentFolder(const std::string&, const std::string&, const std::string& path)
+{
+    Record("RemoveRecentFolder " + path);
+}
+void RecordingGlue::OpenUntitledShortcutList(TransferWindow*, const std::string& title,
+                                             const std::vector<std::string>& paths)
+{
+    std::string call = "OpenUntitledShortcutList " + title;
+    for (const std::string& path : paths) call += " " + path;
+    Record(call);
+}
+void RecordingGlue::ShowGetByNameSheet(TransferWindow*)
+{
+    Record("ShowGetByNameSheet");
 }
 void RecordingGlue::PostTopLevelDownloadNotification(TransferWindow*, const std::string& source,
                                                      const std::string& destination, std::optional<DomainError> error)
@@ -228,9 +293,9 @@ void ScriptedProtocol::RecordCall(const std::string& operation)
     Record(operation);
 }
 
-DomainError ScriptedProtocol::Answer(const std::string& operation)
+DomainError ScriptedProtocol::Answer(const std::string& operation, const std::string& argument)
 {
-    Record(operation);
+    Record(argument.empty() ? operation : operation + " " + argument);
     DomainError answer;
     auto& queue = queued[operation];
     if (!queue.empty()) {
@@ -240,6 +305,28 @@ DomainError ScriptedProtocol::Answer(const std::string& operation)
         answer = found->second;
     }
     if (answer.IsInProgress() && cancelWakeWhileWaiting) CancelWake();
+    return answer;
+}
+
+DomainError ScriptedProtocol::ftp_pwd(char* folder, size_t size)
+{
+    const DomainError answer = Answer("ftp_pwd");
+    if (!answer && size > 0) {
+        const size_t length = std::min(workingFolder.size(), size - 1);
+        workingFolder.copy(folder, length);
+        folder[length] = '\0';
+    }
+    return answer;
+}
+
+DomainError ScriptedProtocol::ftp_list(CodedFFnameList* list)
+{
+    DomainError answer = Answer("ftp_list");
+    if (answer.IsInProgress() || answer) return answer;
+    const size_t end = listingBatch == 0 ? listing.size() : std::min(listing.size(), mListed + listingBatch);
+    for (; mListed < end; ++mListed) list->Append(listing[mListed]);
+    if (mListed < listing.size()) return kDomainErrorInProgress;
+    mListed = 0;
     return answer;
 }
 
@@ -291,6 +378,7 @@ EngineFakes InstallEngineFakes()
     InstallCommandSteps(std::move(steps));
     InstallEngineClock(std::move(clock));
     InstallIdleInhibitor(std::make_unique<RecordingIdleInhibitor>());
+    InstallEngineTransferWindowServices();
     AllocateTransferWindows();
     EngineCalls().clear();
     return fakes;
