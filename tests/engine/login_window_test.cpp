@@ -267,35 +267,47 @@ TEST_F(RetryWindowTest, KilledSessionIsRetriedOnANewConnectionInTheSameFolder)
 
 TEST_F(RetryWindowTest, ImplicitTlsRetryReconnectsWithThePinnedCertificate)
 {
-    VsftpdServer server({.anonymous = false, .localUser = true, .security = FtpSecurity::implicitTls});
-    ASSERT_TRUE(server.start());
-    {
-        ftp_test::PortRelay relay(kImplicitTLSPort, server.port());
-        ASSERT_TRUE(relay.listening()) << "port 990 stayed taken";
-        LogInAndStartAStep(server, kImplicitTLSPort);
-        EXPECT_TRUE(Called("ShowCertificateTrustSheet"));
-        EXPECT_TRUE(IsDataChannelProtected(tw));
+    const test_peers::FtpServerOptions options{.anonymous = false, .localUser = true,
+                                               .security = FtpSecurity::implicitTls};
+    for (bool proftpd : {false, true}) {
+        SCOPED_TRACE(proftpd ? "proftpd" : "vsftpd");
+        auto makeServer = [&]() -> std::unique_ptr<FtpPeerServer> {
+            if (proftpd) return std::make_unique<test_peers::ProftpdServer>(options);
+            return std::make_unique<VsftpdServer>(options);
+        };
+        auto server = makeServer();
+        ASSERT_TRUE(server->start());
+        {
+            ftp_test::PortRelay relay(kImplicitTLSPort, server->port());
+            ASSERT_TRUE(relay.listening()) << "port 990 stayed taken";
+            EngineCalls().clear();
+            LogInAndStartAStep(*server, kImplicitTLSPort);
+            EXPECT_TRUE(Called("ShowCertificateTrustSheet"));
+            EXPECT_TRUE(IsDataChannelProtected(tw));
 
-        // The retry's new connection: the same certificate, no question.
+            // The retry's new connection: the same certificate, no question.
+            EngineCalls().clear();
+            KillSessionsAndFailTheStep(*server);
+            ExpectReconnectedToTheStep();
+            EXPECT_FALSE(Called("ShowCertificateTrustSheet"));
+            tw->retrying = false;
+            tw->protocol.reset();
+            set_state(tw, WindowState::NOT_CONNECTED);
+        }
+
+        // Another server behind the same address with its own certificate: asked again.
+        auto other = makeServer();
+        ASSERT_TRUE(other->start());
+        ftp_test::PortRelay relay(kImplicitTLSPort, other->port());
+        ASSERT_TRUE(relay.listening()) << "port 990 stayed taken";
         EngineCalls().clear();
-        KillSessionsAndFailTheStep(server);
-        ExpectReconnectedToTheStep();
-        EXPECT_FALSE(Called("ShowCertificateTrustSheet"));
-        tw->retrying = false;
+        ASSERT_EQ(Connect(kImplicitTLSPort, true, other->account().name, other->account().password), 0);
+        ASSERT_TRUE(RunUntilState({WindowState::CONNECTING_ASK_SSL_CERT_ERROR, WindowState::GETTING_WD,
+                                   WindowState::NOT_CONNECTED}));
+        EXPECT_EQ(tw->ludra_state, WindowState::CONNECTING_ASK_SSL_CERT_ERROR);
         tw->protocol.reset();
         set_state(tw, WindowState::NOT_CONNECTED);
     }
-
-    // Another server behind the same address with its own certificate: asked again.
-    VsftpdServer other({.anonymous = false, .localUser = true, .security = FtpSecurity::implicitTls});
-    ASSERT_TRUE(other.start());
-    ftp_test::PortRelay relay(kImplicitTLSPort, other.port());
-    ASSERT_TRUE(relay.listening()) << "port 990 stayed taken";
-    EngineCalls().clear();
-    ASSERT_EQ(Connect(kImplicitTLSPort, true, other.account().name, other.account().password), 0);
-    ASSERT_TRUE(RunUntilState({WindowState::CONNECTING_ASK_SSL_CERT_ERROR, WindowState::GETTING_WD,
-                               WindowState::NOT_CONNECTED}));
-    EXPECT_EQ(tw->ludra_state, WindowState::CONNECTING_ASK_SSL_CERT_ERROR);
 }
 
 }  // namespace
