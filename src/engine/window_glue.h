@@ -151,6 +151,17 @@ public:
     virtual void TransferStatusEndFileXfer(TransferStatusEntry*, DomainError) {}
     virtual void TransferStatusEndTransfer(TransferStatusEntry*, DomainError) {}
     virtual void TransferStatusReset(TransferStatusEntry*) {}
+    // The file in transfer: its start (name, bytes already there, the
+    // direction), format code, approximate size, the bytes moved since the
+    // last report and, for uploads, those still buffered.
+    virtual void TransferStatusStartFileXfer(TransferStatusEntry*, const std::string& /*name*/, int64_t /*offset*/,
+                                             bool /*upload*/)
+    {
+    }
+    virtual void TransferStatusSetFormat(TransferStatusEntry*, int /*code*/) {}
+    virtual void TransferStatusSetApproxSize(TransferStatusEntry*, int64_t /*size*/) {}
+    virtual void TransferStatusIncrementTxferCount(TransferStatusEntry*, int64_t /*count*/) {}
+    virtual void TransferStatusSetTxferBuffered(TransferStatusEntry*, int64_t /*buffered*/) {}
 
     // The file list: the table reloaded with its selection cleared, the
     // "As of" text (0 hides it) and the item-count text.
@@ -387,6 +398,23 @@ inline void EndTransfer(TransferStatusEntry* entry, DomainError result)
     GetTransferWindowGlue().TransferStatusEndTransfer(entry, result);
 }
 inline void Reset(TransferStatusEntry* entry) { GetTransferWindowGlue().TransferStatusReset(entry); }
+inline void StartFileXfer(TransferStatusEntry* entry, const std::string& name, int64_t offset, bool upload)
+{
+    GetTransferWindowGlue().TransferStatusStartFileXfer(entry, name, offset, upload);
+}
+inline void SetFormat(TransferStatusEntry* entry, int code) { GetTransferWindowGlue().TransferStatusSetFormat(entry, code); }
+inline void SetApproxSize(TransferStatusEntry* entry, int64_t size)
+{
+    GetTransferWindowGlue().TransferStatusSetApproxSize(entry, size);
+}
+inline void IncrementTxferCount(TransferStatusEntry* entry, int64_t count)
+{
+    GetTransferWindowGlue().TransferStatusIncrementTxferCount(entry, count);
+}
+inline void SetTxferBuffered(TransferStatusEntry* entry, int64_t buffered)
+{
+    GetTransferWindowGlue().TransferStatusSetTxferBuffered(entry, buffered);
+}
 inline int32_t PreallocateQueuedOperation(TransferWindow* tw)
 {
     return GetTransferWindowGlue().TransferStatusPreallocateQueuedOperation(tw);
