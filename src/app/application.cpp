@@ -3,11 +3,13 @@
 #include "app/ftps_handler.h"
 #include "app/quit_signals.h"
 #include "app/run_loop_bridge.h"
+#include "app/ssh_prompt_receiver.h"
 #include "core/error_alerts.h"
 #include "core/error_handler.h"
 #include "core/exception_logging.h"
 #include "core/logging.h"
 #include "engine/window_access_services.h"
+#include "engine/ssh_prompts.h"
 #include "platform/bundle.h"
 #include "platform/system_log.h"
 #include "platform/run_loop.h"
@@ -202,7 +204,14 @@ int RunApplication(int argc, char** argv)
                             std::string("Quitting on ") + QuitSignalName(signal));
         QApplication::quit();
     });
+    // ssh's questions reach the engine from the askpass helper through this
+    // port, for as long as the main loop runs.
+    SSHPromptReceiver promptReceiver;
+    promptReceiver.RegisterSSHPromptHandler(handle_ssh_prompt);
     StartUpServices();
+    // The exits of our own children (each reaped by its own watch) reach
+    // the engine, which fails a connection whose ssh has ended.
+    InstallChildDiedSignalHandler();
 
     DebugMenuHandler debugMenu;
     QMainWindow* menuWindow = MakeMenuWindow(debugMenu);

@@ -229,7 +229,7 @@ int32_t StartCommand(TransferWindow* tw)
     case cmd_Move:
         return StartRenameOrMove(tw, true);
     case cmd_Delete:
-        reset_dir_stack(tw);
+        start_dir_stack(tw);
         ForgetCachedFileList(tw->hostname, tw->username, tw->work_dir);
         DescribeOneOrMany(tw, "Ludra could not delete \"%1%\"",
                           "Delete one item command failure description; %1% = item name",
@@ -252,7 +252,7 @@ int32_t StartCommand(TransferWindow* tw)
     case cmd_SetEncryption:
         return StartSetEncryption(tw);
     case cmd_GetInfo:
-        reset_dir_stack(tw);
+        start_dir_stack(tw);
         tw->info_file_count = 0;
         tw->info_folder_count = 0;
         tw->info_total_size = 0;
@@ -265,7 +265,7 @@ int32_t StartCommand(TransferWindow* tw)
         return 0;
     case cmd_TransferGet:
     case cmd_TransferPut: {
-        reset_dir_stack(tw);
+        start_dir_stack(tw);
         CopyDownloadFlags(tw);
         const bool get = tw->cur_cmd == cmd_TransferGet;
         if (get && !tw->mirror_xfer) tw->partner_next_state = XFER_GET_START;
@@ -431,6 +431,11 @@ int32_t do_command_now(TransferWindow* tw)
         tw->did_preflight = false;
         tw->missing_local_depth = 0;
         tw->existing_local_depth = 0;
+        tw->mAnnex->transfer_queue.Clear();
+        tw->mAnnex->mCurTransferSpec.reset();
+        tw->mAnnex->info_items.clear();
+        tw->walk_refused_entries = 0;
+        tw->walk_link_return = false;
         MakeEditableDownloadAnEdit(tw);
         status = tw->cur_cmd > uint32_t(kLastCommand) ? kParamErr : StartCommand(tw);
     } catch (...) {

@@ -13,6 +13,7 @@
 #include "engine/commands.h"
 #include "engine/disconnect.h"
 #include "engine/poll_step.h"
+#include "engine/sftp_engines.h"
 #include "engine/stop.h"
 #include "engine/transfer_window.h"
 #include "engine/window_glue.h"
@@ -49,6 +50,7 @@ constexpr DomainError kNoTrafficEncryption{kErrorDomainMacOS, -30024};
 constexpr DomainError kPasswordInClearSecure{kErrorDomainMacOS, -30025};
 constexpr DomainError kTrafficProtectionRefused{kErrorDomainMacOS, -30032};
 constexpr DomainError kDataNotSecure{kErrorDomainMacOS, -30103};
+constexpr DomainError kSSHChildEnded{kErrorDomainMacOS, 24107};
 
 // Host name -> the DER bytes of the certificate the user accepted for it.
 // One per host: accepting another certificate replaces the pin.
@@ -154,11 +156,10 @@ int32_t create_protocol(TransferWindow* tw)
 {
     tw->protocol.reset();
     if (tw->connection_type == 3) {
-        // The SFTP engine is not part of this build yet.
-        tprintf("create_protocol: no SFTP engine\n");
-        return kParamErr;
+        tw->protocol.reset(new_sftp_engine());
+    } else {
+        tw->protocol.reset(new (std::nothrow) FTP());
     }
-    tw->protocol.reset(new (std::nothrow) FTP());
     if (!tw->protocol) return kMemFullErr;
     set_protocol_callbacks(tw);
     return 0;
@@ -264,16 +265,21 @@ void cancel_answer(TransferWindow* tw)
     poll_soon(tw);
 }
 
+std::string login_password_url(TransferWindow* tw, const IProtocol& protocol, const std::string& host, uint16_t port,
+                               const std::string& user)
+{
+    RemoteItemSpec spec(
+        protocol, host, port, user, std::nullopt, "",
+        SecurityOptionsFromLegacy(LegacyConnectionType(uint8_t(tw->connection_type)), tw->encrypt_traffic).get_shared());
+    return spec.GetURLString(Utilities::encodingUTF8, false, false);
+}
+
 void ask_login_password(TransferWindow* tw, const IProtocol& protocol, const std::string& host, uint16_t port,
                         const std::string& user, const std::string& initial)
 {
     try {
         empty_answer_slot(tw);
-        RemoteItemSpec spec(protocol, host, port, user, std::nullopt, "",
-                            SecurityOptionsFromLegacy(LegacyConnectionType(uint8_t(tw->connection_type)),
-                                                      tw->encrypt_traffic)
-                                .get_shared());
-        AskPasswordSheet(tw, spec.GetURLString(Utilities::encodingUTF8, false, false), std::string(), initial,
+        AskPasswordSheet(tw, login_password_url(tw, protocol, host, port, user), std::string(), initial,
                          tw->connection_type != 0, true);
     } catch (...) {
         LogCurrentException();
@@ -376,6 +382,11 @@ void step_connecting_continued(TransferWindow* tw)
         disconnect_window(tw, false, false, false);
     } else if (result.IsInProgress()) {
         return;
+    } else if (result == kSSHChildEnded && tw->connection_type == 3) {
+        // ssh ended before the login finished: what it printed decides
+        // (a changed host key, too many authentication failures), whether
+        // its end or its exit is seen first.
+        GetCommandSteps().do_poll_connect_error(tw, result);
     } else {
         MergeFolderIntoInitialPath(tw);
         tw->connect_error = result;

@@ -40,6 +40,10 @@ void store_answer(TransferWindow* tw, const std::string& text);
 void cancel_answer(TransferWindow* tw);
 void empty_answer_slot(TransferWindow* tw);
 
+// The address that the login password sheet names: the server's protocol,
+// host, port and user with the window's security options.
+std::string login_password_url(TransferWindow* tw, const IProtocol& protocol, const std::string& host, uint16_t port,
+                               const std::string& user);
 void ask_login_password(TransferWindow* tw, const IProtocol& protocol, const std::string& host, uint16_t port,
                         const std::string& user, const std::string& initial);
 void ask_password(TransferWindow* tw, const std::string& initial);

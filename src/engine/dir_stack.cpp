@@ -1,7 +1,48 @@
 #include "engine/dir_stack.h"
 
+#include "core/transcript.h"
 #include "engine/transfer_window.h"
 #include "engine/window_glue.h"
+
+#include <memory>
+
+void start_dir_stack(TransferWindow* tw)
+{
+    for (DirStackEntry& entry : tw->dir_stack) {
+        entry.path.reset();
+        entry.list.reset();
+    }
+    if (!tw->namelist) tw->namelist = std::make_shared<CodedFFnameList>();
+    tw->dir_stack_top = 0;
+    tw->dir_stack[0].path = std::string(tw->work_dir);
+    tw->dir_stack[0].list = tw->namelist;
+}
+
+void push_dir_stack(TransferWindow* tw, const std::string& path)
+{
+    if (tw->dir_stack_top + 1 >= kDirStackSize) return;  // the walks refuse to enter before this
+    ++tw->dir_stack_top;
+    DirStackEntry& entry = tw->dir_stack[tw->dir_stack_top];
+    entry.path = path;
+    entry.list = std::make_shared<CodedFFnameList>();
+    tw->namelist = entry.list;
+}
+
+void pop_dir_stack(TransferWindow* tw)
+{
+    if (tw->dir_stack_top < tw->dir_stack_base) tprintf("pop_dir_stack tw->dir_stack_top < dir_stack_base!!!!\n");
+    if (tw->dir_stack_top < 0) return;
+    DirStackEntry& entry = tw->dir_stack[tw->dir_stack_top];
+    entry.path.reset();
+    if (tw->dir_stack_top >= 1) entry.list.reset();
+    if (tw->dir_stack_top < 1) return;
+    --tw->dir_stack_top;
+    tw->namelist = tw->dir_stack[tw->dir_stack_top].list;
+    if (!tw->namelist) {
+        tw->namelist = std::make_shared<CodedFFnameList>();
+        tw->dir_stack[tw->dir_stack_top].list = tw->namelist;
+    }
+}
 
 void clear_dir_stack(TransferWindow* tw)
 {
@@ -30,4 +71,20 @@ void invalidate_file_list(TransferWindow* tw)
     glue.UpdateAsOfText(tw, 0);
     tw->file_list_valid = false;
     glue.UpdateItemCountText(tw);
+}
+
+const std::string& dir_stack_top_path(const TransferWindow* tw)
+{
+    static const std::string kNone;
+    if (tw->dir_stack_top < 0 || tw->dir_stack_top >= kDirStackSize) return kNone;
+    const auto& path = tw->dir_stack[tw->dir_stack_top].path;
+    return path ? *path : kNone;
+}
+
+bool dir_stack_holds(const TransferWindow* tw, const std::string& path)
+{
+    for (int index = 0; index <= tw->dir_stack_top && index < kDirStackSize; ++index) {
+        if (tw->dir_stack[index].path && *tw->dir_stack[index].path == path) return true;
+    }
+    return false;
 }

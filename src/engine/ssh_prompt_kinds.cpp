@@ -73,6 +73,16 @@ bool EndsWithYesNoQuestion(std::string_view text)
            EndsWith(text, "\nAre you sure you want to continue connecting (yes/no/[fingerprint])? ");
 }
 
+// ssh names the line of the offending key after the file: "FILE:LINE".
+std::string WithoutLineNumber(std::string file)
+{
+    const size_t colon = file.rfind(':');
+    if (colon != std::string::npos && colon + 1 < file.size() &&
+        file.find_first_not_of("0123456789", colon + 1) == std::string::npos)
+        file.erase(colon);
+    return file;
+}
+
 }  // namespace
 
 SSHPromptKind SSHPromptKindOf(const std::string& prompt)
@@ -116,6 +126,7 @@ std::optional<AddressHostKey> ReadAddressHostKey(const std::string& prompt)
     reader.UpTo(" host key for '");
     key.host = reader.UpTo("' differs from the key for the IP address '");
     key.address = reader.UpTo("'\nOffending key for IP in ");
+    key.knownHostsFile = WithoutLineNumber(reader.UpTo("\n"));
     if (!reader.Ok())
         return std::nullopt;
     return key;
@@ -138,7 +149,7 @@ std::optional<ChangedHostKey> ReadChangedHostKey(const std::string& serverText)
     reader.SkipTo(" to get rid of this message.\nOffending ");
     // "Offending key in FILE", or "Offending ED25519 key in FILE".
     reader.SkipTo("key in ");
-    reader.SkipTo("\n");
+    key.knownHostsFile = reader.UpTo("\n");
     const size_t end = text.find(" has changed and you have requested strict checking.");
     if (!reader.Ok() || end == std::string::npos)
         return std::nullopt;
@@ -147,6 +158,7 @@ std::optional<ChangedHostKey> ReadChangedHostKey(const std::string& serverText)
     if (start == std::string::npos || start + 12 >= end)
         return std::nullopt;
     key.host = text.substr(start + 12, end - start - 12);
+    key.knownHostsFile = WithoutLineNumber(key.knownHostsFile);
     return key;
 }
 

@@ -35,6 +35,8 @@ std::optional<SeenFirstHostKey> ReadSeenFirstHostKey(const std::string& prompt);
 struct AddressHostKey {
     std::string host;
     std::string address;
+    // The known-hosts file of the "Offending key for IP in FILE:LINE" line.
+    std::string knownHostsFile;
 };
 
 // "Warning: the T host key for 'H' differs from the key for the IP address
@@ -45,6 +47,9 @@ struct ChangedHostKey {
     std::string host;
     std::string keyType;
     std::string fingerprint;
+    // The known-hosts file of the "Offending ... key in FILE:LINE" line,
+    // without its line number.
+    std::string knownHostsFile;
 };
 
 // True when ssh's standard error holds its warning of a changed host key.

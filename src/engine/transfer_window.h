@@ -14,6 +14,8 @@
 #include "core/error_handler.h"
 #include "core/services_text_window.h"
 #include "engine/queued_command.h"
+#include "engine/transfer_preflight.h"
+#include "model/item_access_spec.h"
 #include "model/coded_ffname.h"
 #include "protocol/gftp.h"
 
@@ -66,6 +68,12 @@ struct TransferWindowAnnex {
     std::vector<std::filesystem::path> downloaded_files;   // in the order completed
     std::deque<QueuedCommand> command_queue;             // appended at the back
     std::optional<QueuedCommand> current_queued_command;  // the one most recently taken
+
+    // Recursive walks: the steps between the counting and the transfer
+    // pass, the step at hand, and what Get Info found.
+    TransferPreflight transfer_queue;
+    TransferSpecPtr mCurTransferSpec;
+    std::vector<ItemAccessSpecPtr> info_items;
 };
 
 struct DirStackEntry {
@@ -229,10 +237,27 @@ struct TransferWindow {
     int32_t missing_local_depth = 0;
     int32_t existing_local_depth = 0;
 
+    // Recursive walks: listing entries refused as names (empty, ".", "..",
+    // holding '/' or a line end) since the command started, and the error
+    // that the walk then ends with instead of success.
+    int32_t walk_refused_entries = 0;
+    // The entry entered turned out to be a link (its path is not the
+    // parent's joined with its name, or a folder already on the stack): the
+    // backtrack returns to the parent without leaving a local folder.
+    bool walk_link_return = false;
+    // Names the listing step left out of the top folder's listing (links),
+    // which still count when local strays are judged.
+    std::vector<std::string> walk_unlisted_names;
+
     // The window's one-shot wake-up timer: only the earliest pending
     // wake-up is kept.
     uint64_t wake_timer = 0;
     uint32_t wake_tick = 0;
+
+    // ssh host keys: the fingerprint of the changed host key the user
+    // approved; ssh's first-seen question for the reconnection is answered
+    // without asking only for this very key.
+    std::string approved_host_key_fingerprint;
 };
 
 // The table; empty until AllocateTransferWindows.

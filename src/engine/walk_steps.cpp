@@ -1,3 +1,189 @@
 #include "engine/step_families.h"
+#include "engine/walk.h"
 
-bool run_walk_step(TransferWindow*) { return false; }
+#include "core/localized_string.h"
+#include "core/transcript.h"
+#include "engine/command_done.h"
+#include "engine/dir_stack.h"
+#include "engine/idle.h"
+#include "engine/transfer_window.h"
+#include "engine/window_glue.h"
+#include "engine/window_states.h"
+#include "prefs/preferences_table.h"
+#include "protocol/gftp.h"
+
+#include <boost/format.hpp>
+
+using namespace WindowState;
+
+namespace {
+
+const WalkStates kFamilies[] = {
+    {WalkFamily::Download, RGET_START, RGET_TRY_CWD, RGET_GETTING_WD, RGET_GET_LIST, RGET_BACKTRACK, 0, 4},
+    {WalkFamily::Delete, RDEL_START, RDEL_TRY_CWD, RDEL_GETTING_WD, RDEL_GET_LIST, RDEL_BACKTRACK, RDEL_DELETING, 10},
+    {WalkFamily::Info, RINFO_START, RINFO_TRY_CWD, RINFO_GETTING_WD, RINFO_GET_LIST, RINFO_BACKTRACK, 0, 17},
+    {WalkFamily::UploadStrays, RPUT_RDEL_START, RPUT_RDEL_TRY_CWD, RPUT_RDEL_GETTING_WD, RPUT_RDEL_GET_LIST,
+     RPUT_RDEL_BACKTRACK, RPUT_RDEL_DELETING, 0},
+    // The recursive upload lists the server folder it compares with.
+    {WalkFamily::UploadCompare, RPUT_START, 0, RPUT_GETTING_WD, RPUT_GET_LIST, 0, 0, 0},
+};
+
+}  // namespace
+
+const WalkStates& walk_family(WalkFamily family)
+{
+    for (const WalkStates& states : kFamilies) {
+        if (states.family == family) return states;
+    }
+    return kFamilies[0];
+}
+
+const WalkStates* walk_family_of(int16_t state, WalkStep* step)
+{
+    for (const WalkStates& states : kFamilies) {
+        if (states.family == WalkFamily::UploadCompare) {
+            if (state != states.get_list) continue;
+            *step = WalkStep::GetList;
+            return &states;
+        }
+        const std::pair<int16_t, WalkStep> steps[] = {
+            {states.start, WalkStep::Start},         {states.try_cwd, WalkStep::TryCwd},
+            {states.getting_wd, WalkStep::GettingWd}, {states.get_list, WalkStep::GetList},
+            {states.backtrack, WalkStep::Backtrack},  {states.deleting, WalkStep::Deleting},
+        };
+        for (const auto& [number, which] : steps) {
+            if (number != 0 && number == state) {
+                *step = which;
+                return &states;
+            }
+        }
+    }
+    return nullptr;
+}
+
+bool run_walk_step(TransferWindow* tw)
+{
+    switch (tw->ludra_state) {
+    case RGET_CHECKING_DATE:
+        step_rget_checking_date(tw);
+        return true;
+    case RGET_DELETE_STRAYS:
+        step_rget_delete_strays(tw);
+        return true;
+    default:
+        break;
+    }
+    if (run_recursive_upload_step(tw)) return true;
+    WalkStep step = WalkStep::Start;
+    const WalkStates* family = walk_family_of(tw->ludra_state, &step);
+    if (family == nullptr) return false;
+    switch (step) {
+    case WalkStep::Start:
+        step_walk_start(tw, *family);
+        break;
+    case WalkStep::TryCwd:
+        step_walk_try_cwd(tw, *family);
+        break;
+    case WalkStep::GettingWd:
+        step_walk_getting_wd(tw, *family);
+        break;
+    case WalkStep::GetList:
+        step_walk_get_list(tw, *family);
+        break;
+    case WalkStep::Backtrack:
+        step_walk_backtrack(tw, *family);
+        break;
+    case WalkStep::Deleting:
+        step_walk_deleting(tw, *family);
+        break;
+    }
+    return true;
+}
+
+void walk_enter(TransferWindow* tw, int16_t state)
+{
+    if (tw->ludra_state != state) set_state(tw, state);
+}
+
+void walk_clear_stack(TransferWindow* tw, const WalkStates& family)
+{
+    if (family.family == WalkFamily::Delete || family.family == WalkFamily::Info) {
+        reset_dir_stack(tw);
+    } else {
+        clear_dir_stack(tw);
+    }
+}
+
+void walk_fail(TransferWindow* tw, const WalkStates& family, const char* operation, DomainError error, int16_t next)
+{
+    const std::string message = tw->protocol ? tw->protocol->ftp_server_message() : std::string();
+    command_done(tw, error, message.c_str(), false, false);
+    if (operation != nullptr) log_step_failure(operation, error, tw->ludra_state);
+    walk_clear_stack(tw, family);
+    set_state(tw, next);
+}
+
+bool walk_retry(TransferWindow* tw, DomainError error, int16_t retryState, bool reconnectHint)
+{
+    // The retry rules belong to the retry steps; until they are installed
+    // here a failed walk step ends its command.
+    (void)tw;
+    (void)error;
+    (void)retryState;
+    (void)reconnectHint;
+    return false;
+}
+
+void walk_finish(TransferWindow* tw)
+{
+    if (tw->walk_refused_entries == 0) {
+        go_idle(tw, true);
+        return;
+    }
+    boost::format text(LocalizedString("%1% listed items were skipped because their names cannot be used safely",
+                                       "Recursive command: listing entries refused as names; %1% = count"));
+    text.exceptions(boost::io::no_error_bits);
+    text % tw->walk_refused_entries;
+    tw->walk_refused_entries = 0;
+    command_done(tw, DomainError::FromOSStatus(walk_code::kBadName), text.str().c_str(), false, false);
+    go_idle(tw, false);
+}
+
+bool walk_unix_paths(TransferWindow* tw)
+{
+    return tw->protocol ? tw->protocol->ftp_unix_paths() : ServerTypeHasUnixPaths(tw->server_type);
+}
+
+std::string walk_join_path(TransferWindow* tw, const std::string& folder, const std::string& name)
+{
+    if (!walk_unix_paths(tw)) return folder + name;
+    if (folder.empty()) return name;
+    if (folder.back() == '/') return folder + name;
+    return folder + "/" + name;
+}
+
+bool walk_accepts_listed_name(TransferWindow* tw, const CodedFFname& entry)
+{
+    const std::string name = entry.name;
+    // Every listing may name the folder itself and its parent: dropped
+    // without counting them as refusals.
+    if (name == "." || name == "..") return false;
+    const bool refused = name.empty() || name == "." || name == ".." ||
+                         name.find_first_of("/\r\n") != std::string::npos;
+    if (!refused) return true;
+    std::string shown;
+    for (char c : name) shown += (c == '\r' || c == '\n') ? '?' : c;
+    tprintf("Skipping listed item with an unusable name: \"%s\"\n", shown.c_str());
+    ++tw->walk_refused_entries;
+    return false;
+}
+
+bool walk_entry_is_file(const CodedFFname& entry, WalkFamily family)
+{
+    if (entry.code == DOC_FF_CODE) return true;
+    if (entry.code == UNKNOWN_FF_CODE && MysteryItemsAreFiles.Get()) return true;
+    if (entry.code == ALIAS_FF_CODE &&
+        (family == WalkFamily::Delete || family == WalkFamily::UploadStrays))
+        return true;
+    return false;
+}

@@ -17,6 +17,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class IProtocol;
@@ -99,6 +100,33 @@ public:
     // Cancel reject_certificate (engine/connect.h).
     virtual void ShowCertificateTrustSheet(TransferWindow*, DomainError /*error*/,
                                            const std::vector<std::string>& /*chain*/)
+    {
+    }
+    // The sheets of ssh's questions. Each calls at most one of its two
+    // continuations; a sheet that cannot be shown drops both, which leaves
+    // the question unanswered and ssh reads that as a cancel.
+    // A confirmation sheet (the host-key questions): message, explanation
+    // (none: the message alone), the OK and Cancel titles, the help anchor.
+    virtual void ConfirmAlertSheet(TransferWindow*, const std::string& /*message*/,
+                                   const std::optional<std::string>& /*explanation*/,
+                                   const std::string& /*okTitle*/, const std::optional<std::string>& /*cancelTitle*/,
+                                   const std::string& /*helpAnchor*/, std::function<void()> /*ok*/,
+                                   std::function<void()> /*cancel*/)
+    {
+    }
+    // The password sheet with continuations of its own: `url` names the
+    // server (empty: the window's own), `prompt` replaces the default one
+    // when not empty; no keychain lookup is made.
+    virtual void AskPasswordForCurrentServer(TransferWindow*, const std::string& /*url*/,
+                                             const std::string& /*prompt*/, const std::string& /*initial*/,
+                                             bool /*encrypted*/, bool /*keychainOffer*/,
+                                             std::function<void(const std::string&)> /*ok*/,
+                                             std::function<void()> /*cancel*/)
+    {
+    }
+    // A free-text question: the prompt and an entry field.
+    virtual void AskTextSheet(TransferWindow*, const std::string& /*prompt*/, const std::string& /*initial*/,
+                              std::function<void(const std::string&)> /*ok*/, std::function<void()> /*cancel*/)
     {
     }
     // Reports a command's error on the window (a transcript line by default).
@@ -201,6 +229,14 @@ public:
                                                   std::optional<DomainError> /*error*/)
     {
     }
+
+    // Recursive walks: the item the transfer-status entry shows, the steps
+    // found so far by a counting pass, and the totals it ends with.
+    virtual void TransferStatusSetItemName(TransferWindow*, const std::string& /*name*/) {}
+    virtual void TransferStatusSetBatchProgress(TransferWindow*, int /*steps*/) {}
+    virtual void TransferStatusStartBatch(TransferWindow*, uint32_t /*files*/, uint64_t /*bytes*/) {}
+    // The server's recent folders lose a deleted folder and those below it.
+    virtual void ForgetRecentFolder(TransferWindow*, const std::string& /*path*/) {}
 };
 
 inline void InstallTransferWindowGlue(std::unique_ptr<TransferWindowGlue> glue)
@@ -272,6 +308,26 @@ inline void AskPasswordSheet(TransferWindow* tw, const std::string& url, const s
 inline void ShowCertificateTrustSheet(TransferWindow* tw, DomainError error, const std::vector<std::string>& chain)
 {
     GetTransferWindowGlue().ShowCertificateTrustSheet(tw, error, chain);
+}
+inline void ConfirmAlertSheet(TransferWindow* tw, const std::string& message,
+                              const std::optional<std::string>& explanation, const std::string& okTitle,
+                              const std::optional<std::string>& cancelTitle, const std::string& helpAnchor,
+                              std::function<void()> ok, std::function<void()> cancel)
+{
+    GetTransferWindowGlue().ConfirmAlertSheet(tw, message, explanation, okTitle, cancelTitle, helpAnchor,
+                                              std::move(ok), std::move(cancel));
+}
+inline void AskPasswordForCurrentServer(TransferWindow* tw, const std::string& url, const std::string& prompt,
+                                        const std::string& initial, bool encrypted, bool keychainOffer,
+                                        std::function<void(const std::string&)> ok, std::function<void()> cancel)
+{
+    GetTransferWindowGlue().AskPasswordForCurrentServer(tw, url, prompt, initial, encrypted, keychainOffer,
+                                                        std::move(ok), std::move(cancel));
+}
+inline void AskTextSheet(TransferWindow* tw, const std::string& prompt, const std::string& initial,
+                         std::function<void(const std::string&)> ok, std::function<void()> cancel)
+{
+    GetTransferWindowGlue().AskTextSheet(tw, prompt, initial, std::move(ok), std::move(cancel));
 }
 inline void ReportCommandError(TransferWindow* tw, int32_t status, const std::string& text)
 {

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <vector>
+#include <deque>
 
 // The kind codes of listing entries and packed address records.
 inline constexpr int16_t UNKNOWN_FF_CODE = -1;
@@ -92,7 +92,21 @@ public:
     void RemoveAll() { mEntries.clear(); }
     // Inserts a copy after the last entry.
     void Append(const CodedFFname& entry) { mEntries.push_back(entry); }
+    // Inserts a copy before entry `index` (Count() + 1: at the end).
+    bool Insert(int index, const CodedFFname& entry)
+    {
+        if (index < 1 || index > Count() + 1) return false;
+        mEntries.insert(mEntries.begin() + (index - 1), entry);
+        return true;
+    }
+    // Orders the entries by `less`, keeping equal entries in their order.
+    template <typename Less>
+    void Sort(Less less)
+    {
+        std::stable_sort(mEntries.begin(), mEntries.end(), less);
+    }
 
 private:
-    std::vector<CodedFFname> mEntries;
+    // A deque: walks take entries from the front of long listings.
+    std::deque<CodedFFname> mEntries;
 };

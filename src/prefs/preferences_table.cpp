@@ -180,8 +180,10 @@ Preference<bool> PreferPassiveMode(Key<bool>("PreferPassiveMode"), Pref<bool>(30
                                    Any(), false);
 Preference<bool> PreferEpsv(Key<bool>("PreferEpsv"), Pref<bool>(105), Dprf<bool>(105), Default<bool>(false), Any(),
                             false);
+// On by default: a host key seen for the first time is shown to the user
+// with its type and fingerprint; turning it off trusts such keys unasked.
 Preference<bool> AskAboutUnknownHosts(Key<bool>("AskAboutUnknownHosts"), Pref<bool>(106), Dprf<bool>(106),
-                                      Default<bool>(false), Any(), false);
+                                      Default<bool>(true), Any(), false);
 Preference<bool> UseSocksGateway(Key<bool>("UseSocksGateway"), Pref<bool>(32), Dprf<bool>(32), Default<bool>(false),
                                  Any(), false);
 Preference<std::string> SocksGateway(Key<std::string>("SocksGateway"), Pref<std::string>(33), Dprf<std::string>(33),

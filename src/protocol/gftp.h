@@ -119,6 +119,8 @@ public:
     virtual bool ftp_unix_listing();
     // The message to show with a failure.
     virtual std::string ftp_server_message() = 0;
+    // Forgets that message, once the engine's owner has dealt with it.
+    void ClearServerMessage() { mServerMessage[0] = '\0'; }
 
     // ---- FTP only (SFTP refuses these) ----
     virtual DomainError ftp_account(const char* account) = 0;

@@ -84,6 +84,7 @@ TEST(SSHPromptKinds, ReadsAddressKeyWarnings)
             ASSERT_TRUE(key) << type;
             EXPECT_EQ(key->host, "files.example");
             EXPECT_EQ(key->address, "10.0.0.5");
+            EXPECT_EQ(key->knownHostsFile, "/home/u/.ssh/known_hosts");
         }
     }
     EXPECT_FALSE(ReadAddressHostKey("Warning: the RSA host key for 'h' differs from the key for the IP address "
@@ -138,6 +139,7 @@ TEST(SSHPromptKinds, ReadsChangedHostKeyWarnings)
         EXPECT_EQ(key->host, test.host);
         EXPECT_EQ(key->keyType, test.type);
         EXPECT_EQ(key->fingerprint, test.fingerprint);
+        EXPECT_EQ(key->knownHostsFile, "/home/u/.ssh/known_hosts");
     }
     // Without its "Offending ... key in" line the warning is not read.
     std::string cut = current;

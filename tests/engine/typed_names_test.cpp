@@ -1,6 +1,7 @@
 // Names typed into the name sheets of a connected window: what ".", "..",
 // "/", plain names and addresses turn into, against a scripted server.
 #include "engine/commands.h"
+#include "engine/idle.h"
 #include "engine/transfer_window.h"
 #include "engine/typed_names.h"
 #include "engine/window_states.h"
@@ -65,6 +66,16 @@ TEST_F(TypedNamesTest, SpecialNamesAndAddressesNameTheirItems)
         EngineCalls().clear();
         if (c.serverAt != nullptr) protocol->workingFolder = c.serverAt;
         EXPECT_EQ(do_typed_name_command(c.command, tw, 0, c.text, nullptr), c.accepted);
+        // Get Info starts at once in the window's folder; its walk then
+        // works through the copy of the names it keeps.
+        CodedFFname item;
+        if (c.command == cmd_GetInfo) {
+            ASSERT_TRUE(tw->info_list && tw->info_list->Get(1, item));
+            EXPECT_STREQ(item.name, c.name);
+            EXPECT_FALSE(Called("ftp_cwd"));
+            go_idle(tw, false);
+            continue;
+        }
         Settle();
         if (!c.accepted) {
             EXPECT_EQ(tw->ludra_state, IDLE);
@@ -75,12 +86,7 @@ TEST_F(TypedNamesTest, SpecialNamesAndAddressesNameTheirItems)
         } else {
             EXPECT_FALSE(Called("ftp_cwd"));
         }
-        CodedFFname item;
-        if (c.command == cmd_GetInfo) {
-            ASSERT_TRUE(tw->info_list && tw->info_list->Get(1, item));
-        } else {
-            ASSERT_TRUE(tw->namelist->Get(1, item)) << tw->ludra_state;
-        }
+        ASSERT_TRUE(tw->namelist->Get(1, item)) << tw->ludra_state;
         EXPECT_STREQ(item.name, c.name);
     }
 }

@@ -31,7 +31,7 @@ std::string ReadText(const fs::path& file)
     return line;
 }
 
-::testing::AssertionResult MakeKey(const fs::path& file)
+::testing::AssertionResult MakeKey(const fs::path& file, const std::string& passphrase = std::string())
 {
     if (::access(kSshKeygen, X_OK) != 0) {
         return ::testing::AssertionFailure()
@@ -40,7 +40,8 @@ std::string ReadText(const fs::path& file)
     std::error_code ignored;
     fs::remove(file, ignored);
     fs::remove(fs::path(file.string() + ".pub"), ignored);
-    auto made = RunTool({kSshKeygen, "-q", "-t", "ed25519", "-N", "", "-C", "ludra-test", "-f", file.string()});
+    auto made =
+        RunTool({kSshKeygen, "-q", "-t", "ed25519", "-N", passphrase, "-C", "ludra-test", "-f", file.string()});
     if (made.status != 0) return ::testing::AssertionFailure() << "ssh-keygen failed: " << Describe(made);
     return ::testing::AssertionSuccess();
 }
@@ -83,9 +84,15 @@ std::vector<std::string> SshdServer::clientOptions() const
             "-o", "GlobalKnownHostsFile=/dev/null", "-o", "ConnectTimeout=10"};
 }
 
+::testing::AssertionResult SshdServer::replaceHostKey()
+{
+    // Each connection's sshd loads the host key afresh from its file.
+    return MakeKey(hostKey_);
+}
+
 fs::path SshdServer::program() const
 {
-    return "/usr/sbin/sshd";
+    return pamProgram_.empty() ? fs::path("/usr/sbin/sshd") : pamProgram_;
 }
 
 std::string SshdServer::installHint() const
@@ -121,8 +128,19 @@ std::string SshdServer::installHint() const
     if (!options_.currentUser) {
         if (auto writable = CheckAccountCanWrite(account_, userRoot_); !writable) return writable;
     }
+    if (options_.keyboardInteractive) {
+        if (options_.currentUser) return ::testing::AssertionFailure() << "keyboard-interactive needs the test account";
+        // sshd takes its PAM service name from its program name.
+        pamProgram_ = folder() / "pam" / account_.pamService;
+        std::error_code ignored;
+        fs::create_directories(pamProgram_.parent_path(), ignored);
+        fs::remove(pamProgram_, ignored);
+        std::error_code linked;
+        fs::create_symlink("/usr/sbin/sshd", pamProgram_, linked);
+        if (linked) return ::testing::AssertionFailure() << "cannot link " << pamProgram_ << ": " << linked.message();
+    }
     if (auto made = MakeKey(hostKey_); !made) return made;
-    if (auto made = MakeKey(userKey_); !made) return made;
+    if (auto made = MakeKey(userKey_, options_.userKeyPassphrase); !made) return made;
     std::ofstream out(authorizedKeys_, std::ios::binary | std::ios::trunc);
     out << ReadText(userKey_.string() + ".pub") << "\n";
     if (!out.flush()) return ::testing::AssertionFailure() << "cannot write " << authorizedKeys_;
@@ -147,17 +165,19 @@ std::string SshdServer::installHint() const
         // path through it.
         << "StrictModes no\n"
         // Passwords are checked against the shadow file, not through the
-        // distribution's PAM service, which other tests must not depend on.
-        << "UsePAM no\n"
+        // distribution's PAM service, which other tests must not depend on;
+        // keyboard-interactive asks through the test account's own service.
+        << "UsePAM " << (options_.keyboardInteractive ? "yes" : "no") << "\n"
         << "PubkeyAuthentication yes\n"
         << "PasswordAuthentication " << (options_.passwordLogin ? "yes" : "no") << "\n"
         << "PermitEmptyPasswords no\n"
-        << "KbdInteractiveAuthentication no\n"
+        << "KbdInteractiveAuthentication " << (options_.keyboardInteractive ? "yes" : "no") << "\n"
         << "PermitRootLogin prohibit-password\n"
         << "AllowUsers " << login_ << "\n"
         << "UseDNS no\n"
         << "PrintMotd no\n"
         << "PrintLastLog no\n"
+        << (options_.maxAuthTries > 0 ? "MaxAuthTries " + std::to_string(options_.maxAuthTries) + "\n" : "")
         << "MaxStartups 50\n"
         << "MaxSessions 50\n"
         << "LogLevel VERBOSE\n"

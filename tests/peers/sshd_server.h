@@ -21,6 +21,11 @@ namespace test_peers {
 struct SshdOptions {
     bool currentUser = false;      // log in as the user running the tests, not the test account
     bool passwordLogin = false;    // also accept the test account's password
+    // Ask for the test account's password by keyboard-interactive (through
+    // the test account's PAM service) instead of the "password" method.
+    bool keyboardInteractive = false;
+    std::string userKeyPassphrase = {}; // the user key's passphrase; empty: none
+    int maxAuthTries = 0;          // sshd's MaxAuthTries; 0: its default
 };
 
 class SshdServer : public PeerServer {
@@ -40,6 +45,9 @@ public:
     const std::filesystem::path& knownHostsFile() const { return knownHosts_; }
     // The host key's public line ("ssh-ed25519 AAAA..."), to pin.
     std::string hostPublicKey() const;
+    // Gives the running server a new host key; knownHostsFile() keeps the
+    // old one, as a client's would after the server was reinstalled.
+    ::testing::AssertionResult replaceHostKey();
     // Options for ssh, sftp or scp that reach this server with the user key,
     // checking the host key strictly and never asking anything. The port is
     // not among them: ssh takes it as -p, sftp and scp as -P.
@@ -60,6 +68,8 @@ private:
     std::filesystem::path userKey_;
     std::filesystem::path authorizedKeys_;
     std::filesystem::path knownHosts_;
+    // sshd named after the PAM service it is to use (its program name).
+    std::filesystem::path pamProgram_;
     std::string login_;
     TestAccount account_;
 };

@@ -103,7 +103,7 @@ const std::vector<Row>& Table()
         ROW(DefaultDownloadMode, "DefaultDownloadMode", short(1)),
         ROW(PreferPassiveMode, "PreferPassiveMode", true),
         ROW(PreferEpsv, "PreferEpsv", false),
-        ROW(AskAboutUnknownHosts, "AskAboutUnknownHosts", false),
+        ROW(AskAboutUnknownHosts, "AskAboutUnknownHosts", true),
         ROW(UseSocksGateway, "UseSocksGateway", false),
         ROW(SocksGateway, "SocksGateway", std::string()),
         ROW(SocksGatewayPort, "SocksGatewayPort", static_cast<unsigned short>(1080)),

@@ -134,10 +134,12 @@ TEST(Task, EnvironmentGoesToTheChildOnly)
 
 TEST(Task, ReapsOnlyItsOwnChild)
 {
-    // A child of the program that CTask did not start stays for its owner to wait for.
+    // A child of the program that CTask did not start stays for its owner
+    // to wait for, with its exit status.
     pid_t other = -1;
-    char* otherArguments[] = {const_cast<char*>("/bin/true"), nullptr};
-    ASSERT_EQ(posix_spawn(&other, "/bin/true", nullptr, nullptr, otherArguments, environ), 0);
+    char* otherArguments[] = {const_cast<char*>("/bin/sh"), const_cast<char*>("-c"), const_cast<char*>("exit 7"),
+                              nullptr};
+    ASSERT_EQ(posix_spawn(&other, "/bin/sh", nullptr, nullptr, otherArguments, environ), 0);
 
     CTask task;
     Recorder recorder;
@@ -150,6 +152,7 @@ TEST(Task, ReapsOnlyItsOwnChild)
     EXPECT_EQ(reported(other), 0);
     int status = 0;
     EXPECT_EQ(waitpid(other, &status, 0), other);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << status;
 }
 
 TEST(Task, ChildLeavingItsInputUnreadEndsItsOutput)

@@ -117,6 +117,41 @@ void RecordingGlue::ClearQueuedCommands(TransferWindow* tw)
     Record("ClearQueuedCommands");
     TransferWindowGlue::ClearQueuedCommands(tw);
 }
+void RecordingGlue::ConfirmAlertSheet(TransferWindow*, const std::string& message,
+                                      const std::optional<std::string>& explanation, const std::string& okTitle,
+                                      const std::optional<std::string>& cancelTitle, const std::string& helpAnchor,
+                                      std::function<void()> ok, std::function<void()> cancel)
+{
+    Record("ConfirmAlertSheet " + message + " [" + okTitle + "/" + cancelTitle.value_or("") + "] " + helpAnchor);
+    openSheet = OpenSheet{message, explanation, [ok](const std::string&) { if (ok) ok(); }, std::move(cancel)};
+}
+void RecordingGlue::AskPasswordForCurrentServer(TransferWindow*, const std::string& url, const std::string& prompt,
+                                                const std::string& initial, bool encrypted, bool keychainOffer,
+                                                std::function<void(const std::string&)> ok,
+                                                std::function<void()> cancel)
+{
+    Record("AskPasswordForCurrentServer " + url + " " + prompt + " [" + initial + "]" +
+           (encrypted ? " encrypted" : "") + (keychainOffer ? " keychain" : ""));
+    openSheet = OpenSheet{prompt, std::nullopt, std::move(ok), std::move(cancel)};
+}
+void RecordingGlue::AskTextSheet(TransferWindow*, const std::string& prompt, const std::string& initial,
+                                 std::function<void(const std::string&)> ok, std::function<void()> cancel)
+{
+    Record("AskTextSheet " + prompt + " [" + initial + "]");
+    openSheet = OpenSheet{prompt, std::nullopt, std::move(ok), std::move(cancel)};
+}
+void RecordingGlue::AnswerOK(const std::string& text)
+{
+    auto sheet = std::move(openSheet);
+    openSheet.reset();
+    if (sheet && sheet->ok) sheet->ok(text);
+}
+void RecordingGlue::AnswerCancel()
+{
+    auto sheet = std::move(openSheet);
+    openSheet.reset();
+    if (sheet && sheet->cancel) sheet->cancel();
+}
 void RecordingGlue::AskPasswordSheet(TransferWindow*, const std::string& url, const std::string&,
                                      const std::string& initial, bool encrypted, bool keychainOffer)
 {

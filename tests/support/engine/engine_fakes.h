@@ -86,6 +86,30 @@ public:
     void PostTopLevelDownloadNotification(TransferWindow*, const std::string& source, const std::string& destination,
                                           std::optional<DomainError> error) override;
 
+    void ConfirmAlertSheet(TransferWindow*, const std::string& message, const std::optional<std::string>& explanation,
+                           const std::string& okTitle, const std::optional<std::string>& cancelTitle,
+                           const std::string& helpAnchor, std::function<void()> ok,
+                           std::function<void()> cancel) override;
+    void AskPasswordForCurrentServer(TransferWindow*, const std::string& url, const std::string& prompt,
+                                     const std::string& initial, bool encrypted, bool keychainOffer,
+                                     std::function<void(const std::string&)> ok,
+                                     std::function<void()> cancel) override;
+    void AskTextSheet(TransferWindow*, const std::string& prompt, const std::string& initial,
+                      std::function<void(const std::string&)> ok, std::function<void()> cancel) override;
+
+    // The last sheet with continuations of its own, kept until a test
+    // answers it: OK (with a text for the password and text sheets) or
+    // Cancel. Answering forgets the sheet.
+    struct OpenSheet {
+        std::string message;  // the alert's message or the prompt
+        std::optional<std::string> explanation;
+        std::function<void(const std::string&)> ok;
+        std::function<void()> cancel;
+    };
+    std::optional<OpenSheet> openSheet;
+    void AnswerOK(const std::string& text = std::string());
+    void AnswerCancel();
+
     bool queuedCommands = false;
     // Runs inside RunNextQueuedCommand, so a test can act inside a step.
     std::function<void(TransferWindow*)> onRunNextQueuedCommand;
@@ -139,7 +163,7 @@ public:
 
     // The steps the engine's tests so far do not script answer from the
     // same script: in progress, done or failed as the queue says.
-    pid_t ftp_child_pid() override { return 0; }
+    pid_t ftp_child_pid() override { return childPid; }
     DomainError ftp_prepare(const char*, uint8_t, uint32_t, TextWindowRef*) override { return Answer("ftp_prepare"); }
     bool ftp_schedule_retry() override { return false; }
     DomainError ftp_open(const char*, uint16_t, const char*, char*, uint8_t, bool, bool) override { return Answer("ftp_open"); }
@@ -202,6 +226,10 @@ public:
     std::string workingFolder = "/home/tester";
     std::vector<CodedFFname> listing;
     size_t listingBatch = 0;
+    pid_t childPid = 0;  // the ssh child the engine claims to run
+    bool hostKeyAccepted = false;
+    void SetHostKeyAccepted(bool accepted) override { hostKeyAccepted = accepted; }
+    bool HostKeyAccepted() override { return hostKeyAccepted; }
     // The window id the engine's callbacks carry (0 once detached).
     uint32_t CallbackContext() const { return mWindowID; }
     // Calls the cancel-wake callback on every in-progress answer, as the

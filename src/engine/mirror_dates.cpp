@@ -1,0 +1,149 @@
+// The date check of a mirror download: the remote file's date (from the
+// server's modification-time query, or the listing with a time-zone
+// slack) against the local file of the same name.
+#include "engine/walk.h"
+
+#include "core/transcript.h"
+#include "engine/command_done.h"
+#include "engine/stop.h"
+#include "engine/transfer_window.h"
+#include "engine/window_glue.h"
+#include "engine/window_states.h"
+#include "protocol/gftp.h"
+#include "system/date_text.h"
+#include "system/file_ref.h"
+#include "system/local_files.h"
+#include "system/transfer_names.h"
+
+#include <optional>
+
+using namespace WindowState;
+using namespace walk_code;
+
+namespace {
+
+// The type and creator a download gives its file while writing it (the
+// downloader's own header cannot be included beside the window glue).
+constexpr uint32_t kPartialFileType = 0x4C746D70;     // 'Ltmp'
+constexpr uint32_t kPartialFileCreator = 0x4C645261;  // 'LdRa'
+
+// Listing dates may be in another time zone.
+constexpr int64_t kTimeZoneSlack = 82800;
+
+struct RemoteDate {
+    int64_t date = 0;
+    bool unsure = false;
+};
+
+enum class Verdict { Missing, Partial, UpToDate, Older };
+
+std::string Iso(int64_t date)
+{
+    return formatISO8601String(date);
+}
+
+// The local file of that name in the folder, judged against the remote one.
+Verdict Judge(TransferWindow* tw, const Utilities::FileRef& folder, const std::string& name, const RemoteDate& remote)
+{
+    std::optional<Utilities::FileRef> file;
+    if (!findFile(folder, name.c_str(), &file) || !file) return Verdict::Missing;
+    OSType type = 0, creator = 0;
+    if (getItemTypeAndCreator(*file, type, creator) == 0 && type == kPartialFileType && creator == kPartialFileCreator) {
+        tprintf("Local file %s is partial download, need to download again\n", name.c_str());
+        return Verdict::Partial;
+    }
+    const int64_t local = getContentModTime(*file);
+    const char* remoteName = tw->cur_name.name;
+    if (remote.date == 0) {
+        // No date from the server nor the listing: the sizes decide.
+        int64_t size = -1;
+        try {
+            size = int64_t(file->GetCatalogInfo().dataLength);
+        } catch (...) {
+        }
+        const bool same = tw->cur_name.size < 0 || size == tw->cur_name.size;
+        tprintf("Remote file %s has no date, local file %s: sizes %s\n", remoteName, name.c_str(),
+                same ? "equal, will not download" : "differ");
+        return same ? Verdict::UpToDate : Verdict::Older;
+    }
+    const bool upToDate = local >= remote.date || (remote.unsure && local == remote.date - kTimeZoneSlack);
+    const char* zone = remote.unsure ? ", unsure of time zone" : "";
+    tprintf("Remote file %s modified %s, local file %s modified %s%s%s\n", remoteName, Iso(remote.date).c_str(),
+            name.c_str(), Iso(local).c_str(), zone, upToDate ? ", will not download" : "");
+    return upToDate ? Verdict::UpToDate : Verdict::Older;
+}
+
+std::string WithoutExtension(const std::string& name, const char* extension)
+{
+    const std::string suffix = std::string(".") + extension;
+    if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+        return name.substr(0, name.size() - suffix.size());
+    return {};
+}
+
+// Whether the file is to be downloaded: missing, partial or older, also
+// under the names without ".bin" and ".hqx".
+bool NeedsDownload(TransferWindow* tw, const RemoteDate& remote)
+{
+    std::optional<Utilities::FileRef> folder;
+    try {
+        folder = Utilities::FileRef(tw->local_folder.string(), false);
+    } catch (...) {
+        return true;
+    }
+    std::string name = localNameForDownload(tw->cur_name.name, GetServerType(tw));
+    Verdict verdict = Judge(tw, *folder, name, remote);
+    if (verdict == Verdict::UpToDate) return false;
+    if (verdict == Verdict::Partial) return true;
+    for (const char* extension : {"bin", "hqx"}) {
+        const std::string shorter = WithoutExtension(name, extension);
+        if (shorter.empty()) continue;
+        name = shorter;
+        verdict = Judge(tw, *folder, name, remote);
+        if (verdict == Verdict::UpToDate) return false;
+        if (verdict == Verdict::Partial) return true;
+    }
+    return true;
+}
+
+}  // namespace
+
+void step_rget_checking_date(TransferWindow* tw)
+{
+    GetTransferWindowGlue().TransferStatusSetItemName(tw, tw->cur_name.name);
+    int64_t date = 0;
+    const DomainError error = tw->protocol->ftp_modtime(tw->cur_name.name, &date);
+    if (error.IsInProgress()) return;
+    const int32_t code = error.GetCode();
+    if (error && code != kRefused && code != kSftpBadReply && code != kSftpNoSuchFile) {
+        log_step_failure("ftp_modtime", error, tw->ludra_state);
+        if (walk_retry(tw, error, tw->ludra_state, true)) {
+            tprintf("Error checking modification date/time, will retry (attempt #%d)\n", int(tw->retry_count));
+            return;
+        }
+        const std::string message = tw->protocol->ftp_server_message();
+        command_done(tw, error, message.c_str(), false, false);
+        cancel_command(tw);
+        return;
+    }
+    tw->retrying = false;
+    tw->retry_work_dir_valid = false;
+    RemoteDate remote;
+    if (!error && date != 0) {
+        remote.date = date;
+    } else if (tw->cur_name.ldate != 0) {
+        remote.date = tw->cur_name.ldate + kTimeZoneSlack;
+        remote.unsure = true;
+    }
+    const bool download = NeedsDownload(tw, remote);
+    if (tw->is_preflight) {
+        TransferSpecPtr step = MakeFileTransferSpec(tw->cur_name);
+        step->SetUpToDate(!download, remote.date, remote.unsure);
+        tw->mAnnex->mCurTransferSpec = step;
+        tw->mAnnex->transfer_queue.Append(step);
+        GetTransferWindowGlue().TransferStatusSetBatchProgress(tw, tw->mAnnex->transfer_queue.Size());
+        set_state(tw, RGET_START);
+        return;
+    }
+    set_state(tw, download ? RGET_FILE_START : RGET_START);
+}

@@ -1,0 +1,436 @@
+// The recursive upload: local items from the upload record's walk (or,
+// in the transfer pass, from the queue of the counting pass), folders
+// made and entered on the server, dates compared in a mirror and server
+// strays deleted through the walk's deletion family.
+#include "engine/walk.h"
+
+#include "core/transcript.h"
+#include "engine/command_done.h"
+#include "engine/dir_stack.h"
+#include "engine/disconnect.h"
+#include "engine/engine_clock.h"
+#include "engine/idle.h"
+#include "engine/stop.h"
+#include "engine/transfer_window.h"
+#include "engine/window_glue.h"
+#include "engine/window_states.h"
+#include "prefs/preferences_table.h"
+#include "protocol/gftp.h"
+#include "system/date_text.h"
+#include "transfer/uploader.h"
+
+#include <cstring>
+#include <ctime>
+
+using namespace WindowState;
+using namespace walk_code;
+
+namespace {
+
+constexpr int64_t kTimeZoneSlack = 82800;
+constexpr int64_t kSecondsFrom1904To1970 = 2082844800;
+
+bool FolderMissing(int32_t code)
+{
+    return code == kRefused || code == kUnavailable || code == kPermission || code == kSftpBadReply ||
+           code == kSftpNoSuchFile || code == kSftpPermission;
+}
+
+bool FatalFolderError(int32_t code)
+{
+    return code == kTooDeep || code == kSftpExists;
+}
+
+void BatchProgress(TransferWindow* tw)
+{
+    GetTransferWindowGlue().TransferStatusSetBatchProgress(tw, tw->mAnnex->transfer_queue.Size());
+}
+
+// Ends the command at once: report, clear the stack, read the working
+// folder again.
+void EndNow(TransferWindow* tw, const char* operation, DomainError error)
+{
+    const std::string message = tw->protocol ? tw->protocol->ftp_server_message() : std::string();
+    command_done(tw, error, message.c_str(), false, false);
+    log_step_failure(operation, error, tw->ludra_state);
+    clear_dir_stack(tw);
+    set_state(tw, GETTING_WD);
+}
+
+void RetryOrDisconnect(TransferWindow* tw, const char* operation, DomainError error, int16_t retryState, bool hint,
+                       const char* retryText)
+{
+    log_step_failure(operation, error, tw->ludra_state);
+    if (walk_retry(tw, error, retryState, hint)) {
+        tprintf(retryText, int(tw->retry_count));
+        return;
+    }
+    const std::string message = tw->protocol ? tw->protocol->ftp_server_message() : std::string();
+    command_done(tw, error, message.c_str(), false, false);
+    disconnect_window(tw, false, false, false);
+}
+
+// A stray's deletion runs as a sub-walk of the deletion family on a second
+// entry for the current folder.
+void StartStrayDeletion(TransferWindow* tw, const CodedFFname& stray)
+{
+    const std::string here = dir_stack_top_path(tw);
+    tw->dir_stack_base = int16_t(tw->dir_stack_top + 1);
+    push_dir_stack(tw, here);
+    tw->namelist->Append(stray);
+    set_state(tw, RPUT_RDEL_START);
+}
+
+void EndOfWalk(TransferWindow* tw)
+{
+    tw->dir_stack[0].path.reset();
+    tw->dir_stack_top = 0;
+    if (tw->parent_after_put) {
+        set_state(tw, CHANGING_DIR_UP);
+        return;
+    }
+    walk_finish(tw);
+}
+
+// One item; answers whether RPUT_START takes the next one at once.
+bool TakeItem(TransferWindow* tw)
+{
+    TransferSpecPtr step;
+    if (tw->did_preflight) {
+        step = tw->mAnnex->transfer_queue.PopFront();
+    } else {
+        if (tw->uploader == nullptr) {
+            EndNow(tw, "next_upload", DomainError::FromOSStatus(-50));
+            return false;
+        }
+        int16_t result = 0;
+        step = next_upload(*tw->uploader, result);
+        if (result < 0) {
+            EndNow(tw, "next_upload", DomainError::FromOSStatus(result));
+            return false;
+        }
+        if (step && tw->is_preflight) {
+            tw->mAnnex->transfer_queue.Append(step);
+            BatchProgress(tw);
+        }
+    }
+    tw->mAnnex->mCurTransferSpec = step;
+    if (!step) {
+        if (tw->is_preflight) {
+            tw->did_preflight = true;
+            tw->is_preflight = false;
+            TransferPreflight& queue = tw->mAnnex->transfer_queue;
+            queue.RemoveUpToDateFolders();
+            queue.Recount();
+            GetTransferWindowGlue().TransferStatusStartBatch(tw, queue.FileCount(), queue.ByteCount());
+            return false;  // the transfer pass starts at the next poll
+        }
+        EndOfWalk(tw);
+        return false;
+    }
+    tw->cur_name = step->ToCodedFFname();
+    if (step->IsFile()) {
+        tw->binary_xfer = step->IsBinary();
+        tw->macbin_xfer = step->IsMacBinary() && tw->binary_xfer && ServerSupportsMacBinary(tw);
+        tw->store_unique = step->IsUniqueName();
+    }
+    if (step->IsDeletion()) {
+        CodedFFname stray = tw->cur_name;
+        stray.SetName(step->GetName().c_str());
+        stray.code = step->IsFolderDeletion() ? FOLDER_FF_CODE : DOC_FF_CODE;
+        tw->cur_name = stray;
+        StartStrayDeletion(tw, stray);
+        return false;
+    }
+    if (tw->is_preflight && !tw->mirror_xfer) {
+        if (step->IsFolderStart()) step->SetFolderMark2();
+        return true;
+    }
+    if (step->IsFolderStart()) {
+        if (tw->is_preflight && tw->missing_local_depth > 0) {
+            // Below a folder the server lacks nothing exists either: the
+            // server is still in an outer folder, where a folder of the
+            // same name would be the wrong one.
+            ++tw->missing_local_depth;
+            step->SetFolderMark1();
+            return true;
+        }
+        set_state(tw, step->IsFolderStartWithMark1() ? RPUT_MAKING_DIR : RPUT_ENTERING_DIR);
+        return false;
+    }
+    if (step->IsFolderEnd()) {
+        if (tw->is_preflight && tw->missing_local_depth > 0) {
+            --tw->missing_local_depth;
+            return true;
+        }
+        if (tw->dir_stack_top < tw->dir_stack_base) return true;
+        if (tw->mirror_xfer && tw->delete_strays) {
+            set_state(tw, RPUT_DELETE_STRAYS);
+            return false;
+        }
+        if (tw->dir_stack_top > tw->dir_stack_base) {
+            pop_dir_stack(tw);
+            set_state(tw, RPUT_LEAVING_DIR);
+            return false;
+        }
+        return true;
+    }
+    // A file.
+    if (tw->is_preflight) {
+        if (tw->missing_local_depth == 0) {
+            set_state(tw, RPUT_CHECKING_DATE);
+            return false;
+        }
+        step->SetUpToDate(false, 0, true);
+        return true;
+    }
+    if (!tw->did_preflight) {
+        set_state(tw, tw->mirror_xfer ? RPUT_CHECKING_DATE : RPUT_SETTING_UP);
+        return false;
+    }
+    if (tw->mirror_xfer && step->IsUpToDateFile()) return true;
+    if (tw->uploader != nullptr) upload_from_transfer_spec(*tw->uploader, step);
+    set_state(tw, RPUT_SETTING_UP);
+    return false;
+}
+
+void StepStart(TransferWindow* tw)
+{
+    const uint32_t deadline = EngineTickCount() + kWalkStepBudgetTicks;
+    while (TakeItem(tw)) {
+        if (tw->ludra_state != RPUT_START) return;
+        if (int32_t(EngineTickCount() - deadline) >= 0) return;
+    }
+}
+
+// A name that makes a folder in the folder shown, not somewhere below it.
+bool IsPlainName(TransferWindow* tw, const std::string& name)
+{
+    if (!walk_unix_paths(tw)) return true;
+    if (name.find("../") != std::string::npos) return false;
+    const size_t slash = name.find('/');
+    return slash == std::string::npos || slash + 1 == name.size();
+}
+
+void StepMakingDir(TransferWindow* tw)
+{
+    GetTransferWindowGlue().TransferStatusSetItemName(tw, tw->cur_name.name);
+    int32_t mode = 0;
+    const DomainError error = tw->protocol->ftp_mkdir(tw->cur_name.name, &mode);
+    if (error.IsInProgress()) return;
+    if (error) {
+        EndNow(tw, "ftp_mkdir", error);
+        return;
+    }
+    if ((uint32_t(mode) & kCodedPermissionsValid) == kCodedPermissionsValid) tw->cur_name.permissions = uint32_t(mode);
+    if (tw->dir_stack_top == tw->dir_stack_base && IsPlainName(tw, tw->cur_name.name) && tw->file_list) {
+        CodedFFname row = tw->cur_name;
+        row.code = FOLDER_FF_CODE;
+        row.ldate = int64_t(std::time(nullptr)) + kSecondsFrom1904To1970;
+        row.size = -1;
+        row.ownerindex = 0;
+        row.groupindex = 0;
+        row.kindindex = 0;
+        row.authentication = uint8_t(tw->connection_type);
+        row.encrypt = tw->encrypt_traffic ? 1 : 0;
+        const size_t length = std::strlen(row.name);
+        if (length > 1 && row.name[length - 1] == '/' && walk_unix_paths(tw)) row.name[length - 1] = '\0';
+        tw->file_list->Append(row);
+        GetTransferWindowGlue().ReloadFileList(tw);
+    }
+    set_state(tw, RPUT_ENTERING_DIR);
+}
+
+void StepEnteringOrLeaving(TransferWindow* tw, bool entering)
+{
+    tw->upload_completed = false;
+    std::string path;
+    if (!entering) {
+        path = dir_stack_top_path(tw);
+    } else if (CheckForFolderBeingUploadedUsingAbsolutePath.Get() && tw->work_dir_valid && walk_unix_paths(tw) &&
+               tw->connection_type == 0) {
+        path = walk_join_path(tw, tw->work_dir, tw->cur_name.name);
+    } else {
+        path = tw->cur_name.name;
+    }
+    DomainError error = tw->protocol->ftp_cwd(path.c_str());
+    if (error.IsInProgress()) return;
+    if (!error && entering && tw->dir_stack_top >= kWalkDeepestEntry) error = kDomainErrorPathTooLong;
+    if (error.GetCode() == kSftpNotAFolder) error = DomainError::FromOSStatus(kSftpExists);
+    if (error) {
+        const int32_t code = error.GetCode();
+        if (FolderMissing(code)) {
+            if (!entering) {
+                EndNow(tw, "ftp_cwd", error);
+            } else if (tw->is_preflight) {
+                ++tw->missing_local_depth;
+                if (TransferSpecPtr last = tw->mAnnex->transfer_queue.Last()) last->SetFolderMark1();
+                set_state(tw, RPUT_START);
+            } else {
+                set_state(tw, RPUT_MAKING_DIR);
+            }
+            return;
+        }
+        if (FatalFolderError(code)) {
+            EndNow(tw, "ftp_cwd", error);
+            return;
+        }
+        RetryOrDisconnect(tw, "ftp_cwd", error, tw->ludra_state, !entering,
+                          "Error changing directory, will retry (attempt #%d)\n");
+        return;
+    }
+    const bool atBase = tw->dir_stack_top == tw->dir_stack_base;
+    if (entering) {
+        if (atBase) tw->file_list_was_valid = tw->file_list_valid;
+        tw->work_dir_valid = false;
+        tw->file_list_valid = false;
+        set_state(tw, RPUT_GETTING_WD);
+        return;
+    }
+    tw->retrying = false;
+    tw->retry_work_dir_valid = false;
+    SetTextField(tw->work_dir, path);
+    tw->work_dir_valid = true;
+    if (atBase) {
+        tw->file_list_valid = tw->file_list_was_valid;
+        tw->file_list_was_valid = false;
+    }
+    set_state(tw, RPUT_START);
+}
+
+void StepGettingWd(TransferWindow* tw)
+{
+    char buffer[4096] = {};
+    const DomainError error = tw->protocol->ftp_pwd(buffer, sizeof buffer);
+    if (error.IsInProgress()) return;
+    if (error) {
+        const int32_t code = error.GetCode();
+        if (code == kRefused || code == kSftpBadReply) {
+            EndNow(tw, "ftp_pwd", error);
+        } else {
+            RetryOrDisconnect(tw, "ftp_pwd", error, RPUT_ENTERING_DIR, true,
+                              "Error getting working directory, will retry (attempt #%d)\n");
+        }
+        return;
+    }
+    tw->retrying = false;
+    tw->retry_work_dir_valid = false;
+    push_dir_stack(tw, buffer);
+    SetTextField(tw->work_dir, buffer);
+    tw->work_dir_valid = true;
+    set_state(tw, tw->mirror_xfer && !tw->did_preflight ? RPUT_GET_LIST : RPUT_START);
+}
+
+std::string Iso(int64_t date)
+{
+    return date != 0 ? formatISO8601String(date) : std::string("[no file or date found]");
+}
+
+void StepCheckingDate(TransferWindow* tw)
+{
+    GetTransferWindowGlue().TransferStatusSetItemName(tw, tw->cur_name.name);
+    int64_t date = 0;
+    DomainError error = tw->protocol->ftp_modtime(tw->cur_name.name, &date);
+    if (error.IsInProgress()) return;
+    const int32_t code = error.GetCode();
+    if (error && code != kRefused && code != kSftpBadReply && code != kSftpNoSuchFile) {
+        log_step_failure("ftp_modtime", error, tw->ludra_state);
+        if (walk_retry(tw, error, tw->ludra_state, true)) {
+            tprintf("Error getting modification date, will retry (attempt #%d)\n", int(tw->retry_count));
+            return;
+        }
+        const std::string message = tw->protocol->ftp_server_message();
+        command_done(tw, error, message.c_str(), false, false);
+        cancel_command(tw);
+        return;
+    }
+    tw->retrying = false;
+    tw->retry_work_dir_valid = false;
+    const bool unsure = bool(error);
+    if (code == kRefused || code == kSftpBadReply) {
+        // No modification-time query: the listing's date, which may be in
+        // another time zone.
+        for (int index = 1; tw->namelist && index <= tw->namelist->Count(); ++index) {
+            CodedFFname entry;
+            tw->namelist->Get(index, entry);
+            if (entry.code != DOC_FF_CODE || std::strcmp(entry.name, tw->cur_name.name) != 0) continue;
+            date = entry.ldate - kTimeZoneSlack;
+            error = DomainError();
+            break;
+        }
+    }
+    const bool upload = bool(error) || date < tw->cur_name.ldate;
+    if (error) date = 0;
+    tprintf("RPUT_CHECKING_DATE: Local file %s modified %s Remote file %s modified %s%s%s\n", tw->cur_name.name,
+            Iso(tw->cur_name.ldate).c_str(), tw->cur_name.name, Iso(date).c_str(),
+            unsure ? ", unsure of time zone" : "", upload ? ", will upload" : ", no need to upload");
+    if (tw->is_preflight) {
+        if (TransferSpecPtr last = tw->mAnnex->transfer_queue.Last()) last->SetUpToDate(!upload, date, unsure);
+        set_state(tw, RPUT_START);
+        return;
+    }
+    set_state(tw, upload ? RPUT_SETTING_UP : RPUT_START);
+}
+
+// One listed server item; answers whether to take the next one at once.
+bool TakeStray(TransferWindow* tw)
+{
+    if (!tw->namelist || !tw->namelist->Remove(1, &tw->cur_name)) {
+        if (tw->dir_stack_top > tw->dir_stack_base) {
+            pop_dir_stack(tw);
+            set_state(tw, RPUT_LEAVING_DIR);
+        } else {
+            set_state(tw, RPUT_START);
+        }
+        return false;
+    }
+    if (tw->cur_name.code == ALIAS_FF_CODE) return true;
+    if (tw->uploader != nullptr && has_local_counterpart(*tw->uploader, tw->cur_name, uint32_t(GetServerType(tw))))
+        return true;
+    if (tw->is_preflight) {
+        tw->mAnnex->transfer_queue.InsertBeforeLast(MakeDeleteTransferSpec(
+            tw->cur_name.name, tw->cur_name.code == FOLDER_FF_CODE, tw->cur_name.ldate));
+        return true;
+    }
+    StartStrayDeletion(tw, tw->cur_name);
+    return false;
+}
+
+void StepDeleteStrays(TransferWindow* tw)
+{
+    const uint32_t deadline = EngineTickCount() + kWalkStepBudgetTicks;
+    while (TakeStray(tw)) {
+        if (int32_t(EngineTickCount() - deadline) >= 0) return;
+    }
+}
+
+}  // namespace
+
+bool run_recursive_upload_step(TransferWindow* tw)
+{
+    switch (tw->ludra_state) {
+    case RPUT_START:
+        StepStart(tw);
+        return true;
+    case RPUT_MAKING_DIR:
+        StepMakingDir(tw);
+        return true;
+    case RPUT_ENTERING_DIR:
+        StepEnteringOrLeaving(tw, true);
+        return true;
+    case RPUT_LEAVING_DIR:
+        StepEnteringOrLeaving(tw, false);
+        return true;
+    case RPUT_GETTING_WD:
+        StepGettingWd(tw);
+        return true;
+    case RPUT_CHECKING_DATE:
+        StepCheckingDate(tw);
+        return true;
+    case RPUT_DELETE_STRAYS:
+        StepDeleteStrays(tw);
+        return true;
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,188 @@
+// The START states of the walk: take the next entry of the folder being
+// walked and send it to the family's step for it. Entries that need no
+// protocol step are taken in a loop within one poll, up to a time budget.
+#include "engine/walk.h"
+
+#include "core/exception_logging.h"
+#include "core/text_encoding.h"
+#include "core/transcript.h"
+#include "engine/command_done.h"
+#include "engine/command_steps.h"
+#include "engine/dir_stack.h"
+#include "engine/engine_clock.h"
+#include "engine/idle.h"
+#include "engine/transfer_window.h"
+#include "engine/window_glue.h"
+#include "engine/window_states.h"
+#include "model/address_checks.h"
+#include "model/transfer_window_access.h"
+
+using namespace WindowState;
+
+namespace {
+
+bool AtBase(const TransferWindow* tw)
+{
+    return tw->dir_stack_top == tw->dir_stack_base;
+}
+
+void NoteInfoItem(TransferWindow* tw, const CodedFFname& entry, bool folder)
+{
+    try {
+        if (ItemAccessSpecPtr item =
+                Deprecated::ItemAccessSpecForTransferWindowItem(tw, entry.name, folder, true))
+            tw->mAnnex->info_items.push_back(item);
+    } catch (...) {
+        LogCurrentException();
+    }
+}
+
+// The end of the folder's entries. Answers whether the START state loops.
+bool EndOfList(TransferWindow* tw, const WalkStates& family)
+{
+    if (tw->dir_stack_top > tw->dir_stack_base) {
+        if (family.family == WalkFamily::Download && tw->is_preflight) {
+            TransferSpecPtr end = MakeFolderEndTransferSpec();
+            tw->mAnnex->mCurTransferSpec = end;
+            tw->mAnnex->transfer_queue.Append(end);
+            GetTransferWindowGlue().TransferStatusSetBatchProgress(tw, tw->mAnnex->transfer_queue.Size());
+        }
+        pop_dir_stack(tw);
+        set_state(tw, family.backtrack);
+        return false;
+    }
+    switch (family.family) {
+    case WalkFamily::Download:
+        if (tw->is_preflight) {
+            // The counting pass is over: the transfer pass replays the queue.
+            tw->did_preflight = true;
+            tw->is_preflight = false;
+            TransferPreflight& queue = tw->mAnnex->transfer_queue;
+            queue.RemoveUpToDateFolders();
+            queue.Recount();
+            GetTransferWindowGlue().TransferStatusStartBatch(tw, queue.FileCount(), queue.ByteCount());
+            return true;
+        }
+        if (tw->suspended_event != 0) GetCommandSteps().resume_apple_event(tw, kDomainErrorNone);
+        break;
+    case WalkFamily::Info:
+        run_success_continuation(tw);
+        break;
+    default:
+        break;
+    }
+    tw->dir_stack[tw->dir_stack_top].path.reset();
+    if (family.family == WalkFamily::UploadStrays) {
+        // The stray's sub-walk is over: back to the upload's own level.
+        tw->dir_stack[tw->dir_stack_top].list.reset();
+        if (tw->dir_stack_top > 0) --tw->dir_stack_top;
+        tw->dir_stack_base = 0;
+        tw->namelist = tw->dir_stack[tw->dir_stack_top].list;
+        if (!tw->namelist) {
+            tw->namelist = std::make_shared<CodedFFnameList>();
+            tw->dir_stack[tw->dir_stack_top].list = tw->namelist;
+        }
+        set_state(tw, tw->did_preflight ? RPUT_START : RPUT_DELETE_STRAYS);
+        return false;
+    }
+    walk_finish(tw);
+    return false;
+}
+
+// The walk is at the folder it started in, and the entry names it.
+bool TakesStartFolder(TransferWindow* tw, const WalkStates& family)
+{
+    return AtBase(tw) &&
+           (tw->mirror_xfer || family.family == WalkFamily::Download || family.family == WalkFamily::Info);
+}
+
+// One entry. Answers whether the START state loops to take the next one.
+bool TakeEntry(TransferWindow* tw, const WalkStates& family)
+{
+    if (family.family == WalkFamily::Download && tw->did_preflight) {
+        step_download_replay(tw);
+        return tw->ludra_state == family.start;
+    }
+    if (!tw->namelist || !tw->namelist->Get(1, tw->cur_name)) return EndOfList(tw, family);
+
+    const std::string name = tw->cur_name.name;
+    if ((name == "." || name == "..") && walk_unix_paths(tw)) {
+        tw->namelist->Remove(1);
+        return true;
+    }
+    // Addresses are honoured only in the caller's own list: a name that
+    // came from a server's listing is always a plain name.
+    if (tw->dir_stack_top == 0 && family.command != 0 && looksLikeURL(tw->cur_name.name, Utilities::encodingUTF8)) {
+        const int32_t status = run_url_entry(family.command, tw);
+        if (status != 0) {
+            command_done(tw, DomainError::FromOSStatus(status), "", false, false);
+            go_idle(tw, false);
+        }
+        return false;
+    }
+    tw->namelist->Remove(1);
+
+    if (name.empty() && TakesStartFolder(tw, family)) {
+        if (family.family == WalkFamily::Info) {
+            set_state(tw, RINFO_GETTING_WD);
+        } else {
+            if (tw->mirror_xfer) tw->file_list_was_valid = tw->file_list_valid;
+            set_state(tw, RGET_GETTING_WD);
+        }
+        return false;
+    }
+    if (name.empty() && AtBase(tw)) return true;  // nothing to do with the folder itself
+
+    if (walk_entry_is_file(tw->cur_name, family.family)) return walk_file_entry(tw, family);
+    set_state(tw, family.try_cwd);
+    return false;
+}
+
+}  // namespace
+
+bool walk_file_entry(TransferWindow* tw, const WalkStates& family)
+{
+    switch (family.family) {
+    case WalkFamily::Download:
+        if (!tw->is_preflight) {
+            set_state(tw, tw->mirror_xfer ? RGET_CHECKING_DATE : RGET_FILE_START);
+            return false;
+        }
+        if (!tw->mirror_xfer || tw->missing_local_depth != 0) {
+            download_queue_file(tw);
+            walk_enter(tw, RGET_START);
+            return true;
+        }
+        set_state(tw, RGET_CHECKING_DATE);
+        return false;
+    case WalkFamily::Delete:
+    case WalkFamily::UploadStrays:
+        set_state(tw, family.deleting);
+        return false;
+    case WalkFamily::Info:
+        ++tw->info_file_count;
+        if (tw->cur_name.size > 0) tw->info_total_size += tw->cur_name.size;
+        NoteInfoItem(tw, tw->cur_name, false);
+        walk_enter(tw, family.start);
+        return true;
+    case WalkFamily::UploadCompare:
+        break;
+    }
+    return false;
+}
+
+void note_info_folder(TransferWindow* tw)
+{
+    NoteInfoItem(tw, tw->cur_name, true);
+}
+
+void step_walk_start(TransferWindow* tw, const WalkStates& family)
+{
+    const uint32_t deadline = EngineTickCount() + kWalkStepBudgetTicks;
+    while (TakeEntry(tw, family)) {
+        if (tw->ludra_state != family.start) return;
+        // A folder of a million entries gives the loop back now and then;
+        // the state stays and the next poll goes on.
+        if (int32_t(EngineTickCount() - deadline) >= 0) return;
+    }
+}

@@ -1,0 +1,145 @@
+// Drives a transfer window through the recursive commands against a real
+// SFTP server (OpenSSH's sftp-server run as the engine's child, or sshd):
+// the window is connected and idle in the server's folder, a command runs
+// with do_command_now, and the test waits until the window rests again.
+#pragma once
+
+#include "engine/command_start.h"
+#include "engine/engine_clock.h"
+#include "engine/poll_step.h"
+#include "engine/transfer_window.h"
+#include "engine/window_states.h"
+#include "peers/sshd_server.h"
+#include "platform/run_loop.h"
+#include "protocol/sftp/sftp.h"
+#include "support/engine/engine_fakes.h"
+#include "support/test_home.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace walk_test {
+
+inline bool& Woken()
+{
+    static bool woken = false;
+    return woken;
+}
+inline void WakeNow(GFTP*, uint32_t) { Woken() = true; }
+inline void WakeAt(GFTP*, uint32_t, uint32_t) { Woken() = true; }
+inline void CancelWake(GFTP*, uint32_t) {}
+
+class WalkWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fakes = test_support::InstallEngineFakes();
+        InstallEngineClock(nullptr);  // the engine's real timers
+        tw = test_support::OpenTestWindow();
+        ASSERT_NE(tw, nullptr);
+        root = std::filesystem::canonical(test_support::MakeScratchFolder("walk"));
+    }
+    void TearDown() override
+    {
+        test_support::CloseTestWindow(tw);
+        test_support::RunPendingWork();
+        test_support::UninstallEngineFakes();
+    }
+
+    // Connects to sftp-server started in `root`.
+    void ConnectToSftpServer()
+    {
+        ASSERT_TRUE(test_peers::SftpServerInstalled());
+        auto engine = std::make_unique<SFTP>();
+        engine->SetChildCommand(test_peers::SftpServerCommand(root));
+        Adopt(std::move(engine), "tester", 22);
+    }
+
+    // Connects through ssh to the server, whose user root is the folder.
+    void ConnectToSshd(test_peers::SshdServer& server)
+    {
+        auto engine = std::make_unique<SFTP>();
+        engine->SetSSHOptions(server.clientOptions());
+        root = std::filesystem::canonical(server.userRoot());
+        SetTextField(tw->hostname, server.host());
+        Adopt(std::move(engine), server.login(), server.port());
+    }
+
+    // Runs the command on the names in the window's folder; true when the
+    // window came to rest within the time.
+    // Names as the file list gives them: a kind unknown, with the size
+    // when known (-1 otherwise).
+    struct Name {
+        Name(const char* text, int64_t bytes = -1) : name(text), size(bytes) {}
+        Name(const std::string& text, int64_t bytes = -1) : name(text), size(bytes) {}
+        std::string name;
+        int64_t size;
+    };
+    bool Run(uint32_t command, const std::vector<Name>& names, std::chrono::seconds limit = std::chrono::seconds(60))
+    {
+        tw->namelist = std::make_shared<CodedFFnameList>();
+        for (const Name& name : names) {
+            CodedFFname entry;
+            entry.SetName(name.name.c_str());
+            entry.code = UNKNOWN_FF_CODE;
+            entry.size = name.size;
+            tw->namelist->Append(entry);
+        }
+        tw->cur_cmd = command;
+        test_support::EngineCalls().clear();
+        do_command_now(tw);
+        return platform::RunLoop::Main().runUntil([&] { return Resting(); }, limit);
+    }
+    bool Resting() const
+    {
+        using namespace WindowState;
+        const int16_t state = tw->ludra_state;
+        // The listing and folder states that follow a command are not built
+        // here: reaching them means the command is over.
+        return state == IDLE || state == GETTING_WD || state == GETTING_LIST || state == NOT_CONNECTED ||
+               state == IDLE_DISC || state == RGET_FILE_START || state == RPUT_SETTING_UP;
+    }
+    // The error sheets shown, as "ErrorSheet <code> <message>".
+    std::vector<std::string> Errors() const { return test_support::EngineCallsStartingWith("ErrorSheet"); }
+
+    test_support::EngineFakes fakes;
+    TransferWindow* tw = nullptr;
+    std::filesystem::path root;
+
+private:
+    void Adopt(std::unique_ptr<SFTP> engine, const std::string& user, uint16_t port)
+    {
+        engine->SetCallbacks(WakeNow, WakeAt, CancelWake, 0);
+        char password[100] = {};
+        const std::string host = tw->hostname[0] != '\0' ? tw->hostname : "127.0.0.1";
+        for (;;) {
+            Woken() = false;
+            const DomainError result = engine->ftp_open(host.c_str(), port, user.c_str(), password, 3, false, false);
+            if (!result.IsInProgress()) {
+                ASSERT_FALSE(result) << engine->ftp_server_message();
+                break;
+            }
+            ASSERT_TRUE(platform::RunLoop::Main().runUntil([] { return Woken(); }, std::chrono::seconds(20)));
+        }
+        tw->protocol = std::move(engine);
+        set_protocol_callbacks(tw);
+        tw->connection_type = 3;
+        SetTextField(tw->hostname, host);
+        SetTextField(tw->username, user);
+        SetTextField(tw->work_dir, root.string());
+        SetTextField(tw->list_dir, root.string());
+        SetTextField(tw->home_dir, root.string());
+        tw->info_valid = true;
+        tw->work_dir_valid = true;
+        tw->file_list_valid = true;
+        set_state(tw, WindowState::IDLE);
+        test_support::RunPendingWork();
+    }
+};
+
+}  // namespace walk_test
