@@ -212,6 +212,8 @@ public:
                                                   std::function<void(const std::string&)> /*answer*/)
     {
     }
+    // The rows selected in the window's file list (1-based).
+    virtual std::set<int> SelectedRows(TransferWindow*) { return {}; }
     // The window's get-by-name sheet.
     virtual void ShowGetByNameSheet(TransferWindow*) {}
     // A confirmation sheet with one action button and Cancel; the action
