@@ -195,6 +195,8 @@ public:
     virtual bool ServerUsesUnixPaths(TransferWindow* tw);
     virtual bool ServerAcceptsUnixPaths(TransferWindow* tw) { return ServerUsesUnixPaths(tw); }
     virtual std::string JoinSubfolderPath(TransferWindow* tw, const std::string& folder, const std::string& name);
+    // The name of a folder's directory file on VMS, as listings show it.
+    virtual std::string VMSDirectoryName(const std::string& name) { return name + ".DIR;1"; }
     // The item a step works on, on the transfer status.
     virtual void TransferStatusSetFilename(TransferStatusEntry*, const std::string& /*name*/) {}
     // A new untitled shortcut list holding the paths on the window's server.
