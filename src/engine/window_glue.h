@@ -8,9 +8,11 @@
 #pragma once
 
 #include "core/domain_error.h"
+#include "core/rect.h"
 #include "engine/installed_service.h"
 #include "engine/transfer_window.h"
 #include "model/coded_ffname.h"
+#include "model/item_access_spec.h"
 
 #include <functional>
 #include <memory>
@@ -149,6 +151,17 @@ public:
     virtual void TransferStatusEndFileXfer(TransferStatusEntry*, DomainError) {}
     virtual void TransferStatusEndTransfer(TransferStatusEntry*, DomainError) {}
     virtual void TransferStatusReset(TransferStatusEntry*) {}
+    // The file in transfer: its start (name, bytes already there, the
+    // direction), format code, approximate size, the bytes moved since the
+    // last report and, for uploads, those still buffered.
+    virtual void TransferStatusStartFileXfer(TransferStatusEntry*, const std::string& /*name*/, int64_t /*offset*/,
+                                             bool /*upload*/)
+    {
+    }
+    virtual void TransferStatusSetFormat(TransferStatusEntry*, int /*code*/) {}
+    virtual void TransferStatusSetApproxSize(TransferStatusEntry*, int64_t /*size*/) {}
+    virtual void TransferStatusIncrementTxferCount(TransferStatusEntry*, int64_t /*count*/) {}
+    virtual void TransferStatusSetTxferBuffered(TransferStatusEntry*, int64_t /*buffered*/) {}
 
     // The file list: the table reloaded with its selection cleared, the
     // "As of" text (0 hides it) and the item-count text.
@@ -166,6 +179,22 @@ public:
     }
     virtual bool ServerSupportsMacBinary(TransferWindow* tw) { return tw->cached_macbinary; }
     virtual int32_t GetServerType(TransferWindow* tw) { return tw->server_type; }
+
+    // The new-connection window and its connect sheet. A window titled
+    // `title` with the font and frame given; none when no slot is free.
+    virtual TransferWindow* NewTitledTransferWindow(const std::string& /*title*/, const std::string& /*font*/,
+                                                    int16_t /*fontSize*/, const Rect& /*frame*/)
+    {
+        return NewTransferWindow();
+    }
+    // The connect sheet, filled from `spec` when there is one, showing the
+    // error unless it is none; its answer (none when cancelled) goes to the
+    // continuation.
+    virtual void ShowConnectSheet(TransferWindow*, const ItemAccessSpecConstOptionalPtr& /*spec*/,
+                                  DomainError /*error*/, bool /*editUsername*/,
+                                  std::function<void(const ItemAccessSpecConstOptionalPtr&)> /*continuation*/)
+    {
+    }
 
     // Addresses for the download notifications: the current folder, and an
     // item of it.
@@ -347,6 +376,18 @@ inline SelectionSummary SummarizeSelection(TransferWindow* tw, const std::set<in
 inline bool ServerSupportsMacBinary(TransferWindow* tw) { return GetTransferWindowGlue().ServerSupportsMacBinary(tw); }
 inline int32_t GetServerType(TransferWindow* tw) { return GetTransferWindowGlue().GetServerType(tw); }
 
+inline TransferWindow* NewTitledTransferWindow(const std::string& title, const std::string& font, int16_t fontSize,
+                                               const Rect& frame)
+{
+    return GetTransferWindowGlue().NewTitledTransferWindow(title, font, fontSize, frame);
+}
+inline void ShowConnectSheet(TransferWindow* tw, const ItemAccessSpecConstOptionalPtr& spec, DomainError error,
+                             bool editUsername,
+                             std::function<void(const ItemAccessSpecConstOptionalPtr&)> continuation)
+{
+    GetTransferWindowGlue().ShowConnectSheet(tw, spec, error, editUsername, std::move(continuation));
+}
+
 namespace TransferStatusUI {
 inline void SetState(TransferStatusEntry* entry, int state)
 {
@@ -361,6 +402,23 @@ inline void EndTransfer(TransferStatusEntry* entry, DomainError result)
     GetTransferWindowGlue().TransferStatusEndTransfer(entry, result);
 }
 inline void Reset(TransferStatusEntry* entry) { GetTransferWindowGlue().TransferStatusReset(entry); }
+inline void StartFileXfer(TransferStatusEntry* entry, const std::string& name, int64_t offset, bool upload)
+{
+    GetTransferWindowGlue().TransferStatusStartFileXfer(entry, name, offset, upload);
+}
+inline void SetFormat(TransferStatusEntry* entry, int code) { GetTransferWindowGlue().TransferStatusSetFormat(entry, code); }
+inline void SetApproxSize(TransferStatusEntry* entry, int64_t size)
+{
+    GetTransferWindowGlue().TransferStatusSetApproxSize(entry, size);
+}
+inline void IncrementTxferCount(TransferStatusEntry* entry, int64_t count)
+{
+    GetTransferWindowGlue().TransferStatusIncrementTxferCount(entry, count);
+}
+inline void SetTxferBuffered(TransferStatusEntry* entry, int64_t buffered)
+{
+    GetTransferWindowGlue().TransferStatusSetTxferBuffered(entry, buffered);
+}
 inline int32_t PreallocateQueuedOperation(TransferWindow* tw)
 {
     return GetTransferWindowGlue().TransferStatusPreallocateQueuedOperation(tw);

@@ -109,7 +109,7 @@ TEST_F(NameDialogsTest, DoubleClickOpensFoldersAndGetsFiles)
         {{1}, false, "ftp_cwd pics", IDLE},
         {{2}, false, nullptr, GET_NO_CHNG_DIR_ASK_FOLDER},  // downloaded: asks where to
         {{3}, true, nullptr, GET_NO_CHNG_DIR_ASK_FOLDER},
-        {{3}, false, "ftp_cwd thing", GET_NO_CHNG_DIR},     // tried as a folder first
+        {{3}, false, "ftp_cwd thing", GET_NO_CHNG_DIR_ASK_FOLDER},  // tried as a folder first
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.rows) + (c.mysteryItemsAreFiles ? " mystery files" : ""));

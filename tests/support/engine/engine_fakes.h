@@ -137,6 +137,13 @@ class RecordingMirrorWindow : public MirrorWindowServices {
 public:
     void MirrorWindowStateChanged(TransferWindow*) override;
     bool UpdateResumeRecord(TransferWindow*, bool) override;
+    // Recorded as "ShowMirrorWindow <left or folder> <right> upload|download [strays]",
+    // addresses with their passwords.
+    void ShowMirrorWindowWithFolder(ItemAccessSpecConstPtr location, bool upload, bool deleteStrays,
+                                    const std::filesystem::path& folder) override;
+    void ShowMirrorWindowWithAccessSpec(ItemAccessSpecConstPtr location, bool upload, bool deleteStrays) override;
+    void ShowMirrorWindowWithAccessSpecs(ItemAccessSpecConstPtr left, ItemAccessSpecConstPtr right, bool leftToRight,
+                                         bool deleteStrays) override;
     bool resumable = true;
 };
 
@@ -239,15 +246,15 @@ public:
     bool connectionLost = false;
     std::optional<std::vector<std::string>> peerCertificate;
     std::string serverMessage;
+    pid_t childPid = 0;  // the ssh child the engine claims to run
+    bool hostKeyAccepted = false;
+    void SetHostKeyAccepted(bool accepted) override { hostKeyAccepted = accepted; }
+    bool HostKeyAccepted() override { return hostKeyAccepted; }
     // What ftp_pwd answers, and the entries ftp_list appends in batches of
     // listingBatch (all at once when 0), one batch per call.
     std::string workingFolder = "/home/tester";
     std::vector<CodedFFname> listing;
     size_t listingBatch = 0;
-    pid_t childPid = 0;  // the ssh child the engine claims to run
-    bool hostKeyAccepted = false;
-    void SetHostKeyAccepted(bool accepted) override { hostKeyAccepted = accepted; }
-    bool HostKeyAccepted() override { return hostKeyAccepted; }
     // The window id the engine's callbacks carry (0 once detached).
     uint32_t CallbackContext() const { return mWindowID; }
     // Calls the cancel-wake callback on every in-progress answer, as the
