@@ -85,6 +85,9 @@ protected:
         InstallEngineClock(nullptr);
         InstallTransferDataServices(std::make_unique<WindowTransferData>());
         InstallMirrorWindowServices(std::make_unique<WindowResumeRecords>());
+        // The engine here runs sftp-server without ssh, which a reconnection
+        // could not make again: failures are reported, not retried.
+        DisableAutoRetry.Set(true);
         root = MakeScratchFolder("server");
         local = MakeScratchFolder("local");
         Connect();
@@ -94,6 +97,7 @@ protected:
         clear_edit_records_for_testing();
         InstallFileTypeServices(nullptr);
         StallTimeout.Set(60);
+        DisableAutoRetry.Set(false);
         EngineWindowTest::TearDown();
     }
 

@@ -1,7 +1,7 @@
 // Names typed into the name sheets of a connected window: what ".", "..",
 // "/", plain names and addresses turn into, against a scripted server.
 #include "engine/commands.h"
-#include "engine/idle.h"
+#include "engine/poll_step.h"
 #include "engine/transfer_window.h"
 #include "engine/typed_names.h"
 #include "engine/window_states.h"
@@ -22,14 +22,16 @@ protected:
         EngineWindowTest::SetUp();
         SetTextField(tw->home_dir, "/home/tester");
     }
+    // Steps the window until the command's own steps are about to begin
+    // (or it rests): what the typed name chose is still in the window then.
     void Settle()
     {
-        for (int turn = 0; turn < 50; ++turn) {
-            RunPendingWork();
+        for (int turn = 0; turn < 200; ++turn) {
             const int16_t state = tw->ludra_state;
-            if (state == IDLE || state == IDLE_DISC || state == GET_NO_CHNG_DIR_ASK_FOLDER || state == RDEL_START ||
+            if (state == IDLE || state == IDLE_DISC || state == GET_NO_CHNG_DIR || state == RDEL_START ||
                 state == RINFO_START)
                 return;
+            poll_once(tw);
             fakes.clock->Advance(1);
         }
     }
@@ -66,16 +68,6 @@ TEST_F(TypedNamesTest, SpecialNamesAndAddressesNameTheirItems)
         EngineCalls().clear();
         if (c.serverAt != nullptr) protocol->workingFolder = c.serverAt;
         EXPECT_EQ(do_typed_name_command(c.command, tw, 0, c.text, nullptr), c.accepted);
-        // Get Info starts at once in the window's folder; its walk then
-        // works through the copy of the names it keeps.
-        CodedFFname item;
-        if (c.command == cmd_GetInfo) {
-            ASSERT_TRUE(tw->info_list && tw->info_list->Get(1, item));
-            EXPECT_STREQ(item.name, c.name);
-            EXPECT_FALSE(Called("ftp_cwd"));
-            go_idle(tw, false);
-            continue;
-        }
         Settle();
         if (!c.accepted) {
             EXPECT_EQ(tw->ludra_state, IDLE);
@@ -86,7 +78,12 @@ TEST_F(TypedNamesTest, SpecialNamesAndAddressesNameTheirItems)
         } else {
             EXPECT_FALSE(Called("ftp_cwd"));
         }
-        ASSERT_TRUE(tw->namelist->Get(1, item)) << tw->ludra_state;
+        CodedFFname item;
+        if (c.command == cmd_GetInfo) {
+            ASSERT_TRUE(tw->info_list && tw->info_list->Get(1, item));
+        } else {
+            ASSERT_TRUE(tw->namelist->Get(1, item)) << tw->ludra_state;
+        }
         EXPECT_STREQ(item.name, c.name);
     }
 }

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 using namespace test_support;
 
@@ -51,12 +53,14 @@ TEST_F(UrlEntryTest, AnItemInTheWindowsFolderIsDeletedAtOnce)
 TEST_F(UrlEntryTest, AnItemElsewhereOnTheServerChangesFolderFirst)
 {
     EXPECT_EQ(Delete("ftp://tester@127.0.0.1/other/notes.txt"), 0);
-    EXPECT_EQ(tw->ludra_state, WindowState::CHANGING_DIR_HOMEREL);
-    EXPECT_STREQ(tw->cur_name.name, "other/");  // relative to the home folder
-    CodedFFname first;
-    ASSERT_TRUE(tw->namelist->Get(1, first));
-    EXPECT_STREQ(first.name, "notes.txt");
-    EXPECT_FALSE(Called("ftp_delete"));
+    // The folder is named relative to the home folder; the item is deleted
+    // there, after the change.
+    const std::vector<std::string>& calls = EngineCalls();
+    const auto change = std::find(calls.begin(), calls.end(), "ftp_cwd other/");
+    ASSERT_NE(change, calls.end());
+    EXPECT_NE(std::find_if(change, calls.end(), [](const std::string& call) { return call.rfind("ftp_delete", 0) == 0; }),
+              calls.end());
+    EXPECT_STREQ(tw->cur_name.name, "notes.txt");
 }
 
 TEST_F(UrlEntryTest, AnItemOnAnotherServerReconnectsThere)
