@@ -19,6 +19,7 @@
 #include "prefs/preferences_table.h"
 #include "protocol/sftp/sftp.h"
 #include "support/engine/engine_window_test.h"
+#include "support/headless_services.h"
 #include "support/test_home.h"
 
 #include <gtest/gtest.h>
@@ -251,6 +252,40 @@ TEST_F(SftpWindowTest, StalledServerEndsTheDownload)
     ASSERT_TRUE(rested);
     EXPECT_LT(tw->xfer_bytes, 40'000'000);
     EXPECT_FALSE(EngineCallsStartingWith("TransferStatusUI::EndFileXfer -30036").empty());
+}
+
+TEST_F(SftpWindowTest, TextViewFoldsLineEndsAndShowsTheFinalCarriageReturn)
+{
+    InstallHeadlessServices();
+    // Line ends of every kind at many offsets, so that some CR LF pairs
+    // straddle the chunks; the file ends in a lone CR.
+    std::string file;
+    std::string shown;
+    for (int line = 0; line < 40000; ++line) {
+        const std::string text(size_t(line % 13), char('a' + line % 26));
+        const char* ends[] = {"\r\n", "\n", "\r"};
+        file += text + ends[line % 3];
+        shown += text + "\r";
+    }
+    file += "last\r";
+    shown += "last\r";
+    WriteFile(root / "lines.txt", file);
+    tw->cur_name = CodedFFname();
+    tw->cur_name.SetName("lines.txt");
+    tw->last_cmd = cmd_View;
+    tw->cmd_flags = cmd_flag::no_quick_look;
+    set_state(tw, VIEW_FILE_START);
+    poll_soon(tw);
+    ASSERT_TRUE(platform::RunLoop::Main().runUntil([&] { return tw->ludra_state != VIEW_FILE_START; },
+                                                   std::chrono::seconds(10)));
+    const TextWindowRef window = tw->view_window;
+    ASSERT_TRUE(RunUntilResting());
+    EXPECT_EQ(tw->ludra_state, IDLE);
+    const std::optional<HeadlessTextWindowState> state = TextWindowState(window);
+    ASSERT_TRUE(state);
+    EXPECT_TRUE(state->visible);
+    EXPECT_EQ(state->text.size(), shown.size());
+    EXPECT_TRUE(state->text == shown);
 }
 
 TEST_F(SftpWindowTest, EditorSavingByRenameUploadsOncePerSave)
