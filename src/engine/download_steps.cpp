@@ -17,6 +17,7 @@
 #include "engine/idle.h"
 #include "engine/mirror_window_services.h"
 #include "engine/poll_step.h"
+#include "engine/retry.h"
 #include "engine/dir_stack.h"
 #include "engine/step_families.h"
 #include "engine/stop.h"

@@ -86,6 +86,9 @@ protected:
         InstallEngineClock(nullptr);
         InstallTransferDataServices(std::make_unique<WindowTransferData>());
         InstallMirrorWindowServices(std::make_unique<WindowResumeRecords>());
+        // A retry would reconnect through ssh; these sessions run
+        // sftp-server directly, so a failure ends the command.
+        DisableAutoRetry.Set(true);
         root = MakeScratchFolder("server");
         local = MakeScratchFolder("local");
         Connect();
@@ -95,6 +98,7 @@ protected:
         clear_edit_records_for_testing();
         InstallFileTypeServices(nullptr);
         StallTimeout.Set(60);
+        DisableAutoRetry.Set(false);
         EngineWindowTest::TearDown();
     }
 
