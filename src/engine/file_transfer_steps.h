@@ -14,6 +14,7 @@ void step_download_file_start(TransferWindow* tw);   // 111, 120, 126, 153, 154,
 void step_download_retrieving(TransferWindow* tw);   // 112, 121, 127, 164
 void step_download_canceling(TransferWindow* tw);    // 150, 151, 152
 void step_restart_start(TransferWindow* tw);         // 163
+void step_retry_retrieving_start(TransferWindow* tw);  // 403: a retry resumes the partial file
 // The continuation of the download-folder question: the file starts in
 // the chosen folder.
 void start_item_download(TransferWindow* tw, bool binhex, int16_t state, const std::filesystem::path& folder);
