@@ -6,21 +6,15 @@
 // A test-harness program run by hand as root (sshd switches to the login's
 // account), no windows:
 //   build/bench/engine_transfer_peers_bench [--gtest_filter=...]
-#include "engine/command_flags.h"
-#include "engine/command_start.h"
-#include "engine/commands.h"
 #include "engine/engine_clock.h"
-#include "engine/file_transfer_steps.h"
-#include "engine/poll_step.h"
 #include "engine/transfer_window.h"
 #include "engine/window_states.h"
 #include "engine/window_transfer_data.h"
 #include "peers/sshd_server.h"
 #include "platform/run_loop.h"
-#include "prefs/preferences_table.h"
-#include "protocol/sftp/sftp.h"
 #include "protocol/sftp/ssh_command.h"
 #include "support/engine/engine_fakes.h"
+#include "support/engine/sftp_window.h"
 #include "support/test_home.h"
 
 #include <gtest/gtest.h>
@@ -100,15 +94,6 @@ struct Measure {
     double cpu = 0;  // client CPU seconds
 };
 
-bool& Woken()
-{
-    static bool woken = false;
-    return woken;
-}
-void WakeNow(GFTP*, uint32_t) { Woken() = true; }
-void WakeAt(GFTP*, uint32_t, uint32_t) { Woken() = true; }
-void CancelWake(GFTP*, uint32_t) {}
-
 class EnginePeers : public ::testing::Test {
 protected:
     test_peers::SshdServer server{test_peers::SshdOptions{.currentUser = true}};
@@ -154,34 +139,7 @@ protected:
         command.insert(command.end(), {"-c", kCipher});
         auto standard = sftp::SSHArguments(server.login(), server.host(), server.port(), nullptr);
         command.insert(command.end(), standard.begin() + 1, standard.end());
-        auto engine = std::make_unique<SFTP>();
-        engine->SetChildCommand(command);
-        engine->SetCallbacks(WakeNow, WakeAt, CancelWake, 0);
-        char password[100] = {};
-        DomainError result;
-        for (;;) {
-            Woken() = false;
-            result = engine->ftp_open(server.host(), server.port(), server.login().c_str(), password, 3, false,
-                                      false);
-            if (!result.IsInProgress()) break;
-            ASSERT_TRUE(platform::RunLoop::Main().runUntil([] { return Woken(); }, std::chrono::seconds(20)));
-        }
-        ASSERT_EQ(result.GetCode(), 0);
-        char folder[512] = {};
-        engine->ftp_pwd(folder, sizeof folder);
-        tw->protocol = std::move(engine);
-        set_protocol_callbacks(tw);
-        tw->connection_type = 3;
-        SetTextField(tw->hostname, server.host());
-        SetTextField(tw->username, server.login());
-        SetTextField(tw->work_dir, folder);
-        SetTextField(tw->list_dir, folder);
-        tw->work_dir_valid = true;
-        tw->info_valid = true;
-        tw->file_list_valid = true;
-        tw->file_list = std::make_shared<CodedFFnameList>();
-        tw->download_mode = "Binary";
-        set_state(tw, IDLE);
+        ASSERT_TRUE(ConnectSftpWindow(tw, command, server.login(), server.host(), server.port()));
     }
 
     void RunUntilIdle()
@@ -225,26 +183,13 @@ protected:
     {
         std::error_code ignored;
         fs::remove(local / "down" / name, ignored);
-        tw->cur_name = CodedFFname();
-        tw->cur_name.SetName(name.c_str());
-        tw->cur_name.code = DOC_FF_CODE;
-        tw->cur_name.size = int64_t(kBigBytes);
-        tw->binary_xfer = true;
-        set_state(tw, GET_NO_CHNG_DIR_ASK_FOLDER);
-        start_item_download(tw, false, GET_NO_CHNG_DIR_ASK_FOLDER, local / "down");
+        StartWindowGet(tw, name, int64_t(kBigBytes), local / "down");
         RunUntilIdle();
     }
 
     void EnginePut(const fs::path& file, const std::string& name)
     {
-        CodedFFname entry;
-        entry.SetName(name.c_str());
-        tw->namelist = std::make_shared<CodedFFnameList>();
-        tw->namelist->Append(entry);
-        tw->local_files = {file};
-        tw->cur_cmd = cmd_PutAs;
-        tw->cmd_flags = encode_upload_args(4, 4, false, false, false, false, false, false, false);
-        ASSERT_EQ(do_command_now(tw), 0);
+        ASSERT_EQ(StartWindowPut(tw, file, name), 0);
         RunUntilIdle();
     }
 };

@@ -370,11 +370,7 @@ void HandleRetrieveFailure(TransferWindow* tw, DomainError result)
                 go_idle(tw, false);
                 return;
             }
-            if (take_next_name(tw)) {
-                set_state(tw, EDIT_START);
-                return;
-            }
-            end_command_successfully(tw);
+            continue_edit_command(tw);
             return;
         }
     }

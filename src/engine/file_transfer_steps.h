@@ -35,6 +35,8 @@ bool view_uses_text_window(TransferWindow* tw);
 // The end of an edit download: the copy opens in its editor (or joins the
 // previews) and the command goes on with its next name.
 void open_downloaded_copy(TransferWindow* tw);
+// The edit command goes on with its next name, or ends successfully.
+void continue_edit_command(TransferWindow* tw);
 // Creates an empty local file for each item and opens it for editing; 0 or
 // the first error.
 int16_t open_downloaded_file(TransferWindow* tw, const CodedFFnameList& items, uint64_t flags);
