@@ -5,7 +5,6 @@
 #pragma once
 
 #include "core/domain_error.h"
-#include "engine/step_families.h"
 
 #include <cstdint>
 
