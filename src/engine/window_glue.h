@@ -224,6 +224,8 @@ public:
     virtual bool ServerUsesUnixPaths(TransferWindow* tw);
     virtual bool ServerAcceptsUnixPaths(TransferWindow* tw) { return ServerUsesUnixPaths(tw); }
     virtual std::string JoinSubfolderPath(TransferWindow* tw, const std::string& folder, const std::string& name);
+    // The name of a folder's directory file on VMS, as listings show it.
+    virtual std::string VMSDirectoryName(const std::string& name) { return name + ".DIR;1"; }
     // The item a step works on, on the transfer status.
     virtual void TransferStatusSetFilename(TransferStatusEntry*, const std::string& /*name*/) {}
     // A new untitled shortcut list holding the paths on the window's server.
@@ -241,6 +243,8 @@ public:
                                                   std::function<void(const std::string&)> /*answer*/)
     {
     }
+    // The rows selected in the window's file list (1-based).
+    virtual std::set<int> SelectedRows(TransferWindow*) { return {}; }
     // The window's get-by-name sheet.
     virtual void ShowGetByNameSheet(TransferWindow*) {}
     // A confirmation sheet with one action button and Cancel; the action
