@@ -17,6 +17,7 @@
 #include "engine/idle.h"
 #include "engine/mirror_window_services.h"
 #include "engine/poll_step.h"
+#include "engine/retry.h"
 #include "engine/dir_stack.h"
 #include "engine/retry.h"
 #include "engine/step_families.h"
@@ -370,11 +371,7 @@ void HandleRetrieveFailure(TransferWindow* tw, DomainError result)
                 go_idle(tw, false);
                 return;
             }
-            if (take_next_name(tw)) {
-                set_state(tw, EDIT_START);
-                return;
-            }
-            end_command_successfully(tw);
+            continue_edit_command(tw);
             return;
         }
     }
@@ -597,4 +594,28 @@ void step_restart_start(TransferWindow* tw)
     tw->resume_offset = point->bytes_received;
     tw->last_data_tick = EngineTickCount();
     set_state(tw, RESTART_RETRIEVING);
+}
+
+void step_retry_retrieving_start(TransferWindow* tw)
+{
+    const auto fail = [tw](int32_t error) {
+        command_done(tw, DomainError::FromOSStatus(error), nullptr, false, false);
+        go_idle(tw, false);
+    };
+    const std::optional<ResumePoint> point = find_resume_point(tw->retry_local_file);
+    if (!point || !take_resume_point(tw, tw->retry_local_file)) return fail(-50);
+    if (!std::filesystem::exists(tw->retry_local_file)) return fail(-43);
+    tw->binary_xfer = point->binary;
+    tw->macbin_xfer = point->macbinary;
+    tw->local_folder = point->folder;
+    tw->xfer_bytes = point->bytes_received;
+    tw->xfer_unsent = 0;
+    if (const int16_t error = restore_window_download(tw, *point, GetServerType(tw), UserStarted(tw)); error != 0)
+        return fail(error);
+    TransferStatusUI::StartFileXfer(tw->status, tw->cur_name.name, point->bytes_received, false);
+    TransferStatusUI::SetFormat(tw->status, point->format);
+    tw->resume_offset = point->bytes_received;
+    tw->last_data_tick = EngineTickCount();
+    tw->resume_record_tick = EngineTickCount() - kResumeRecordTicks;
+    set_state(tw, int16_t(tw->retry_resume_state));
 }

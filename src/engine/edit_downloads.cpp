@@ -61,17 +61,6 @@ bool SameContents(const std::filesystem::path& a, const std::filesystem::path& b
     return first.eof() && second.eof();
 }
 
-void DeleteCopy(const std::filesystem::path& file)
-{
-    std::error_code ignored;
-    std::filesystem::remove(file, ignored);
-    try {
-        deleteTemporaryFolder(Utilities::FileRef(file.parent_path().string(), false));
-    } catch (...) {
-        LogCurrentException();
-    }
-}
-
 int32_t OpenCopy(TransferWindow* tw, std::filesystem::path file)
 {
     const std::optional<std::filesystem::path> editor = EditorFor(tw, file.filename().string());
@@ -83,7 +72,7 @@ int32_t OpenCopy(TransferWindow* tw, std::filesystem::path file)
     if (const EditRecord* record = find_edit_record(address, tw->cur_name.name, *editor)) {
         const std::filesystem::path open = edit_record_copy(*record);
         if (SameContents(file, open)) {
-            DeleteCopy(file);
+            delete_edit_copy(file);
             file = open;
             known = true;
         }
@@ -121,6 +110,11 @@ void open_downloaded_copy(TransferWindow* tw)
         go_idle(tw, false);
         return;
     }
+    continue_edit_command(tw);
+}
+
+void continue_edit_command(TransferWindow* tw)
+{
     if (take_next_name(tw)) {
         set_state(tw, EDIT_START);
         return;

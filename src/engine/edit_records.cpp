@@ -89,13 +89,7 @@ bool UploadsInBinary(const EditRecord& record)
 
 void DeleteSnapshot(const std::filesystem::path& snapshot)
 {
-    std::error_code ignored;
-    std::filesystem::remove(snapshot, ignored);
-    try {
-        deleteTemporaryFolder(Utilities::FileRef(snapshot.parent_path().string(), false));
-    } catch (...) {
-        LogCurrentException();
-    }
+    delete_edit_copy(snapshot);
 }
 
 // The upload of this copy ended: a save made meanwhile is uploaded now.
@@ -126,6 +120,17 @@ int32_t MakeSnapshot(const EditRecord& record, std::filesystem::path& snapshot)
 }
 
 }  // namespace
+
+void delete_edit_copy(const std::filesystem::path& file)
+{
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+    try {
+        deleteTemporaryFolder(Utilities::FileRef(file.parent_path().string(), false));
+    } catch (...) {
+        LogCurrentException();
+    }
+}
 
 int16_t save_edit_info(const CodedFFname& item, const std::string& address, const std::filesystem::path& file,
                        uint64_t flags, const std::filesystem::path& editor)

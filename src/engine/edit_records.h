@@ -23,6 +23,8 @@ bool has_edit_record(const std::filesystem::path& path);
 std::filesystem::path edit_record_copy(const EditRecord& record);
 // Takes the record out and deletes its copy and temporary folder.
 void remove_edit_record(const std::filesystem::path& path);
+// Deletes a copy and the temporary folder made for it.
+void delete_edit_copy(const std::filesystem::path& file);
 // Watches the copy and its folder.
 void watch_edited_copy(const std::filesystem::path& path);
 

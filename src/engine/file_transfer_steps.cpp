@@ -166,7 +166,7 @@ bool run_file_transfer_state(TransferWindow* tw, bool onlyClaim)
         case GET_NO_CHNG_DIR: case EDIT_START: case RGET_FILE_START: case GET_NO_CHNG_DIR_RETRY:
         case EDIT_START_RETRY: case RGET_FILE_START_RETRY: case GET_RETRIEVING: case EDIT_RETRIEVING:
         case RGET_RETRIEVING: case RESTART_RETRIEVING: case GET_CANCELING: case EDIT_CANCELING:
-        case RGET_CANCELING: case RESTART_START: case PUT_SETTING_UP: case RPUT_SETTING_UP: case PUT_SENDING:
+        case RGET_CANCELING: case RESTART_START: case RETRY_RETRIEVING_START: case PUT_SETTING_UP: case RPUT_SETTING_UP: case PUT_SENDING:
         case RPUT_SENDING: case PUT_CLOSING: case RPUT_CLOSING: case VIEW_FILE_START: case VIEW_FILE_RETRIEVING:
         case VIEW_GETTING_LIST:
             return true;
@@ -196,6 +196,9 @@ bool run_file_transfer_state(TransferWindow* tw, bool onlyClaim)
         return true;
     case RESTART_START:
         step_restart_start(tw);
+        return true;
+    case RETRY_RETRIEVING_START:
+        step_retry_retrieving_start(tw);
         return true;
     case PUT_SETTING_UP:
     case RPUT_SETTING_UP:

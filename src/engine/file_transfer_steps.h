@@ -14,6 +14,7 @@ void step_download_file_start(TransferWindow* tw);   // 111, 120, 126, 153, 154,
 void step_download_retrieving(TransferWindow* tw);   // 112, 121, 127, 164
 void step_download_canceling(TransferWindow* tw);    // 150, 151, 152
 void step_restart_start(TransferWindow* tw);         // 163
+void step_retry_retrieving_start(TransferWindow* tw);  // 403: a retry resumes the partial file
 // The continuation of the download-folder question: the file starts in
 // the chosen folder.
 void start_item_download(TransferWindow* tw, bool binhex, int16_t state, const std::filesystem::path& folder);
@@ -34,6 +35,8 @@ bool view_uses_text_window(TransferWindow* tw);
 // The end of an edit download: the copy opens in its editor (or joins the
 // previews) and the command goes on with its next name.
 void open_downloaded_copy(TransferWindow* tw);
+// The edit command goes on with its next name, or ends successfully.
+void continue_edit_command(TransferWindow* tw);
 // Creates an empty local file for each item and opens it for editing; 0 or
 // the first error.
 int16_t open_downloaded_file(TransferWindow* tw, const CodedFFnameList& items, uint64_t flags);

@@ -12,6 +12,7 @@
 #include "engine/file_transfer_common.h"
 #include "engine/idle.h"
 #include "engine/poll_step.h"
+#include "engine/retry.h"
 #include "engine/selection.h"
 #include "engine/retry.h"
 #include "engine/step_families.h"

@@ -19,6 +19,8 @@
 #include "prefs/preferences_table.h"
 #include "protocol/sftp/sftp.h"
 #include "support/engine/engine_window_test.h"
+#include "support/engine/sftp_window.h"
+#include "support/headless_services.h"
 #include "support/test_home.h"
 
 #include <gtest/gtest.h>
@@ -47,15 +49,6 @@ std::string Sha256(const fs::path& file)
 {
     return RunCommand("sha256sum '" + file.string() + "' | cut -d' ' -f1").output;
 }
-
-bool& Woken()
-{
-    static bool woken = false;
-    return woken;
-}
-void WakeNow(GFTP*, uint32_t) { Woken() = true; }
-void WakeAt(GFTP*, uint32_t, uint32_t) { Woken() = true; }
-void CancelWake(GFTP*, uint32_t) {}
 
 // An editor that saves by writing a new file and renaming it over the copy.
 class ScriptedEditorTypes : public FileTypeServices {
@@ -103,31 +96,7 @@ protected:
 
     void Connect()
     {
-        auto sftp = std::make_unique<SFTP>();
-        sftp->SetChildCommand(test_peers::SftpServerCommand(root));
-        sftp->SetCallbacks(WakeNow, WakeAt, CancelWake, 0);
-        char password[100] = {};
-        DomainError result;
-        for (;;) {
-            Woken() = false;
-            result = sftp->ftp_open("127.0.0.1", 22, "tester", password, 3, false, false);
-            if (!result.IsInProgress()) break;
-            ASSERT_TRUE(platform::RunLoop::Main().runUntil([] { return Woken(); }, std::chrono::seconds(20)));
-        }
-        ASSERT_EQ(result.GetCode(), 0);
-        tw->protocol = std::move(sftp);
-        set_protocol_callbacks(tw);
-        tw->connection_type = 3;
-        SetTextField(tw->hostname, "127.0.0.1");
-        SetTextField(tw->username, "tester");
-        SetTextField(tw->work_dir, fs::canonical(root).string());
-        SetTextField(tw->list_dir, tw->work_dir);
-        tw->work_dir_valid = true;
-        tw->info_valid = true;
-        tw->file_list_valid = true;
-        tw->file_list = std::make_shared<CodedFFnameList>();
-        tw->download_mode = "Binary";
-        set_state(tw, IDLE);
+        ASSERT_TRUE(ConnectSftpWindow(tw, test_peers::SftpServerCommand(root), "tester", "127.0.0.1", 22));
     }
 
     // Runs the window until it rests; false when it never does.
@@ -138,29 +107,8 @@ protected:
             limit);
     }
 
-    void StartGet(const std::string& name, int64_t size)
-    {
-        tw->cur_name = CodedFFname();
-        tw->cur_name.SetName(name.c_str());
-        tw->cur_name.code = DOC_FF_CODE;
-        tw->cur_name.size = size;
-        tw->last_cmd = cmd_Get;
-        tw->binary_xfer = true;
-        set_state(tw, GET_NO_CHNG_DIR_ASK_FOLDER);
-        start_item_download(tw, false, GET_NO_CHNG_DIR_ASK_FOLDER, local);
-    }
-
-    int32_t StartPut(const fs::path& file, const std::string& remoteName)
-    {
-        CodedFFname entry;
-        entry.SetName(remoteName.c_str());
-        tw->namelist = std::make_shared<CodedFFnameList>();
-        tw->namelist->Append(entry);
-        tw->local_files = {file};
-        tw->cur_cmd = cmd_PutAs;
-        tw->cmd_flags = encode_upload_args(4, 4, false, false, false, false, false, false, false);
-        return do_command_now(tw);
-    }
+    void StartGet(const std::string& name, int64_t size) { StartWindowGet(tw, name, size, local); }
+    int32_t StartPut(const fs::path& file, const std::string& remoteName) { return StartWindowPut(tw, file, remoteName); }
 
     fs::path root;
     fs::path local;
@@ -255,6 +203,40 @@ TEST_F(SftpWindowTest, StalledServerEndsTheDownload)
     ASSERT_TRUE(rested);
     EXPECT_LT(tw->xfer_bytes, 40'000'000);
     EXPECT_FALSE(EngineCallsStartingWith("TransferStatusUI::EndFileXfer -30036").empty());
+}
+
+TEST_F(SftpWindowTest, TextViewFoldsLineEndsAndShowsTheFinalCarriageReturn)
+{
+    InstallHeadlessServices();
+    // Line ends of every kind at many offsets, so that some CR LF pairs
+    // straddle the chunks; the file ends in a lone CR.
+    std::string file;
+    std::string shown;
+    for (int line = 0; line < 40000; ++line) {
+        const std::string text(size_t(line % 13), char('a' + line % 26));
+        const char* ends[] = {"\r\n", "\n", "\r"};
+        file += text + ends[line % 3];
+        shown += text + "\r";
+    }
+    file += "last\r";
+    shown += "last\r";
+    WriteFile(root / "lines.txt", file);
+    tw->cur_name = CodedFFname();
+    tw->cur_name.SetName("lines.txt");
+    tw->last_cmd = cmd_View;
+    tw->cmd_flags = cmd_flag::no_quick_look;
+    set_state(tw, VIEW_FILE_START);
+    poll_soon(tw);
+    ASSERT_TRUE(platform::RunLoop::Main().runUntil([&] { return tw->ludra_state != VIEW_FILE_START; },
+                                                   std::chrono::seconds(10)));
+    const TextWindowRef window = tw->view_window;
+    ASSERT_TRUE(RunUntilResting());
+    EXPECT_EQ(tw->ludra_state, IDLE);
+    const std::optional<HeadlessTextWindowState> state = TextWindowState(window);
+    ASSERT_TRUE(state);
+    EXPECT_TRUE(state->visible);
+    EXPECT_EQ(state->text.size(), shown.size());
+    EXPECT_TRUE(state->text == shown);
 }
 
 TEST_F(SftpWindowTest, EditorSavingByRenameUploadsOncePerSave)

@@ -159,9 +159,6 @@ protected:
         ASSERT_TRUE(do_typed_name_command(cmd_Get, tw, 0, text, nullptr));
         ASSERT_TRUE(RunUntilRest());
         EXPECT_EQ(fs::path(tw->work_dir).lexically_normal(), fs::path(folder).lexically_normal());
-        // A listing of the new folder that fails ends the waiting command
-        // there, as any failed listing ends its command.
-        if (!sshd && tw->ludra_state == IDLE) return;
         ASSERT_EQ(tw->ludra_state, GET_NO_CHNG_DIR_ASK_FOLDER);
         CodedFFname item;
         ASSERT_TRUE(tw->namelist->Get(1, item));
@@ -179,10 +176,7 @@ TEST_P(NavigationOnServersTest, BackUpAndHomeFollowTheServer)
 {
     ChangeTo("docs");
     EXPECT_EQ(std::string(tw->work_dir), home + "/docs");
-    if (sshd) {
-        CodedFFname inner = Entry("inner.txt");
-        EXPECT_GT(tw->file_list->FindByName(inner.name), 0);
-    }
+    EXPECT_GT(tw->file_list->FindByName("inner.txt"), 0);
     do_go_to_parent(tw);
     ASSERT_TRUE(RunUntilRest());
     EXPECT_EQ(std::string(tw->work_dir), home);
