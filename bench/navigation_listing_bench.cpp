@@ -11,8 +11,8 @@
 #include "peers/curl_client.h"
 #include "peers/sshd_server.h"
 #include "platform/run_loop.h"
-#include "protocol/sftp/sftp.h"
 #include "support/engine/engine_fakes.h"
+#include "support/engine/sftp_window.h"
 
 #include <benchmark/benchmark.h>
 #include <gtest/gtest.h>
@@ -96,22 +96,8 @@ TEST(NavigationListing, HundredThousandEntries)
     InstallEngineClock(nullptr);  // real ticks: the 15-tick budget counts
     TransferWindow* tw = test_support::OpenTestWindow();
     ASSERT_NE(tw, nullptr);
-    auto engine = std::make_unique<SFTP>();
-    engine->SetSSHOptions(server.clientOptions());
-    SFTP* sftp = engine.get();
-    tw->protocol = std::move(engine);
-    set_protocol_callbacks(tw);
-    char password[100] = {};
-    DomainError opened = kDomainErrorInProgress;
-    ASSERT_TRUE(platform::RunLoop::Main().runUntil(
-        [&] {
-            opened = sftp->ftp_open(server.host(), server.port(), server.login().c_str(), password, 3, false, false);
-            return !opened.IsInProgress();
-        },
-        std::chrono::seconds(20)));
-    ASSERT_EQ(opened, kDomainErrorNone);
-    tw->connection_type = 3;
-    tw->info_valid = true;
+    ASSERT_TRUE(test_support::ConnectSFTPWindow(tw, server.clientOptions(), server.host(), server.port(),
+                                                server.login()));
     tw->work_dir_valid = true;
     SetTextField(tw->work_dir, server.userRoot().string());
     sWindow = tw;

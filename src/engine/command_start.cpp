@@ -12,6 +12,7 @@
 #include "engine/disconnect.h"
 #include "engine/engine_clock.h"
 #include "engine/idle.h"
+#include "engine/navigation_steps.h"
 #include "engine/transfer_window.h"
 #include "engine/window_glue.h"
 #include "engine/window_states.h"
@@ -96,24 +97,8 @@ int32_t StartTextCommand(TransferWindow* tw, const char* key, const char* commen
 
 int32_t StartRenameOrMove(TransferWindow* tw, bool move)
 {
-    while (tw->namelist && tw->namelist->Count() >= 2) {
-        CodedFFname second;
-        tw->namelist->Remove(1, &tw->cur_name);
-        tw->namelist->Remove(1, &second);
-        if (PathsEqual(tw, tw->cur_name.name, second.name)) continue;
-        SetTextField(tw->new_name, second.name);
-        if (move) {
-            set_command_failure_description(tw, Describe("Ludra could not move \"%1%\" to \"%2%\"",
-                                                         "Move command failure description; %1% = old name, %2% = new name",
-                                                         tw->cur_name.name, tw->new_name));
-            set_state(tw, MOVING_FILE);
-        } else {
-            set_command_failure_description(
-                tw, Describe("Ludra could not rename \"%1%\" to \"%2%\"",
-                             "Rename command failure description; %1% = old name, %2% = new name", tw->cur_name.name,
-                             tw->new_name));
-            set_state(tw, RENAMING_FILE);
-        }
+    if (take_next_rename_pair(tw, move)) {
+        set_state(tw, move ? MOVING_FILE : RENAMING_FILE);
         return 0;
     }
     // Nothing left to rename: the command ends here, successfully.

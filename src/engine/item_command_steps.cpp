@@ -134,9 +134,8 @@ void UpdateListingAfterRename(TransferWindow* tw)
     insert_list_entry(tw, entry);
 }
 
-std::string RenameDescription(TransferWindow* tw)
+std::string RenameDescription(TransferWindow* tw, bool move)
 {
-    const bool move = tw->ludra_state == MOVING_FILE;
     boost::format text(move ? LocalizedString("Ludra could not move \"%1%\" to \"%2%\"",
                                               "Move command failure description; %1% = old name, %2% = new name")
                             : LocalizedString("Ludra could not rename \"%1%\" to \"%2%\"",
@@ -145,8 +144,14 @@ std::string RenameDescription(TransferWindow* tw)
     return (text % tw->cur_name.name % tw->new_name).str();
 }
 
-// Takes the next (old, new) pair of namelist; false when none is left.
-bool TakeNextRenamePair(TransferWindow* tw)
+bool StartsWith(const char* text, const char* prefix)
+{
+    return boost::algorithm::istarts_with(text, prefix);
+}
+
+}  // namespace
+
+bool take_next_rename_pair(TransferWindow* tw, bool move)
 {
     while (tw->namelist && tw->namelist->Count() >= 2) {
         CodedFFname second;
@@ -154,18 +159,11 @@ bool TakeNextRenamePair(TransferWindow* tw)
         tw->namelist->Remove(1, &second);
         if (PathsEqual(tw, tw->cur_name.name, second.name)) continue;
         SetTextField(tw->new_name, second.name);
-        set_command_failure_description(tw, RenameDescription(tw));
+        set_command_failure_description(tw, RenameDescription(tw, move));
         return true;
     }
     return false;
 }
-
-bool StartsWith(const char* text, const char* prefix)
-{
-    return boost::algorithm::istarts_with(text, prefix);
-}
-
-}  // namespace
 
 void step_renaming(TransferWindow* tw)
 {
@@ -187,7 +185,7 @@ void step_renaming(TransferWindow* tw)
     GetTransferWindowGlue().RemoveRecentFolder(
         tw->hostname, tw->username, GetTransferWindowGlue().JoinSubfolderPath(tw, tw->work_dir, tw->cur_name.name));
     UpdateListingAfterRename(tw);
-    if (TakeNextRenamePair(tw)) return;  // the next poll renames it
+    if (take_next_rename_pair(tw, tw->ludra_state == MOVING_FILE)) return;  // the next poll renames it
     tw->drag_source = nullptr;
     go_idle(tw, true);
     run_success_continuation(tw);

@@ -33,11 +33,7 @@ bool IsHiddenEntry(const CodedFFname& entry, bool omitDotFiles)
 void DropHiddenEntries(CodedFFnameList& list)
 {
     const bool omitDotFiles = OmitDotFiles.Get();
-    CodedFFnameList kept;
-    CodedFFname entry;
-    for (int index = 1; list.Get(index, entry); ++index)
-        if (!IsHiddenEntry(entry, omitDotFiles)) kept.Append(entry);
-    list = std::move(kept);
+    list.RemoveIf([omitDotFiles](const CodedFFname& entry) { return IsHiddenEntry(entry, omitDotFiles); });
 }
 
 bool IsActiveModeFailure(DomainError error)

@@ -21,6 +21,10 @@ void step_making_dir(TransferWindow* tw);      // 119
 void step_quote_cmd(TransferWindow* tw);       // 138
 void step_site_index(TransferWindow* tw);      // 162
 void step_setting_perms(TransferWindow* tw);   // 219
+// Takes the next (old, new) pair of namelist into cur_name and new_name,
+// skipping pairs whose paths are equal, and names it in the failure
+// description; false when no pair is left.
+bool take_next_rename_pair(TransferWindow* tw, bool move);
 
 // The server refused the request (no such item, no permission, a general
 // refusal, a name that cannot be sent): the connection stays up.

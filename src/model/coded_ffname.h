@@ -89,6 +89,13 @@ public:
             if (std::strcmp(mEntries[at].name, name) == 0) return int(at + 1);
         return -1;
     }
+    // Removes every entry the predicate holds for, keeping the order of the
+    // others, in one pass.
+    template <typename Predicate>
+    void RemoveIf(Predicate predicate)
+    {
+        mEntries.erase(std::remove_if(mEntries.begin(), mEntries.end(), predicate), mEntries.end());
+    }
     void RemoveAll() { mEntries.clear(); }
     // Inserts a copy after the last entry.
     void Append(const CodedFFname& entry) { mEntries.push_back(entry); }

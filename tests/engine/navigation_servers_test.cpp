@@ -15,9 +15,9 @@
 #include "peers/sshd_server.h"
 #include "peers/vsftpd_server.h"
 #include "platform/run_loop.h"
-#include "protocol/sftp/sftp.h"
 #include "prefs/preferences_table.h"
 #include "support/engine/engine_window_test.h"
+#include "support/engine/sftp_window.h"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
@@ -111,30 +111,9 @@ protected:
         ASSERT_TRUE(RunUntilRest());
     }
 
-    // The window gets an SFTP engine logged in with the test's key, as the
-    // connecting steps would give it, and learns its folder.
     void ConnectSFTP()
     {
-        auto engine = std::make_unique<SFTP>();
-        engine->SetSSHOptions(sshd->clientOptions());
-        engine->SetRetryCount(0);
-        SFTP* sftp = engine.get();
-        tw->protocol = std::move(engine);
-        set_protocol_callbacks(tw);
-        char password[100] = {};
-        DomainError opened = kDomainErrorInProgress;
-        ASSERT_TRUE(platform::RunLoop::Main().runUntil(
-            [&] {
-                opened = sftp->ftp_open(sshd->host(), sshd->port(), sshd->login().c_str(), password, 3, false, false);
-                return !opened.IsInProgress();
-            },
-            std::chrono::seconds(20)));
-        ASSERT_EQ(opened, kDomainErrorNone) << sftp->ftp_server_message();
-        SetTextField(tw->hostname, sshd->host());
-        tw->port_number = sshd->port();
-        SetTextField(tw->username, sshd->login());
-        tw->connection_type = 3;
-        tw->info_valid = true;
+        ASSERT_TRUE(ConnectSFTPWindow(tw, sshd->clientOptions(), sshd->host(), sshd->port(), sshd->login()));
         set_state(tw, GETTING_WD);
         poll_soon(tw);
         ASSERT_TRUE(RunUntilRest());
@@ -152,7 +131,7 @@ protected:
             std::chrono::seconds(20));
     }
 
-    void Run(int32_t command, const std::vector<CodedFFname>& entries)
+    void Run(int32_t command, const std::vector<CodedFFname>& entries, int16_t endState = IDLE)
     {
         CodedFFnameList names;
         for (const CodedFFname& entry : entries) names.Append(entry);
@@ -162,7 +141,7 @@ protected:
         request.names = &names;
         ASSERT_EQ(do_name_command(request), 0);
         ASSERT_TRUE(RunUntilRest());
-        ASSERT_EQ(tw->ludra_state, IDLE);
+        ASSERT_EQ(tw->ludra_state, endState);
     }
 
     void ChangeTo(const std::string& path)
@@ -180,9 +159,6 @@ protected:
         ASSERT_TRUE(do_typed_name_command(cmd_Get, tw, 0, text, nullptr));
         ASSERT_TRUE(RunUntilRest());
         EXPECT_EQ(fs::path(tw->work_dir).lexically_normal(), fs::path(folder).lexically_normal());
-        // A listing of the new folder that fails ends the waiting command
-        // there, as any failed listing ends its command.
-        if (!sshd && tw->ludra_state == IDLE) return;
         ASSERT_EQ(tw->ludra_state, GET_NO_CHNG_DIR_ASK_FOLDER);
         CodedFFname item;
         ASSERT_TRUE(tw->namelist->Get(1, item));
@@ -200,10 +176,7 @@ TEST_P(NavigationOnServersTest, BackUpAndHomeFollowTheServer)
 {
     ChangeTo("docs");
     EXPECT_EQ(std::string(tw->work_dir), home + "/docs");
-    if (sshd) {
-        CodedFFname inner = Entry("inner.txt");
-        EXPECT_GT(tw->file_list->FindByName(inner.name), 0);
-    }
+    EXPECT_GT(tw->file_list->FindByName("inner.txt"), 0);
     do_go_to_parent(tw);
     ASSERT_TRUE(RunUntilRest());
     EXPECT_EQ(std::string(tw->work_dir), home);
@@ -234,14 +207,7 @@ TEST_P(NavigationOnServersTest, ItemCommandsChangeTheServersFiles)
     Run(cmd_SendCommand, {Entry("SITE CHMOD 640 made/b.txt")});
     EXPECT_EQ(ModeOf(root / "made" / "b.txt"), mode_t(0640));
     EXPECT_EQ(std::string(tw->work_dir), home);  // read again, unchanged
-    CodedFFnameList quit;
-    quit.Append(Entry("QUIT"));
-    NameCommand request;
-    request.command = cmd_SendCommand;
-    request.window = tw;
-    request.names = &quit;
-    ASSERT_EQ(do_name_command(request), 0);
-    ASSERT_TRUE(RunUntilRest());
+    Run(cmd_SendCommand, {Entry("QUIT")}, IDLE_DISC);
     EXPECT_EQ(tw->ludra_state, IDLE_DISC);
     EXPECT_EQ(std::string(tw->work_dir), home);
 }

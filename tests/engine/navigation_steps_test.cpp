@@ -328,6 +328,20 @@ TEST_F(NavigationStepsTest, RawCommandsRereadTheFolderUnlessTheyCannotMoveIt)
     EXPECT_STREQ(tw->work_dir, "/home/tester");
 }
 
+TEST_F(NavigationStepsTest, SearchOpensAShortcutListOfWhatItFound)
+{
+    protocol->found = {"/pub/report.txt", "/pub/old/report.txt"};
+    ASSERT_EQ(Run(cmd_Search, {Entry("report")}), 0);
+    EXPECT_EQ(tw->ludra_state, IDLE);
+    EXPECT_TRUE(Called("OpenUntitledShortcutList 127.0.0.1:report /pub/report.txt /pub/old/report.txt"));
+
+    protocol->found.clear();
+    EngineCalls().clear();
+    ASSERT_EQ(Run(cmd_Search, {Entry("nothing")}), 0);
+    EXPECT_EQ(EngineCallsStartingWith("OpenUntitledShortcutList"),
+              std::vector<std::string>{"OpenUntitledShortcutList 127.0.0.1:nothing"});
+}
+
 TEST_F(NavigationStepsTest, SetPermissionsUpdatesEachListedItem)
 {
     CodedFFname first = Entry("old.txt");

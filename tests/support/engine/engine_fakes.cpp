@@ -385,6 +385,18 @@ DomainError ScriptedProtocol::ftp_list(CodedFFnameList* list)
     return answer;
 }
 
+DomainError ScriptedProtocol::ftp_index(const char* text, char** found_item)
+{
+    const DomainError answer = Answer("ftp_index", text);
+    if (answer) return answer;
+    // Each found item comes with "in progress"; the end is an empty name.
+    mFoundText = mFound < found.size() ? found[mFound++] : std::string();
+    *found_item = mFoundText.data();
+    if (!mFoundText.empty()) return kDomainErrorInProgress;
+    mFound = 0;
+    return answer;
+}
+
 DomainError ScriptedProtocol::ftp_connection_lost(bool* lost)
 {
     const DomainError answer = Answer("ftp_connection_lost");

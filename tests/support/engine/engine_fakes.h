@@ -232,7 +232,7 @@ public:
     DomainError ftp_xfer(bool, const char*, bool, char*, size_t) override { return Answer("ftp_xfer"); }
     DomainError ftp_cmd(const char* command, char*) override { return Answer("ftp_cmd", command); }
     DomainError ftp_user(const char*, char*) override { return Answer("ftp_user"); }
-    DomainError ftp_index(const char*, char**) override { return Answer("ftp_index"); }
+    DomainError ftp_index(const char* text, char** found) override;
     DomainError ftp_pbsz(uint32_t) override { return Answer("ftp_pbsz"); }
     DomainError ftp_prot(bool, bool) override { return Answer("ftp_prot"); }
     uint32_t ftp_protection_buffer_size() override { return 0; }
@@ -255,6 +255,8 @@ public:
     std::string workingFolder = "/home/tester";
     std::vector<CodedFFname> listing;
     size_t listingBatch = 0;
+    // What ftp_index finds, one item per call.
+    std::vector<std::string> found;
     // The window id the engine's callbacks carry (0 once detached).
     uint32_t CallbackContext() const { return mWindowID; }
     // Calls the cancel-wake callback on every in-progress answer, as the
@@ -264,6 +266,8 @@ public:
 private:
     DomainError Answer(const std::string& operation, const std::string& argument = {});
     size_t mListed = 0;
+    size_t mFound = 0;
+    std::string mFoundText;
     void RecordCall(const std::string& operation);
 };
 
