@@ -9,6 +9,7 @@
 #include "core/exception_logging.h"
 #include "core/logging.h"
 #include "engine/ssh_prompts.h"
+#include "engine/window_access_services.h"
 #include "platform/bundle.h"
 #include "platform/system_log.h"
 #include "platform/run_loop.h"
@@ -139,6 +140,7 @@ void StartUpServices()
     // Numbers in texts for servers and logs use '.' and ',' whatever the locale.
     std::locale::global(macOSNumpunctLocale());
     InstallWindowServices();
+    InstallEngineTransferWindowServices();
     InstallPreferenceSettings();
     // The proxy password lives in the keyring; a clear copy an earlier run
     // left in the preferences file moves there before anything reads it.

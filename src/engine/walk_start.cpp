@@ -107,7 +107,13 @@ bool TakeEntry(TransferWindow* tw, const WalkStates& family)
     }
     if (!tw->namelist || !tw->namelist->Get(1, tw->cur_name)) return EndOfList(tw, family);
 
-    const std::string name = tw->cur_name.name;
+    std::string name = tw->cur_name.name;
+    // In the caller's own list "." names the folder the window is in, as
+    // an empty name does.
+    if (name == "." && tw->dir_stack_top == 0 && TakesStartFolder(tw, family)) {
+        tw->cur_name.name[0] = '\0';
+        name.clear();
+    }
     if ((name == "." || name == "..") && walk_unix_paths(tw)) {
         tw->namelist->Remove(1);
         return true;

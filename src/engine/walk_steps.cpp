@@ -6,6 +6,7 @@
 #include "engine/command_done.h"
 #include "engine/dir_stack.h"
 #include "engine/idle.h"
+#include "engine/retry.h"
 #include "engine/transfer_window.h"
 #include "engine/window_glue.h"
 #include "engine/window_states.h"
@@ -125,13 +126,7 @@ void walk_fail(TransferWindow* tw, const WalkStates& family, const char* operati
 
 bool walk_retry(TransferWindow* tw, DomainError error, int16_t retryState, bool reconnectHint)
 {
-    // The retry rules belong to the retry steps; until they are installed
-    // here a failed walk step ends its command.
-    (void)tw;
-    (void)error;
-    (void)retryState;
-    (void)reconnectHint;
-    return false;
+    return retry_failed_operation(tw, error, retryState, false, false, false, reconnectHint);
 }
 
 void walk_finish(TransferWindow* tw)

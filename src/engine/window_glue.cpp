@@ -38,13 +38,50 @@ void TransferWindowGlue::ReportCommandError(TransferWindow*, int32_t status, con
     tprintf("command error %d: %s\n", int(status), text.c_str());
 }
 
-bool TransferWindowGlue::PathsEqualExpanded(TransferWindow*, const std::string& a, const std::string& b)
+void TransferWindowGlue::MergeListingEntries(TransferWindow* tw, const CodedFFnameList& list)
 {
-    auto trimmed = [](std::string path) {
+    if (!tw->file_list) return;
+    CodedFFname entry;
+    for (int index = 1; list.Get(index, entry); ++index) tw->file_list->Append(entry);
+}
+
+void TransferWindowGlue::InsertListingEntry(TransferWindow* tw, const CodedFFname& entry)
+{
+    if (tw->file_list) tw->file_list->Append(entry);
+}
+
+void TransferWindowGlue::ReplaceListingEntry(TransferWindow* tw, int index, const CodedFFname& entry, bool)
+{
+    if (tw->file_list) tw->file_list->Replace(index, entry);
+}
+
+void TransferWindowGlue::RemoveListingEntry(TransferWindow* tw, int index)
+{
+    if (tw->file_list) tw->file_list->Remove(index);
+}
+
+bool TransferWindowGlue::ServerUsesUnixPaths(TransferWindow* tw)
+{
+    return tw->protocol ? tw->protocol->ftp_unix_paths() : ServerTypeHasUnixPaths(GetServerType(tw));
+}
+
+std::string TransferWindowGlue::JoinSubfolderPath(TransferWindow*, const std::string& folder, const std::string& name)
+{
+    if (folder.empty()) return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+bool TransferWindowGlue::PathsEqualExpanded(TransferWindow* tw, const std::string& a, const std::string& b)
+{
+    // Addresses carry paths relative to the home folder: "" is the home
+    // folder itself and "x" the item inside it.
+    const bool unix = ServerUsesUnixPaths(tw) && tw->home_dir[0] == '/';
+    auto expanded = [&](std::string path) {
+        if (unix && (path.empty() || path[0] != '/')) path = JoinSubfolderPath(tw, tw->home_dir, path);
         while (path.size() > 1 && path.back() == '/') path.pop_back();
         return path;
     };
-    return trimmed(a) == trimmed(b);
+    return expanded(a) == expanded(b);
 }
 
 namespace {

@@ -8,9 +8,11 @@
 #pragma once
 
 #include "core/domain_error.h"
+#include "core/rect.h"
 #include "engine/installed_service.h"
 #include "engine/transfer_window.h"
 #include "model/coded_ffname.h"
+#include "model/item_access_spec.h"
 
 #include <functional>
 #include <memory>
@@ -167,10 +169,77 @@ public:
     virtual bool ServerSupportsMacBinary(TransferWindow* tw) { return tw->cached_macbinary; }
     virtual int32_t GetServerType(TransferWindow* tw) { return tw->server_type; }
 
+    // The new-connection window and its connect sheet. A window titled
+    // `title` with the font and frame given; none when no slot is free.
+    virtual TransferWindow* NewTitledTransferWindow(const std::string& /*title*/, const std::string& /*font*/,
+                                                    int16_t /*fontSize*/, const Rect& /*frame*/)
+    {
+        return NewTransferWindow();
+    }
+    // The connect sheet, filled from `spec` when there is one, showing the
+    // error unless it is none; its answer (none when cancelled) goes to the
+    // continuation.
+    virtual void ShowConnectSheet(TransferWindow*, const ItemAccessSpecConstOptionalPtr& /*spec*/,
+                                  DomainError /*error*/, bool /*editUsername*/,
+                                  std::function<void(const ItemAccessSpecConstOptionalPtr&)> /*continuation*/)
+    {
+    }
+
     // Addresses for the download notifications: the current folder, and an
     // item of it.
     virtual std::string CurrentLocationURL(TransferWindow*) { return {}; }
     virtual std::string TransferWindowItemURL(TransferWindow*, const CodedFFname&) { return {}; }
+    // ---- Folders, listings and name commands ----
+    // The listing's rows. The controller keeps file_list sorted; these
+    // defaults change file_list itself, keeping the order of arrival.
+    virtual void MergeListingEntries(TransferWindow* tw, const CodedFFnameList& list);
+    virtual void InsertListingEntry(TransferWindow* tw, const CodedFFname& entry);
+    virtual void ReplaceListingEntry(TransferWindow* tw, int index, const CodedFFname& entry, bool scroll);
+    virtual void RemoveListingEntry(TransferWindow* tw, int index);
+    virtual void SelectListingEntryNamed(TransferWindow*, const std::string& /*name*/) {}
+    // The server's recent folders; removing a folder removes those under it.
+    virtual void AddRecentFolder(const std::string& /*host*/, const std::string& /*user*/,
+                                 const std::string& /*path*/)
+    {
+    }
+    virtual void RemoveRecentFolder(const std::string& /*host*/, const std::string& /*user*/,
+                                    const std::string& /*path*/)
+    {
+    }
+    // The window's connection among the recent connections.
+    virtual void AddRecentConnection(TransferWindow*) {}
+    // The server's path rules: Unix paths by the server type, and a folder
+    // joined with a name.
+    virtual bool ServerUsesUnixPaths(TransferWindow* tw);
+    virtual bool ServerAcceptsUnixPaths(TransferWindow* tw) { return ServerUsesUnixPaths(tw); }
+    virtual std::string JoinSubfolderPath(TransferWindow* tw, const std::string& folder, const std::string& name);
+    // The item a step works on, on the transfer status.
+    virtual void TransferStatusSetFilename(TransferStatusEntry*, const std::string& /*name*/) {}
+    // A new untitled shortcut list holding the paths on the window's server.
+    virtual void OpenUntitledShortcutList(TransferWindow*, const std::string& /*title*/,
+                                          const std::vector<std::string>& /*paths*/)
+    {
+    }
+    // A one-line text sheet on the window; OK calls `answer` with the text.
+    virtual void AskTextSheet(TransferWindow*, const std::string& /*prompt*/, const std::string& /*initial*/,
+                              std::function<void(const std::string&)> /*answer*/)
+    {
+    }
+    // The long-name sheet shown without a transfer window.
+    virtual void ShowEnterLongNameSheetForCommand(const std::string& /*prompt*/,
+                                                  std::function<void(const std::string&)> /*answer*/)
+    {
+    }
+    // The window's get-by-name sheet.
+    virtual void ShowGetByNameSheet(TransferWindow*) {}
+    // A confirmation sheet with one action button and Cancel; the action
+    // calls `confirmed`.
+    virtual void ConfirmAlertSheet(TransferWindow*, const std::string& /*message*/,
+                                   const std::string& /*explanation*/, const std::string& /*button*/,
+                                   std::function<void()> /*confirmed*/)
+    {
+    }
+
     // "TopLevelDownloadNotification" with the window's controller as object
     // and the user information of the finished download.
     virtual void PostTopLevelDownloadNotification(TransferWindow*, const std::string& /*sourceURL*/,
@@ -291,6 +360,18 @@ inline SelectionSummary SummarizeSelection(TransferWindow* tw, const std::set<in
 }
 inline bool ServerSupportsMacBinary(TransferWindow* tw) { return GetTransferWindowGlue().ServerSupportsMacBinary(tw); }
 inline int32_t GetServerType(TransferWindow* tw) { return GetTransferWindowGlue().GetServerType(tw); }
+
+inline TransferWindow* NewTitledTransferWindow(const std::string& title, const std::string& font, int16_t fontSize,
+                                               const Rect& frame)
+{
+    return GetTransferWindowGlue().NewTitledTransferWindow(title, font, fontSize, frame);
+}
+inline void ShowConnectSheet(TransferWindow* tw, const ItemAccessSpecConstOptionalPtr& spec, DomainError error,
+                             bool editUsername,
+                             std::function<void(const ItemAccessSpecConstOptionalPtr&)> continuation)
+{
+    GetTransferWindowGlue().ShowConnectSheet(tw, spec, error, editUsername, std::move(continuation));
+}
 
 namespace TransferStatusUI {
 inline void SetState(TransferStatusEntry* entry, int state)

@@ -74,6 +74,21 @@ public:
         mEntries.erase(mEntries.begin() + (index - 1));
         return true;
     }
+    // Puts `entry` in place of entry `index`; false past either end.
+    bool Replace(int index, const CodedFFname& entry)
+    {
+        if (index < 1 || index > Count()) return false;
+        mEntries[size_t(index - 1)] = entry;
+        return true;
+    }
+    // The 1-based index of the first entry whose name has exactly the
+    // bytes of `name`; -1 when none has.
+    int FindByName(const char* name) const
+    {
+        for (size_t at = 0; at < mEntries.size(); ++at)
+            if (std::strcmp(mEntries[at].name, name) == 0) return int(at + 1);
+        return -1;
+    }
     void RemoveAll() { mEntries.clear(); }
     // Inserts a copy after the last entry.
     void Append(const CodedFFname& entry) { mEntries.push_back(entry); }

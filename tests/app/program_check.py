@@ -10,6 +10,8 @@ import glob
 import os
 import plistlib
 import signal
+import socket
+import struct
 import subprocess
 import sys
 import time
@@ -161,12 +163,45 @@ def check_corrupt_starts():
     print("kept", ", ".join(os.path.basename(path) for path in kept))
 
 
+def check_prompt_port():
+    """The ssh prompt port is open while the program runs, in the private
+    run-time folder; a client that is not one of its ssh children's helpers
+    gets no answer; the port is gone after the quit."""
+    child = subprocess.Popen([PROGRAM], env=environment(), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.PIPE)
+    path = os.path.join(os.environ["XDG_RUNTIME_DIR"], "ludra", "com.ludralabs.Ludra.SSHPrompt.%d" % child.pid)
+    deadline = time.monotonic() + TIMEOUT
+    while not os.path.exists(path) and child.poll() is None and time.monotonic() < deadline:
+        time.sleep(0.05)
+    if not os.path.exists(path):
+        child.kill()
+        fail("no prompt port at " + path, child.communicate()[1].decode("utf-8", "replace"))
+    mode = os.stat(os.path.dirname(path)).st_mode & 0o777
+    if mode != 0o700:
+        fail("the prompt port's folder has mode %o, not 700" % mode)
+    fields = [b"1", b"reply", b"16SSHPromptMessage", b"Password: ", str(os.getpid()).encode(), b"guessed token"]
+    message = b"".join(struct.pack(">Q", len(field)) + field for field in fields)
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as client:
+        client.settimeout(TIMEOUT)
+        client.connect(path)
+        client.sendall(message)
+        answer = client.recv(4096)
+    if answer:
+        fail("a client that is not our helper was answered %r" % answer)
+    child.send_signal(signal.SIGTERM)
+    status = child.wait(timeout=TIMEOUT)
+    if status != 0 or os.path.exists(path):
+        fail("after the quit: status %d, port %s" % (status, "left behind" if os.path.exists(path) else "gone"))
+    print("prompt port", os.path.basename(path), "refused a stranger and was removed at the quit")
+
+
 CHECKS = {
     "quit-signals": check_quit_signals,
     "crash-reports": check_crash_reports,
     "no-display": check_no_display,
     "unwritable-folders": check_unwritable_folders,
     "corrupt-starts": check_corrupt_starts,
+    "prompt-port": check_prompt_port,
 }
 
 CHECKS[sys.argv[2]]()

@@ -50,13 +50,12 @@ TEST_F(UrlEntryTest, AnItemInTheWindowsFolderIsDeletedAtOnce)
 
 TEST_F(UrlEntryTest, AnItemElsewhereOnTheServerChangesFolderFirst)
 {
+    protocol->answers["ftp_cwd"] = DomainError::FromOSStatus(-30006);  // the item is a file
+    protocol->queued["ftp_cwd"] = {DomainError(), DomainError()};       // home, then the folder
     EXPECT_EQ(Delete("ftp://tester@127.0.0.1/other/notes.txt"), 0);
-    EXPECT_EQ(tw->ludra_state, WindowState::CHANGING_DIR_HOMEREL);
-    EXPECT_STREQ(tw->cur_name.name, "other/");  // relative to the home folder
-    CodedFFname first;
-    ASSERT_TRUE(tw->namelist->Get(1, first));
-    EXPECT_STREQ(first.name, "notes.txt");
-    EXPECT_FALSE(Called("ftp_delete"));
+    EXPECT_FALSE(EngineCallsStartingWith("TransferStatusUI::SetState 156").empty());
+    EXPECT_TRUE(Called("ftp_delete"));
+    EXPECT_STREQ(tw->cur_name.name, "notes.txt");
 }
 
 TEST_F(UrlEntryTest, AnItemOnAnotherServerReconnectsThere)

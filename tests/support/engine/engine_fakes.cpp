@@ -3,12 +3,14 @@
 #include "support/headless_services.h"
 
 #include "core/error.h"
+#include "engine/window_access_services.h"
 #include "engine/disconnect.h"
 #include "engine/poll_step.h"
 #include "engine/sleep_prevention.h"
 #include "engine/window_states.h"
 #include "platform/run_loop.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace test_support {
@@ -198,6 +200,34 @@ void RecordingGlue::ReloadFileList(TransferWindow*)
 {
     Record("ReloadFileList");
 }
+void RecordingGlue::MergeListingEntries(TransferWindow* tw, const CodedFFnameList& list)
+{
+    Record("MergeListingEntries " + std::to_string(list.Count()));
+    TransferWindowGlue::MergeListingEntries(tw, list);
+}
+void RecordingGlue::SelectListingEntryNamed(TransferWindow*, const std::string& name)
+{
+    Record("SelectListingEntryNamed " + name);
+}
+void RecordingGlue::AddRecentFolder(const std::string&, const std::string&, const std::string& path)
+{
+    Record("AddRecentFolder " + path);
+}
+void RecordingGlue::RemoveRecentFolder(const std::string&, const std::string&, const std::string& path)
+{
+    Record("RemoveRecentFolder " + path);
+}
+void RecordingGlue::OpenUntitledShortcutList(TransferWindow*, const std::string& title,
+                                             const std::vector<std::string>& paths)
+{
+    std::string call = "OpenUntitledShortcutList " + title;
+    for (const std::string& path : paths) call += " " + path;
+    Record(call);
+}
+void RecordingGlue::ShowGetByNameSheet(TransferWindow*)
+{
+    Record("ShowGetByNameSheet");
+}
 void RecordingGlue::PostTopLevelDownloadNotification(TransferWindow*, const std::string& source,
                                                      const std::string& destination, std::optional<DomainError> error)
 {
@@ -263,9 +293,9 @@ void ScriptedProtocol::RecordCall(const std::string& operation)
     Record(operation);
 }
 
-DomainError ScriptedProtocol::Answer(const std::string& operation)
+DomainError ScriptedProtocol::Answer(const std::string& operation, const std::string& argument)
 {
-    Record(operation);
+    Record(argument.empty() ? operation : operation + " " + argument);
     DomainError answer;
     auto& queue = queued[operation];
     if (!queue.empty()) {
@@ -275,6 +305,28 @@ DomainError ScriptedProtocol::Answer(const std::string& operation)
         answer = found->second;
     }
     if (answer.IsInProgress() && cancelWakeWhileWaiting) CancelWake();
+    return answer;
+}
+
+DomainError ScriptedProtocol::ftp_pwd(char* folder, size_t size)
+{
+    const DomainError answer = Answer("ftp_pwd");
+    if (!answer && size > 0) {
+        const size_t length = std::min(workingFolder.size(), size - 1);
+        workingFolder.copy(folder, length);
+        folder[length] = '\0';
+    }
+    return answer;
+}
+
+DomainError ScriptedProtocol::ftp_list(CodedFFnameList* list)
+{
+    DomainError answer = Answer("ftp_list");
+    if (answer.IsInProgress() || answer) return answer;
+    const size_t end = listingBatch == 0 ? listing.size() : std::min(listing.size(), mListed + listingBatch);
+    for (; mListed < end; ++mListed) list->Append(listing[mListed]);
+    if (mListed < listing.size()) return kDomainErrorInProgress;
+    mListed = 0;
     return answer;
 }
 
@@ -326,6 +378,7 @@ EngineFakes InstallEngineFakes()
     InstallCommandSteps(std::move(steps));
     InstallEngineClock(std::move(clock));
     InstallIdleInhibitor(std::make_unique<RecordingIdleInhibitor>());
+    InstallEngineTransferWindowServices();
     AllocateTransferWindows();
     EngineCalls().clear();
     return fakes;

@@ -76,6 +76,13 @@ public:
     void TransferStatusEndFileXfer(TransferStatusEntry*, DomainError) override;
     void TransferStatusEndTransfer(TransferStatusEntry*, DomainError result) override;
     void ReloadFileList(TransferWindow*) override;
+    void MergeListingEntries(TransferWindow* tw, const CodedFFnameList& list) override;
+    void SelectListingEntryNamed(TransferWindow*, const std::string& name) override;
+    void AddRecentFolder(const std::string&, const std::string&, const std::string& path) override;
+    void RemoveRecentFolder(const std::string&, const std::string&, const std::string& path) override;
+    void OpenUntitledShortcutList(TransferWindow*, const std::string& title,
+                                  const std::vector<std::string>& paths) override;
+    void ShowGetByNameSheet(TransferWindow*) override;
     void PostTopLevelDownloadNotification(TransferWindow*, const std::string& source, const std::string& destination,
                                           std::optional<DomainError> error) override;
 
@@ -162,10 +169,10 @@ public:
     DomainError ftp_open(const char*, uint16_t, const char*, char*, uint8_t, bool, bool) override { return Answer("ftp_open"); }
     DomainError ftp_noop() override { return Answer("ftp_noop"); }
     DomainError ftp_syst(char*, size_t) override { return Answer("ftp_syst"); }
-    DomainError ftp_cwd(const char*) override { return Answer("ftp_cwd"); }
+    DomainError ftp_cwd(const char* path) override { return Answer("ftp_cwd", path); }
     DomainError ftp_cdup() override { return Answer("ftp_cdup"); }
-    DomainError ftp_pwd(char*, size_t) override { return Answer("ftp_pwd"); }
-    DomainError ftp_list(CodedFFnameList*) override { return Answer("ftp_list"); }
+    DomainError ftp_pwd(char* folder, size_t size) override;
+    DomainError ftp_list(CodedFFnameList* list) override;
     DomainError ftp_verbose_list(const char*, char**) override { return Answer("ftp_verbose_list"); }
     DomainError ftp_retrieve(const char*, bool, bool, char*, int64_t, int64_t*, int64_t*, int64_t*, bool*, bool) override { return Answer("ftp_retrieve"); }
     DomainError ftp_store_setup(const char*, bool, bool, bool, bool, int64_t, int64_t*) override { return Answer("ftp_store_setup"); }
@@ -173,14 +180,20 @@ public:
     int64_t ftp_bytes_unsent() override { return 0; }
     DomainError ftp_store(const char*, int64_t, int32_t, bool, char*, int, int32_t*, int64_t, int64_t*) override { return Answer("ftp_store"); }
     DomainError ftp_delete(const char*) override { return Answer("ftp_delete"); }
-    DomainError ftp_rename(const char*, const char*) override { return Answer("ftp_rename"); }
-    DomainError ftp_mkdir(const char*, int32_t*) override { return Answer("ftp_mkdir"); }
+    DomainError ftp_rename(const char* from, const char* to) override
+    {
+        return Answer("ftp_rename", std::string(from) + " " + to);
+    }
+    DomainError ftp_mkdir(const char* name, int32_t*) override { return Answer("ftp_mkdir", name); }
     DomainError ftp_rmdir(const char*) override { return Answer("ftp_rmdir"); }
     DomainError ftp_info(const char*, int64_t*, int64_t*) override { return Answer("ftp_info"); }
     DomainError ftp_size(const char*, int64_t*) override { return Answer("ftp_size"); }
     DomainError ftp_modtime(const char*, int64_t*) override { return Answer("ftp_modtime"); }
     DomainError ftp_set_modtime(const char*, int64_t) override { return Answer("ftp_set_modtime"); }
-    DomainError ftp_chmod(const char*, int32_t) override { return Answer("ftp_chmod"); }
+    DomainError ftp_chmod(const char* name, int32_t mode) override
+    {
+        return Answer("ftp_chmod", std::string(name) + " " + std::to_string(mode));
+    }
     bool ftp_control_protected() override { return false; }
     DomainError ftp_account(const char*) override { return Answer("ftp_account"); }
     DomainError ftp_set_macb(bool) override { return Answer("ftp_set_macb"); }
@@ -192,7 +205,7 @@ public:
     DomainError ftp_setup_dataconn(long, bool, bool, const char*) override { return Answer("ftp_setup_dataconn"); }
     DomainError ftp_disconnect_dataconn(bool) override { return Answer("ftp_disconnect_dataconn"); }
     DomainError ftp_xfer(bool, const char*, bool, char*, size_t) override { return Answer("ftp_xfer"); }
-    DomainError ftp_cmd(const char*, char*) override { return Answer("ftp_cmd"); }
+    DomainError ftp_cmd(const char* command, char*) override { return Answer("ftp_cmd", command); }
     DomainError ftp_user(const char*, char*) override { return Answer("ftp_user"); }
     DomainError ftp_index(const char*, char**) override { return Answer("ftp_index"); }
     DomainError ftp_pbsz(uint32_t) override { return Answer("ftp_pbsz"); }
@@ -212,6 +225,11 @@ public:
     bool hostKeyAccepted = false;
     void SetHostKeyAccepted(bool accepted) override { hostKeyAccepted = accepted; }
     bool HostKeyAccepted() override { return hostKeyAccepted; }
+    // What ftp_pwd answers, and the entries ftp_list appends in batches of
+    // listingBatch (all at once when 0), one batch per call.
+    std::string workingFolder = "/home/tester";
+    std::vector<CodedFFname> listing;
+    size_t listingBatch = 0;
     // The window id the engine's callbacks carry (0 once detached).
     uint32_t CallbackContext() const { return mWindowID; }
     // Calls the cancel-wake callback on every in-progress answer, as the
@@ -219,7 +237,8 @@ public:
     bool cancelWakeWhileWaiting = true;
 
 private:
-    DomainError Answer(const std::string& operation);
+    DomainError Answer(const std::string& operation, const std::string& argument = {});
+    size_t mListed = 0;
     void RecordCall(const std::string& operation);
 };
 

@@ -1,0 +1,18 @@
+// The listing a transfer window shows (file_list): installing a whole one,
+// keeping it in step as commands add and rename items, and finding an item
+// by name. Emptying it is invalidate_file_list (engine/dir_stack.h).
+#pragma once
+
+#include "model/coded_ffname.h"
+
+#include <cstdint>
+
+struct TransferWindow;
+
+// A copy of the list replaces the listing, shown as of the date (seconds
+// since 1904).
+void install_file_list(TransferWindow* tw, const CodedFFnameList& list, int64_t date);
+// Replaces the listed entry of the same name, or inserts the entry.
+void insert_list_entry(TransferWindow* tw, const CodedFFname& entry);
+// The 1-based row of the entry's name (raw bytes), -1 when not listed.
+int32_t find_list_row(TransferWindow* tw, const CodedFFname& entry);

@@ -1,0 +1,188 @@
+// Changing the server's folder (to a named folder, the parent, or through
+// the home folder for a path relative to it) and learning where the server
+// is afterwards.
+#include "engine/navigation_steps.h"
+
+#include "core/transcript.h"
+#include "engine/command_done.h"
+#include "engine/connect.h"
+#include "engine/dir_stack.h"
+#include "engine/disconnect.h"
+#include "engine/idle.h"
+#include "engine/transfer_window.h"
+#include "engine/window_glue.h"
+#include "engine/window_states.h"
+#include "protocol/ftp/ftp_errors.h"
+#include "protocol/sftp/sftp_errors.h"
+
+#include <cstring>
+
+using namespace WindowState;
+
+namespace {
+
+constexpr size_t kWorkingFolderAnswerSize = 4096;
+
+// Ends the command with the step's failure: a refusal keeps the connection,
+// anything else closes it (the window keeps its location).
+void FailFolderStep(TransferWindow* tw, const char* operation, DomainError error, bool refusal)
+{
+    command_done(tw, error, server_message(tw).c_str(), false, false);
+    log_step_failure(operation, error, tw->ludra_state);
+    if (refusal) {
+        go_idle(tw, false);
+    } else {
+        disconnect_window(tw, false, false, false);
+    }
+}
+
+// The server's folder is not known: an empty work_dir stands for wherever
+// the server is.
+void UseServersCurrentFolder(TransferWindow* tw)
+{
+    invalidate_file_list(tw);
+    tw->work_dir[0] = '\0';
+    tw->work_dir_valid = true;
+    UpdateTransferWindowTitle(tw);
+    go_idle(tw, true);
+}
+
+int16_t PlainStateOf(int16_t homeRelative)
+{
+    switch (homeRelative) {
+    case CHANGING_DIR_HOMEREL: return CHANGING_DIR;
+    case GET_CHGING_DIR_HOMEREL: return GET_CHGING_DIR;
+    case RGET_TRY_CWD_HOMEREL: return RGET_TRY_CWD;
+    case RDEL_TRY_CWD_HOMEREL: return RDEL_TRY_CWD;
+    case RGET_FILE_START_HOMEREL: return RGET_FILE_START;
+    case RDEL_DELETING_HOMEREL: return RDEL_DELETING;
+    default: return RINFO_TRY_CWD;
+    }
+}
+
+}  // namespace
+
+void step_changing_dir(TransferWindow* tw)
+{
+    if (!tw->protocol) {
+        disconnect_window(tw, false, false, false);
+        return;
+    }
+    tw->upload_completed = false;
+    const int16_t state = tw->ludra_state;
+    const bool up = state == CHANGING_DIR_UP;
+    const bool named = tw->cur_name.name[0] != '\0';
+    DomainError answer;
+    if (up) {
+        answer = tw->protocol->ftp_cdup();
+    } else if (named) {
+        answer = check_name_for_server(tw, tw->cur_name.name);
+        if (!answer) answer = tw->protocol->ftp_cwd(tw->cur_name.name);
+    }
+    if (answer.IsInProgress()) return;
+    if (!answer) {
+        // The server is somewhere else now: state 104 asks where.
+        if (up || named) tw->work_dir_valid = false;
+        go_idle(tw, true);
+        return;
+    }
+    if (answer == ftp_errors::kAccountNeeded) {
+        tw->work_dir_valid = false;
+        ask_password(tw, tw->cur_name.name);
+        set_state(tw, GET_CHGING_DIR_ASK_PASS);
+        return;
+    }
+    // Open-or-get: what cannot be entered as a folder is downloaded, unless
+    // the server said that permission was denied.
+    if (state == GET_CHGING_DIR &&
+        (answer == ftp_errors::kNoSuchItem || answer == ftp_errors::kUnexpectedReply ||
+         answer == SFTP_NOT_A_FOLDER_ERR || answer == SFTP_BAD_REPLY_ERR)) {
+        set_state(tw, GET_NO_CHNG_DIR);
+        return;
+    }
+    FailFolderStep(tw, up ? "ftp_cdup" : "ftp_cwd", answer, is_server_refusal(answer, true));
+}
+
+void step_getting_wd(TransferWindow* tw)
+{
+    if (!tw->protocol) {
+        disconnect_window(tw, false, false, false);
+        return;
+    }
+    char folder[kWorkingFolderAnswerSize] = {};
+    const DomainError answer = tw->protocol->ftp_pwd(folder, sizeof folder);
+    if (answer.IsInProgress()) return;
+    if (!answer) {
+        folder[sizeof folder - 1] = '\0';
+        // The server accepted the folder change of open-or-get without
+        // moving: the item is a file.
+        if (tw->last_state == GET_CHGING_DIR && std::strcmp(folder, tw->work_dir) == 0 &&
+            tw->cur_name.code != ALIAS_FF_CODE && std::strcmp(tw->cur_name.name, ".") != 0) {
+            set_state(tw, GET_NO_CHNG_DIR);
+            return;
+        }
+        // A folder too long for work_dir is not cut: a shorter path would
+        // name another folder. The server's current folder is used instead.
+        if (std::strlen(folder) >= sizeof tw->work_dir) {
+            tprintf("ftp_pwd: the folder's path is longer than %zu bytes; using the server's current folder\n",
+                    sizeof tw->work_dir - 1);
+            UseServersCurrentFolder(tw);
+            return;
+        }
+        invalidate_file_list(tw);
+        SetTextField(tw->work_dir, folder);
+        tw->work_dir_valid = true;
+        UpdateTransferWindowTitle(tw);
+        GetTransferWindowGlue().AddRecentFolder(tw->hostname, tw->username, tw->work_dir);
+        go_idle(tw, true);
+        return;
+    }
+    if (answer == ftp_errors::kUnexpectedReply || answer == SFTP_BAD_REPLY_ERR) {
+        UseServersCurrentFolder(tw);
+        return;
+    }
+    FailFolderStep(tw, "ftp_pwd", answer, false);
+}
+
+void step_home_relative(TransferWindow* tw)
+{
+    if (!tw->protocol) {
+        disconnect_window(tw, false, false, false);
+        return;
+    }
+    tw->upload_completed = false;
+    const int16_t state = tw->ludra_state;
+    DomainError answer;
+    // Also when the current folder is not known: the server may be anywhere
+    // after a raw command, though work_dir still names the home folder.
+    if (tw->home_dir[0] != '\0' && (!tw->work_dir_valid || std::strcmp(tw->home_dir, tw->work_dir) != 0))
+        answer = tw->protocol->ftp_cwd(tw->home_dir);
+    if (answer.IsInProgress()) return;
+    if (!answer) {
+        std::memcpy(tw->work_dir, tw->home_dir, sizeof tw->work_dir);
+        tw->work_dir_valid = true;
+        set_state(tw, PlainStateOf(state));
+        return;
+    }
+    if (!is_server_refusal(answer, false)) {
+        FailFolderStep(tw, "ftp_cwd", answer, false);
+        return;
+    }
+    command_done(tw, answer, server_message(tw).c_str(), false, false);
+    log_step_failure("ftp_cwd", answer, state);
+    switch (state) {
+    case RGET_TRY_CWD_HOMEREL:
+        clear_dir_stack(tw);
+        set_state(tw, GETTING_WD);
+        break;
+    case RDEL_TRY_CWD_HOMEREL:
+    case RINFO_TRY_CWD_HOMEREL:
+        tw->work_dir_valid = false;
+        clear_dir_stack(tw);  // forgets the working folder too
+        set_state(tw, GETTING_WD);
+        break;
+    default:
+        go_idle(tw, false);
+        break;
+    }
+}

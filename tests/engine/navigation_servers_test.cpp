@@ -1,0 +1,261 @@
+// A transfer window on vsftpd, proftpd and sshd: folder history, typed
+// names and the single-item commands, each checked on the server's own
+// files.
+#include "engine/commands.h"
+#include "engine/do_command.h"
+#include "engine/idle.h"
+#include "engine/name_commands.h"
+#include "engine/navigation.h"
+#include "engine/poll_step.h"
+#include "engine/transfer_window.h"
+#include "engine/typed_names.h"
+#include "engine/window_states.h"
+#include "model/protocol.h"
+#include "peers/proftpd_server.h"
+#include "peers/sshd_server.h"
+#include "peers/vsftpd_server.h"
+#include "platform/run_loop.h"
+#include "protocol/sftp/sftp.h"
+#include "support/engine/engine_window_test.h"
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+using namespace test_support;
+using namespace WindowState;
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class Peer { vsftpd, proftpd, sshd };
+
+std::string PeerName(const ::testing::TestParamInfo<Peer>& info)
+{
+    switch (info.param) {
+    case Peer::vsftpd: return "vsftpd";
+    case Peer::proftpd: return "proftpd";
+    default: return "sshd";
+    }
+}
+
+CodedFFname Entry(const std::string& name, uint32_t permissions = 0)
+{
+    CodedFFname entry;
+    entry.SetName(name.c_str());
+    entry.code = UNKNOWN_FF_CODE;
+    entry.permissions = permissions;
+    return entry;
+}
+
+mode_t ModeOf(const fs::path& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+class NavigationOnServersTest : public EngineWindowTest, public ::testing::WithParamInterface<Peer> {
+protected:
+    NavigationOnServersTest() : EngineWindowTest(false) {}
+
+    void SetUp() override
+    {
+        EngineWindowTest::SetUp();
+        InstallEngineClock(nullptr);  // real ticks: the engine's timers run
+        if (GetParam() == Peer::sshd) {
+            sshd = std::make_unique<test_peers::SshdServer>();
+            root = sshd->userRoot();
+        } else {
+            const test_peers::FtpServerOptions options{.anonymous = false, .localUser = true};
+            if (GetParam() == Peer::vsftpd) {
+                ftp = std::make_unique<test_peers::VsftpdServer>(options);
+            } else {
+                ftp = std::make_unique<test_peers::ProftpdServer>(options);
+            }
+            root = ftp->userRoot();
+        }
+        // Files put in place before the start become the account's.
+        fs::create_directories(root / "docs");
+        std::ofstream(root / "docs" / "inner.txt") << "inner\n";
+        std::ofstream(root / "a.txt") << "a\n";
+        if (sshd) {
+            ASSERT_TRUE(sshd->start());
+            ConnectSFTP();
+        } else {
+            ASSERT_TRUE(ftp->start());
+            ConnectFTP();
+        }
+        ASSERT_EQ(tw->ludra_state, IDLE);
+        home = tw->work_dir;
+        ASSERT_FALSE(home.empty());
+    }
+
+    void ConnectFTP()
+    {
+        auto spec = boost::make_shared<RemoteItemSpec>(IProtocol::FTP, "127.0.0.1", ftp->port(), ftp->account().name,
+                                                       ftp->account().password, "", nullptr);
+        CommandRequest request;
+        request.command = cmd_Refresh;
+        request.window = tw;
+        request.item = boost::make_shared<ItemAccessSpec>(spec, SessionOptions());
+        ASSERT_EQ(do_command(request), 0);
+        poll_soon(tw);
+        ASSERT_TRUE(RunUntilRest());
+    }
+
+    // The window gets an SFTP engine logged in with the test's key, as the
+    // connecting steps would give it, and learns its folder.
+    void ConnectSFTP()
+    {
+        auto engine = std::make_unique<SFTP>();
+        engine->SetSSHOptions(sshd->clientOptions());
+        engine->SetRetryCount(0);
+        SFTP* sftp = engine.get();
+        tw->protocol = std::move(engine);
+        set_protocol_callbacks(tw);
+        char password[100] = {};
+        DomainError opened = kDomainErrorInProgress;
+        ASSERT_TRUE(platform::RunLoop::Main().runUntil(
+            [&] {
+                opened = sftp->ftp_open(sshd->host(), sshd->port(), sshd->login().c_str(), password, 3, false, false);
+                return !opened.IsInProgress();
+            },
+            std::chrono::seconds(20)));
+        ASSERT_EQ(opened, kDomainErrorNone) << sftp->ftp_server_message();
+        SetTextField(tw->hostname, sshd->host());
+        tw->port_number = sshd->port();
+        SetTextField(tw->username, sshd->login());
+        tw->connection_type = 3;
+        tw->info_valid = true;
+        set_state(tw, GETTING_WD);
+        poll_soon(tw);
+        ASSERT_TRUE(RunUntilRest());
+        SetTextField(tw->home_dir, tw->work_dir);
+    }
+
+    bool RunUntilRest()
+    {
+        return platform::RunLoop::Main().runUntil(
+            [&] {
+                const int16_t state = tw->ludra_state;
+                return !tw->polling && (state == IDLE || state == IDLE_DISC || state == NOT_CONNECTED ||
+                                        state == GET_NO_CHNG_DIR_ASK_FOLDER);
+            },
+            std::chrono::seconds(20));
+    }
+
+    void Run(int32_t command, const std::vector<CodedFFname>& entries)
+    {
+        CodedFFnameList names;
+        for (const CodedFFname& entry : entries) names.Append(entry);
+        NameCommand request;
+        request.command = command;
+        request.window = tw;
+        request.names = &names;
+        ASSERT_EQ(do_name_command(request), 0);
+        ASSERT_TRUE(RunUntilRest());
+        ASSERT_EQ(tw->ludra_state, IDLE);
+    }
+
+    void ChangeTo(const std::string& path)
+    {
+        do_change_dir(tw, path, false, false, false);
+        ASSERT_TRUE(RunUntilRest());
+        ASSERT_EQ(tw->ludra_state, IDLE);
+    }
+
+    // The download that a typed name starts asks for its local folder; the
+    // answer is Cancel, which leaves the window idle where it went.
+    void ExpectTypedGet(const std::string& text, const std::string& folder, const std::string& name)
+    {
+        SCOPED_TRACE(text);
+        ASSERT_TRUE(do_typed_name_command(cmd_Get, tw, 0, text, nullptr));
+        ASSERT_TRUE(RunUntilRest());
+        ASSERT_EQ(tw->ludra_state, GET_NO_CHNG_DIR_ASK_FOLDER);
+        EXPECT_EQ(fs::path(tw->work_dir).lexically_normal(), fs::path(folder).lexically_normal());
+        CodedFFname item;
+        ASSERT_TRUE(tw->namelist->Get(1, item));
+        EXPECT_EQ(std::string(item.name), name);
+        go_idle(tw, false);
+    }
+
+    std::unique_ptr<test_peers::FtpPeerServer> ftp;
+    std::unique_ptr<test_peers::SshdServer> sshd;
+    fs::path root;
+    std::string home;
+};
+
+TEST_P(NavigationOnServersTest, BackUpAndHomeFollowTheServer)
+{
+    ChangeTo("docs");
+    EXPECT_EQ(std::string(tw->work_dir), home + "/docs");
+    if (sshd) {
+        CodedFFname inner = Entry("inner.txt");
+        EXPECT_GT(tw->file_list->FindByName(inner.name), 0);
+    }
+    do_go_to_parent(tw);
+    ASSERT_TRUE(RunUntilRest());
+    EXPECT_EQ(std::string(tw->work_dir), home);
+    ASSERT_TRUE(history_can_go_back(tw));
+    EXPECT_EQ(history_peek_previous(tw), home + "/docs");
+
+    ChangeTo(history_go_back(tw));
+    EXPECT_EQ(std::string(tw->work_dir), home + "/docs");
+    EXPECT_EQ(history_current(tw), home + "/docs");
+    ChangeTo(tw->home_dir);
+    EXPECT_EQ(std::string(tw->work_dir), home);
+}
+
+TEST_P(NavigationOnServersTest, ItemCommandsChangeTheServersFiles)
+{
+    Run(cmd_MakeFolder, {Entry("made")});
+    EXPECT_TRUE(fs::is_directory(root / "made"));
+    Run(cmd_Rename, {Entry("a.txt"), Entry("b.txt")});
+    EXPECT_TRUE(fs::exists(root / "b.txt"));
+    EXPECT_FALSE(fs::exists(root / "a.txt"));
+    Run(cmd_Move, {Entry("b.txt"), Entry("made/b.txt")});
+    EXPECT_TRUE(fs::exists(root / "made" / "b.txt"));
+    EXPECT_FALSE(fs::exists(root / "b.txt"));
+    Run(cmd_SetPermissions, {Entry("made/b.txt", 0600)});
+    EXPECT_EQ(ModeOf(root / "made" / "b.txt"), mode_t(0600));
+    if (sshd) return;  // raw commands are FTP's
+
+    Run(cmd_SendCommand, {Entry("SITE CHMOD 640 made/b.txt")});
+    EXPECT_EQ(ModeOf(root / "made" / "b.txt"), mode_t(0640));
+    EXPECT_EQ(std::string(tw->work_dir), home);  // read again, unchanged
+    CodedFFnameList quit;
+    quit.Append(Entry("QUIT"));
+    NameCommand request;
+    request.command = cmd_SendCommand;
+    request.window = tw;
+    request.names = &quit;
+    ASSERT_EQ(do_name_command(request), 0);
+    ASSERT_TRUE(RunUntilRest());
+    EXPECT_EQ(tw->ludra_state, IDLE_DISC);
+    EXPECT_EQ(std::string(tw->work_dir), home);
+}
+
+TEST_P(NavigationOnServersTest, TypedNamesNameTheFolderItsParentTheRootAndAddresses)
+{
+    const fs::path homePath(home);
+    ExpectTypedGet(".", homePath.parent_path().string(), homePath.filename().string());
+    ChangeTo(home);
+    ExpectTypedGet("/", "/", "");
+    ChangeTo(home);
+    const std::string address = sshd ? "sftp://" + sshd->login() + "@127.0.0.1:" + std::to_string(sshd->port()) +
+                                           "/docs/inner.txt"
+                                     : "ftp://" + ftp->account().name + "@127.0.0.1:" + std::to_string(ftp->port()) +
+                                           "/docs/inner.txt";
+    ExpectTypedGet(address, home + "/docs", "inner.txt");
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, NavigationOnServersTest, ::testing::Values(Peer::vsftpd, Peer::proftpd, Peer::sshd),
+                         PeerName);
+
+}  // namespace
