@@ -155,7 +155,9 @@ TEST_F(RecursivePeers, TenThousandSmallFiles)
     EXPECT_TRUE(SameTrees(remote, local / "lftp-get"));
     fs::create_directories(local / "ludra-get");
     const double ludraGet = LudraGet(local / "ludra-get", 0, "tree");
-    if (ludraGet > 0) EXPECT_TRUE(SameTrees(remote, local / "ludra-get" / "tree"));
+    if (ludraGet > 0) {
+        EXPECT_TRUE(SameTrees(remote, local / "ludra-get" / "tree"));
+    }
     Row("recursive get", ludraGet, sftpGet, lftpGet);
 
     // Unchanged mirror: the copy is up to date, nothing moves.
@@ -164,7 +166,9 @@ TEST_F(RecursivePeers, TenThousandSmallFiles)
     fs::copy(remote, local / "mirror", fs::copy_options::recursive);
     // The local copies are newer than the server's.
     for (const auto& item : fs::recursive_directory_iterator(local / "mirror"))
-        if (item.is_regular_file()) fs::last_write_time(item.path(), fs::file_time_type::clock::now());
+        if (item.is_regular_file()) {
+            fs::last_write_time(item.path(), fs::file_time_type::clock::now());
+        }
     ASSERT_TRUE(ChangeFolder(remote));
     double ludraMirror = 0;
     {

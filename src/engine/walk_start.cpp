@@ -57,12 +57,7 @@ bool EndOfList(TransferWindow* tw, const WalkStates& family)
     case WalkFamily::Download:
         if (tw->is_preflight) {
             // The counting pass is over: the transfer pass replays the queue.
-            tw->did_preflight = true;
-            tw->is_preflight = false;
-            TransferPreflight& queue = tw->mAnnex->transfer_queue;
-            queue.RemoveUpToDateFolders();
-            queue.Recount();
-            GetTransferWindowGlue().TransferStatusStartBatch(tw, queue.FileCount(), queue.ByteCount());
+            walk_end_counting_pass(tw);
             return true;
         }
         if (tw->suspended_event != 0) GetCommandSteps().resume_apple_event(tw, kDomainErrorNone);

@@ -13,25 +13,11 @@
 #include <iterator>
 
 namespace fs = std::filesystem;
+using walk_test::Items;
 using walk_test::WalkWindowTest;
+using walk_test::Write;
 
 namespace {
-
-void Write(const fs::path& path, const std::string& text)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path) << text;
-}
-
-// Every item below the folder, relative, links included, in order.
-std::vector<std::string> Items(const fs::path& folder)
-{
-    std::vector<std::string> items;
-    for (const auto& item : fs::recursive_directory_iterator(folder))
-        items.push_back(item.path().lexically_relative(folder).string());
-    std::sort(items.begin(), items.end());
-    return items;
-}
 
 fs::path TrashFiles()
 {

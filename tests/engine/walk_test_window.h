@@ -19,13 +19,32 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace walk_test {
+
+// A file with the text, its folders made first.
+inline void Write(const std::filesystem::path& path, const std::string& text)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+}
+
+// Every item below the folder, relative, links included (not followed), sorted.
+inline std::vector<std::string> Items(const std::filesystem::path& folder)
+{
+    std::vector<std::string> items;
+    for (const auto& item : std::filesystem::recursive_directory_iterator(folder))
+        items.push_back(item.path().lexically_relative(folder).string());
+    std::sort(items.begin(), items.end());
+    return items;
+}
 
 inline bool& Woken()
 {
