@@ -19,15 +19,6 @@ void CopyEntries(const std::vector<CodedFFname>& entries, CodedFFnameList& names
     for (const CodedFFname& entry : entries) names.Append(entry);
 }
 
-// The line endings of a text upload: SFTP takes the preference when it
-// names a style, FTP always converts to CR LF.
-int16_t UploadEOLStyle(const TransferWindow* tw)
-{
-    if (tw->connection_type != 3) return 3;
-    const short style = SFTPUploadTextEOLStyle.Get();
-    return style < 4 ? style : 0;
-}
-
 class ScopedPollingFlag {
 public:
     explicit ScopedPollingFlag(TransferWindow* tw) : mWindow(tw), mSaved(tw->polling) { tw->polling = true; }
@@ -77,6 +68,13 @@ void get_names_at_indexes(TransferWindow* tw, const std::set<int>& rows, CodedFF
     CopyEntries(GetTransferWindowGlue().ItemsListForIndexes(tw, rows), names);
 }
 
+int16_t upload_eol_style(const TransferWindow* tw)
+{
+    if (tw->connection_type != 3) return 3;
+    const short style = SFTPUploadTextEOLStyle.Get();
+    return style < 4 ? style : 0;
+}
+
 int16_t begin_window_upload(TransferWindow* tw, int16_t format_code, const std::filesystem::path& file)
 {
     ScopedPollingFlag noStep(tw);
@@ -91,6 +89,6 @@ int16_t begin_window_upload(TransferWindow* tw, int16_t format_code, const std::
     args.server_type = GetServerType(tw);
     args.server_type_is_9 = args.server_type == 9;
     args.store_unique = tw->store_unique;
-    args.eol_style = UploadEOLStyle(tw);
+    args.eol_style = upload_eol_style(tw);
     return GetTransferDataServices().begin_upload(args);
 }

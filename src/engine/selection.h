@@ -20,6 +20,9 @@ bool indexes_have_folder(TransferWindow* tw, const std::set<int>& rows);
 void get_selected_names(TransferWindow* tw, CodedFFnameList& names);
 void get_names_at_indexes(TransferWindow* tw, const std::set<int>& rows, CodedFFnameList& names);
 
+// The line endings of a text upload: SFTP takes the preference when it
+// names a style, FTP always converts to CR LF.
+int16_t upload_eol_style(const TransferWindow* tw);
 // Sets up the window's upload encoder for one local file; 0 on success. No
 // step of the window starts while it works.
 int16_t begin_window_upload(TransferWindow* tw, int16_t format_code, const std::filesystem::path& file);

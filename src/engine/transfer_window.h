@@ -257,10 +257,25 @@ struct TransferWindow {
     uint64_t wake_timer = 0;
     uint32_t wake_tick = 0;
 
+    // Downloads, uploads, views and edits of files: the window's own
+    // download and upload records (downloader and uploader point into
+    // them), and the byte counts of the file in transfer.
+    std::shared_ptr<Downloader> downloader_storage;
+    std::shared_ptr<Uploader> uploader_storage;
+    int64_t xfer_bytes = 0;   // received, or handed to the protocol engine
+    int64_t xfer_unsent = 0;  // of those handed over, not yet sent
+
     // ssh host keys: the fingerprint of the changed host key the user
     // approved; ssh's first-seen question for the reconnection is answered
     // without asking only for this very key.
     std::string approved_host_key_fingerprint;
+
+    // Copies between servers, on the destination: the bytes relayed for the
+    // current file, and a skipped file whose opened store is aborted and
+    // whose empty file is deleted (the step of that clean-up).
+    int64_t relayed_bytes = 0;
+    bool relay_skip_file = false;
+    int16_t relay_skip_step = 0;
 };
 
 // The table; empty until AllocateTransferWindows.

@@ -151,6 +151,27 @@ public:
     virtual void TransferStatusEndFileXfer(TransferStatusEntry*, DomainError) {}
     virtual void TransferStatusEndTransfer(TransferStatusEntry*, DomainError) {}
     virtual void TransferStatusReset(TransferStatusEntry*) {}
+    // The file in transfer: its start (name, bytes already there, the
+    // direction), format code, approximate size, the bytes moved since the
+    // last report and, for uploads, those still buffered.
+    virtual void TransferStatusStartFileXfer(TransferStatusEntry*, const std::string& /*name*/, int64_t /*offset*/,
+                                             bool /*upload*/)
+    {
+    }
+    virtual void TransferStatusSetFormat(TransferStatusEntry*, int /*code*/) {}
+    virtual void TransferStatusSetApproxSize(TransferStatusEntry*, int64_t /*size*/) {}
+    virtual void TransferStatusIncrementTxferCount(TransferStatusEntry*, int64_t /*count*/) {}
+    virtual void TransferStatusSetTxferBuffered(TransferStatusEntry*, int64_t /*buffered*/) {}
+    // A file of a copy between servers: its start (format 1 text, 3
+    // MacBinary, 4 binary; size -1 unknown), the bytes that went, the
+    // bytes an engine still holds to send, and its size once known.
+    virtual void TransferStatusStartFile(TransferStatusEntry*, const std::string& /*name*/, int /*format*/,
+                                         int64_t /*size*/)
+    {
+    }
+    virtual void TransferStatusAddBytes(TransferStatusEntry*, int64_t /*count*/) {}
+    virtual void TransferStatusSetBuffered(TransferStatusEntry*, int64_t /*bytes*/) {}
+    virtual void TransferStatusSetFileSize(TransferStatusEntry*, int64_t /*size*/) {}
 
     // The file list: the table reloaded with its selection cleared, the
     // "As of" text (0 hides it) and the item-count text.
@@ -213,6 +234,8 @@ public:
     virtual bool ServerUsesUnixPaths(TransferWindow* tw);
     virtual bool ServerAcceptsUnixPaths(TransferWindow* tw) { return ServerUsesUnixPaths(tw); }
     virtual std::string JoinSubfolderPath(TransferWindow* tw, const std::string& folder, const std::string& name);
+    // The name of a folder's directory file on VMS, as listings show it.
+    virtual std::string VMSDirectoryName(const std::string& name) { return name + ".DIR;1"; }
     // The item a step works on, on the transfer status.
     virtual void TransferStatusSetFilename(TransferStatusEntry*, const std::string& /*name*/) {}
     // A new untitled shortcut list holding the paths on the window's server.
@@ -230,6 +253,8 @@ public:
                                                   std::function<void(const std::string&)> /*answer*/)
     {
     }
+    // The rows selected in the window's file list (1-based).
+    virtual std::set<int> SelectedRows(TransferWindow*) { return {}; }
     // The window's get-by-name sheet.
     virtual void ShowGetByNameSheet(TransferWindow*) {}
     // A confirmation sheet with one action button and Cancel; the action
@@ -387,6 +412,39 @@ inline void EndTransfer(TransferStatusEntry* entry, DomainError result)
     GetTransferWindowGlue().TransferStatusEndTransfer(entry, result);
 }
 inline void Reset(TransferStatusEntry* entry) { GetTransferWindowGlue().TransferStatusReset(entry); }
+inline void StartFileXfer(TransferStatusEntry* entry, const std::string& name, int64_t offset, bool upload)
+{
+    GetTransferWindowGlue().TransferStatusStartFileXfer(entry, name, offset, upload);
+}
+inline void SetFormat(TransferStatusEntry* entry, int code) { GetTransferWindowGlue().TransferStatusSetFormat(entry, code); }
+inline void SetApproxSize(TransferStatusEntry* entry, int64_t size)
+{
+    GetTransferWindowGlue().TransferStatusSetApproxSize(entry, size);
+}
+inline void IncrementTxferCount(TransferStatusEntry* entry, int64_t count)
+{
+    GetTransferWindowGlue().TransferStatusIncrementTxferCount(entry, count);
+}
+inline void SetTxferBuffered(TransferStatusEntry* entry, int64_t buffered)
+{
+    GetTransferWindowGlue().TransferStatusSetTxferBuffered(entry, buffered);
+}
+inline void StartFile(TransferStatusEntry* entry, const std::string& name, int format, int64_t size)
+{
+    GetTransferWindowGlue().TransferStatusStartFile(entry, name, format, size);
+}
+inline void AddBytes(TransferStatusEntry* entry, int64_t count)
+{
+    GetTransferWindowGlue().TransferStatusAddBytes(entry, count);
+}
+inline void SetBuffered(TransferStatusEntry* entry, int64_t bytes)
+{
+    GetTransferWindowGlue().TransferStatusSetBuffered(entry, bytes);
+}
+inline void SetFileSize(TransferStatusEntry* entry, int64_t size)
+{
+    GetTransferWindowGlue().TransferStatusSetFileSize(entry, size);
+}
 inline int32_t PreallocateQueuedOperation(TransferWindow* tw)
 {
     return GetTransferWindowGlue().TransferStatusPreallocateQueuedOperation(tw);

@@ -155,11 +155,21 @@ OSErr Downloader::text_dnld(const uint8_t* bytes, int64_t length, bool last, Fin
     }
     in_buffer->Consume(convert);  // leaves the held CR, if any
 
+    OSErr result = 0;
     if (binhex_off || !decode) {
         partial_line = 0;
-        return write_text(converted.data(), static_cast<int64_t>(converted.size()));
+        result = write_text(converted.data(), static_cast<int64_t>(converted.size()));
+    } else {
+        result = text_lines(converted.data(), static_cast<int64_t>(converted.size()), last, finished);
     }
-    return text_lines(converted.data(), static_cast<int64_t>(converted.size()), last, finished);
+    // An empty text file is still a file: it is made at the end of the stream.
+    if (result >= 0 && last && !out_file && !binhex_file && !binhex_only && out_fork == 0) {
+        if (OSErr error = download_output::CreateFile(*this, Slot::Main, {}, false); error != 0) return error;
+        file_type = 0;
+        file_creator = kPartialFileCreator;
+        if (OSErr error = download_output::OpenFork(*this, Slot::Main, true); error != 0) return error;
+    }
+    return result;
 }
 
 // Cuts converted text into lines, sends runs of BinHex lines to the BinHex

@@ -15,6 +15,7 @@
 #include "protocol/sftp/sftp_errors.h"
 #include "support/engine/engine_window_test.h"
 #include "support/headless_services.h"
+#include "system/ftp_server_types.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,8 @@ protected:
     void SetUp() override
     {
         EngineWindowTest::SetUp();
+        // A download's file start asks for its folder, and waits there.
+        UseDownloadFolder.Set(false);
         SetTextField(tw->home_dir, "/home/tester");
         tw->file_list->Append(Entry("sub", FOLDER_FF_CODE));
         tw->file_list->Append(Entry("old.txt"));
@@ -129,6 +132,13 @@ TEST_F(NavigationStepsTest, OmitDotFilesHidesEveryNameStartingWithADot)
     EXPECT_EQ(ListedNames(tw), (std::vector<std::string>{"a.txt"}));
 }
 
+// The download of an item that is no folder starts in GET_NO_CHNG_DIR; its
+// own steps then ask where to put it.
+int16_t DownloadStartedAsFile(int16_t state)
+{
+    return state == GET_NO_CHNG_DIR_ASK_FOLDER ? int16_t(GET_NO_CHNG_DIR) : state;
+}
+
 TEST_F(NavigationStepsTest, RefusedFolderChangesKeepTheConnectionAndTheFolder)
 {
     struct Case {
@@ -154,7 +164,7 @@ TEST_F(NavigationStepsTest, RefusedFolderChangesKeepTheConnectionAndTheFolder)
         set_state(tw, IDLE);
         protocol->queued["ftp_cwd"] = {c.answer};
         ChangeTo(c.name, c.mayBeFile);
-        EXPECT_EQ(tw->ludra_state, c.endState);
+        EXPECT_EQ(DownloadStartedAsFile(tw->ludra_state), c.endState);
         EXPECT_STREQ(tw->work_dir, "/home/tester");
         if (c.endState == IDLE) {
             EXPECT_TRUE(tw->work_dir_valid);
@@ -166,7 +176,7 @@ TEST_F(NavigationStepsTest, ServerThatAcceptsAFolderChangeWithoutMovingHasAFile)
 {
     protocol->workingFolder = "/home/tester";  // the server stayed
     ChangeTo("report.txt", true);
-    EXPECT_EQ(tw->ludra_state, GET_NO_CHNG_DIR);
+    EXPECT_EQ(DownloadStartedAsFile(tw->ludra_state), GET_NO_CHNG_DIR);
 }
 
 TEST_F(NavigationStepsTest, LineBreaksAndOverlongPathsNeverReachTheServer)
@@ -240,6 +250,15 @@ TEST_F(NavigationStepsTest, RenamesKeepTheListingInStep)
     EXPECT_FALSE(Called("ftp_rename x x"));
     EXPECT_TRUE(Called("RemoveRecentFolder /home/tester/sub"));
     EXPECT_EQ(ListedNames(tw), (std::vector<std::string>{"new.txt"}));
+}
+
+TEST_F(NavigationStepsTest, VMSFolderIsFoundByItsDirectoryFile)
+{
+    tw->server_type = serverType_VMS;
+    tw->file_list->RemoveAll();
+    tw->file_list->Append(Entry("DOCS.DIR;1", FOLDER_FF_CODE));
+    ASSERT_EQ(Run(cmd_Rename, {Entry("DOCS", FOLDER_FF_CODE), Entry("ARCHIVE", FOLDER_FF_CODE)}), 0);
+    EXPECT_EQ(ListedNames(tw), (std::vector<std::string>{"ARCHIVE"}));
 }
 
 TEST_F(NavigationStepsTest, MoveFromAnotherWindowTakesTheItemOutOfItsListing)

@@ -49,6 +49,14 @@ protected:
         set_state(tw, GET_RETRIEVING);
         return retry_failed_operation(tw, error, GET_RETRIEVING, false, false, progress, hint);
     }
+    // Steps the window until it leaves its present state: the state it
+    // went to (the steps of that state do not run).
+    int16_t StepUntilStateChanges()
+    {
+        const int16_t from = tw->ludra_state;
+        for (int i = 0; i < 20 && tw->ludra_state == from; ++i) poll_once(tw);
+        return tw->ludra_state;
+    }
     int RetriesUntilRefused(uint32_t ran)
     {
         int retries = 0;
@@ -93,17 +101,15 @@ TEST_F(RetryTest, ShortCommandOnALiveConnectionRetriesThroughTheKeepAlive)
         EXPECT_TRUE(tw->retrying);
     }
     // The keep-alive answers: back to the failed step.
-    RunPendingWork();
-    EXPECT_EQ(tw->ludra_state, GET_RETRIEVING);
+    EXPECT_EQ(StepUntilStateChanges(), GET_RETRIEVING);
 }
 
 TEST_F(RetryTest, AbortComesFirstWhenTheTransferMustBeCancelled)
 {
     ASSERT_TRUE(retry_failed_operation(tw, kLost, GET_RETRIEVING, true, false, false, false));
     EXPECT_EQ(tw->ludra_state, RETRY_CANCELING);
-    RunPendingWork();
+    EXPECT_EQ(StepUntilStateChanges(), GET_RETRIEVING);
     EXPECT_TRUE(Called("ftp_abort"));
-    EXPECT_EQ(tw->ludra_state, GET_RETRIEVING);
 }
 
 TEST_F(RetryTest, LongCommandReconnectsOnItsSecondFailure)
@@ -172,6 +178,17 @@ TEST_F(RetryTest, ZeroRetryDelayReconnectsOnTheFirstPoll)
     ASSERT_TRUE(Fail(kSecond));
     step_retry_waiting_to_reconnect(tw);
     EXPECT_EQ(tw->ludra_state, CONNECTING);
+}
+
+TEST_F(RetryTest, ReconnectionWithoutAnEngineFailsTheAttempt)
+{
+    RetryDelay.Set(0);
+    protocol->connected = false;
+    ASSERT_TRUE(Fail(kSecond));
+    tw->protocol.reset();  // as when no engine could be made
+    tw->connect_error = DomainError::FromOSStatus(-108);
+    step_retry_waiting_to_reconnect(tw);
+    EXPECT_EQ(tw->ludra_state, CONNECTING_FAILED);
 }
 
 TEST_F(RetryTest, BackInTheFolderTheFailedStepRunsAgain)

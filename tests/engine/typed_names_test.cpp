@@ -1,6 +1,7 @@
 // Names typed into the name sheets of a connected window: what ".", "..",
 // "/", plain names and addresses turn into, against a scripted server.
 #include "engine/commands.h"
+#include "engine/poll_step.h"
 #include "engine/transfer_window.h"
 #include "engine/typed_names.h"
 #include "engine/window_states.h"
@@ -21,14 +22,16 @@ protected:
         EngineWindowTest::SetUp();
         SetTextField(tw->home_dir, "/home/tester");
     }
+    // Steps the window until the command's own steps are about to begin
+    // (or it rests): what the typed name chose is still in the window then.
     void Settle()
     {
-        for (int turn = 0; turn < 50; ++turn) {
-            RunPendingWork();
+        for (int turn = 0; turn < 200; ++turn) {
             const int16_t state = tw->ludra_state;
-            if (state == IDLE || state == IDLE_DISC || state == GET_NO_CHNG_DIR_ASK_FOLDER || state == RDEL_START ||
+            if (state == IDLE || state == IDLE_DISC || state == GET_NO_CHNG_DIR || state == RDEL_START ||
                 state == RINFO_START)
                 return;
+            poll_once(tw);
             fakes.clock->Advance(1);
         }
     }
@@ -52,7 +55,7 @@ TEST_F(TypedNamesTest, SpecialNamesAndAddressesNameTheirItems)
         {cmd_Get, "/home/tester", "..", true, "/", "/", "home"},
         {cmd_Get, "/", "..", false, nullptr, nullptr, nullptr},
         {cmd_Get, "/home/tester", "/", true, "/", "/", ""},
-        {cmd_GetInfo, "/home/tester", ".", true, nullptr, "/home/tester", "."},
+        {cmd_GetInfo, "/home/tester", ".", true, nullptr, nullptr, "."},
         {cmd_Delete, "/home/tester", "ftp://127.0.0.1/", false, nullptr, nullptr, nullptr},
         {cmd_Get, "/home/tester", kLongName.c_str(), false, nullptr, nullptr, nullptr},
     };
@@ -77,9 +80,7 @@ TEST_F(TypedNamesTest, SpecialNamesAndAddressesNameTheirItems)
         }
         CodedFFname item;
         if (c.command == cmd_GetInfo) {
-            // The walk has run: "." was the folder the window is in.
-            EXPECT_EQ(tw->info_folder_count, 1);
-            continue;
+            ASSERT_TRUE(tw->info_list && tw->info_list->Get(1, item));
         } else {
             ASSERT_TRUE(tw->namelist->Get(1, item)) << tw->ludra_state;
         }

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 using namespace test_support;
 
@@ -53,8 +55,13 @@ TEST_F(UrlEntryTest, AnItemElsewhereOnTheServerChangesFolderFirst)
     protocol->answers["ftp_cwd"] = DomainError::FromOSStatus(-30006);  // the item is a file
     protocol->queued["ftp_cwd"] = {DomainError(), DomainError()};       // home, then the folder
     EXPECT_EQ(Delete("ftp://tester@127.0.0.1/other/notes.txt"), 0);
-    EXPECT_FALSE(EngineCallsStartingWith("TransferStatusUI::SetState 156").empty());
-    EXPECT_TRUE(Called("ftp_delete"));
+    // The folder is named relative to the home folder; the item is deleted
+    // there, after the change.
+    const std::vector<std::string>& calls = EngineCalls();
+    const auto change = std::find(calls.begin(), calls.end(), "ftp_cwd other/");
+    ASSERT_NE(change, calls.end());
+    EXPECT_NE(std::find_if(change, calls.end(), [](const std::string& call) { return call.rfind("ftp_delete", 0) == 0; }),
+              calls.end());
     EXPECT_STREQ(tw->cur_name.name, "notes.txt");
 }
 

@@ -8,6 +8,7 @@
 #include "engine/poll_step.h"
 #include "engine/sleep_prevention.h"
 #include "engine/window_states.h"
+#include "model/remote_item_spec.h"
 #include "platform/run_loop.h"
 
 #include <algorithm>
@@ -228,6 +229,32 @@ void RecordingGlue::ShowGetByNameSheet(TransferWindow*)
 {
     Record("ShowGetByNameSheet");
 }
+void RecordingGlue::AskTextSheet(TransferWindow*, const std::string& prompt, const std::string&,
+                                 std::function<void(const std::string&)> answer)
+{
+    Record("AskTextSheet " + prompt);
+    textAnswer = std::move(answer);
+}
+void RecordingGlue::ShowEnterLongNameSheetForCommand(const std::string& prompt,
+                                                     std::function<void(const std::string&)> answer)
+{
+    Record("ShowEnterLongNameSheetForCommand " + prompt);
+    textAnswer = std::move(answer);
+}
+void RecordingGlue::ConfirmAlertSheet(TransferWindow*, const std::string& message, const std::string&,
+                                      const std::string&, std::function<void()> confirmed)
+{
+    Record("ConfirmAlertSheet " + message);
+    confirmAction = std::move(confirmed);
+}
+std::vector<CodedFFname> RecordingGlue::ItemsListForIndexes(TransferWindow* tw, const std::set<int>& rows)
+{
+    std::vector<CodedFFname> items;
+    CodedFFname entry;
+    for (int row : rows)
+        if (tw->file_list && tw->file_list->Get(row, entry)) items.push_back(entry);
+    return items;
+}
 void RecordingGlue::PostTopLevelDownloadNotification(TransferWindow*, const std::string& source,
                                                      const std::string& destination, std::optional<DomainError> error)
 {
@@ -242,6 +269,34 @@ bool RecordingMirrorWindow::UpdateResumeRecord(TransferWindow*, bool)
 {
     Record("UpdateResumeRecord");
     return resumable;
+}
+
+namespace {
+std::string MirrorAddress(const ItemAccessSpecConstPtr& location)
+{
+    return location ? location->GetRemoteItemSpec()->GetURLString(Utilities::encodingUTF8, true, false) : "-";
+}
+void RecordMirrorWindow(const std::string& left, const ItemAccessSpecConstPtr& right, bool upload, bool strays)
+{
+    Record("ShowMirrorWindow " + left + " " + MirrorAddress(right) + (upload ? " upload" : " download") +
+           (strays ? " strays" : ""));
+}
+}  // namespace
+void RecordingMirrorWindow::ShowMirrorWindowWithFolder(ItemAccessSpecConstPtr location, bool upload,
+                                                       bool deleteStrays, const std::filesystem::path& folder)
+{
+    RecordMirrorWindow(folder.string(), location, upload, deleteStrays);
+}
+void RecordingMirrorWindow::ShowMirrorWindowWithAccessSpec(ItemAccessSpecConstPtr location, bool upload,
+                                                           bool deleteStrays)
+{
+    RecordMirrorWindow("-", location, upload, deleteStrays);
+}
+void RecordingMirrorWindow::ShowMirrorWindowWithAccessSpecs(ItemAccessSpecConstPtr left,
+                                                            ItemAccessSpecConstPtr right, bool leftToRight,
+                                                            bool deleteStrays)
+{
+    RecordMirrorWindow(MirrorAddress(left), right, leftToRight, deleteStrays);
 }
 
 void RecordingTransferData::finish_download(TransferWindow*, bool abort)

@@ -1,0 +1,259 @@
+// Side-by-side file transfers on loopback through the whole transfer engine
+// (a window's download and upload steps, the decoder and encoder, the
+// protocol engine) and through lftp, curl and OpenSSH sftp, against one sshd
+// with one cipher, in one run. Prints MB/s and client CPU seconds per GiB
+// with the ratios to the faster peer; every copy is checked by SHA-256.
+// A test-harness program run by hand as root (sshd switches to the login's
+// account), no windows:
+//   build/bench/engine_transfer_peers_bench [--gtest_filter=...]
+#include "engine/engine_clock.h"
+#include "engine/transfer_window.h"
+#include "engine/window_states.h"
+#include "engine/window_transfer_data.h"
+#include "peers/sshd_server.h"
+#include "platform/run_loop.h"
+#include "protocol/sftp/ssh_command.h"
+#include "support/engine/engine_fakes.h"
+#include "support/engine/sftp_window.h"
+#include "support/test_home.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <random>
+
+namespace fs = std::filesystem;
+using namespace test_support;
+using namespace WindowState;
+
+namespace {
+
+constexpr const char* kCipher = "aes128-gcm@openssh.com";
+constexpr size_t kBigBytes = size_t(1) << 30;
+constexpr int kRuns = 2;
+
+std::string Quote(const std::string& text)
+{
+    return "'" + text + "'";
+}
+
+std::string Sha256(const fs::path& file)
+{
+    return RunCommand("sha256sum " + Quote(file.string()) + " | cut -d' ' -f1").output;
+}
+
+void WriteRandomFile(const fs::path& path, size_t size, unsigned seed)
+{
+    std::mt19937_64 generator(seed);
+    std::vector<uint64_t> block(1 << 17);
+    std::ofstream out(path, std::ios::binary);
+    for (size_t written = 0; written < size;) {
+        for (auto& word : block) word = generator();
+        // No decoder takes the data for one of its formats.
+        if (written == 0) block[0] = 0x7878787878787878ull;
+        const size_t n = std::min(size - written, block.size() * sizeof(uint64_t));
+        out.write(reinterpret_cast<const char*>(block.data()), std::streamsize(n));
+        written += n;
+    }
+}
+
+double CpuSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// User and system time of a running process, from /proc.
+double ProcessCpuSeconds(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    long long utime = 0, stime = 0;
+    for (int index = 3; fields >> field; ++index) {
+        if (index == 14) utime = std::stoll(field);
+        if (index == 15) {
+            stime = std::stoll(field);
+            break;
+        }
+    }
+    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+struct Measure {
+    double seconds = 1e9;
+    double cpu = 0;  // client CPU seconds
+};
+
+class EnginePeers : public ::testing::Test {
+protected:
+    test_peers::SshdServer server{test_peers::SshdOptions{.currentUser = true}};
+    fs::path local;
+    TransferWindow* tw = nullptr;
+
+    void SetUp() override
+    {
+        local = MakeScratchFolder("local");
+        WriteRandomFile(server.userRoot() / "big.bin", kBigBytes, 1);
+        WriteRandomFile(local / "big.bin", kBigBytes, 2);
+        ASSERT_TRUE(server.start());
+        InstallEngineFakes();
+        InstallEngineClock(nullptr);
+        InstallTransferDataServices(std::make_unique<WindowTransferData>());
+        InstallMirrorWindowServices(std::make_unique<WindowResumeRecords>());
+        tw = OpenTestWindow();
+        ASSERT_NE(tw, nullptr);
+        ConnectWindow();
+    }
+    void TearDown() override
+    {
+        if (tw != nullptr) CloseTestWindow(tw);
+        UninstallEngineFakes();
+    }
+
+    std::string SSHOptions() const
+    {
+        std::string options;
+        for (const auto& option : server.clientOptions()) options += Quote(option) + " ";
+        return options + "-c " + kCipher + " ";
+    }
+    std::string Destination() const { return server.login() + "@" + server.host(); }
+    std::string SftpURL(const std::string& name) const
+    {
+        return std::string("sftp://") + server.host() + ":" + std::to_string(server.port()) + (server.userRoot() / name).string();
+    }
+
+    void ConnectWindow()
+    {
+        std::vector<std::string> command = {"/usr/bin/ssh"};
+        for (const auto& option : server.clientOptions()) command.push_back(option);
+        command.insert(command.end(), {"-c", kCipher});
+        auto standard = sftp::SSHArguments(server.login(), server.host(), server.port(), nullptr);
+        command.insert(command.end(), standard.begin() + 1, standard.end());
+        ASSERT_TRUE(ConnectSftpWindow(tw, command, server.login(), server.host(), server.port()));
+    }
+
+    void RunUntilIdle()
+    {
+        ASSERT_TRUE(platform::RunLoop::Main().runUntil([&] { return tw->ludra_state == IDLE; },
+                                                       std::chrono::seconds(300)));
+    }
+
+    // The best of kRuns, with the CPU of this process and the ssh child.
+    Measure Engine(const std::function<void()>& run)
+    {
+        Measure best;
+        for (int i = 0; i < kRuns; ++i) {
+            const pid_t child = tw->protocol->ftp_child_pid();
+            const double cpu0 = CpuSeconds(RUSAGE_SELF) + ProcessCpuSeconds(child);
+            const auto start = std::chrono::steady_clock::now();
+            run();
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const double cpu = CpuSeconds(RUSAGE_SELF) + ProcessCpuSeconds(child) - cpu0;
+            if (seconds < best.seconds) best = {seconds, cpu};
+        }
+        return best;
+    }
+
+    static Measure Tool(const std::string& commandLine)
+    {
+        Measure best;
+        for (int i = 0; i < kRuns; ++i) {
+            const double cpu0 = CpuSeconds(RUSAGE_CHILDREN);
+            const auto start = std::chrono::steady_clock::now();
+            const auto result = RunCommand(commandLine + " >/dev/null 2>&1");
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const double cpu = CpuSeconds(RUSAGE_CHILDREN) - cpu0;
+            EXPECT_EQ(result.status, 0) << commandLine;
+            if (seconds < best.seconds) best = {seconds, cpu};
+        }
+        return best;
+    }
+
+    void EngineGet(const std::string& name)
+    {
+        std::error_code ignored;
+        fs::remove(local / "down" / name, ignored);
+        StartWindowGet(tw, name, int64_t(kBigBytes), local / "down");
+        RunUntilIdle();
+    }
+
+    void EnginePut(const fs::path& file, const std::string& name)
+    {
+        ASSERT_EQ(StartWindowPut(tw, file, name), 0);
+        RunUntilIdle();
+    }
+};
+
+void Report(const char* what, const std::vector<std::pair<std::string, Measure>>& rows)
+{
+    const double mib = double(kBigBytes) / (1 << 20);
+    const double gib = double(kBigBytes) / (1 << 30);
+    double fastest = 1e9, leastCpu = 1e9;
+    for (size_t i = 1; i < rows.size(); ++i) {
+        fastest = std::min(fastest, rows[i].second.seconds);
+        leastCpu = std::min(leastCpu, rows[i].second.cpu);
+    }
+    printf("%s\n", what);
+    for (const auto& [name, m] : rows) {
+        printf("  %-22s %8.1f MB/s  %6.2f CPU s/GiB  speed vs fastest peer %.2f  CPU vs least peer %.2f\n",
+               name.c_str(), mib / m.seconds * 1.048576, m.cpu / gib, fastest / m.seconds, m.cpu / leastCpu);
+    }
+}
+
+TEST_F(EnginePeers, SftpGetAndPut)
+{
+    fs::create_directory(local / "down");
+    const fs::path out = local / "down" / "big.bin";
+    const std::string serverDigest = Sha256(server.userRoot() / "big.bin");
+    const std::string ssh = "ssh " + SSHOptions();
+
+    std::vector<std::pair<std::string, Measure>> get;
+    get.emplace_back("Ludra engine", Engine([&] { EngineGet("big.bin"); }));
+    EXPECT_EQ(Sha256(out), serverDigest);
+    test_support::WriteFile(local / "get.batch", "get big.bin " + out.string() + "\n");
+    get.emplace_back("OpenSSH sftp", Tool("sftp -q " + SSHOptions() + "-P " + std::to_string(server.port()) + " -b " +
+                                          Quote((local / "get.batch").string()) + " " + Destination()));
+    EXPECT_EQ(Sha256(out), serverDigest);
+    const std::string lftpConnect = "set sftp:connect-program \"" + ssh + "-a -x\";";
+    get.emplace_back("lftp", Tool("lftp -c " + Quote(lftpConnect + " set xfer:clobber yes; open -u " + server.login() +
+                                                     ", sftp://" + std::string(server.host()) + ":" +
+                                                     std::to_string(server.port()) + "; get " +
+                                                     (server.userRoot() / "big.bin").string() + " -o " + out.string())));
+    EXPECT_EQ(Sha256(out), serverDigest);
+    get.emplace_back("curl (libssh2)", Tool("curl -q -sS --fail -k --key " + Quote(server.userKeyFile().string()) + " --pubkey " + Quote(server.userKeyFile().string() + ".pub") +
+                                            " -u " + server.login() + ": -o " + Quote(out.string()) + " " +
+                                            SftpURL("big.bin")));
+    EXPECT_EQ(Sha256(out), serverDigest);
+    Report("SFTP 1 GiB get", get);
+
+    const std::string localDigest = Sha256(local / "big.bin");
+    const fs::path up = server.userRoot() / "up.bin";
+    std::vector<std::pair<std::string, Measure>> put;
+    put.emplace_back("Ludra engine", Engine([&] { EnginePut(local / "big.bin", "up.bin"); }));
+    EXPECT_EQ(Sha256(up), localDigest);
+    test_support::WriteFile(local / "put.batch", "put " + (local / "big.bin").string() + " up.bin\n");
+    put.emplace_back("OpenSSH sftp", Tool("sftp -q " + SSHOptions() + "-P " + std::to_string(server.port()) + " -b " +
+                                          Quote((local / "put.batch").string()) + " " + Destination()));
+    EXPECT_EQ(Sha256(up), localDigest);
+    put.emplace_back("lftp", Tool("lftp -c " + Quote(lftpConnect + " open -u " + server.login() + ", sftp://" +
+                                                     server.host() + ":" + std::to_string(server.port()) + "; put " +
+                                                     (local / "big.bin").string() + " -o " + up.string())));
+    EXPECT_EQ(Sha256(up), localDigest);
+    put.emplace_back("curl (libssh2)", Tool("curl -q -sS --fail -k --key " + Quote(server.userKeyFile().string()) + " --pubkey " + Quote(server.userKeyFile().string() + ".pub") +
+                                            " -u " + server.login() + ": -T " + Quote((local / "big.bin").string()) +
+                                            " " + SftpURL("up.bin")));
+    EXPECT_EQ(Sha256(up), localDigest);
+    Report("SFTP 1 GiB put", put);
+}
+
+}  // namespace

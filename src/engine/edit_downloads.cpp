@@ -1,0 +1,162 @@
+// The end of an edit download: the copy opens in its editor and is
+// remembered for uploading back; a file the server does not have opens as
+// an empty new file when the command asked for that.
+#include "engine/file_transfer_steps.h"
+
+#include "core/exception_logging.h"
+#include "core/transcript.h"
+#include "engine/command_done.h"
+#include "engine/edit_records.h"
+#include "engine/file_type_services.h"
+#include "engine/idle.h"
+#include "engine/file_transfer_common.h"
+#include "engine/transfer_window.h"
+#include "engine/window_glue.h"
+#include "engine/window_states.h"
+#include "engine/window_transfer_data.h"
+#include "prefs/preferences_table.h"
+#include "system/transfer_names.h"
+#include "system/transfer_temporary_folder.h"
+
+#include <fstream>
+#include <optional>
+
+using namespace WindowState;
+
+namespace {
+
+constexpr int32_t kNoApplication = -10814;  // kLSApplicationNotFoundErr
+constexpr size_t kCompareBlock = 131072;
+
+// The editor of the name's type. The command's own application is not
+// consulted: the engine's handle for it names no application type yet.
+std::optional<std::filesystem::path> EditorFor(TransferWindow*, const std::string& name)
+{
+    std::optional<std::filesystem::path> editor = GetFileTypeServices().EditorFor(name);
+    if (editor && !std::filesystem::exists(*editor)) return std::nullopt;
+    return editor;
+}
+
+// The folder the file came from, as an address.
+std::string CurrentLocation(TransferWindow* tw)
+{
+    std::string address = GetTransferWindowGlue().CurrentLocationURL(tw);
+    if (address.empty()) address = window_item_address(tw, "");
+    return address;
+}
+
+bool SameContents(const std::filesystem::path& a, const std::filesystem::path& b)
+{
+    std::error_code error;
+    if (std::filesystem::file_size(a, error) != std::filesystem::file_size(b, error) || error) return false;
+    std::ifstream first(a, std::ios::binary);
+    std::ifstream second(b, std::ios::binary);
+    std::vector<char> x(kCompareBlock), y(kCompareBlock);
+    while (first && second) {
+        first.read(x.data(), std::streamsize(x.size()));
+        second.read(y.data(), std::streamsize(y.size()));
+        if (first.gcount() != second.gcount()) return false;
+        if (!std::equal(x.begin(), x.begin() + first.gcount(), y.begin())) return false;
+    }
+    return first.eof() && second.eof();
+}
+
+int32_t OpenCopy(TransferWindow* tw, std::filesystem::path file)
+{
+    const std::optional<std::filesystem::path> editor = EditorFor(tw, file.filename().string());
+    if (!editor) return kNoApplication;
+    FileTypeServices& types = GetFileTypeServices();
+    const bool protocol = UseExternalEditorProtocol.Get() && types.IsListedEditor(*editor);
+    const std::string address = CurrentLocation(tw);
+    bool known = false;
+    if (const EditRecord* record = find_edit_record(address, tw->cur_name.name, *editor)) {
+        const std::filesystem::path open = edit_record_copy(*record);
+        if (SameContents(file, open)) {
+            delete_edit_copy(file);
+            file = open;
+            known = true;
+        }
+    }
+    if (!known) {
+        if (const int16_t error = save_edit_info(tw->cur_name, address, file, tw->cmd_flags, *editor); error != 0) {
+            tprintf("save_edit_info returns %d,%d\n", kErrorDomainMacOS, int(error));
+            return error;
+        }
+    }
+    if (!protocol) watch_edited_copy(file);
+    const int32_t opened = types.OpenWithEditor(file, *editor, protocol, window_item_address(tw, tw->cur_name.name));
+    if (opened != 0) {
+        tprintf("openFileWithApp returns %d,%d\n", kErrorDomainMacOS, int(opened));
+        return opened;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void open_downloaded_copy(TransferWindow* tw)
+{
+    std::filesystem::path file;
+    const bool have = window_download_file(tw, file);
+    remove_window_resume_record(tw);
+    finish_window_download(tw, false, true);
+    if (tw->mAnnex && !tw->mAnnex->downloaded_files.empty()) file = tw->mAnnex->downloaded_files.back();
+    int32_t error = have || !file.empty() ? OpenCopy(tw, file) : -43;
+    if (error != 0) {
+        const DomainError failure = DomainError::FromOSStatus(error);
+        command_done(tw, failure, nullptr, false, false);
+        tprintf("opening downloaded file to edit: %d,%d (state == %s)\n", failure.GetDomain(), failure.GetCode(),
+                state_name(tw->ludra_state));
+        go_idle(tw, false);
+        return;
+    }
+    continue_edit_command(tw);
+}
+
+void continue_edit_command(TransferWindow* tw)
+{
+    if (take_next_name(tw)) {
+        set_state(tw, EDIT_START);
+        return;
+    }
+    end_command_successfully(tw);
+}
+
+int16_t open_downloaded_file(TransferWindow* tw, const CodedFFnameList& items, uint64_t flags)
+{
+    try {
+        for (int index = 1; index <= items.Count(); ++index) {
+            CodedFFname item;
+            items.Get(index, item);
+            char local[kCodedNameSize];
+            std::memcpy(local, item.name, sizeof local);
+            makeLocalNameInPlace(local, sizeof local, tw->protocol ? GetServerType(tw) : 0);
+            std::optional<Utilities::FileRef> folder;
+            if (const OSErr error = createTemporaryFolder(folder); error != 0 || !folder) return error ? error : -43;
+            const std::filesystem::path file = std::filesystem::path(folder->GetPath()) / local;
+            {
+                // A new, empty file in a folder of its own: nothing is replaced.
+                std::ofstream created(file, std::ios::binary | std::ios::trunc);
+                if (!created) return -36;
+            }
+            item.authentication = uint8_t(tw->connection_type);
+            item.encrypt = tw->encrypt_traffic ? 1 : 0;
+            const std::optional<std::filesystem::path> editor = EditorFor(tw, local);
+            if (!editor) return int16_t(kNoApplication);
+            const bool protocol = UseExternalEditorProtocol.Get() && GetFileTypeServices().IsListedEditor(*editor);
+            const std::string address = CurrentLocation(tw);
+            if (const int16_t error = save_edit_info(item, address, file, flags, *editor); error != 0) return error;
+            if (!protocol) watch_edited_copy(file);
+            const int32_t opened =
+                GetFileTypeServices().OpenWithEditor(file, *editor, protocol, window_item_address(tw, item.name));
+            if (opened != 0) {
+                tprintf("openFileWithApp returns %d\n", int(opened));
+                return int16_t(opened);
+            }
+        }
+        return 0;
+    } catch (...) {
+        LogCurrentException();
+        return int16_t(OSStatusFromCurrentException());
+    }
+}

@@ -1,0 +1,279 @@
+#include "engine/edit_records.h"
+
+#include "core/exception_logging.h"
+#include "core/transcript.h"
+#include "core/text_encoding.h"
+#include "engine/command_flags.h"
+#include "engine/commands.h"
+#include "engine/do_command.h"
+#include "engine/engine_clock.h"
+#include "engine/file_type_services.h"
+#include "model/item_access_spec.h"
+#include "model/remote_item_spec.h"
+#include "platform/file_watch.h"
+#include "prefs/preferences_table.h"
+#include "system/file_ref.h"
+#include "system/transfer_temporary_folder.h"
+
+#include <boost/make_shared.hpp>
+
+#include <list>
+#include <system_error>
+
+struct EditRecord {
+    std::string address;  // the remote folder the file came from
+    std::filesystem::path path;
+    CodedFFname item;
+    std::filesystem::path editor;  // empty for a preview
+    uint64_t flags = 0;
+    uint64_t size = 0;
+    std::filesystem::file_time_type date;
+    platform::FileWatchId folder_watch = 0;
+    platform::FileWatchId file_watch = 0;
+    bool uploading = false;
+    bool save_pending = false;  // saved again while its upload ran
+};
+
+namespace {
+
+constexpr uint64_t kBinaryUploadFlags = 0x21010800;
+constexpr uint64_t kTextUploadFlags = 0x8410800;
+constexpr uint32_t kUploadDelayTicks = 60;
+
+std::list<EditRecord>& Records()
+{
+    static auto* records = new std::list<EditRecord>;  // lives until exit
+    return *records;
+}
+
+EditRecord* FindByPath(const std::filesystem::path& path)
+{
+    for (EditRecord& record : Records()) {
+        if (record.path == path) return &record;
+    }
+    return nullptr;
+}
+
+bool ReadSizeAndDate(const std::filesystem::path& path, uint64_t& size, std::filesystem::file_time_type& date)
+{
+    std::error_code error;
+    size = std::filesystem::file_size(path, error);
+    if (error) return false;
+    date = std::filesystem::last_write_time(path, error);
+    return !error;
+}
+
+void StopWatches(EditRecord& record)
+{
+    platform::StopWatching(record.folder_watch);
+    platform::StopWatching(record.file_watch);
+    record.folder_watch = 0;
+    record.file_watch = 0;
+}
+
+void StartWatches(EditRecord& record)
+{
+    const std::filesystem::path copy = record.path;
+    auto changed = [copy](const std::filesystem::path&) { edited_file_changed(copy); };
+    record.folder_watch = platform::StartWatching(copy.parent_path(), changed);
+    record.file_watch = platform::StartWatching(copy, changed);
+}
+
+bool UploadsInBinary(const EditRecord& record)
+{
+    if ((record.flags & 0x2) != 0) return true;
+    if ((record.flags & 0x20) != 0 && !GetFileTypeServices().IsText(record.item.name)) return true;
+    if (!TextModeEditTransfers.Get()) return true;
+    return record.address.rfind("sftp:", 0) == 0;
+}
+
+void DeleteSnapshot(const std::filesystem::path& snapshot)
+{
+    delete_edit_copy(snapshot);
+}
+
+// The upload of this copy ended: a save made meanwhile is uploaded now.
+void UploadEnded(const std::filesystem::path& path, const std::filesystem::path& snapshot)
+{
+    DeleteSnapshot(snapshot);
+    EditRecord* record = FindByPath(path);
+    if (record == nullptr) return;
+    record->uploading = false;
+    if (!record->save_pending) return;
+    record->save_pending = false;
+    UploadFileBeingEditedIgnoreErrors(path);
+}
+
+// A copy of the copy, so that the editor may save again while it uploads.
+int32_t MakeSnapshot(const EditRecord& record, std::filesystem::path& snapshot)
+{
+    std::optional<Utilities::FileRef> folder;
+    if (const OSErr error = createTemporaryFolder(folder); error != 0 || !folder) return error != 0 ? error : -43;
+    snapshot = std::filesystem::path(folder->GetPath()) / record.path.filename();
+    std::error_code error;
+    std::filesystem::copy_file(record.path, snapshot, error);
+    if (error) {
+        DeleteSnapshot(snapshot);
+        return -36;  // ioErr
+    }
+    return 0;
+}
+
+}  // namespace
+
+void delete_edit_copy(const std::filesystem::path& file)
+{
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+    try {
+        deleteTemporaryFolder(Utilities::FileRef(file.parent_path().string(), false));
+    } catch (...) {
+        LogCurrentException();
+    }
+}
+
+int16_t save_edit_info(const CodedFFname& item, const std::string& address, const std::filesystem::path& file,
+                       uint64_t flags, const std::filesystem::path& editor)
+{
+    try {
+        EditRecord record;
+        record.address = address;
+        record.path = file;
+        record.item = item;
+        record.editor = editor;
+        record.flags = flags;
+        if (!ReadSizeAndDate(file, record.size, record.date)) return -43;
+        Records().push_front(std::move(record));
+        return 0;
+    } catch (...) {
+        LogCurrentException();
+        return int16_t(OSStatusFromCurrentException());
+    }
+}
+
+const EditRecord* find_edit_record(const std::string& address, const std::string& name,
+                                   const std::filesystem::path& editor)
+{
+    for (const EditRecord& record : Records()) {
+        if (record.address == address && name == record.item.name && record.editor == editor) return &record;
+    }
+    return nullptr;
+}
+
+bool has_edit_record(const std::filesystem::path& path)
+{
+    return FindByPath(path) != nullptr;
+}
+
+std::filesystem::path edit_record_copy(const EditRecord& record)
+{
+    return record.path;
+}
+
+void remove_edit_record(const std::filesystem::path& path)
+{
+    auto& records = Records();
+    for (auto it = records.begin(); it != records.end(); ++it) {
+        if (it->path != path) continue;
+        StopWatches(*it);
+        try {
+            DeleteSnapshot(it->path);
+        } catch (...) {
+            LogCurrentException();
+        }
+        records.erase(it);
+        return;
+    }
+}
+
+void watch_edited_copy(const std::filesystem::path& path)
+{
+    if (EditRecord* record = FindByPath(path)) {
+        StopWatches(*record);
+        StartWatches(*record);
+    }
+}
+
+int32_t UploadFileBeingEdited(const std::filesystem::path& path, bool from_event)
+{
+    try {
+        EditRecord* record = FindByPath(path);
+        if (record == nullptr) return -1728;  // errAENoSuchObject
+        // An editor that saves by replacing the file leaves the old watch
+        // on a file that is gone.
+        if (!from_event) {
+            StopWatches(*record);
+            StartWatches(*record);
+        }
+        uint64_t size = 0;
+        std::filesystem::file_time_type date;
+        if (!ReadSizeAndDate(path, size, date)) return -43;
+        if (size == record->size && date == record->date) {
+            tprintf("UploadFileBeingEdited() -- temp file size and mod date unchanged, will not upload\n");
+            return 0;
+        }
+        if (record->uploading) {
+            // One upload of a copy at a time: this save goes up after it.
+            record->save_pending = true;
+            return 0;
+        }
+        record->size = size;
+        record->date = date;
+        std::filesystem::path snapshot;
+        if (const int32_t error = MakeSnapshot(*record, snapshot); error != 0) return error;
+
+        const RemoteItemSpecPtr folder = RemoteItemSpec::FromURL(
+            record->address, Utilities::TextEncodingList(Utilities::encodingUTF8), nullptr, {});
+        if (!folder) {
+            DeleteSnapshot(snapshot);
+            return -50;
+        }
+        CodedFFnameList names;
+        names.Append(record->item);
+        const std::vector<std::filesystem::path> files{snapshot};
+        CommandRequest request;
+        // The copy goes up under the item's own name.
+        request.command = cmd_PutAs;
+        request.item = boost::make_shared<ItemAccessSpec>(folder, SessionOptions());
+        request.names = &names;
+        request.files = &files;
+        request.flags = UploadsInBinary(*record) ? kBinaryUploadFlags : kTextUploadFlags;
+        request.success = [path, snapshot](TransferWindow*) { UploadEnded(path, snapshot); };
+        request.failure = request.success;
+        record->uploading = true;
+        const int32_t status = do_command(request);
+        if (status != 0) {
+            if (EditRecord* again = FindByPath(path)) again->uploading = false;
+            DeleteSnapshot(snapshot);
+        }
+        return status;
+    } catch (...) {
+        LogCurrentException();
+        return OSStatusFromCurrentException();
+    }
+}
+
+void UploadFileBeingEditedIgnoreErrors(const std::filesystem::path& path)
+{
+    const int32_t result = UploadFileBeingEdited(path, false);
+    if (result != 0)
+        tprintf("UploadFileBeingEditedIgnoreErrors(%s) UploadFileBeingEdited returns %d\n", path.c_str(), int(result));
+}
+
+void edited_file_changed(const std::filesystem::path& path)
+{
+    if (FindByPath(path) == nullptr) return;
+    GetEngineClock().StartTimer(kUploadDelayTicks, [path] {
+        try {
+            UploadFileBeingEditedIgnoreErrors(path);
+        } catch (...) {
+            LogCurrentException();
+        }
+    });
+}
+
+void clear_edit_records_for_testing()
+{
+    for (EditRecord& record : Records()) StopWatches(record);
+    Records().clear();
+}

@@ -1,0 +1,40 @@
+// The local copies of remote files being edited in other applications (or
+// shown as previews): one record per copy, newest first, for the whole run.
+// Each copy is watched, with its folder, so that a save that changed its
+// size or date uploads it back to the folder it came from; one upload per
+// copy runs at a time, and saves made meanwhile give one more upload.
+#pragma once
+
+#include "model/coded_ffname.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+struct EditRecord;
+
+// 0, or the error that kept the record from being made.
+int16_t save_edit_info(const CodedFFname& item, const std::string& address, const std::filesystem::path& file,
+                       uint64_t flags, const std::filesystem::path& editor);
+// The first record whose address, item name and editor are these.
+const EditRecord* find_edit_record(const std::string& address, const std::string& name,
+                                   const std::filesystem::path& editor);
+bool has_edit_record(const std::filesystem::path& path);
+std::filesystem::path edit_record_copy(const EditRecord& record);
+// Takes the record out and deletes its copy and temporary folder.
+void remove_edit_record(const std::filesystem::path& path);
+// Deletes a copy and the temporary folder made for it.
+void delete_edit_copy(const std::filesystem::path& file);
+// Watches the copy and its folder.
+void watch_edited_copy(const std::filesystem::path& path);
+
+// Uploads the copy when its size or date changed; 0, -1728 when no record
+// has the path, or the error of the snapshot or of the put command.
+// from_event: an editor reported the save itself (no watch to renew).
+int32_t UploadFileBeingEdited(const std::filesystem::path& path, bool from_event);
+void UploadFileBeingEditedIgnoreErrors(const std::filesystem::path& path);
+// A change report of the watch: the upload is tried a second later.
+void edited_file_changed(const std::filesystem::path& path);
+
+// Forgets every record (tests).
+void clear_edit_records_for_testing();

@@ -1,0 +1,70 @@
+#include "engine/file_transfer_common.h"
+
+#include "core/exception_logging.h"
+#include "engine/idle.h"
+#include "engine/transfer_window.h"
+#include "prefs/preferences_table.h"
+
+#include <utility>
+
+char* transfer_buffer(TransferWindow* tw, int64_t size)
+{
+    if (int64_t(tw->upload_buffer.size()) != size) {
+        tw->upload_buffer.clear();
+        tw->upload_buffer.shrink_to_fit();
+        tw->upload_buffer.resize(size_t(size));
+    }
+    return tw->upload_buffer.data();
+}
+
+uint32_t stall_timeout_ticks(const TransferWindow* tw)
+{
+    return (tw->stall_count + 1) * 60u * StallTimeout.Get();
+}
+
+int64_t unbuffered_bytes(const TransferWindow* tw)
+{
+    return tw->xfer_bytes - tw->xfer_unsent;
+}
+
+bool is_file_refusal(DomainError error)
+{
+    if (error.GetDomain() != kErrorDomainMacOS) return false;
+    switch (error.GetCode()) {
+    case -30000:  // the server refused the command
+    case -30006:  // no such file
+    case -30008:  // permission denied
+    case 24102:   // SFTP: no such file
+    case 24103:   // SFTP: permission denied
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool is_file_level_error(DomainError error)
+{
+    return is_file_refusal(error) || (error.GetDomain() == kErrorDomainMacOS && error.GetCode() == 24002);
+}
+
+bool take_next_name(TransferWindow* tw)
+{
+    if (!tw->namelist || tw->namelist->Count() == 0) return false;
+    return tw->namelist->Remove(1, &tw->cur_name);
+}
+
+void end_command_successfully(TransferWindow* tw)
+{
+    TransferWindowContinuation success;
+    if (tw->mAnnex) {
+        success = std::exchange(tw->mAnnex->success_continuation, {});
+        tw->mAnnex->failure_continuation = {};
+    }
+    go_idle(tw, true);
+    if (!success) return;
+    try {
+        success(tw);
+    } catch (...) {
+        LogCurrentException();
+    }
+}

@@ -1,0 +1,33 @@
+// What the download, upload and view steps share: the window's transfer
+// buffer, the stall limit, the errors after which the connection stays
+// usable, the next name of a command and the transcript of a failed step.
+#pragma once
+
+#include "core/domain_error.h"
+
+#include <cstdint>
+#include <string>
+
+struct TransferWindow;
+
+// The largest transfer buffer (a setting with no key: its only value is this).
+inline constexpr int64_t kTransferBufferSize = 131072;
+
+// The window's transfer buffer, made or resized to `size` bytes.
+char* transfer_buffer(TransferWindow* tw, int64_t size);
+// (stall_count + 1) periods of "StallTimeout" seconds, in ticks.
+uint32_t stall_timeout_ticks(const TransferWindow* tw);
+// Bytes of the file in transfer that have reached their end.
+int64_t unbuffered_bytes(const TransferWindow* tw);
+// A refusal by the server about this one file: the connection stays usable
+// and the failure is reported at once, never retried.
+bool is_file_refusal(DomainError error);
+// The command succeeded: the window goes idle (notifying) and then the
+// command's success continuation runs, taken out first so that a command
+// that go_idle starts keeps its own.
+void end_command_successfully(TransferWindow* tw);
+// Moves the next name of the command into cur_name; false when none is left.
+bool take_next_name(TransferWindow* tw);
+// A failure after which the connection stays usable (a refusal, or a
+// reply the engine did not expect about this file).
+bool is_file_level_error(DomainError error);

@@ -1,0 +1,275 @@
+// Files moved through a transfer window's steps over SFTP (OpenSSH's
+// sftp-server as the ssh child): downloads and uploads byte for byte, a
+// download that replaces a local file, a stalled server, a resumed download
+// after the session died, a text view and an edit whose saves go back up.
+#include "engine/command_flags.h"
+#include "engine/command_start.h"
+#include "engine/commands.h"
+#include "engine/edit_records.h"
+#include "engine/engine_clock.h"
+#include "engine/file_transfer_steps.h"
+#include "engine/file_type_services.h"
+#include "engine/poll_step.h"
+#include "engine/step_families.h"
+#include "engine/transfer_window.h"
+#include "engine/window_states.h"
+#include "engine/window_transfer_data.h"
+#include "peers/sshd_server.h"
+#include "platform/run_loop.h"
+#include "prefs/preferences_table.h"
+#include "protocol/sftp/sftp.h"
+#include "support/engine/engine_window_test.h"
+#include "support/engine/sftp_window.h"
+#include "support/headless_services.h"
+#include "support/test_home.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <random>
+
+namespace fs = std::filesystem;
+using namespace test_support;
+using namespace WindowState;
+
+namespace {
+
+std::string RandomBytes(size_t size, unsigned seed)
+{
+    std::mt19937 generator(seed);
+    std::string bytes(size, '\0');
+    for (auto& byte : bytes) byte = char(generator());
+    // No decoder takes the data for one of its formats.
+    if (!bytes.empty()) bytes[0] = 'x';
+    return bytes;
+}
+
+std::string Sha256(const fs::path& file)
+{
+    return RunCommand("sha256sum '" + file.string() + "' | cut -d' ' -f1").output;
+}
+
+// An editor that saves by writing a new file and renaming it over the copy.
+class ScriptedEditorTypes : public FileTypeServices {
+public:
+    explicit ScriptedEditorTypes(fs::path editor) : mEditor(std::move(editor)) {}
+    std::optional<fs::path> EditorFor(const std::string&) override { return mEditor; }
+    int32_t OpenWithEditor(const fs::path& file, const fs::path&, bool, const std::string&) override
+    {
+        opened.push_back(file);
+        return 0;
+    }
+    bool IsText(const std::string& name) override { return name.size() > 4 && name.substr(name.size() - 4) == ".txt"; }
+    std::vector<fs::path> opened;
+
+private:
+    fs::path mEditor;
+};
+
+class SftpWindowTest : public EngineWindowTest {
+protected:
+    SftpWindowTest() : EngineWindowTest(false) {}
+
+    void SetUp() override
+    {
+        EngineWindowTest::SetUp();
+        ASSERT_TRUE(test_peers::SftpServerInstalled());
+        InstallEngineClock(nullptr);
+        InstallTransferDataServices(std::make_unique<WindowTransferData>());
+        InstallMirrorWindowServices(std::make_unique<WindowResumeRecords>());
+        // The engine here runs sftp-server without ssh, which a reconnection
+        // could not make again: failures are reported, not retried.
+        DisableAutoRetry.Set(true);
+        root = MakeScratchFolder("server");
+        local = MakeScratchFolder("local");
+        Connect();
+    }
+    void TearDown() override
+    {
+        clear_edit_records_for_testing();
+        InstallFileTypeServices(nullptr);
+        StallTimeout.Set(60);
+        DisableAutoRetry.Set(false);
+        EngineWindowTest::TearDown();
+    }
+
+    void Connect()
+    {
+        ASSERT_TRUE(ConnectSftpWindow(tw, test_peers::SftpServerCommand(root), "tester", "127.0.0.1", 22));
+    }
+
+    // Runs the window until it rests; false when it never does.
+    bool RunUntilResting(std::chrono::seconds limit = std::chrono::seconds(60))
+    {
+        return platform::RunLoop::Main().runUntil(
+            [&] { return tw->ludra_state == IDLE || tw->ludra_state == NOT_CONNECTED || tw->ludra_state == IDLE_DISC; },
+            limit);
+    }
+
+    void StartGet(const std::string& name, int64_t size) { StartWindowGet(tw, name, size, local); }
+    int32_t StartPut(const fs::path& file, const std::string& remoteName) { return StartWindowPut(tw, file, remoteName); }
+
+    fs::path root;
+    fs::path local;
+};
+
+TEST_F(SftpWindowTest, DownloadsAndUploadsAreByteExact)
+{
+    for (size_t size : {size_t(0), size_t(1), size_t(131071), size_t(131072), size_t(131073), size_t(3'000'017)}) {
+        SCOPED_TRACE(size);
+        const std::string name = "file-" + std::to_string(size);
+        WriteFile(root / name, RandomBytes(size, unsigned(size)));
+        StartGet(name, int64_t(size));
+        ASSERT_TRUE(RunUntilResting());
+        EXPECT_EQ(tw->ludra_state, IDLE);
+        ASSERT_TRUE(fs::exists(local / name));
+        EXPECT_EQ(Sha256(local / name), Sha256(root / name));
+
+        const fs::path outgoing = local / ("up-" + name);
+        WriteFile(outgoing, RandomBytes(size, unsigned(size) + 7));
+        ASSERT_EQ(StartPut(outgoing, "put-" + name), 0);
+        ASSERT_TRUE(RunUntilResting());
+        EXPECT_EQ(tw->ludra_state, IDLE);
+        ASSERT_TRUE(fs::exists(root / ("put-" + name)));
+        EXPECT_EQ(Sha256(root / ("put-" + name)), Sha256(outgoing));
+        EXPECT_EQ(tw->cur_name.size, int64_t(size));
+    }
+}
+
+TEST_F(SftpWindowTest, MissingFileIsReportedAndTheConnectionStays)
+{
+    StartGet("missing", 10);
+    ASSERT_TRUE(RunUntilResting());
+    EXPECT_EQ(tw->ludra_state, IDLE);
+    EXPECT_TRUE(tw->protocol);
+    EXPECT_FALSE(EngineCallsStartingWith("ErrorSheet 24102").empty());
+    EXPECT_FALSE(fs::exists(local / "missing"));
+}
+
+TEST_F(SftpWindowTest, FailedDownloadOverAnExistingFileKeepsIt)
+{
+    OverwriteFiles.Set(true);
+    WriteFile(local / "kept", "the local file");
+    WriteFile(root / "kept", RandomBytes(20'000'000, 3));
+    StartGet("kept", 20'000'000);
+    // The session dies while the file arrives.
+    ASSERT_TRUE(platform::RunLoop::Main().runUntil([&] { return tw->xfer_bytes > 1'000'000; }, std::chrono::seconds(30)));
+    const pid_t child = tw->protocol->ftp_child_pid();
+    ASSERT_GT(child, 0);
+    kill(child, SIGKILL);
+    ASSERT_TRUE(RunUntilResting());
+    EXPECT_EQ(ReadFile(local / "kept"), "the local file");
+    OverwriteFiles.Set(false);
+}
+
+TEST_F(SftpWindowTest, ResumesAfterTheSessionDied)
+{
+    const std::string bytes = RandomBytes(24'000'000, 5);
+    WriteFile(root / "big.bin", bytes);
+    StartGet("big.bin", int64_t(bytes.size()));
+    ASSERT_TRUE(platform::RunLoop::Main().runUntil([&] { return tw->xfer_bytes > 2'000'000; }, std::chrono::seconds(30)));
+    kill(tw->protocol->ftp_child_pid(), SIGKILL);
+    ASSERT_TRUE(RunUntilResting());
+    ASSERT_NE(tw->ludra_state, IDLE);
+    ASSERT_TRUE(fs::exists(local / "big.bin"));
+    const int64_t partial = int64_t(fs::file_size(local / "big.bin"));
+    EXPECT_GT(partial, 0);
+    EXPECT_LT(partial, int64_t(bytes.size()));
+
+    Connect();
+    CodedFFname entry;
+    entry.SetName("big.bin");
+    tw->namelist = std::make_shared<CodedFFnameList>();
+    tw->namelist->Append(entry);
+    tw->local_files = {local / "big.bin"};
+    tw->cur_cmd = cmd_ResumeGet;
+    ASSERT_EQ(do_command_now(tw), 0);
+    ASSERT_TRUE(RunUntilResting());
+    EXPECT_EQ(tw->ludra_state, IDLE);
+    EXPECT_EQ(Sha256(local / "big.bin"), Sha256(root / "big.bin"));
+}
+
+TEST_F(SftpWindowTest, StalledServerEndsTheDownload)
+{
+    StallTimeout.Set(1);
+    WriteFile(root / "slow.bin", RandomBytes(40'000'000, 9));
+    StartGet("slow.bin", 40'000'000);
+    ASSERT_TRUE(platform::RunLoop::Main().runUntil([&] { return tw->xfer_bytes > 1'000'000; }, std::chrono::seconds(30)));
+    const pid_t child = tw->protocol->ftp_child_pid();
+    kill(child, SIGSTOP);
+    const bool rested = RunUntilResting(std::chrono::seconds(20));
+    kill(child, SIGCONT);
+    ASSERT_TRUE(rested);
+    EXPECT_LT(tw->xfer_bytes, 40'000'000);
+    EXPECT_FALSE(EngineCallsStartingWith("TransferStatusUI::EndFileXfer -30036").empty());
+}
+
+TEST_F(SftpWindowTest, TextViewFoldsLineEndsAndShowsTheFinalCarriageReturn)
+{
+    InstallHeadlessServices();
+    // Line ends of every kind at many offsets, so that some CR LF pairs
+    // straddle the chunks; the file ends in a lone CR.
+    std::string file;
+    std::string shown;
+    for (int line = 0; line < 40000; ++line) {
+        const std::string text(size_t(line % 13), char('a' + line % 26));
+        const char* ends[] = {"\r\n", "\n", "\r"};
+        file += text + ends[line % 3];
+        shown += text + "\r";
+    }
+    file += "last\r";
+    shown += "last\r";
+    WriteFile(root / "lines.txt", file);
+    tw->cur_name = CodedFFname();
+    tw->cur_name.SetName("lines.txt");
+    tw->last_cmd = cmd_View;
+    tw->cmd_flags = cmd_flag::no_quick_look;
+    set_state(tw, VIEW_FILE_START);
+    poll_soon(tw);
+    ASSERT_TRUE(platform::RunLoop::Main().runUntil([&] { return tw->ludra_state != VIEW_FILE_START; },
+                                                   std::chrono::seconds(10)));
+    const TextWindowRef window = tw->view_window;
+    ASSERT_TRUE(RunUntilResting());
+    EXPECT_EQ(tw->ludra_state, IDLE);
+    const std::optional<HeadlessTextWindowState> state = TextWindowState(window);
+    ASSERT_TRUE(state);
+    EXPECT_TRUE(state->visible);
+    EXPECT_EQ(state->text.size(), shown.size());
+    EXPECT_TRUE(state->text == shown);
+}
+
+TEST_F(SftpWindowTest, EditorSavingByRenameUploadsOncePerSave)
+{
+    WriteFile(root / "notes.txt", "first version\n");
+    auto types = std::make_unique<ScriptedEditorTypes>("/bin/true");
+    ScriptedEditorTypes* editor = types.get();
+    InstallFileTypeServices(std::move(types));
+    tw->cur_name = CodedFFname();
+    tw->cur_name.SetName("notes.txt");
+    tw->cur_name.code = DOC_FF_CODE;
+    tw->last_cmd = cmd_Edit;
+    tw->cmd_flags = 0x2;
+    set_state(tw, EDIT_START);
+    poll_soon(tw);
+    ASSERT_TRUE(RunUntilResting());
+    ASSERT_EQ(editor->opened.size(), 1u);
+    const fs::path copy = editor->opened.front();
+    EXPECT_EQ(ReadFile(copy), "first version\n");
+
+    auto uploads = [&] { return EngineCallsStartingWith("TransferStatusUI::EndFileXfer 0").size(); };
+    for (int save = 1; save <= 2; ++save) {
+        SCOPED_TRACE(save);
+        const size_t before = uploads();
+        const std::string text = "saved " + std::to_string(save) + " times\n";
+        WriteFile(copy.parent_path() / ".notes.txt.new", text);
+        fs::rename(copy.parent_path() / ".notes.txt.new", copy);
+        ASSERT_TRUE(platform::RunLoop::Main().runUntil(
+            [&] { return ReadFile(root / "notes.txt") == text && tw->ludra_state == IDLE; }, std::chrono::seconds(20)));
+        // Late change reports find nothing new to send.
+        platform::RunLoop::Main().runUntil([] { return false; }, std::chrono::milliseconds(2500));
+        EXPECT_EQ(uploads(), before + 1);
+    }
+}
+
+}  // namespace
