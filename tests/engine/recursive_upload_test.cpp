@@ -94,3 +94,24 @@ TEST_F(RecursiveUploadTest, MirrorOfAnUpToDateTreeDeletesOnlyServerStrays)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RecursiveUploadTest, TreeWithFilesIsSentWhole)
+{
+    const fs::path local = test_support::MakeScratchFolder("local") / "tree";
+    Write(local / "Ünïcødé файл.txt", "utf-8");
+    Write(local / "sub" / "inner.bin", std::string(70000, 'b'));
+    Write(local / "sub" / "empty.txt", "");
+    fs::create_directories(local / "empty");
+    fs::path deep = local / "deep";
+    for (int level = 0; level < 58; ++level) deep /= "d";
+    Write(deep / "bottom.txt", "bottom");
+    ASSERT_NO_FATAL_FAILURE(ConnectToSftpServer());
+    tw->local_files = {local};
+    ASSERT_TRUE(Run(cmd_Put, {}));
+    EXPECT_TRUE(Errors().empty());
+    EXPECT_EQ(test_support::RunCommand("diff -r '" + local.string() + "' '" + (root / "tree").string() + "'").status, 0);
+}
+
+}  // namespace

@@ -142,10 +142,7 @@ protected:
     {
         using namespace WindowState;
         const int16_t state = tw->ludra_state;
-        // The listing and folder states that follow a command are not built
-        // here: reaching them means the command is over.
-        return state == IDLE || state == GETTING_WD || state == GETTING_LIST || state == NOT_CONNECTED ||
-               state == IDLE_DISC || state == RGET_FILE_START || state == RPUT_SETTING_UP;
+        return !tw->polling && (state == IDLE || state == NOT_CONNECTED || state == IDLE_DISC);
     }
     // The error sheets shown, as "ErrorSheet <code> <message>".
     std::vector<std::string> Errors() const { return test_support::EngineCallsStartingWith("ErrorSheet"); }
