@@ -5,6 +5,10 @@
 #pragma once
 
 #include "engine/command_start.h"
+#include "engine/commands.h"
+#include "engine/do_command.h"
+#include "model/protocol.h"
+#include "peers/ftp_peer_server.h"
 #include "engine/engine_clock.h"
 #include "engine/poll_step.h"
 #include "engine/transfer_window.h"
@@ -17,6 +21,7 @@
 #include "support/engine/engine_fakes.h"
 #include "support/test_home.h"
 
+#include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -91,6 +96,24 @@ protected:
         root = std::filesystem::canonical(server.userRoot());
         SetTextField(tw->hostname, server.host());
         Adopt(std::move(engine), server.login(), server.port());
+    }
+
+    // Logs in to the FTP server as its account, as a window connects, and
+    // waits until the window rests in the account's folder.
+    void ConnectToFtp(test_peers::FtpPeerServer& server)
+    {
+        root = std::filesystem::canonical(server.userRoot());
+        auto spec = boost::make_shared<RemoteItemSpec>(IProtocol::FTP, "127.0.0.1", server.port(), server.account().name,
+                                                       server.account().password, "", nullptr);
+        CommandRequest request;
+        request.command = cmd_Refresh;
+        request.window = tw;
+        request.item = boost::make_shared<ItemAccessSpec>(spec, SessionOptions());
+        ASSERT_EQ(do_command(request), 0);
+        poll_soon(tw);
+        ASSERT_TRUE(platform::RunLoop::Main().runUntil([&] { return Resting(); }, std::chrono::seconds(30)));
+        ASSERT_EQ(tw->ludra_state, WindowState::IDLE);
+        SetTextField(tw->home_dir, tw->work_dir);
     }
 
     // Runs the command on the names in the window's folder; true when the
