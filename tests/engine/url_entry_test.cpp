@@ -68,7 +68,8 @@ TEST_F(UrlEntryTest, AnItemElsewhereOnTheServerChangesFolderFirst)
 TEST_F(UrlEntryTest, AnItemOnAnotherServerReconnectsThere)
 {
     EXPECT_EQ(Delete("ftp://someone:secret@127.0.0.2:2121/far/notes.txt"), 0);
-    EXPECT_TRUE(tw->ludra_state == WindowState::CONNECTING || tw->ludra_state == WindowState::CONNECTING_CONTINUED);
+    // The window set out to connect there (how far it got depends on the loop).
+    EXPECT_FALSE(EngineCallsStartingWith("TransferStatusUI::SetState 7").empty());
     EXPECT_STREQ(tw->hostname, "127.0.0.2");
     EXPECT_EQ(tw->port_number, 2121);
     EXPECT_STREQ(tw->username, "someone");
