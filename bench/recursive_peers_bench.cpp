@@ -135,7 +135,7 @@ protected:
         tw->local_files = {into};
         bool finished = false;
         const double seconds = Seconds([&] {
-            finished = Run(cmd_Get, {name}, std::chrono::seconds(600), flags) && tw->ludra_state != WindowState::RGET_FILE_START;
+            finished = Run(cmd_Get, {name}, std::chrono::seconds(600), flags) && Errors().empty();
         });
         return finished ? seconds : 0;
     }
@@ -155,7 +155,9 @@ TEST_F(RecursivePeers, TenThousandSmallFiles)
     EXPECT_TRUE(SameTrees(remote, local / "lftp-get"));
     fs::create_directories(local / "ludra-get");
     const double ludraGet = LudraGet(local / "ludra-get", 0, "tree");
-    if (ludraGet > 0) EXPECT_TRUE(SameTrees(remote, local / "ludra-get" / "tree"));
+    if (ludraGet > 0) {
+        EXPECT_TRUE(SameTrees(remote, local / "ludra-get" / "tree"));
+    }
     Row("recursive get", ludraGet, sftpGet, lftpGet);
 
     // Unchanged mirror: the copy is up to date, nothing moves.
@@ -164,14 +166,16 @@ TEST_F(RecursivePeers, TenThousandSmallFiles)
     fs::copy(remote, local / "mirror", fs::copy_options::recursive);
     // The local copies are newer than the server's.
     for (const auto& item : fs::recursive_directory_iterator(local / "mirror"))
-        if (item.is_regular_file()) fs::last_write_time(item.path(), fs::file_time_type::clock::now());
+        if (item.is_regular_file()) {
+            fs::last_write_time(item.path(), fs::file_time_type::clock::now());
+        }
     ASSERT_TRUE(ChangeFolder(remote));
     double ludraMirror = 0;
     {
         tw->local_files = {local / "mirror"};
         const double seconds =
             Seconds([&] { ASSERT_TRUE(Run(cmd_Get, {""}, std::chrono::seconds(600), cmd_flag::download_mirror)); });
-        if (tw->ludra_state != WindowState::RGET_FILE_START) ludraMirror = seconds;
+        if (Errors().empty()) ludraMirror = seconds;
         EXPECT_TRUE(SameTrees(remote, local / "mirror"));
     }
     ASSERT_TRUE(ChangeFolder(root));
@@ -182,7 +186,11 @@ TEST_F(RecursivePeers, TenThousandSmallFiles)
     EXPECT_TRUE(SameTrees(local / "up", server.userRoot() / "sftp-put" / "up"));
     const double lftpPut = Seconds([&] { Lftp("mirror -R " + (local / "up").string() + " lftp-put"); });
     EXPECT_TRUE(SameTrees(local / "up", server.userRoot() / "lftp-put"));
-    Row("recursive put", 0, sftpPut, lftpPut);
+    tw->local_files = {local / "up"};
+    double ludraPut = 0;
+    const double putSeconds = Seconds([&] { ASSERT_TRUE(Run(cmd_Put, {}, std::chrono::seconds(600))); });
+    if (Errors().empty() && SameTrees(local / "up", server.userRoot() / "up")) ludraPut = putSeconds;
+    Row("recursive put", ludraPut, sftpPut, lftpPut);
 }
 
 }  // namespace

@@ -101,8 +101,9 @@ int32_t StartPut(TransferWindow* tw, const UploadOptions& options)
         DescribeUpload(tw, tw->local_files);
     }
     tw->local_files.clear();
-    reset_dir_stack(tw);
+    // The walk starts in the window's folder: stack entry 0 holds it.
     if (tw->namelist) tw->namelist->RemoveAll();
+    start_dir_stack(tw);
     if (tw->is_preflight) TransferStatusUI::BeginBatch(tw);
     set_state(tw, tw->mirror_xfer ? RPUT_GET_LIST : RPUT_START);
     return 0;

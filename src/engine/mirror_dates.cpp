@@ -153,18 +153,7 @@ void step_rget_checking_date(TransferWindow* tw)
     int64_t date = 0;
     const DomainError error = tw->protocol->ftp_modtime(tw->cur_name.name, &date);
     if (error.IsInProgress()) return;
-    const int32_t code = error.GetCode();
-    if (error && code != kRefused && code != kSftpBadReply && code != kSftpNoSuchFile) {
-        log_step_failure("ftp_modtime", error, tw->ludra_state);
-        if (walk_retry(tw, error, tw->ludra_state, true)) {
-            tprintf("Error checking modification date/time, will retry (attempt #%d)\n", int(tw->retry_count));
-            return;
-        }
-        const std::string message = tw->protocol->ftp_server_message();
-        command_done(tw, error, message.c_str(), false, false);
-        cancel_command(tw);
-        return;
-    }
+    if (walk_date_query_failed(tw, error, "Error checking modification date/time, will retry (attempt #%d)\n")) return;
     tw->retrying = false;
     tw->retry_work_dir_valid = false;
     RemoteDate remote;

@@ -119,12 +119,7 @@ bool TakeItem(TransferWindow* tw)
     tw->mAnnex->mCurTransferSpec = step;
     if (!step) {
         if (tw->is_preflight) {
-            tw->did_preflight = true;
-            tw->is_preflight = false;
-            TransferPreflight& queue = tw->mAnnex->transfer_queue;
-            queue.RemoveUpToDateFolders();
-            queue.Recount();
-            GetTransferWindowGlue().TransferStatusStartBatch(tw, queue.FileCount(), queue.ByteCount());
+            walk_end_counting_pass(tw);
             return false;  // the transfer pass starts at the next poll
         }
         EndOfWalk(tw);
@@ -364,17 +359,7 @@ void StepCheckingDate(TransferWindow* tw)
     }
     if (error.IsInProgress()) return;
     const int32_t code = error.GetCode();
-    if (error && code != kRefused && code != kSftpBadReply && code != kSftpNoSuchFile) {
-        log_step_failure("ftp_modtime", error, tw->ludra_state);
-        if (walk_retry(tw, error, tw->ludra_state, true)) {
-            tprintf("Error getting modification date, will retry (attempt #%d)\n", int(tw->retry_count));
-            return;
-        }
-        const std::string message = tw->protocol->ftp_server_message();
-        command_done(tw, error, message.c_str(), false, false);
-        cancel_command(tw);
-        return;
-    }
+    if (walk_date_query_failed(tw, error, "Error getting modification date, will retry (attempt #%d)\n")) return;
     tw->retrying = false;
     tw->retry_work_dir_valid = false;
     const bool unsure = bool(error);

@@ -66,6 +66,13 @@ void walk_clear_stack(TransferWindow* tw, const WalkStates& family);
 // A retry of the failed step as the retry rules decide; false: none, and
 // the caller ends the command.
 bool walk_retry(TransferWindow* tw, DomainError error, int16_t retryState, bool reconnectHint);
+// A modification-time query that failed for another reason than the
+// server having no date for the file: retried (writing retryText with the
+// attempt), else the command ends and stops. True when the caller stops.
+bool walk_date_query_failed(TransferWindow* tw, DomainError error, const char* retryText);
+// The end of a counting pass: the queue drops folders with nothing to do,
+// counts itself, and the transfer-status entry gets its totals.
+void walk_end_counting_pass(TransferWindow* tw);
 // Success of the whole walk: with refused listing entries it ends as a
 // failure naming them; otherwise idle with notification.
 void walk_finish(TransferWindow* tw);

@@ -167,7 +167,11 @@ void step_walk_backtrack(TransferWindow* tw, const WalkStates& family)
 {
     tw->upload_completed = false;
     const std::string path = dir_stack_top_path(tw);
-    const bool noCommand = family.family == WalkFamily::Download && AtBase(tw) && path.empty();
+    // No command when there is nowhere to go: the download's unknown base
+    // folder, or the folder the server is known to be in already (the walk
+    // learned the folder it started in without leaving it).
+    const bool noCommand = (family.family == WalkFamily::Download && AtBase(tw) && path.empty()) ||
+                           (tw->work_dir_valid && !path.empty() && path == tw->work_dir);
     if (!noCommand) {
         const DomainError error = tw->protocol->ftp_cwd(path.c_str());
         if (error.IsInProgress()) return;

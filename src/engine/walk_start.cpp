@@ -57,12 +57,7 @@ bool EndOfList(TransferWindow* tw, const WalkStates& family)
     case WalkFamily::Download:
         if (tw->is_preflight) {
             // The counting pass is over: the transfer pass replays the queue.
-            tw->did_preflight = true;
-            tw->is_preflight = false;
-            TransferPreflight& queue = tw->mAnnex->transfer_queue;
-            queue.RemoveUpToDateFolders();
-            queue.Recount();
-            GetTransferWindowGlue().TransferStatusStartBatch(tw, queue.FileCount(), queue.ByteCount());
+            walk_end_counting_pass(tw);
             return true;
         }
         if (tw->suspended_event != 0) GetCommandSteps().resume_apple_event(tw, kDomainErrorNone);
@@ -107,7 +102,13 @@ bool TakeEntry(TransferWindow* tw, const WalkStates& family)
     }
     if (!tw->namelist || !tw->namelist->Get(1, tw->cur_name)) return EndOfList(tw, family);
 
-    const std::string name = tw->cur_name.name;
+    std::string name = tw->cur_name.name;
+    // In the caller's own list "." names the folder the window is in, as
+    // an empty name does.
+    if (name == "." && tw->dir_stack_top == 0 && TakesStartFolder(tw, family)) {
+        tw->cur_name.name[0] = '\0';
+        name.clear();
+    }
     if ((name == "." || name == "..") && walk_unix_paths(tw)) {
         tw->namelist->Remove(1);
         return true;

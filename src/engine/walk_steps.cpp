@@ -6,6 +6,8 @@
 #include "engine/command_done.h"
 #include "engine/dir_stack.h"
 #include "engine/idle.h"
+#include "engine/retry.h"
+#include "engine/stop.h"
 #include "engine/transfer_window.h"
 #include "engine/window_glue.h"
 #include "engine/window_states.h"
@@ -125,13 +127,34 @@ void walk_fail(TransferWindow* tw, const WalkStates& family, const char* operati
 
 bool walk_retry(TransferWindow* tw, DomainError error, int16_t retryState, bool reconnectHint)
 {
-    // The retry rules belong to the retry steps; until they are installed
-    // here a failed walk step ends its command.
-    (void)tw;
-    (void)error;
-    (void)retryState;
-    (void)reconnectHint;
-    return false;
+    return retry_failed_operation(tw, error, retryState, false, false, false, reconnectHint);
+}
+
+bool walk_date_query_failed(TransferWindow* tw, DomainError error, const char* retryText)
+{
+    const int32_t code = error.GetCode();
+    if (!error || code == walk_code::kRefused || code == walk_code::kSftpBadReply ||
+        code == walk_code::kSftpNoSuchFile)
+        return false;
+    log_step_failure("ftp_modtime", error, tw->ludra_state);
+    if (walk_retry(tw, error, tw->ludra_state, true)) {
+        tprintf(retryText, int(tw->retry_count));
+        return true;
+    }
+    const std::string message = tw->protocol ? tw->protocol->ftp_server_message() : std::string();
+    command_done(tw, error, message.c_str(), false, false);
+    cancel_command(tw);
+    return true;
+}
+
+void walk_end_counting_pass(TransferWindow* tw)
+{
+    tw->did_preflight = true;
+    tw->is_preflight = false;
+    TransferPreflight& queue = tw->mAnnex->transfer_queue;
+    queue.RemoveUpToDateFolders();
+    queue.Recount();
+    GetTransferWindowGlue().TransferStatusStartBatch(tw, queue.FileCount(), queue.ByteCount());
 }
 
 void walk_finish(TransferWindow* tw)

@@ -7,15 +7,11 @@
 #include <fstream>
 
 namespace fs = std::filesystem;
+using walk_test::Items;
 using walk_test::WalkWindowTest;
+using walk_test::Write;
 
 namespace {
-
-void Write(const fs::path& path, const std::string& text)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path) << text;
-}
 
 // A tree with UTF-8 names, empty folders, links to an ancestor, to a file
 // and out of the tree, and `depth` nested folders below the top.

@@ -13,25 +13,11 @@
 #include <iterator>
 
 namespace fs = std::filesystem;
+using walk_test::Items;
 using walk_test::WalkWindowTest;
+using walk_test::Write;
 
 namespace {
-
-void Write(const fs::path& path, const std::string& text)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path) << text;
-}
-
-// Every item below the folder, relative, links included, in order.
-std::vector<std::string> Items(const fs::path& folder)
-{
-    std::vector<std::string> items;
-    for (const auto& item : fs::recursive_directory_iterator(folder))
-        items.push_back(item.path().lexically_relative(folder).string());
-    std::sort(items.begin(), items.end());
-    return items;
-}
 
 fs::path TrashFiles()
 {
@@ -89,8 +75,7 @@ TEST_F(RecursiveDownloadTest, CountingPassTotalsEqualTheTree)
     ASSERT_NO_FATAL_FAILURE(ConnectToSftpServer());
     Destination();
     ASSERT_TRUE(Run(cmd_Get, {"top"}));
-    // The transfer pass has started with its first file.
-    EXPECT_EQ(tw->ludra_state, WindowState::RGET_FILE_START);
+    EXPECT_TRUE(Errors().empty());
     const TransferPreflight& queue = tw->mAnnex->transfer_queue;
     EXPECT_EQ(queue.FileCount(), uint32_t(files));
     EXPECT_EQ(queue.ByteCount(), uint64_t(bytes));
@@ -116,6 +101,26 @@ TEST_F(RecursiveDownloadTest, MirrorOfAnUpToDateTreeOnlyTrashesStrays)
     EXPECT_EQ(Items(local), (std::vector<std::string>{".hidden", "index.html", "pages", "pages/a.html"}));
     EXPECT_TRUE(fs::exists(TrashFiles() / "stray.txt"));
     EXPECT_TRUE(fs::exists(TrashFiles() / "old" / "gone.html"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RecursiveDownloadTest, TreeWithFilesDownloadsWhole)
+{
+    Write(root / "top" / "Ünïcødé файл.txt", "utf-8");
+    Write(root / "top" / "sub" / "inner.bin", std::string(70000, 'b'));
+    Write(root / "top" / "sub" / "empty.txt", "");
+    fs::create_directories(root / "top" / "empty");
+    fs::path deep = root / "top" / "deep";
+    for (int level = 0; level < 60; ++level) deep /= "d";
+    Write(deep / "bottom.txt", "bottom");
+    const fs::path destination = Destination();
+    ASSERT_NO_FATAL_FAILURE(ConnectToSftpServer());
+    ASSERT_TRUE(Run(cmd_Get, {"top"}));
+    EXPECT_TRUE(Errors().empty());
+    EXPECT_EQ(test_support::RunCommand("diff -r '" + (root / "top").string() + "' '" + (destination / "top").string() + "'").status, 0);
 }
 
 }  // namespace

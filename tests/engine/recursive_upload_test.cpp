@@ -10,24 +10,11 @@
 #include <fstream>
 
 namespace fs = std::filesystem;
+using walk_test::Items;
 using walk_test::WalkWindowTest;
+using walk_test::Write;
 
 namespace {
-
-void Write(const fs::path& path, const std::string& text)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path) << text;
-}
-
-std::vector<std::string> Items(const fs::path& folder)
-{
-    std::vector<std::string> items;
-    for (const auto& item : fs::recursive_directory_iterator(folder))
-        items.push_back(item.path().lexically_relative(folder).string());
-    std::sort(items.begin(), items.end());
-    return items;
-}
 
 class RecursiveUploadTest : public WalkWindowTest {
 protected:
@@ -104,6 +91,27 @@ TEST_F(RecursiveUploadTest, MirrorOfAnUpToDateTreeDeletesOnlyServerStrays)
     EXPECT_EQ(tw->mAnnex->transfer_queue.FileCount(), 0u);
     EXPECT_EQ(tw->mAnnex->transfer_queue.FileDeletionCount(), 1u);
     EXPECT_EQ(tw->mAnnex->transfer_queue.FolderDeletionCount(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RecursiveUploadTest, TreeWithFilesIsSentWhole)
+{
+    const fs::path local = test_support::MakeScratchFolder("local") / "tree";
+    Write(local / "Ünïcødé файл.txt", "utf-8");
+    Write(local / "sub" / "inner.bin", std::string(70000, 'b'));
+    Write(local / "sub" / "empty.txt", "");
+    fs::create_directories(local / "empty");
+    fs::path deep = local / "deep";
+    for (int level = 0; level < 58; ++level) deep /= "d";
+    Write(deep / "bottom.txt", "bottom");
+    ASSERT_NO_FATAL_FAILURE(ConnectToSftpServer());
+    tw->local_files = {local};
+    ASSERT_TRUE(Run(cmd_Put, {}));
+    EXPECT_TRUE(Errors().empty());
+    EXPECT_EQ(test_support::RunCommand("diff -r '" + local.string() + "' '" + (root / "tree").string() + "'").status, 0);
 }
 
 }  // namespace

@@ -52,6 +52,8 @@ TEST_F(UrlEntryTest, AnItemInTheWindowsFolderIsDeletedAtOnce)
 
 TEST_F(UrlEntryTest, AnItemElsewhereOnTheServerChangesFolderFirst)
 {
+    protocol->answers["ftp_cwd"] = DomainError::FromOSStatus(-30006);  // the item is a file
+    protocol->queued["ftp_cwd"] = {DomainError(), DomainError()};       // home, then the folder
     EXPECT_EQ(Delete("ftp://tester@127.0.0.1/other/notes.txt"), 0);
     // The folder is named relative to the home folder; the item is deleted
     // there, after the change.
@@ -66,7 +68,8 @@ TEST_F(UrlEntryTest, AnItemElsewhereOnTheServerChangesFolderFirst)
 TEST_F(UrlEntryTest, AnItemOnAnotherServerReconnectsThere)
 {
     EXPECT_EQ(Delete("ftp://someone:secret@127.0.0.2:2121/far/notes.txt"), 0);
-    EXPECT_TRUE(tw->ludra_state == WindowState::CONNECTING || tw->ludra_state == WindowState::CONNECTING_CONTINUED);
+    // The window set out to connect there (how far it got depends on the loop).
+    EXPECT_FALSE(EngineCallsStartingWith("TransferStatusUI::SetState 7").empty());
     EXPECT_STREQ(tw->hostname, "127.0.0.2");
     EXPECT_EQ(tw->port_number, 2121);
     EXPECT_STREQ(tw->username, "someone");

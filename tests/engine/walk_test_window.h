@@ -5,6 +5,10 @@
 #pragma once
 
 #include "engine/command_start.h"
+#include "engine/commands.h"
+#include "engine/do_command.h"
+#include "model/protocol.h"
+#include "peers/ftp_peer_server.h"
 #include "engine/engine_clock.h"
 #include "engine/poll_step.h"
 #include "engine/transfer_window.h"
@@ -17,15 +21,35 @@
 #include "support/engine/engine_fakes.h"
 #include "support/test_home.h"
 
+#include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace walk_test {
+
+// A file with the text, its folders made first.
+inline void Write(const std::filesystem::path& path, const std::string& text)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+}
+
+// Every item below the folder, relative, links included (not followed), sorted.
+inline std::vector<std::string> Items(const std::filesystem::path& folder)
+{
+    std::vector<std::string> items;
+    for (const auto& item : std::filesystem::recursive_directory_iterator(folder))
+        items.push_back(item.path().lexically_relative(folder).string());
+    std::sort(items.begin(), items.end());
+    return items;
+}
 
 inline bool& Woken()
 {
@@ -72,6 +96,24 @@ protected:
         root = std::filesystem::canonical(server.userRoot());
         SetTextField(tw->hostname, server.host());
         Adopt(std::move(engine), server.login(), server.port());
+    }
+
+    // Logs in to the FTP server as its account, as a window connects, and
+    // waits until the window rests in the account's folder.
+    void ConnectToFtp(test_peers::FtpPeerServer& server)
+    {
+        root = std::filesystem::canonical(server.userRoot());
+        auto spec = boost::make_shared<RemoteItemSpec>(IProtocol::FTP, "127.0.0.1", server.port(), server.account().name,
+                                                       server.account().password, "", nullptr);
+        CommandRequest request;
+        request.command = cmd_Refresh;
+        request.window = tw;
+        request.item = boost::make_shared<ItemAccessSpec>(spec, SessionOptions());
+        ASSERT_EQ(do_command(request), 0);
+        poll_soon(tw);
+        ASSERT_TRUE(platform::RunLoop::Main().runUntil([&] { return Resting(); }, std::chrono::seconds(30)));
+        ASSERT_EQ(tw->ludra_state, WindowState::IDLE);
+        SetTextField(tw->home_dir, tw->work_dir);
     }
 
     // Runs the command on the names in the window's folder; true when the
@@ -123,10 +165,7 @@ protected:
     {
         using namespace WindowState;
         const int16_t state = tw->ludra_state;
-        // The listing and folder states that follow a command are not built
-        // here: reaching them means the command is over.
-        return state == IDLE || state == GETTING_WD || state == GETTING_LIST || state == NOT_CONNECTED ||
-               state == IDLE_DISC || state == RGET_FILE_START || state == RPUT_SETTING_UP;
+        return !tw->polling && (state == IDLE || state == NOT_CONNECTED || state == IDLE_DISC);
     }
     // The error sheets shown, as "ErrorSheet <code> <message>".
     std::vector<std::string> Errors() const { return test_support::EngineCallsStartingWith("ErrorSheet"); }

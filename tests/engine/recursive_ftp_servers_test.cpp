@@ -1,0 +1,122 @@
+// Recursive commands against vsftpd and proftpd: a fixture tree (UTF-8
+// names, empty folders, links, 62 levels) is downloaded, uploaded, deleted
+// and mirrored, and each result compared with diff -r.
+#include "engine/command_flags.h"
+#include "peers/proftpd_server.h"
+#include "peers/vsftpd_server.h"
+#include "walk_test_window.h"
+
+#include <cstdlib>
+
+namespace fs = std::filesystem;
+using walk_test::Write;
+
+namespace {
+
+enum class Peer { vsftpd, proftpd };
+
+std::string PeerName(const ::testing::TestParamInfo<Peer>& info)
+{
+    return info.param == Peer::vsftpd ? "vsftpd" : "proftpd";
+}
+
+// Files, an empty folder, UTF-8 names and `depth` nested folders.
+void MakeTree(const fs::path& top, int depth)
+{
+    Write(top / "Ünïcødé файл.txt", "utf-8");
+    Write(top / "sub" / "inner.bin", std::string(70000, 'b'));
+    Write(top / "sub" / "empty.txt", "");
+    fs::create_directories(top / "empty");
+    fs::path deep = top;
+    for (int level = 1; level < depth; ++level) deep /= "d";
+    Write(deep / "bottom.txt", "bottom");
+}
+
+bool SameTrees(const fs::path& a, const fs::path& b)
+{
+    return test_support::RunCommand("diff -r '" + a.string() + "' '" + b.string() + "' >&2").status == 0;
+}
+
+class RecursiveFtpServersTest : public walk_test::WalkWindowTest, public ::testing::WithParamInterface<Peer> {
+protected:
+    void SetUp() override
+    {
+        WalkWindowTest::SetUp();
+        const test_peers::FtpServerOptions options{.anonymous = false, .localUser = true};
+        if (GetParam() == Peer::vsftpd) {
+            server = std::make_unique<test_peers::VsftpdServer>(options);
+        } else {
+            server = std::make_unique<test_peers::ProftpdServer>(options);
+        }
+        fixture = test_support::MakeScratchFolder("fixture") / "tree";
+        MakeTree(fixture, 62);
+    }
+    // Files put in place before the start become the account's.
+    void Start()
+    {
+        ASSERT_TRUE(server->start());
+        ASSERT_NO_FATAL_FAILURE(ConnectToFtp(*server));
+    }
+
+    std::unique_ptr<test_peers::FtpPeerServer> server;
+    fs::path fixture;
+};
+
+TEST_P(RecursiveFtpServersTest, TreeIsDownloadedWhole)
+{
+    fs::copy(fixture, server->userRoot() / "tree", fs::copy_options::recursive);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const fs::path into = test_support::MakeScratchFolder("into");
+    tw->local_files = {into};
+    ASSERT_TRUE(Run(cmd_Get, {"tree"}, std::chrono::seconds(120)));
+    EXPECT_TRUE(Errors().empty()) << (Errors().empty() ? "" : Errors()[0]);
+    EXPECT_TRUE(SameTrees(fixture, into / "tree"));
+}
+
+TEST_P(RecursiveFtpServersTest, TreeIsUploadedWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    tw->local_files = {fixture};
+    ASSERT_TRUE(Run(cmd_Put, {}, std::chrono::seconds(120)));
+    EXPECT_TRUE(Errors().empty()) << (Errors().empty() ? "" : Errors()[0]);
+    EXPECT_TRUE(SameTrees(fixture, root / "tree"));
+}
+
+TEST_P(RecursiveFtpServersTest, TreeIsDeletedLinksAreNotFollowed)
+{
+    fs::copy(fixture, server->userRoot() / "tree", fs::copy_options::recursive);
+    Write(server->userRoot() / "outside.txt", "kept");
+    // proftpd refuses DELE on a link to a folder, so only vsftpd gets one.
+    if (GetParam() == Peer::vsftpd) fs::create_directory_symlink("..", server->userRoot() / "tree" / "sub" / "up");
+    fs::create_symlink("../../outside.txt", server->userRoot() / "tree" / "sub" / "out");
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(Run(cmd_Delete, {"tree"}, std::chrono::seconds(120)));
+    EXPECT_TRUE(Errors().empty()) << (Errors().empty() ? "" : Errors()[0]);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(root / "tree")));
+    EXPECT_TRUE(fs::exists(root / "outside.txt"));
+}
+
+TEST_P(RecursiveFtpServersTest, MirrorBringsAStaleCopyUpToDate)
+{
+    fs::copy(fixture, server->userRoot() / "tree", fs::copy_options::recursive);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(ChangeFolder(root / "tree"));
+    // A local copy with one file missing, one stray and one stale file.
+    const fs::path local = test_support::MakeScratchFolder("mirror") / "tree";
+    fs::copy(fixture, local, fs::copy_options::recursive);
+    fs::remove(local / "sub" / "inner.bin");
+    Write(local / "stray.txt", "stray");
+    Write(local / "Ünïcødé файл.txt", "stale");
+    fs::last_write_time(local / "Ünïcødé файл.txt", fs::file_time_type::clock::now() - std::chrono::hours(48));
+    fs::last_write_time(root / "tree" / "Ünïcødé файл.txt", fs::file_time_type::clock::now());
+    tw->local_files = {local};
+    ASSERT_TRUE(Run(cmd_Get, {""}, std::chrono::seconds(120),
+                    cmd_flag::download_mirror | cmd_flag::download_destructive));
+    EXPECT_TRUE(Errors().empty()) << (Errors().empty() ? "" : Errors()[0]);
+    EXPECT_TRUE(SameTrees(fixture, local));
+    EXPECT_TRUE(fs::exists(fs::path(std::getenv("XDG_DATA_HOME")) / "Trash" / "files" / "stray.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, RecursiveFtpServersTest, ::testing::Values(Peer::vsftpd, Peer::proftpd), PeerName);
+
+}  // namespace
