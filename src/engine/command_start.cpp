@@ -436,6 +436,7 @@ int32_t do_command_now(TransferWindow* tw)
         tw->mAnnex->info_items.clear();
         tw->walk_refused_entries = 0;
         tw->walk_link_return = false;
+        tw->walk_info_items_failed = false;
         MakeEditableDownloadAnEdit(tw);
         status = tw->cur_cmd > uint32_t(kLastCommand) ? kParamErr : StartCommand(tw);
     } catch (...) {

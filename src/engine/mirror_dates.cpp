@@ -108,6 +108,45 @@ bool NeedsDownload(TransferWindow* tw, const RemoteDate& remote)
 
 }  // namespace
 
+bool listing_date_is_exact(const TransferWindow* tw, const CodedFFname& entry)
+{
+    // An SFTP listing carries each file's modification time from the same
+    // status the time query reads: asking again would give the same date.
+    return tw->connection_type == 3 && entry.ldate != 0;
+}
+
+namespace {
+
+// The decision once the remote date is known; answers whether the walk
+// stays in RGET_START to take the next entry.
+bool Decide(TransferWindow* tw, const RemoteDate& remote)
+{
+    const bool download = NeedsDownload(tw, remote);
+    if (tw->is_preflight) {
+        TransferSpecPtr step = MakeFileTransferSpec(tw->cur_name);
+        step->SetUpToDate(!download, remote.date, remote.unsure);
+        tw->mAnnex->mCurTransferSpec = step;
+        tw->mAnnex->transfer_queue.Append(step);
+        GetTransferWindowGlue().TransferStatusSetBatchProgress(tw, tw->mAnnex->transfer_queue.Size());
+        walk_enter(tw, RGET_START);
+        return true;
+    }
+    walk_enter(tw, download ? RGET_FILE_START : RGET_START);
+    return !download;
+}
+
+}  // namespace
+
+bool mirror_check_listed_date(TransferWindow* tw)
+{
+    if (!listing_date_is_exact(tw, tw->cur_name)) {
+        set_state(tw, RGET_CHECKING_DATE);
+        return false;
+    }
+    GetTransferWindowGlue().TransferStatusSetItemName(tw, tw->cur_name.name);
+    return Decide(tw, RemoteDate{tw->cur_name.ldate, false});
+}
+
 void step_rget_checking_date(TransferWindow* tw)
 {
     GetTransferWindowGlue().TransferStatusSetItemName(tw, tw->cur_name.name);
@@ -135,15 +174,5 @@ void step_rget_checking_date(TransferWindow* tw)
         remote.date = tw->cur_name.ldate + kTimeZoneSlack;
         remote.unsure = true;
     }
-    const bool download = NeedsDownload(tw, remote);
-    if (tw->is_preflight) {
-        TransferSpecPtr step = MakeFileTransferSpec(tw->cur_name);
-        step->SetUpToDate(!download, remote.date, remote.unsure);
-        tw->mAnnex->mCurTransferSpec = step;
-        tw->mAnnex->transfer_queue.Append(step);
-        GetTransferWindowGlue().TransferStatusSetBatchProgress(tw, tw->mAnnex->transfer_queue.Size());
-        set_state(tw, RGET_START);
-        return;
-    }
-    set_state(tw, download ? RGET_FILE_START : RGET_START);
+    Decide(tw, remote);
 }

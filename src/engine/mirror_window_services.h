@@ -4,7 +4,9 @@
 #pragma once
 
 #include "engine/installed_service.h"
+#include "model/item_access_spec.h"
 
+#include <filesystem>
 #include <memory>
 
 struct TransferWindow;
@@ -18,6 +20,22 @@ public:
     // true when the download can be resumed and its record is stored. The
     // default keeps the partial file: nothing is deleted on a guess.
     virtual bool UpdateResumeRecord(TransferWindow*, bool /*periodic*/) { return true; }
+
+    // Seed the one mirror window with a mirror's settings and show it; no
+    // mirror starts until the user starts it there. A local folder and a
+    // location; a location alone (the user picks the folder); two locations.
+    virtual void ShowMirrorWindowWithFolder(ItemAccessSpecConstPtr /*location*/, bool /*upload*/,
+                                            bool /*deleteStrays*/, const std::filesystem::path& /*folder*/)
+    {
+    }
+    virtual void ShowMirrorWindowWithAccessSpec(ItemAccessSpecConstPtr /*location*/, bool /*upload*/,
+                                                bool /*deleteStrays*/)
+    {
+    }
+    virtual void ShowMirrorWindowWithAccessSpecs(ItemAccessSpecConstPtr /*left*/, ItemAccessSpecConstPtr /*right*/,
+                                                 bool /*leftToRight*/, bool /*deleteStrays*/)
+    {
+    }
 };
 
 inline void InstallMirrorWindowServices(std::unique_ptr<MirrorWindowServices> services)
@@ -31,4 +49,19 @@ inline void MirrorWindowStateChanged(TransferWindow* tw)
 inline bool UpdateResumeRecord(TransferWindow* tw, bool periodic)
 {
     return InstalledService<MirrorWindowServices>::Get().UpdateResumeRecord(tw, periodic);
+}
+inline void ShowMirrorWindowWithFolder(ItemAccessSpecConstPtr location, bool upload, bool deleteStrays,
+                                       const std::filesystem::path& folder)
+{
+    InstalledService<MirrorWindowServices>::Get().ShowMirrorWindowWithFolder(location, upload, deleteStrays, folder);
+}
+inline void ShowMirrorWindowWithAccessSpec(ItemAccessSpecConstPtr location, bool upload, bool deleteStrays)
+{
+    InstalledService<MirrorWindowServices>::Get().ShowMirrorWindowWithAccessSpec(location, upload, deleteStrays);
+}
+inline void ShowMirrorWindowWithAccessSpecs(ItemAccessSpecConstPtr left, ItemAccessSpecConstPtr right,
+                                            bool leftToRight, bool deleteStrays)
+{
+    InstalledService<MirrorWindowServices>::Get().ShowMirrorWindowWithAccessSpecs(left, right, leftToRight,
+                                                                                 deleteStrays);
 }

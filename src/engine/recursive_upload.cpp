@@ -17,10 +17,12 @@
 #include "prefs/preferences_table.h"
 #include "protocol/gftp.h"
 #include "system/date_text.h"
+#include "system/transfer_names.h"
 #include "transfer/uploader.h"
 
 #include <cstring>
 #include <ctime>
+#include <optional>
 
 using namespace WindowState;
 using namespace walk_code;
@@ -326,11 +328,40 @@ std::string Iso(int64_t date)
     return date != 0 ? formatISO8601String(date) : std::string("[no file or date found]");
 }
 
+// The file of that name in the listing of the server folder compared with,
+// which the listing step left in name order.
+std::optional<CodedFFname> ListedFile(TransferWindow* tw, const char* name)
+{
+    if (!tw->namelist) return std::nullopt;
+    CodedFFname probe;
+    probe.SetName(name);
+    int low = 1, high = tw->namelist->Count();
+    while (low <= high) {
+        const int middle = low + (high - low) / 2;
+        CodedFFname entry;
+        tw->namelist->Get(middle, entry);
+        if (walk_name_order(entry, probe)) {
+            low = middle + 1;
+        } else if (walk_name_order(probe, entry)) {
+            high = middle - 1;
+        } else {
+            if (entry.code != DOC_FF_CODE) return std::nullopt;
+            return entry;
+        }
+    }
+    return std::nullopt;
+}
+
 void StepCheckingDate(TransferWindow* tw)
 {
     GetTransferWindowGlue().TransferStatusSetItemName(tw, tw->cur_name.name);
     int64_t date = 0;
-    DomainError error = tw->protocol->ftp_modtime(tw->cur_name.name, &date);
+    DomainError error;
+    if (const auto listed = ListedFile(tw, tw->cur_name.name); listed && listing_date_is_exact(tw, *listed)) {
+        date = listed->ldate;
+    } else {
+        error = tw->protocol->ftp_modtime(tw->cur_name.name, &date);
+    }
     if (error.IsInProgress()) return;
     const int32_t code = error.GetCode();
     if (error && code != kRefused && code != kSftpBadReply && code != kSftpNoSuchFile) {
@@ -350,13 +381,9 @@ void StepCheckingDate(TransferWindow* tw)
     if (code == kRefused || code == kSftpBadReply) {
         // No modification-time query: the listing's date, which may be in
         // another time zone.
-        for (int index = 1; tw->namelist && index <= tw->namelist->Count(); ++index) {
-            CodedFFname entry;
-            tw->namelist->Get(index, entry);
-            if (entry.code != DOC_FF_CODE || std::strcmp(entry.name, tw->cur_name.name) != 0) continue;
-            date = entry.ldate - kTimeZoneSlack;
+        if (const auto listed = ListedFile(tw, tw->cur_name.name)) {
+            date = listed->ldate - kTimeZoneSlack;
             error = DomainError();
-            break;
         }
     }
     const bool upload = bool(error) || date < tw->cur_name.ldate;
@@ -372,6 +399,16 @@ void StepCheckingDate(TransferWindow* tw)
     set_state(tw, upload ? RPUT_SETTING_UP : RPUT_START);
 }
 
+// A server name that comes back unchanged from its local form; any other
+// could never be matched with a local item, so it is never a stray.
+bool MapsToLocalName(TransferWindow* tw, const std::string& name)
+{
+    const int32_t serverType = GetServerType(tw);
+    if (name.size() >= 256) return false;
+    const std::string local = localNameForDownload(name, serverType);
+    return !local.empty() && remoteNameForUpload(local, serverType) == name;
+}
+
 // One listed server item; answers whether to take the next one at once.
 bool TakeStray(TransferWindow* tw)
 {
@@ -385,6 +422,7 @@ bool TakeStray(TransferWindow* tw)
         return false;
     }
     if (tw->cur_name.code == ALIAS_FF_CODE) return true;
+    if (!MapsToLocalName(tw, tw->cur_name.name)) return true;
     if (tw->uploader != nullptr && has_local_counterpart(*tw->uploader, tw->cur_name, uint32_t(GetServerType(tw))))
         return true;
     if (tw->is_preflight) {

@@ -1,4 +1,161 @@
-#include "engine/step_families.h"
+// The partner handshake of a copy between servers: the waits by which the
+// two windows hand work to each other, the choice of mode and path for each
+// file, the end of the copy, and ending it early.
+#include "engine/server_to_server_steps.h"
 
-bool run_server_to_server_step(TransferWindow*) { return false; }
-void end_recursive_operation(TransferWindow*, DomainError) {}
+#include "engine/command_steps.h"
+#include "engine/dir_stack.h"
+#include "engine/idle.h"
+#include "engine/poll_step.h"
+#include "engine/step_families.h"
+#include "engine/transfer_window.h"
+#include "engine/window_glue.h"
+#include "engine/window_states.h"
+#include "prefs/preference_loading.h"
+
+#include <strings.h>
+
+using namespace WindowState;
+
+namespace {
+
+// Server types whose files are never taken as binary on the type alone.
+bool TypeDecidesNothing(int32_t serverType) { return serverType == 0 || serverType == 2 || serverType == 13; }
+
+void ChooseTransferMode(TransferWindow* source, TransferWindow* destination)
+{
+    if (source->download_mode == "Automatic" || source->download_mode.empty()) {
+        // Without file-type records for names, a name takes the default
+        // type's mode: binary.
+        source->binary_xfer = true;
+        if (GetServerType(source) == GetServerType(destination) && !TypeDecidesNothing(GetServerType(source))) {
+            source->binary_xfer = true;
+        }
+    } else {
+        source->binary_xfer = source->download_mode == "Binary";
+    }
+    source->macbin_xfer = false;
+    destination->binary_xfer = source->binary_xfer;
+    destination->macbin_xfer = source->macbin_xfer;
+}
+
+// Both windows show the same folder of the same server: the copy must not
+// replace its original.
+bool SameFolderOfSameServer(TransferWindow* source, TransferWindow* destination)
+{
+    return strcasecmp(source->hostname, destination->hostname) == 0 && source->port_number == destination->port_number &&
+           strcmp(source->username, destination->username) == 0 &&
+           source->connection_type == destination->connection_type &&
+           strcmp(source->work_dir, destination->work_dir) == 0;
+}
+
+void StepFileStart(TransferWindow* source)
+{
+    TransferWindow* destination = source->partner;
+    if (destination == nullptr) {
+        go_idle(source, false);
+        return;
+    }
+    ChooseTransferMode(source, destination);
+    destination->cur_name = source->cur_name;
+    if (!source->mirror_xfer && SameFolderOfSameServer(source, destination)) destination->store_unique = true;
+    if (direct_path_possible(source, destination)) {
+        set_state(destination, XFER_PUT_SETMODE);
+        set_state(source, XFER_GET_SETMODE);
+    } else {
+        start_relay(source, destination);
+    }
+}
+
+void StepSyncWait(TransferWindow* source)
+{
+    TransferWindow* destination = source->partner;
+    if (destination == nullptr) {
+        go_idle(source, false);
+    } else if (destination->ludra_state == XFER_PUT_WAITING) {
+        // The wait is not recorded as the previous state.
+        const int16_t before = source->last_state;
+        set_state(source, source->partner_next_state);
+        source->last_state = before;
+    } else {
+        clear_poll_again(source);
+    }
+}
+
+void StepPutWaiting(TransferWindow* destination)
+{
+    clear_poll_again(destination);
+    if (destination->partner == nullptr) {
+        go_idle(destination, false);
+        return;
+    }
+    poll_soon(destination->partner);
+}
+
+void StepGetDone(TransferWindow* source)
+{
+    TransferWindow* destination = source->partner;
+    source->partner = nullptr;
+    if (destination != nullptr) {
+        destination->partner = nullptr;
+        go_idle(destination, true);
+    }
+    go_idle(source, true);
+}
+
+}  // namespace
+
+void partner_handoff(TransferWindow* source, int16_t next_state)
+{
+    source->partner_next_state = next_state;
+    set_state(source, XFER_GET_SYNC_WAIT);
+}
+
+bool direct_path_possible(TransferWindow* source, TransferWindow* destination)
+{
+    if (!fancy_transfers_enabled() || !source->protocol || !destination->protocol) return false;
+    if (!source->protocol->ServerToServerAllowed() || !destination->protocol->ServerToServerAllowed()) return false;
+    const bool sameHost = strcasecmp(source->hostname, destination->hostname) == 0;
+    const bool anyProtected = (source->connection_type != 0 && source->encrypt_traffic) ||
+                              (destination->connection_type != 0 && destination->encrypt_traffic);
+    return sameHost || !anyProtected;
+}
+
+void start_relay(TransferWindow* source, TransferWindow* destination)
+{
+    set_state(destination, XFER_PUT_SETTING_UP);
+    partner_handoff(source, XFER_GET_RETRIEVING);
+}
+
+bool run_server_to_server_step(TransferWindow* tw)
+{
+    switch (tw->ludra_state) {
+    case XFER_GET_FILE_START: StepFileStart(tw); return true;
+    case XFER_GET_SYNC_WAIT: StepSyncWait(tw); return true;
+    case XFER_PUT_WAITING: StepPutWaiting(tw); return true;
+    case XFER_GET_DONE: StepGetDone(tw); return true;
+    default: return run_direct_transfer_step(tw) || run_relay_transfer_step(tw) || run_server_to_server_walk_step(tw);
+    }
+}
+
+void end_recursive_operation(TransferWindow* tw, bool abort, DomainError err)
+{
+    TransferStatusUI::EndFileXfer(tw->status, err);
+    TransferStatusUI::EndTransfer(tw->status, err);
+    reset_dir_stack(tw);
+    TransferWindow* partner = tw->partner;
+    tw->partner = nullptr;
+    if (partner != nullptr) {
+        partner->partner = nullptr;
+        end_recursive_operation(partner, true, err);
+    }
+    if (abort) {
+        set_state(tw, ABORTING);
+    } else {
+        go_idle(tw, false);
+    }
+}
+
+// Stop ends the copy with the user's cancel: both windows abort what their
+// engines still have open.
+void end_recursive_operation(TransferWindow* tw, DomainError err) { end_recursive_operation(tw, true, err); }

@@ -248,6 +248,9 @@ struct TransferWindow {
     // Names the listing step left out of the top folder's listing (links),
     // which still count when local strays are judged.
     std::vector<std::string> walk_unlisted_names;
+    // Get Info could not describe an item: the rest of the command's items
+    // are counted without being described (one report, not one per item).
+    bool walk_info_items_failed = false;
 
     // The window's one-shot wake-up timer: only the earliest pending
     // wake-up is kept.
@@ -266,6 +269,13 @@ struct TransferWindow {
     // approved; ssh's first-seen question for the reconnection is answered
     // without asking only for this very key.
     std::string approved_host_key_fingerprint;
+
+    // Copies between servers, on the destination: the bytes relayed for the
+    // current file, and a skipped file whose opened store is aborted and
+    // whose empty file is deleted (the step of that clean-up).
+    int64_t relayed_bytes = 0;
+    bool relay_skip_file = false;
+    int16_t relay_skip_step = 0;
 };
 
 // The table; empty until AllocateTransferWindows.

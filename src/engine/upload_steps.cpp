@@ -14,6 +14,7 @@
 #include "engine/poll_step.h"
 #include "engine/retry.h"
 #include "engine/selection.h"
+#include "engine/retry.h"
 #include "engine/step_families.h"
 #include "engine/stop.h"
 #include "engine/transfer_data_services.h"

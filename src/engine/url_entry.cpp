@@ -37,6 +37,21 @@ bool OnWindowServer(const TransferWindow* tw, const RemoteItemSpec& parent)
            strcasecmp(parent.GetUser().c_str(), tw->username) == 0 && parent.GetPort() == tw->port_number;
 }
 
+// The current folder as an address names it: relative to the home folder
+// when it lies inside it, else absolute.
+std::string RelativeToHome(const TransferWindow* tw)
+{
+    const std::string folder = tw->work_dir;
+    std::string home = tw->home_dir;
+    while (home.size() > 1 && home.back() == '/') home.pop_back();
+    if (home.empty() || folder.compare(0, home.size(), home) != 0) return folder;
+    if (folder.size() == home.size()) return {};
+    if (home != "/" && folder[home.size()] != '/') return folder;
+    size_t start = home.size();
+    while (start < folder.size() && folder[start] == '/') ++start;
+    return folder.substr(start);
+}
+
 template <size_t N>
 bool Fits(const char (&)[N], const std::string& text)
 {
@@ -70,9 +85,9 @@ int32_t run_url_entry(int32_t command, TransferWindow* tw)
         tw->namelist->Insert(1, entry);
 
         if (sameServer) {
-            if (tw->work_dir_valid && PathsEqualExpanded(tw, tw->work_dir, parent->GetPath()))
-                return do_command_now(tw);
-            tprintf("cur_relpath: %s work_dir: %s parent.GetPath(): %s\n", tw->work_dir, tw->work_dir,
+            const std::string relative = RelativeToHome(tw);
+            if (tw->work_dir_valid && PathsEqualExpanded(tw, relative, parent->GetPath())) return do_command_now(tw);
+            tprintf("cur_relpath: %s work_dir: %s parent.GetPath(): %s\n", relative.c_str(), tw->work_dir,
                     parent->GetPath().c_str());
             if (parent->GetPath().size() >= kCodedNameSize) return kParamErr;
             tw->cur_name = CodedFFname();

@@ -74,6 +74,8 @@ void walk_finish(TransferWindow* tw);
 // or "..", no '/', CR, LF; a refused one is written to the transcript and
 // counted on the window.
 bool walk_accepts_listed_name(TransferWindow* tw, const CodedFFname& entry);
+// The order of the walk's listings: names without regard to case, then by bytes.
+bool walk_name_order(const CodedFFname& a, const CodedFFname& b);
 // The server path of `name` inside `folder` by the server's rules.
 std::string walk_join_path(TransferWindow* tw, const std::string& folder, const std::string& name);
 bool walk_unix_paths(TransferWindow* tw);
@@ -91,8 +93,15 @@ void download_queue_file(TransferWindow* tw);
 
 // Mirror downloads (mirror_dates.cpp, mirror_strays.cpp).
 void step_rget_checking_date(TransferWindow* tw);
+// A mirror's file whose listed date is exact is judged at once, without
+// the date state; otherwise it goes to RGET_CHECKING_DATE. Answers whether
+// the walk stays in RGET_START.
+bool mirror_check_listed_date(TransferWindow* tw);
 void step_rget_delete_strays(TransferWindow* tw);
 int32_t delete_local_strays(TransferWindow* tw);
+// Whether a listed file's date is the server's exact modification time, so
+// that no time query is needed for it.
+bool listing_date_is_exact(const TransferWindow* tw, const CodedFFname& entry);
 
 // Recursive upload (recursive_upload.cpp): true when the state is one of its own.
 bool run_recursive_upload_step(TransferWindow* tw);

@@ -40,14 +40,6 @@ int16_t StateAfterListing(TransferWindow* tw, const WalkStates& family)
     return family.start;
 }
 
-// The file list's order: names without regard to case, then by bytes.
-bool NameOrder(const CodedFFname& a, const CodedFFname& b)
-{
-    const int folded = strcasecmp(a.name, b.name);
-    if (folded != 0) return folded < 0;
-    return std::strcmp(a.name, b.name) < 0;
-}
-
 uint32_t StallLimitTicks(const TransferWindow* tw)
 {
     return (tw->stall_count + 1) * 60u * StallTimeout.Get();
@@ -60,6 +52,13 @@ void EmptyTopListing(TransferWindow* tw)
 }
 
 }  // namespace
+
+bool walk_name_order(const CodedFFname& a, const CodedFFname& b)
+{
+    const int folded = strcasecmp(a.name, b.name);
+    if (folded != 0) return folded < 0;
+    return std::strcmp(a.name, b.name) < 0;
+}
 
 void step_walk_get_list(TransferWindow* tw, const WalkStates& family)
 {
@@ -95,7 +94,7 @@ void step_walk_get_list(TransferWindow* tw, const WalkStates& family)
         tw->retrying = false;
         tw->retry_work_dir_valid = false;
         tw->list_arrived = true;
-        tw->namelist->Sort(NameOrder);
+        tw->namelist->Sort(walk_name_order);
         set_state(tw, StateAfterListing(tw, family));
         return;
     }

@@ -28,11 +28,13 @@ bool AtBase(const TransferWindow* tw)
 
 void NoteInfoItem(TransferWindow* tw, const CodedFFname& entry, bool folder)
 {
+    if (tw->walk_info_items_failed) return;
     try {
         if (ItemAccessSpecPtr item =
                 Deprecated::ItemAccessSpecForTransferWindowItem(tw, entry.name, folder, true))
             tw->mAnnex->info_items.push_back(item);
     } catch (...) {
+        tw->walk_info_items_failed = true;
         LogCurrentException();
     }
 }
@@ -145,7 +147,8 @@ bool walk_file_entry(TransferWindow* tw, const WalkStates& family)
     switch (family.family) {
     case WalkFamily::Download:
         if (!tw->is_preflight) {
-            set_state(tw, tw->mirror_xfer ? RGET_CHECKING_DATE : RGET_FILE_START);
+            if (tw->mirror_xfer) return mirror_check_listed_date(tw);
+            set_state(tw, RGET_FILE_START);
             return false;
         }
         if (!tw->mirror_xfer || tw->missing_local_depth != 0) {
@@ -153,8 +156,7 @@ bool walk_file_entry(TransferWindow* tw, const WalkStates& family)
             walk_enter(tw, RGET_START);
             return true;
         }
-        set_state(tw, RGET_CHECKING_DATE);
-        return false;
+        return mirror_check_listed_date(tw);
     case WalkFamily::Delete:
     case WalkFamily::UploadStrays:
         set_state(tw, family.deleting);

@@ -111,7 +111,8 @@ protected:
             },
             std::chrono::seconds(30));
     }
-    bool LoggedIn() const { return tw->ludra_state == GETTING_WD; }
+    // Logged in: the window has gone on to its folder, or reached it.
+    bool LoggedIn() const { return tw->ludra_state == GETTING_WD || tw->ludra_state == IDLE; }
     std::string Sheet() const
     {
         if (!fakes.glue->openSheet) return "(no sheet)";

@@ -78,8 +78,8 @@ protected:
         InstallEngineClock(nullptr);
         InstallTransferDataServices(std::make_unique<WindowTransferData>());
         InstallMirrorWindowServices(std::make_unique<WindowResumeRecords>());
-        // A retry would reconnect through ssh; these sessions run
-        // sftp-server directly, so a failure ends the command.
+        // The engine here runs sftp-server without ssh, which a reconnection
+        // could not make again: failures are reported, not retried.
         DisableAutoRetry.Set(true);
         root = MakeScratchFolder("server");
         local = MakeScratchFolder("local");

@@ -16,6 +16,7 @@
 #include "peers/vsftpd_server.h"
 #include "platform/run_loop.h"
 #include "protocol/sftp/sftp.h"
+#include "prefs/preferences_table.h"
 #include "support/engine/engine_window_test.h"
 
 #include <boost/make_shared.hpp>
@@ -68,6 +69,7 @@ protected:
     {
         EngineWindowTest::SetUp();
         InstallEngineClock(nullptr);  // real ticks: the engine's timers run
+        UseDownloadFolder.Set(false);  // a download asks where to put its file
         if (GetParam() == Peer::sshd) {
             sshd = std::make_unique<test_peers::SshdServer>();
             root = sshd->userRoot();

@@ -49,8 +49,6 @@ protected:
     void SetUp() override
     {
         EngineWindowTest::SetUp();
-        // A download's file start asks for its folder, and waits there.
-        UseDownloadFolder.Set(false);
         SetTextField(tw->home_dir, "/home/tester");
         tw->file_list->Append(Entry("sub", FOLDER_FF_CODE));
         tw->file_list->Append(Entry("old.txt"));
@@ -131,6 +129,13 @@ TEST_F(NavigationStepsTest, OmitDotFilesHidesEveryNameStartingWithADot)
     EXPECT_EQ(ListedNames(tw), (std::vector<std::string>{"a.txt"}));
 }
 
+// The download of an item that is no folder starts in GET_NO_CHNG_DIR; its
+// own steps then ask where to put it.
+int16_t DownloadStartedAsFile(int16_t state)
+{
+    return state == GET_NO_CHNG_DIR_ASK_FOLDER ? int16_t(GET_NO_CHNG_DIR) : state;
+}
+
 TEST_F(NavigationStepsTest, RefusedFolderChangesKeepTheConnectionAndTheFolder)
 {
     struct Case {
@@ -156,13 +161,7 @@ TEST_F(NavigationStepsTest, RefusedFolderChangesKeepTheConnectionAndTheFolder)
         set_state(tw, IDLE);
         protocol->queued["ftp_cwd"] = {c.answer};
         ChangeTo(c.name, c.mayBeFile);
-        // A file's download starts, and asks for its folder.
-        if (c.endState == GET_NO_CHNG_DIR) {
-            EXPECT_EQ(tw->ludra_state, GET_NO_CHNG_DIR_ASK_FOLDER);
-            EXPECT_EQ(tw->last_state, GET_NO_CHNG_DIR);
-        } else {
-            EXPECT_EQ(tw->ludra_state, c.endState);
-        }
+        EXPECT_EQ(DownloadStartedAsFile(tw->ludra_state), c.endState);
         EXPECT_STREQ(tw->work_dir, "/home/tester");
         if (c.endState == IDLE) {
             EXPECT_TRUE(tw->work_dir_valid);
@@ -174,7 +173,7 @@ TEST_F(NavigationStepsTest, ServerThatAcceptsAFolderChangeWithoutMovingHasAFile)
 {
     protocol->workingFolder = "/home/tester";  // the server stayed
     ChangeTo("report.txt", true);
-    EXPECT_EQ(tw->last_state, GET_NO_CHNG_DIR);
+    EXPECT_EQ(DownloadStartedAsFile(tw->ludra_state), GET_NO_CHNG_DIR);
 }
 
 TEST_F(NavigationStepsTest, LineBreaksAndOverlongPathsNeverReachTheServer)

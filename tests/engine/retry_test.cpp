@@ -49,6 +49,14 @@ protected:
         set_state(tw, GET_RETRIEVING);
         return retry_failed_operation(tw, error, GET_RETRIEVING, false, false, progress, hint);
     }
+    // Steps the window until it leaves its present state: the state it
+    // went to (the steps of that state do not run).
+    int16_t StepUntilStateChanges()
+    {
+        const int16_t from = tw->ludra_state;
+        for (int i = 0; i < 20 && tw->ludra_state == from; ++i) poll_once(tw);
+        return tw->ludra_state;
+    }
     int RetriesUntilRefused(uint32_t ran)
     {
         int retries = 0;
@@ -93,19 +101,15 @@ TEST_F(RetryTest, ShortCommandOnALiveConnectionRetriesThroughTheKeepAlive)
         EXPECT_TRUE(tw->retrying);
     }
     // The keep-alive answers: back to the failed step.
-    EngineCalls().clear();
-    RunPendingWork();
-    EXPECT_FALSE(EngineCallsStartingWith("TransferStatusUI::SetState 112").empty());
+    EXPECT_EQ(StepUntilStateChanges(), GET_RETRIEVING);
 }
 
 TEST_F(RetryTest, AbortComesFirstWhenTheTransferMustBeCancelled)
 {
     ASSERT_TRUE(retry_failed_operation(tw, kLost, GET_RETRIEVING, true, false, false, false));
     EXPECT_EQ(tw->ludra_state, RETRY_CANCELING);
-    EngineCalls().clear();
-    RunPendingWork();
+    EXPECT_EQ(StepUntilStateChanges(), GET_RETRIEVING);
     EXPECT_TRUE(Called("ftp_abort"));
-    EXPECT_FALSE(EngineCallsStartingWith("TransferStatusUI::SetState 112").empty());
 }
 
 TEST_F(RetryTest, LongCommandReconnectsOnItsSecondFailure)

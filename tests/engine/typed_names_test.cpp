@@ -1,6 +1,7 @@
 // Names typed into the name sheets of a connected window: what ".", "..",
 // "/", plain names and addresses turn into, against a scripted server.
 #include "engine/commands.h"
+#include "engine/poll_step.h"
 #include "engine/transfer_window.h"
 #include "engine/typed_names.h"
 #include "engine/window_states.h"
@@ -21,14 +22,16 @@ protected:
         EngineWindowTest::SetUp();
         SetTextField(tw->home_dir, "/home/tester");
     }
+    // Steps the window until the command's own steps are about to begin
+    // (or it rests): what the typed name chose is still in the window then.
     void Settle()
     {
-        for (int turn = 0; turn < 50; ++turn) {
-            RunPendingWork();
+        for (int turn = 0; turn < 200; ++turn) {
             const int16_t state = tw->ludra_state;
-            if (state == IDLE || state == IDLE_DISC || state == GET_NO_CHNG_DIR_ASK_FOLDER || state == RDEL_START ||
+            if (state == IDLE || state == IDLE_DISC || state == GET_NO_CHNG_DIR || state == RDEL_START ||
                 state == RINFO_START)
                 return;
+            poll_once(tw);
             fakes.clock->Advance(1);
         }
     }

@@ -169,4 +169,37 @@ TEST_F(WalkListingTest, HostileFolderNamesMakeNoLocalFolders)
     EXPECT_EQ(made, (std::vector<std::string>{"into", "into/top", "into/top/good"}));
 }
 
+// A clock that moves on by a tick each time it is read.
+class SteppingClock : public FakeEngineClock {
+public:
+    uint32_t Ticks() override { return ++mTicks; }
+
+private:
+    uint32_t mTicks = 1000;
+};
+
+TEST_F(WalkListingTest, AHugeFolderGivesTheLoopBackBetweenEntries)
+{
+    constexpr int kFiles = 20000;
+    auto& files = server->folders["/top"];
+    for (int index = 0; index < kFiles; ++index) files.push_back(Entry("f" + std::to_string(index), DOC_FF_CODE));
+    InstallEngineClock(std::make_unique<SteppingClock>());
+    tw->namelist = std::make_shared<CodedFFnameList>();
+    tw->namelist->Append(Entry("top", UNKNOWN_FF_CODE));
+    tw->cur_cmd = cmd_GetInfo;
+    do_command_now(tw);
+    int polls = 0;
+    while (tw->ludra_state != WindowState::RINFO_START || tw->namelist->Count() < kFiles) {
+        do_poll(tw);
+        ASSERT_LT(++polls, 10);
+    }
+    do_poll(tw);
+    EXPECT_EQ(tw->ludra_state, WindowState::RINFO_START);  // one poll took some entries and gave the loop back
+    EXPECT_GT(tw->info_file_count, 0);
+    EXPECT_LT(tw->info_file_count, kFiles);
+    while (tw->ludra_state == WindowState::RINFO_START) do_poll(tw);
+    EXPECT_EQ(tw->info_file_count, kFiles);
+    EXPECT_EQ(tw->info_folder_count, 1);
+}
+
 }  // namespace

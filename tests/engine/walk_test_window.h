@@ -11,6 +11,8 @@
 #include "engine/window_states.h"
 #include "peers/sshd_server.h"
 #include "platform/run_loop.h"
+#include "prefs/preference_settings.h"
+#include "prefs/preferences_table.h"
 #include "protocol/sftp/sftp.h"
 #include "support/engine/engine_fakes.h"
 #include "support/test_home.h"
@@ -40,6 +42,8 @@ protected:
     {
         fakes = test_support::InstallEngineFakes();
         InstallEngineClock(nullptr);  // the engine's real timers
+        InstallPreferenceSettings();
+        PreferredEncoding.Set(0x08000100);  // names on the wire are UTF-8
         tw = test_support::OpenTestWindow();
         ASSERT_NE(tw, nullptr);
         root = std::filesystem::canonical(test_support::MakeScratchFolder("walk"));
@@ -80,8 +84,10 @@ protected:
         std::string name;
         int64_t size;
     };
-    bool Run(uint32_t command, const std::vector<Name>& names, std::chrono::seconds limit = std::chrono::seconds(60))
+    bool Run(uint32_t command, const std::vector<Name>& names, std::chrono::seconds limit = std::chrono::seconds(60),
+             uint64_t flags = 0)
     {
+        tw->cmd_flags = flags;
         tw->namelist = std::make_shared<CodedFFnameList>();
         for (const Name& name : names) {
             CodedFFname entry;
@@ -94,6 +100,24 @@ protected:
         test_support::EngineCalls().clear();
         do_command_now(tw);
         return platform::RunLoop::Main().runUntil([&] { return Resting(); }, limit);
+    }
+    // Moves the connection to the folder (absolute), as a change of folder
+    // would; true when the server went there.
+    bool ChangeFolder(const std::filesystem::path& folder)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (;;) {
+            const DomainError result = tw->protocol->ftp_cwd(folder.c_str());
+            if (!result.IsInProgress()) {
+                if (result) return false;
+                break;
+            }
+            if (std::chrono::steady_clock::now() > limit) return false;
+            platform::RunLoop::Main().runUntil([] { return false; }, std::chrono::milliseconds(5));
+        }
+        SetTextField(tw->work_dir, folder.string());
+        SetTextField(tw->list_dir, folder.string());
+        return true;
     }
     bool Resting() const
     {

@@ -8,6 +8,7 @@
 #include "engine/poll_step.h"
 #include "engine/sleep_prevention.h"
 #include "engine/window_states.h"
+#include "model/remote_item_spec.h"
 #include "platform/run_loop.h"
 
 #include <algorithm>
@@ -242,6 +243,34 @@ bool RecordingMirrorWindow::UpdateResumeRecord(TransferWindow*, bool)
 {
     Record("UpdateResumeRecord");
     return resumable;
+}
+
+namespace {
+std::string MirrorAddress(const ItemAccessSpecConstPtr& location)
+{
+    return location ? location->GetRemoteItemSpec()->GetURLString(Utilities::encodingUTF8, true, false) : "-";
+}
+void RecordMirrorWindow(const std::string& left, const ItemAccessSpecConstPtr& right, bool upload, bool strays)
+{
+    Record("ShowMirrorWindow " + left + " " + MirrorAddress(right) + (upload ? " upload" : " download") +
+           (strays ? " strays" : ""));
+}
+}  // namespace
+void RecordingMirrorWindow::ShowMirrorWindowWithFolder(ItemAccessSpecConstPtr location, bool upload,
+                                                       bool deleteStrays, const std::filesystem::path& folder)
+{
+    RecordMirrorWindow(folder.string(), location, upload, deleteStrays);
+}
+void RecordingMirrorWindow::ShowMirrorWindowWithAccessSpec(ItemAccessSpecConstPtr location, bool upload,
+                                                           bool deleteStrays)
+{
+    RecordMirrorWindow("-", location, upload, deleteStrays);
+}
+void RecordingMirrorWindow::ShowMirrorWindowWithAccessSpecs(ItemAccessSpecConstPtr left,
+                                                            ItemAccessSpecConstPtr right, bool leftToRight,
+                                                            bool deleteStrays)
+{
+    RecordMirrorWindow(MirrorAddress(left), right, leftToRight, deleteStrays);
 }
 
 void RecordingTransferData::finish_download(TransferWindow*, bool abort)

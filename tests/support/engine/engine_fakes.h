@@ -119,6 +119,13 @@ class RecordingMirrorWindow : public MirrorWindowServices {
 public:
     void MirrorWindowStateChanged(TransferWindow*) override;
     bool UpdateResumeRecord(TransferWindow*, bool) override;
+    // Recorded as "ShowMirrorWindow <left or folder> <right> upload|download [strays]",
+    // addresses with their passwords.
+    void ShowMirrorWindowWithFolder(ItemAccessSpecConstPtr location, bool upload, bool deleteStrays,
+                                    const std::filesystem::path& folder) override;
+    void ShowMirrorWindowWithAccessSpec(ItemAccessSpecConstPtr location, bool upload, bool deleteStrays) override;
+    void ShowMirrorWindowWithAccessSpecs(ItemAccessSpecConstPtr left, ItemAccessSpecConstPtr right, bool leftToRight,
+                                         bool deleteStrays) override;
     bool resumable = true;
 };
 

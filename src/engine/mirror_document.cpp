@@ -1,0 +1,297 @@
+// Reading, writing and opening mirror documents.
+#include "engine/mirror_document.h"
+
+#include "core/exception_logging.h"
+#include "core/text_encoding_settings.h"
+#include "core/transcript_text.h"
+#include "engine/command_flags.h"
+#include "engine/commands.h"
+#include "engine/do_command.h"
+#include "engine/hfs_paths.h"
+#include "engine/mirror_window_services.h"
+#include "engine/transfer_window.h"
+#include "model/protocol.h"
+#include "model/remote_item_spec.h"
+#include "platform/atomic_file.h"
+#include "system/applications_processes.h"
+#include "system/file_ref.h"
+#include "system/file_status.h"
+#include "system/fork.h"
+
+#include <boost/make_shared.hpp>
+
+#include <cctype>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kParamErr = -50;
+// The longest address kept, and the longest handed to the mirror window.
+constexpr size_t kKeptURLLength = 511;
+constexpr size_t kWindowURLLength = 509;
+
+// The lines of the text: each ends at a CR, a LF or a NUL byte.
+std::vector<std::string_view> SplitLines(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find_first_of(std::string_view("\r\n\0", 3), start);
+        if (end == std::string_view::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::string CutUTF8(const std::string& text, size_t limit)
+{
+    return text.substr(0, Utilities::UTF8SafeCutLength(text, limit));
+}
+
+// The folder a PATH line names, when it exists.
+std::optional<std::filesystem::path> FolderOfHFSPath(std::string_view hfsPath)
+{
+    const std::optional<std::string> path = PosixPathFromHFSPath(hfsPath);
+    if (!path) return std::nullopt;
+    try {
+        const Utilities::FileRef folder(*path, true);
+        if (folder.IsFile()) return std::nullopt;
+        return std::filesystem::path(folder.GetPath());
+    } catch (const std::exception&) {
+        return std::nullopt;  // no such folder: the user picks another
+    }
+}
+
+// Takes a URL line's address into the side: false when it does not parse.
+bool TakeLocation(std::string_view text, MirrorDocumentLocation& location)
+{
+    const std::string address(text);
+    RemoteItemSpecPtr spec = RemoteItemSpec::FromURL(
+        address, Utilities::TextEncodingList(Utilities::encodingUTF8, Utilities::CurrentPreferredEncoding()),
+        nullptr, {});
+    if (!spec) return false;
+    location.url = CutUTF8(spec->GetURLString(Utilities::encodingUTF8, true, false), kKeptURLLength);
+    LegacyConnectionType type = LegacyConnectionType::plain;
+    uint8_t encrypt = 0;
+    SecurityOptionsToLegacy(spec->GetSecurityOptions(), type, encrypt);
+    location.authentication = uint8_t(type);
+    location.encrypt = encrypt != 0;
+    return true;
+}
+
+// The number that starts at the first decimal digit, in its low 8 bits.
+uint8_t AuthenticationCode(std::string_view text)
+{
+    size_t i = 0;
+    while (i < text.size() && !std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+    uint32_t value = 0;
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+        value = value * 10 + uint32_t(text[i] - '0');
+        value &= 0xFFFF;  // only the low 8 bits are kept; this keeps long runs from overflowing
+    }
+    return uint8_t(value & 0xFF);
+}
+
+bool Starts(std::string_view line, std::string_view key) { return line.substr(0, key.size()) == key; }
+
+void TakeLine(std::string_view line, MirrorDocument& document)
+{
+    if (Starts(line, "PATH ")) {
+        if (document.folder || !document.second.url.empty()) return;
+        document.folder = FolderOfHFSPath(line.substr(5));
+        if (!document.folder) document.folder_not_found = true;
+    } else if (Starts(line, "URL ")) {
+        if (document.first.url.empty()) TakeLocation(line.substr(4), document.first);
+    } else if (Starts(line, "URL2 ")) {
+        if (document.second.url.empty() && !document.folder) TakeLocation(line.substr(5), document.second);
+    } else if (Starts(line, "UPLOAD")) {
+        if (!document.left_to_right) document.left_to_right = true;
+    } else if (Starts(line, "DOWNLOAD")) {
+        if (!document.left_to_right) document.left_to_right = false;
+    } else if (Starts(line, "DELETESTRAYS")) {
+        document.delete_strays = true;
+    } else if (Starts(line, "NOPROMPT")) {
+        document.start_at_once = true;
+    } else if (Starts(line, "AUTHMETHOD2 ")) {
+        document.second.authentication = AuthenticationCode(line.substr(12));
+    } else if (Starts(line, "ENCRYPT2")) {
+        document.second.encrypt = true;
+    } else if (Starts(line, "AUTHMETHOD ")) {
+        document.first.authentication = AuthenticationCode(line.substr(11));
+    } else if (Starts(line, "ENCRYPT")) {
+        document.first.encrypt = true;
+    }
+}
+
+Utilities::required_ptr<SecurityOptions> OptionsOfPair(const MirrorDocumentLocation& location)
+{
+    return SecurityOptionsFromLegacy(LegacyConnectionType(location.authentication), location.encrypt ? 1 : 0);
+}
+
+// The location as the mirror window takes it: the kept text with the pair's
+// options as the initial ones, which the address's own upgrade.
+ItemAccessSpecConstPtr WindowLocation(const MirrorDocumentLocation& location)
+{
+    auto spec = boost::make_shared<RemoteItemSpec>();
+    spec->FromURLOrThrow(CutUTF8(location.url, kWindowURLLength),
+                         Utilities::TextEncodingList(Utilities::encodingUTF8, Utilities::CurrentPreferredEncoding()),
+                         OptionsOfPair(location).get_shared(), {});
+    return boost::make_shared<ItemAccessSpec>(spec, SessionOptions());
+}
+
+void ShowMirrorWindow(const MirrorDocument& document)
+{
+    const bool leftToRight = document.left_to_right.value_or(true);
+    if (!document.second.url.empty()) {
+        ShowMirrorWindowWithAccessSpecs(WindowLocation(document.first), WindowLocation(document.second), leftToRight,
+                                        document.delete_strays);
+    } else if (document.folder) {
+        ShowMirrorWindowWithFolder(WindowLocation(document.first), leftToRight, document.delete_strays,
+                                   *document.folder);
+    } else {
+        ShowMirrorWindowWithAccessSpec(WindowLocation(document.first), leftToRight, document.delete_strays);
+    }
+}
+
+// The one-entry list of a command: the folder the window opens at.
+CodedFFnameList TopEntry(const MirrorDocumentLocation& location)
+{
+    CodedFFname entry;
+    entry.code = FOLDER_FF_CODE;
+    entry.size = -1;
+    entry.authentication = location.authentication;
+    entry.encrypt = location.encrypt ? 1 : 0;
+    CodedFFnameList list;
+    list.Append(entry);
+    return list;
+}
+
+int32_t IssueCommand(int32_t command, const MirrorDocumentLocation& location, uint64_t flags,
+                     const std::vector<std::filesystem::path>* files, TransferWindow** chosen)
+{
+    auto spec = boost::make_shared<RemoteItemSpec>();
+    spec->FromURLOrThrow(location.url,
+                         Utilities::TextEncodingList(Utilities::encodingUTF8, Utilities::CurrentPreferredEncoding()),
+                         nullptr, {});
+    const CodedFFnameList names = TopEntry(location);
+    CommandRequest request;
+    request.command = command;
+    request.item = boost::make_shared<ItemAccessSpec>(spec, SessionOptions());
+    request.names = &names;
+    request.files = files;
+    request.flags = flags;
+    request.chosen_window = chosen;
+    return do_command(request);
+}
+
+int32_t StartMirror(const MirrorDocument& document)
+{
+    const bool leftToRight = *document.left_to_right;
+    const uint64_t downloadFlags = encode_download_args(true, document.delete_strays, false, false, false);
+    if (document.folder) {
+        const std::vector<std::filesystem::path> folder{*document.folder};
+        if (leftToRight) {
+            const uint64_t flags =
+                cmd_flag::upload_mirror | (document.delete_strays ? cmd_flag::delete_strays : 0);
+            return IssueCommand(cmd_Put, document.first, flags, &folder, nullptr);
+        }
+        return IssueCommand(cmd_Get, document.first, downloadFlags, &folder, nullptr);
+    }
+    const MirrorDocumentLocation& destination = leftToRight ? document.second : document.first;
+    const MirrorDocumentLocation& source = leftToRight ? document.first : document.second;
+    TransferWindow* destinationWindow = nullptr;
+    TransferWindow* sourceWindow = nullptr;
+    int32_t status = IssueCommand(cmd_TransferPut, destination, downloadFlags, nullptr, &destinationWindow);
+    if (status != 0) return status;
+    status = IssueCommand(cmd_TransferGet, source, downloadFlags, nullptr, &sourceWindow);
+    if (status == 0 && destinationWindow != nullptr && sourceWindow != nullptr) {
+        destinationWindow->partner = sourceWindow;
+        sourceWindow->partner = destinationWindow;
+    }
+    return status;
+}
+
+// The condition under which a location's line is followed by "ENCRYPT":
+// FTP or FTP with TLS, authenticated and with protected data.
+bool WritesEncryptLine(const RemoteItemSpec& spec)
+{
+    const SecurityOptionsPtr options = spec.GetSecurityOptions();
+    return (spec.GetProtocol() == &IProtocol::FTP || spec.GetProtocol() == &IProtocol::FTPS) &&
+           options->GetAuthType() != SecurityOptions::auth_Plain &&
+           options->GetProtectionType() != SecurityOptions::prot_Clear;
+}
+
+void AppendLocationLines(std::string& text, const std::string& suffix, const ItemAccessSpecConstPtr& location)
+{
+    const RemoteItemSpecConstPtr spec = location->GetRemoteItemSpec();
+    text += "URL" + suffix + " " + spec->GetURLString(Utilities::encodingUTF8, false, false) + "\r";
+    if (WritesEncryptLine(*spec)) text += "ENCRYPT" + suffix + "\r";
+}
+
+}  // namespace
+
+MirrorDocument ParseMirrorDocument(std::string_view text)
+{
+    MirrorDocument document;
+    for (std::string_view line : SplitLines(text.substr(0, kMirrorDocumentReadLimit))) TakeLine(line, document);
+    return document;
+}
+
+int32_t CheckMirrorDocument(const MirrorDocument& document)
+{
+    if (!document.folder && document.second.url.empty() && !document.folder_not_found) return kParamErr;
+    if (document.first.url.empty() || !document.left_to_right) return kParamErr;
+    return 0;
+}
+
+std::string MirrorDocumentText(const MirrorDocumentSettings& settings)
+{
+    std::string text;
+    if (settings.leftFolder) {
+        AppendLocationLines(text, "", settings.right);
+        text += "PATH " + HFSPathFromPosixPath(settings.leftFolder->string()) + "\r";
+    } else {
+        AppendLocationLines(text, "", settings.left);
+        AppendLocationLines(text, "2", settings.right);
+    }
+    text += settings.leftToRight ? "UPLOAD\r" : "DOWNLOAD\r";
+    if (settings.deleteStrays) text += "DELETESTRAYS\r";
+    if (settings.startAtOnce) text += "NOPROMPT\r";
+    return text;
+}
+
+void WriteMirrorDocument(const std::filesystem::path& file, const MirrorDocumentSettings& settings)
+{
+    const std::string text = MirrorDocumentText(settings);
+    if (const std::error_code error = platform::ReplaceFileAtomically(file, text)) {
+        Utilities::ThrowFileError(error.value(), file.string());
+    }
+    Utilities::FileRef(file.string(), false).SetCreatorAndType(kMirrorDocumentCreator, kMirrorDocumentType);
+}
+
+int32_t open_mirror_document(const std::filesystem::path& path)
+{
+    try {
+        std::string text;
+        {
+            Utilities::Fork fork(Utilities::fsRdPerm, false, Utilities::FileRef(path.string(), true));
+            const int64_t size = fork.Size();
+            text.resize(size_t(std::min<int64_t>(size, int64_t(kMirrorDocumentReadLimit))));
+            fork.Read(text.data(), text.size());
+            fork.Close();
+        }
+        const MirrorDocument document = ParseMirrorDocument(text);
+        if (const int32_t status = CheckMirrorDocument(document)) return status;
+        // Only a mirror that deletes nothing runs unseen.
+        const bool atOnce = document.start_at_once && !document.delete_strays && !Utilities::isOptionKeyDown() &&
+                            !document.folder_not_found;
+        if (!atOnce) {
+            ShowMirrorWindow(document);
+            return 0;
+        }
+        return StartMirror(document);
+    } catch (...) {
+        return OSStatusFromCurrentException();
+    }
+}

@@ -1,0 +1,121 @@
+// Recursive downloads and mirrors from a real SFTP server, as far as they
+// go without file transfers: folder trees are made locally (merging into
+// folders that exist), the counting pass counts what the tree holds, and a
+// mirror of an up-to-date tree transfers nothing and trashes local strays.
+#include "engine/command_flags.h"
+#include "engine/commands.h"
+#include "prefs/preferences_table.h"
+#include "walk_test_window.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+using walk_test::WalkWindowTest;
+
+namespace {
+
+void Write(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+}
+
+// Every item below the folder, relative, links included, in order.
+std::vector<std::string> Items(const fs::path& folder)
+{
+    std::vector<std::string> items;
+    for (const auto& item : fs::recursive_directory_iterator(folder))
+        items.push_back(item.path().lexically_relative(folder).string());
+    std::sort(items.begin(), items.end());
+    return items;
+}
+
+fs::path TrashFiles()
+{
+    return fs::path(std::getenv("XDG_DATA_HOME")) / "Trash" / "files";
+}
+
+class RecursiveDownloadTest : public WalkWindowTest {
+protected:
+    fs::path Destination()
+    {
+        const fs::path destination = test_support::MakeScratchFolder("into");
+        tw->local_files = {destination};
+        return destination;
+    }
+};
+
+TEST_F(RecursiveDownloadTest, FolderTreeIsMadeAndMergedLocally)
+{
+    fs::create_directories(root / "top" / "Ünïcødé" / "ß" / "empty");
+    fs::create_directories(root / "top" / "second");
+    fs::path deep = root / "top" / "deep";
+    for (int level = 0; level < 60; ++level) deep /= "d";
+    fs::create_directories(deep);
+    fs::create_directory_symlink("..", root / "top" / "second" / "up");
+    const fs::path destination = Destination();
+    // Already there: merged into, and what it holds stays.
+    Write(destination / "top" / "second" / "mine.txt", "mine");
+    ASSERT_NO_FATAL_FAILURE(ConnectToSftpServer());
+    ASSERT_TRUE(Run(cmd_Get, {"top"}));
+    EXPECT_TRUE(Errors().empty());
+    std::vector<std::string> expected = Items(root / "top");
+    expected.erase(std::find(expected.begin(), expected.end(), "second/up"));
+    expected.push_back("second/mine.txt");
+    std::sort(expected.begin(), expected.end());
+    const std::vector<std::string> made = Items(destination / "top");
+    std::vector<std::string> missing, extra;
+    std::set_difference(expected.begin(), expected.end(), made.begin(), made.end(), std::back_inserter(missing));
+    std::set_difference(made.begin(), made.end(), expected.begin(), expected.end(), std::back_inserter(extra));
+    EXPECT_TRUE(missing.empty()) << missing.front();
+    EXPECT_TRUE(extra.empty()) << extra.front();
+}
+
+TEST_F(RecursiveDownloadTest, CountingPassTotalsEqualTheTree)
+{
+    ASSERT_TRUE(DisplayOverallProgress.Get());
+    int files = 0;
+    int64_t bytes = 0;
+    for (const char* name : {"a.txt", "sub/b.txt", "sub/deeper/c.bin", "sub/deeper/ünï.txt", "other/d"}) {
+        const std::string text(size_t(10 + files * 7), 'x');
+        Write(root / "top" / name, text);
+        ++files;
+        bytes += int64_t(text.size());
+    }
+    fs::create_directories(root / "top" / "empty");
+    ASSERT_NO_FATAL_FAILURE(ConnectToSftpServer());
+    Destination();
+    ASSERT_TRUE(Run(cmd_Get, {"top"}));
+    // The transfer pass has started with its first file.
+    EXPECT_EQ(tw->ludra_state, WindowState::RGET_FILE_START);
+    const TransferPreflight& queue = tw->mAnnex->transfer_queue;
+    EXPECT_EQ(queue.FileCount(), uint32_t(files));
+    EXPECT_EQ(queue.ByteCount(), uint64_t(bytes));
+    EXPECT_EQ(queue.FolderCount(), 5u);  // top, empty, other, sub, sub/deeper
+}
+
+TEST_F(RecursiveDownloadTest, MirrorOfAnUpToDateTreeOnlyTrashesStrays)
+{
+    Write(root / "site" / "index.html", "index");
+    Write(root / "site" / "pages" / "a.html", "a");
+    const fs::path local = Destination() / "site";
+    Write(local / "index.html", "index");
+    Write(local / "pages" / "a.html", "a");
+    Write(local / "stray.txt", "stray");
+    Write(local / "pages" / "old" / "gone.html", "gone");
+    Write(local / ".hidden", "invisible: never a stray");
+    tw->local_files = {local};
+    root /= "site";
+    ASSERT_NO_FATAL_FAILURE(ConnectToSftpServer());
+    ASSERT_TRUE(Run(cmd_Get, {""}, std::chrono::seconds(60), cmd_flag::download_mirror | cmd_flag::download_destructive));
+    EXPECT_TRUE(Errors().empty());
+    EXPECT_TRUE(tw->ludra_state == WindowState::IDLE || tw->ludra_state == WindowState::GETTING_LIST);
+    EXPECT_EQ(Items(local), (std::vector<std::string>{".hidden", "index.html", "pages", "pages/a.html"}));
+    EXPECT_TRUE(fs::exists(TrashFiles() / "stray.txt"));
+    EXPECT_TRUE(fs::exists(TrashFiles() / "old" / "gone.html"));
+}
+
+}  // namespace

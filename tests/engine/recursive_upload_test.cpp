@@ -1,0 +1,109 @@
+// Recursive uploads to a real SFTP server, as far as they go without file
+// transfers: a tree of folders is made on the server, and a mirror of an
+// up-to-date tree sends nothing and deletes the server's strays.
+#include "engine/command_flags.h"
+#include "engine/commands.h"
+#include "transfer/uploader.h"
+#include "walk_test_window.h"
+
+#include <algorithm>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using walk_test::WalkWindowTest;
+
+namespace {
+
+void Write(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+}
+
+std::vector<std::string> Items(const fs::path& folder)
+{
+    std::vector<std::string> items;
+    for (const auto& item : fs::recursive_directory_iterator(folder))
+        items.push_back(item.path().lexically_relative(folder).string());
+    std::sort(items.begin(), items.end());
+    return items;
+}
+
+class RecursiveUploadTest : public WalkWindowTest {
+protected:
+    void TearDown() override
+    {
+        tw->uploader = nullptr;
+        WalkWindowTest::TearDown();
+    }
+
+    // Starts the upload of the local items into the window's folder, as the
+    // put command prepares it, and waits until the window rests.
+    bool Upload(const std::vector<fs::path>& items, bool mirror, bool deleteStrays)
+    {
+        std::vector<Utilities::FileRef> refs;
+        for (const fs::path& item : items) refs.emplace_back(item.string(), false);
+        init_upload(uploader, refs, 4, 4, false, 0, 0);
+        tw->uploader = &uploader;
+        tw->mirror_xfer = mirror;
+        tw->delete_strays = deleteStrays;
+        tw->cur_cmd = cmd_Put;
+        tw->local_files.clear();
+        tw->namelist = std::make_shared<CodedFFnameList>();
+        test_support::EngineCalls().clear();
+        // What the put command's start leaves: the walk's first state.
+        tw->dir_stack_base = 0;
+        tw->is_preflight = DisplayOverallProgress.Get();
+        tw->did_preflight = false;
+        tw->missing_local_depth = 0;
+        tw->mAnnex->transfer_queue.Clear();
+        tw->dir_stack_top = 0;
+        tw->dir_stack[0].path = std::string(tw->work_dir);
+        tw->dir_stack[0].list = tw->namelist;
+        tw->cur_cmd = 0;
+        set_state(tw, mirror ? WindowState::RPUT_GET_LIST : WindowState::RPUT_START);
+        return platform::RunLoop::Main().runUntil([&] { return Resting(); }, std::chrono::seconds(60));
+    }
+
+    Uploader uploader;
+};
+
+TEST_F(RecursiveUploadTest, FolderTreeIsMadeOnTheServer)
+{
+    const fs::path local = test_support::MakeScratchFolder("local") / "tree";
+    fs::create_directories(local / "Ünïcødé" / "ß" / "empty");
+    fs::path deep = local / "deep";
+    for (int level = 0; level < 58; ++level) deep /= "d";
+    fs::create_directories(deep);
+    fs::create_directories(root / "tree" / "deep");  // partly there already: entered, not made
+    ASSERT_NO_FATAL_FAILURE(ConnectToSftpServer());
+    ASSERT_TRUE(Upload({local}, false, false));
+    EXPECT_TRUE(Errors().empty());
+    EXPECT_EQ(Items(root / "tree"), Items(local));
+}
+
+TEST_F(RecursiveUploadTest, MirrorOfAnUpToDateTreeDeletesOnlyServerStrays)
+{
+    const fs::path local = test_support::MakeScratchFolder("local") / "site";
+    Write(local / "index.html", "index");
+    Write(local / "pages" / "a.html", "a");
+    Write(root / "site" / "index.html", "index");
+    Write(root / "site" / "pages" / "a.html", "a");
+    Write(root / "site" / "stray.txt", "stray");
+    Write(root / "site" / "pages" / "old" / "gone.html", "gone");
+    fs::create_symlink("index.html", root / "site" / "link");  // links are never strays
+    // The local copies are older than the server's.
+    const auto older = fs::last_write_time(root / "site" / "index.html") - std::chrono::hours(1);
+    fs::last_write_time(local / "index.html", older);
+    fs::last_write_time(local / "pages" / "a.html", older);
+    ASSERT_NO_FATAL_FAILURE(ConnectToSftpServer());
+    ASSERT_TRUE(Upload({local}, true, true));
+    EXPECT_TRUE(Errors().empty());
+    EXPECT_NE(tw->ludra_state, WindowState::RPUT_SETTING_UP);  // nothing was sent
+    EXPECT_EQ(Items(root / "site"), (std::vector<std::string>{"index.html", "link", "pages", "pages/a.html"}));
+    EXPECT_EQ(tw->mAnnex->transfer_queue.FileCount(), 0u);
+    EXPECT_EQ(tw->mAnnex->transfer_queue.FileDeletionCount(), 1u);
+    EXPECT_EQ(tw->mAnnex->transfer_queue.FolderDeletionCount(), 1u);
+}
+
+}  // namespace
