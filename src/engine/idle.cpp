@@ -10,6 +10,7 @@
 #include "engine/dir_stack.h"
 #include "engine/disconnect.h"
 #include "engine/engine_clock.h"
+#include "engine/navigation.h"
 #include "engine/poll_step.h"
 #include "engine/transfer_window.h"
 #include "engine/window_glue.h"
@@ -37,10 +38,9 @@ void StartCommandNow(TransferWindow* tw)
 
 void RememberFolder(TransferWindow* tw)
 {
-    if (!tw->work_dir_valid || !tw->mAnnex) return;
+    if (!tw->work_dir_valid) return;
     try {
-        auto& history = tw->mAnnex->folder_history;
-        if (history.empty() || history.front() != tw->work_dir) history.push_front(tw->work_dir);
+        history_push(tw, tw->work_dir);
     } catch (...) {
         LogCurrentException();
     }

@@ -64,11 +64,12 @@ void GiveLegacyBytes(TransferWindow* tw, CodedFFname& entry)
 
 // The last component of a path: after "]" on VMS, else after the last
 // "/" or "\", a trailing separator ignored.
-std::string LastComponent(TransferWindow* source, std::string path)
+std::string LastComponent(TransferWindow* source, std::string path, bool folder)
 {
     if (IsVMS(source)) {
         const size_t bracket = path.rfind(']');
-        return bracket == std::string::npos ? path : path.substr(bracket + 1);
+        std::string name = bracket == std::string::npos ? path : path.substr(bracket + 1);
+        return folder ? GetTransferWindowGlue().VMSDirectoryName(name) : name;
     }
     if (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) path.pop_back();
     const size_t separator = path.find_last_of("/\\");
@@ -89,7 +90,7 @@ void ClearDragSource(TransferWindow* tw)
         tprintf("clear_drag_source -- tw not found\n");
         return;
     }
-    const std::string name = LastComponent(source, tw->cur_name.name);
+    const std::string name = LastComponent(source, tw->cur_name.name, tw->cur_name.code == FOLDER_FF_CODE);
     const int row = source->file_list ? source->file_list->FindByName(name.c_str()) : -1;
     if (row < 1) {
         tprintf("clear_drag_source %s not found\n", name.c_str());
@@ -99,9 +100,16 @@ void ClearDragSource(TransferWindow* tw)
     GetTransferWindowGlue().UpdateItemCountText(source);
 }
 
+// On VMS a folder is listed by its directory file.
+int ListedRowOf(TransferWindow* tw, const CodedFFname& item)
+{
+    if (!IsVMS(tw) || item.code != FOLDER_FF_CODE || !tw->file_list) return find_list_row(tw, item);
+    return tw->file_list->FindByName(GetTransferWindowGlue().VMSDirectoryName(item.name).c_str());
+}
+
 void UpdateListingAfterRename(TransferWindow* tw)
 {
-    const int row = find_list_row(tw, tw->cur_name);
+    const int row = ListedRowOf(tw, tw->cur_name);
     const bool leftFolder = HasFolderPart(tw, tw->new_name);
     if (row > 0) {
         if (leftFolder) {

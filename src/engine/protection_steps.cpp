@@ -1,22 +1,17 @@
 #include "engine/protection.h"
 
 #include "core/error_alerts.h"
-#include "core/exception_logging.h"
 #include "core/ftp_security_errors.h"
 #include "core/transcript.h"
 #include "engine/command_done.h"
 #include "engine/commands.h"
 #include "engine/disconnect.h"
-#include "engine/do_command.h"
 #include "engine/idle.h"
+#include "engine/name_commands.h"
 #include "engine/transfer_window.h"
 #include "engine/window_glue.h"
 #include "engine/window_states.h"
-#include "model/protocol.h"
-#include "model/security_options.h"
 #include "prefs/preferences_table.h"
-
-#include <boost/make_shared.hpp>
 
 #include <string>
 #include <vector>
@@ -113,19 +108,6 @@ void step_changing_encryption(TransferWindow* tw)
     go_idle(tw, false);
 }
 
-// The window's server and current folder, from its own record: the
-// command is for this very window, whatever the address services say.
-ItemAccessSpecConstPtr AddressOfConnectedWindow(TransferWindow* tw)
-{
-    const auto type = LegacyConnectionType(uint8_t(tw->connection_type));
-    const std::optional<std::string> password =
-        tw->password[0] != '\0' ? std::optional<std::string>(tw->password) : std::nullopt;
-    auto spec = boost::make_shared<RemoteItemSpec>(
-        Deprecated::ProtocolFromAuthCode(type), tw->hostname, tw->port_number, tw->username, password, tw->work_dir,
-        SecurityOptionsFromLegacy(type, IsDataChannelProtected(tw) ? 1 : 0).get_shared());
-    return boost::make_shared<ItemAccessSpec>(spec, SessionOptions());
-}
-
 }  // namespace
 
 void run_protection_step(TransferWindow* tw)
@@ -162,16 +144,11 @@ int32_t do_toggle_encryption(TransferWindow* tw)
 {
     int32_t status = kParamErr;
     if (tw->ludra_state == IDLE) {
-        CommandRequest request;
-        request.command = cmd_SetEncryption;
-        request.window = tw;
-        try {
-            request.item = AddressOfConnectedWindow(tw);
-        } catch (...) {
-            LogCurrentException();
-        }
-        request.flags = IsDataChannelProtected(tw) ? 0 : 1;
-        status = do_command(request);
+        NameCommand command;
+        command.command = cmd_SetEncryption;
+        command.window = tw;
+        command.flags = IsDataChannelProtected(tw) ? 0 : 1;
+        status = do_name_command(command);
     }
     if (status != 0) ReportCommandError(tw, status, std::string());
     return status;

@@ -95,7 +95,9 @@ void schedule_reconnect(TransferWindow* tw)
 {
     ++tw->retry_reconnect_count;
     tw->sent_saved_password = false;
-    create_protocol(tw);  // the status is not looked at: a missing engine fails the connect step
+    // Without a new engine there is nothing to connect with: the waiting
+    // state then fails the connection attempt with this status instead.
+    if (const int32_t status = create_protocol(tw)) tw->connect_error = DomainError::FromOSStatus(status);
     tw->reconnect_tick = EngineTickCount() + uint32_t(RetryDelay.Get()) * 60u;
     set_state(tw, RETRY_WAITING_TO_RECONNECT);
 }
@@ -103,7 +105,7 @@ void schedule_reconnect(TransferWindow* tw)
 void step_retry_waiting_to_reconnect(TransferWindow* tw)
 {
     if (int32_t(EngineTickCount() - tw->reconnect_tick) >= 0) {
-        set_state(tw, CONNECTING);
+        set_state(tw, tw->protocol ? CONNECTING : CONNECTING_FAILED);
         return;
     }
     clear_poll_again(tw);
@@ -113,6 +115,10 @@ void step_retry_waiting_to_reconnect(TransferWindow* tw)
 void step_retry_changing_dir(TransferWindow* tw)
 {
     tw->upload_completed = false;
+    if (!tw->protocol) {
+        disconnect_window(tw, false, false, false);
+        return;
+    }
     const DomainError answer = tw->protocol->ftp_cwd(tw->retry_work_dir);
     if (answer.IsInProgress()) return;
     if (!answer) {

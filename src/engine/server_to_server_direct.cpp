@@ -3,9 +3,11 @@
 // told that address, then the source retrieves while the destination stores.
 #include "engine/server_to_server_steps.h"
 
+#include "core/dates1904.h"
 #include "core/error.h"
 #include "core/transcript.h"
 #include "engine/command_done.h"
+#include "engine/file_list.h"
 #include "engine/transfer_window.h"
 #include "engine/window_glue.h"
 #include "engine/window_states.h"
@@ -14,7 +16,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <string>
+
+#include <strings.h>
 
 using namespace WindowState;
 
@@ -111,6 +116,7 @@ void StepTransmitting(TransferWindow* source)
         FailStep(source, kDomainErrorServerToServerFailed, result, "ftp_xfer", true);
         return;
     }
+    if (source->cur_name.size >= 0) TransferStatusUI::AddBytes(source->status, source->cur_name.size);
     TransferStatusUI::EndFileXfer(source->status, kDomainErrorNone);
     partner_handoff(source, XFER_GET_START);
 }
@@ -143,7 +149,8 @@ void StepStoring(TransferWindow* destination)
         FailStep(destination, kDomainErrorServerToServerFailed, result, "ftp_xfer", true);
         return;
     }
-    destination_file_done(destination, destination->cur_name.size, destination->cur_name.ldate);
+    if (destination->cur_name.size >= 0) TransferStatusUI::AddBytes(destination->status, destination->cur_name.size);
+    destination_file_done(destination, destination->cur_name.size, CurrentMacSeconds());
 }
 
 }  // namespace
@@ -152,9 +159,26 @@ void destination_file_done(TransferWindow* destination, int64_t size, int64_t da
 {
     tprintf("Transfer complete at %s\n", currentTimeISO8601C());
     TransferStatusUI::EndFileXfer(destination->status, kDomainErrorNone);
-    if (size >= 0) destination->cur_name.size = size;
-    if (date != 0) destination->cur_name.ldate = date;
-    destination->file_list_valid = false;
+    CodedFFname& entry = destination->cur_name;
+    if (size >= 0) entry.size = size;
+    entry.ldate = date;
+    if (destination->dir_stack_top == destination->dir_stack_base) {
+        // The new item shows in the window, and in the source's window too
+        // when that shows the same folder of the same server.
+        entry.kindindex = 0;
+        entry.authentication = uint8_t(destination->connection_type);
+        entry.encrypt = destination->encrypt_traffic ? 1 : 0;
+        insert_list_entry(destination, entry);
+        TransferWindow* partner = destination->partner;
+        if (partner != nullptr && strcasecmp(partner->hostname, destination->hostname) == 0 &&
+            partner->dir_stack_top == partner->dir_stack_base && partner->file_list_valid &&
+            destination->file_list_valid && std::strcmp(partner->list_dir, destination->list_dir) == 0) {
+            CodedFFname copy = entry;
+            copy.authentication = uint8_t(partner->connection_type);
+            copy.encrypt = partner->encrypt_traffic ? 1 : 0;
+            insert_list_entry(partner, copy);
+        }
+    }
     set_state(destination, XFER_PUT_WAITING);
 }
 

@@ -90,6 +90,8 @@ void StepRetrieving(TransferWindow* source)
     const DomainError result = source->protocol->ftp_retrieve(
         source->cur_name.name, source->binary_xfer, source->macbin_xfer, source->upload_buffer.data(), 0, &length,
         &total, &date, &done, source->last_state == XFER_GET_TRANSMITTING);
+    if (total >= 0) TransferStatusUI::SetFileSize(source->status, total);
+    if (length > 0) TransferStatusUI::AddBytes(source->status, length);
     if (InProgress(result)) {
         if (length > 0) {
             HandChunkOver(source, destination, length, false);
@@ -197,6 +199,7 @@ void StepSending(TransferWindow* destination)
         return;
     }
     if (!destination->protocol->ftp_can_send()) {
+        TransferStatusUI::SetBuffered(destination->status, destination->protocol->ftp_bytes_unsent());
         clear_poll_again(destination);  // the engine wakes the window when it can take more
         return;
     }
@@ -225,6 +228,8 @@ void StepSending(TransferWindow* destination)
     GiveBufferBack(destination);
     ApplyStoreAnswer(destination, name, permissions);
     destination->relayed_bytes += int64_t(chunk.size());
+    TransferStatusUI::AddBytes(destination->status, int64_t(chunk.size()));
+    TransferStatusUI::SetBuffered(destination->status, destination->protocol->ftp_bytes_unsent());
     if (!destination->handoff_last) {
         set_state(destination, XFER_PUT_WAITING);
     } else if (result == kDomainErrorNone) {
@@ -241,6 +246,7 @@ void StepClosing(TransferWindow* destination)
     int64_t resultDate = 0;
     const DomainError result = destination->protocol->ftp_store(nullptr, 0, 0, true, name, int(sizeof name),
                                                                 &permissions, DateToSet(destination), &resultDate);
+    TransferStatusUI::SetBuffered(destination->status, destination->protocol->ftp_bytes_unsent());
     if (InProgress(result)) return;
     if (result != kDomainErrorNone) {
         FailRelay(destination, result, result, "ftp_store");

@@ -58,6 +58,10 @@ void StepFileStart(TransferWindow* source)
     }
     ChooseTransferMode(source, destination);
     destination->cur_name = source->cur_name;
+    const int format = source->macbin_xfer ? 3 : source->binary_xfer ? 4 : 1;
+    const int64_t size = source->cur_name.size >= 0 ? source->cur_name.size : -1;
+    TransferStatusUI::StartFile(source->status, source->cur_name.name, format, size);
+    TransferStatusUI::StartFile(destination->status, source->cur_name.name, format, size);
     if (!source->mirror_xfer && SameFolderOfSameServer(source, destination)) destination->store_unique = true;
     if (direct_path_possible(source, destination)) {
         set_state(destination, XFER_PUT_SETMODE);

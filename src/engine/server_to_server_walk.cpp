@@ -1,7 +1,7 @@
 // The source's walk over the items it was given: each file goes to the
 // per-file step, an address entry is run where it lives, and the end of the
-// list ends the copy on both windows. Folders are not walked yet: one ends
-// the copy with an error before anything of it is sent.
+// list ends the copy on both windows. Folders and mirrors are not walked
+// yet: either ends the copy with an error before anything of it is sent.
 #include "engine/server_to_server_steps.h"
 
 #include "core/localized_string.h"
@@ -22,6 +22,13 @@ using namespace WindowState;
 namespace {
 
 constexpr int32_t kUnimplemented = -4;  // unimpErr
+
+// Ends the copy before anything of it is sent: what it asks is not built.
+void EndUnavailable(TransferWindow* source, const std::string& text)
+{
+    command_done(source, DomainError::FromOSStatus(kUnimplemented), text.c_str(), false, true);
+    end_recursive_operation(source, false, DomainError::FromOSStatus(kUnimplemented));
+}
 
 // One entry; true when the state loops to take the next.
 bool TakeEntry(TransferWindow* source)
@@ -54,9 +61,7 @@ bool TakeEntry(TransferWindow* source)
     boost::format message(LocalizedString("Folders cannot be copied between servers yet: \"%1%\" was not copied",
                                           "Server-to-server transfer: a folder in the selection; %1% = folder name"));
     message.exceptions(boost::io::no_error_bits);
-    const std::string text = (message % name).str();
-    command_done(source, DomainError::FromOSStatus(kUnimplemented), text.c_str(), false, true);
-    end_recursive_operation(source, false, DomainError::FromOSStatus(kUnimplemented));
+    EndUnavailable(source, (message % name).str());
     return false;
 }
 
@@ -64,6 +69,11 @@ void StepGetStart(TransferWindow* source)
 {
     if (source->partner == nullptr) {
         go_idle(source, false);
+        return;
+    }
+    if (source->mirror_xfer) {
+        EndUnavailable(source, LocalizedString("Mirroring between two servers is not available yet",
+                                               "Server-to-server mirror: not available"));
         return;
     }
     while (TakeEntry(source)) {

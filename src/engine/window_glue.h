@@ -162,6 +162,16 @@ public:
     virtual void TransferStatusSetApproxSize(TransferStatusEntry*, int64_t /*size*/) {}
     virtual void TransferStatusIncrementTxferCount(TransferStatusEntry*, int64_t /*count*/) {}
     virtual void TransferStatusSetTxferBuffered(TransferStatusEntry*, int64_t /*buffered*/) {}
+    // A file of a copy between servers: its start (format 1 text, 3
+    // MacBinary, 4 binary; size -1 unknown), the bytes that went, the
+    // bytes an engine still holds to send, and its size once known.
+    virtual void TransferStatusStartFile(TransferStatusEntry*, const std::string& /*name*/, int /*format*/,
+                                         int64_t /*size*/)
+    {
+    }
+    virtual void TransferStatusAddBytes(TransferStatusEntry*, int64_t /*count*/) {}
+    virtual void TransferStatusSetBuffered(TransferStatusEntry*, int64_t /*bytes*/) {}
+    virtual void TransferStatusSetFileSize(TransferStatusEntry*, int64_t /*size*/) {}
 
     // The file list: the table reloaded with its selection cleared, the
     // "As of" text (0 hides it) and the item-count text.
@@ -224,6 +234,8 @@ public:
     virtual bool ServerUsesUnixPaths(TransferWindow* tw);
     virtual bool ServerAcceptsUnixPaths(TransferWindow* tw) { return ServerUsesUnixPaths(tw); }
     virtual std::string JoinSubfolderPath(TransferWindow* tw, const std::string& folder, const std::string& name);
+    // The name of a folder's directory file on VMS, as listings show it.
+    virtual std::string VMSDirectoryName(const std::string& name) { return name + ".DIR;1"; }
     // The item a step works on, on the transfer status.
     virtual void TransferStatusSetFilename(TransferStatusEntry*, const std::string& /*name*/) {}
     // A new untitled shortcut list holding the paths on the window's server.
@@ -241,6 +253,8 @@ public:
                                                   std::function<void(const std::string&)> /*answer*/)
     {
     }
+    // The rows selected in the window's file list (1-based).
+    virtual std::set<int> SelectedRows(TransferWindow*) { return {}; }
     // The window's get-by-name sheet.
     virtual void ShowGetByNameSheet(TransferWindow*) {}
     // A confirmation sheet with one action button and Cancel; the action
@@ -414,6 +428,22 @@ inline void IncrementTxferCount(TransferStatusEntry* entry, int64_t count)
 inline void SetTxferBuffered(TransferStatusEntry* entry, int64_t buffered)
 {
     GetTransferWindowGlue().TransferStatusSetTxferBuffered(entry, buffered);
+}
+inline void StartFile(TransferStatusEntry* entry, const std::string& name, int format, int64_t size)
+{
+    GetTransferWindowGlue().TransferStatusStartFile(entry, name, format, size);
+}
+inline void AddBytes(TransferStatusEntry* entry, int64_t count)
+{
+    GetTransferWindowGlue().TransferStatusAddBytes(entry, count);
+}
+inline void SetBuffered(TransferStatusEntry* entry, int64_t bytes)
+{
+    GetTransferWindowGlue().TransferStatusSetBuffered(entry, bytes);
+}
+inline void SetFileSize(TransferStatusEntry* entry, int64_t size)
+{
+    GetTransferWindowGlue().TransferStatusSetFileSize(entry, size);
 }
 inline int32_t PreallocateQueuedOperation(TransferWindow* tw)
 {

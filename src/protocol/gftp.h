@@ -85,15 +85,23 @@ public:
     // ---- Listings and transfers ----
     virtual DomainError ftp_list(CodedFFnameList* list) = 0;
     virtual DomainError ftp_verbose_list(const char* arguments, char** text) = 0;
-    virtual DomainError ftp_retrieve(const char* name, bool binary, bool resume, char* buffer, int64_t bufferSize,
-                                     int64_t* received, int64_t* fileSize, int64_t* modificationDate, bool* done,
-                                     bool direct) = 0;
-    virtual DomainError ftp_store_setup(const char* name, bool binary, bool resume, bool unique, bool append,
-                                        int64_t size, int64_t* offset) = 0;
+    // count: in, the room in buffer; out, the bytes this call placed there.
+    // total: the file's size once known; date (may be null): its date;
+    // activity (may be null): this call did something.
+    virtual DomainError ftp_retrieve(const char* name, bool binary, bool macBinary, char* buffer,
+                                     int64_t restartOffset, int64_t* count, int64_t* total, int64_t* date,
+                                     bool* activity, bool direct) = 0;
+    // offset: where the upload starts (the server's size when resuming).
+    virtual DomainError ftp_store_setup(const char* name, bool binary, bool macBinary, bool storeUnique, bool resume,
+                                        int64_t localSize, int64_t* offset) = 0;
     virtual bool ftp_can_send() = 0;
     virtual int64_t ftp_bytes_unsent() = 0;
-    virtual DomainError ftp_store(const char* data, int64_t count, int32_t flags, bool last, char* buffer,
-                                  int bufferSize, int32_t* sent, int64_t total, int64_t* offset) = 0;
+    // mode: the permissions to set afterwards (valid from 0xFFFFF000 up);
+    // date: the date to set (0 none); nameBuffer: a unique store's name on
+    // the call that ends the upload; permissions, outDate: what is known of
+    // the stored file.
+    virtual DomainError ftp_store(const char* data, int64_t count, int32_t mode, bool eof, char* nameBuffer,
+                                  int nameSize, int32_t* permissions, int64_t date, int64_t* outDate) = 0;
 
     // ---- Items ----
     virtual DomainError ftp_delete(const char* name) = 0;
@@ -132,7 +140,10 @@ public:
     virtual DomainError ftp_epsv(uint32_t* address, uint16_t* port) = 0;
     virtual DomainError ftp_setup_dataconn(long bufferSize, bool listing, bool upload, const char* name) = 0;
     virtual DomainError ftp_disconnect_dataconn(bool listing) = 0;
-    virtual DomainError ftp_xfer(bool retrieve, const char* name, bool binary, char* reply, size_t size) = 0;
+    // One side of a server-to-server copy: "RETR" (retrieve), else "STOU"
+    // (storeUnique) or "STOR"; a store's final reply may name the file.
+    virtual DomainError ftp_xfer(bool retrieve, const char* name, bool storeUnique, char* nameBuffer,
+                                 size_t nameSize) = 0;
     // reply (may be null) receives up to 4096 bytes of the server's answer.
     virtual DomainError ftp_cmd(const char* command, char* reply) = 0;
     virtual DomainError ftp_user(const char* user, char* password) = 0;

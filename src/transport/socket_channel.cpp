@@ -102,6 +102,7 @@ void SocketChannel::UpdateWatch()
     } else {
         if (ReadActive()) events |= mReadWantsWrite ? RunLoop::Writable : RunLoop::Readable;
         if (WriteActive()) events |= mWriteWantsRead ? RunLoop::Readable : RunLoop::Writable;
+        if (mCloseNotifyPending) events |= RunLoop::Writable;
     }
     if (!mReadClient && !mWriteClient) events = 0;
     if (mWatch == 0) {
@@ -122,6 +123,7 @@ void SocketChannel::HandleEvents(uint32_t ready)
         ContinueHandshake();
         return;
     }
+    if (mCloseNotifyPending && (ready & RunLoop::Writable)) SendCloseNotify();
     const bool readReady = ReadActive() && (ready & (mReadWantsWrite ? RunLoop::Writable : RunLoop::Readable));
     const bool writeReady = WriteActive() && (ready & (mWriteWantsRead ? RunLoop::Readable : RunLoop::Writable));
     if (readReady && mReadClient) mReadClient(Event::hasBytesAvailable);
@@ -279,19 +281,46 @@ void SocketChannel::CloseWrite()
 {
     if (mWriteFinished) return;
     mWriteFinished = true;
-    if (mTLS && !mHandshaking && SSL_is_init_finished(mTLS)) {
+    mCloseNotifyPending = mTLS != nullptr;
+    SendCloseNotify();
+    UpdateWatch();
+}
+
+void SocketChannel::SendCloseNotify()
+{
+    if (!mCloseNotifyPending || mHandshaking) return;  // the handshake's end comes back here
+    if (mTLS && SSL_is_init_finished(mTLS)) {
         SigpipeBlocked quiet;
         ERR_clear_error();
-        SSL_shutdown(mTLS);  // sends close_notify; the peer's answer is read as the end
+        // Sends close_notify; the peer's answer is read as the end.
+        const int sent = SSL_shutdown(mTLS);
+        const int failure = sent < 0 ? SSL_get_error(mTLS, sent) : SSL_ERROR_NONE;
         ERR_clear_error();
+        if (failure == SSL_ERROR_WANT_WRITE || failure == SSL_ERROR_WANT_READ) return;  // again when writable
     }
-    UpdateWatch();
+    mCloseNotifyPending = false;
+    if (mShutdownPending) {
+        mShutdownPending = false;
+        shutdown(mSocket, SHUT_WR);
+    }
+}
+
+void SocketChannel::ShutdownWrite()
+{
+    if (mCloseNotifyPending) {
+        mShutdownPending = true;
+        return;
+    }
+    shutdown(mSocket, SHUT_WR);
 }
 
 bool SocketChannel::StartTLS(const TLSSettings& settings)
 {
     if (mTLS || mWriteFinished) return false;
-    mSessions = std::make_shared<TLSSession>();
+    // A connection that resumes a session hands its own new sessions to the
+    // same holder: TLS 1.3 tickets are good for one resumption only, so the
+    // next connection resumes the ticket this one was given.
+    mSessions = settings.resume ? settings.resume : std::make_shared<TLSSession>();
     mTLS = NewTLSConnection(mSocket, settings, mSessions.get());
     if (!mTLS) return false;
     mHandshaking = true;
@@ -309,6 +338,7 @@ void SocketChannel::ContinueHandshake()
     if (done == 1) {
         mHandshaking = false;
         mWriteArmed = true;
+        SendCloseNotify();  // a close asked for during the handshake
         UpdateWatch();
         return;
     }

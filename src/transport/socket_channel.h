@@ -44,16 +44,22 @@ public:
     bool CanAcceptBytes() const;
     // Bytes accepted (> 0), or 0; a failure arrives as an error event.
     size_t Write(const unsigned char* source, size_t count);
-    // Ends the write side: close_notify when TLS is on. The socket's own
-    // half-close is its owner's.
+    // Ends the write side: close_notify when TLS is on, sent once the
+    // handshake is done and the socket takes it.
     void CloseWrite();
+    // The socket's half-close, which its owner asks for after CloseWrite;
+    // with TLS it waits until close_notify has gone out. A peer that sees the
+    // end of the connection before close_notify counts the stream as cut
+    // (and may drop the session that data connections resume).
+    void ShutdownWrite();
 
     // Starts the client handshake; false when it cannot start. Until it
     // completes neither client gets events; then the write client gets can
     // accept bytes, or both an error event.
     bool StartTLS(const TLSSettings& settings);
     bool TLSStarted() const { return mTLS != nullptr; }
-    // This connection's own resumable sessions (empty before TLS).
+    // The holder of this connection's resumable sessions (empty before TLS):
+    // its own, or the one of the session it resumed.
     SSLPeerID Sessions() const { return mSessions; }
     // The server's certificates, leaf first, DER-encoded.
     std::vector<std::string> PeerCertificates() const;
@@ -68,6 +74,7 @@ public:
     bool CloseNotifyReceived() const { return mCloseNotifyReceived; }
 
 private:
+    void SendCloseNotify();
     explicit SocketChannel(int socket);
 
     void UpdateWatch();
@@ -88,6 +95,8 @@ private:
     bool mReadFinished = false;   // end or failure seen on the read side
     bool mWriteFinished = false;  // closed or failed
     bool mWriteArmed = false;     // a can-accept-bytes event is owed
+    bool mCloseNotifyPending = false;  // close_notify is still to be sent
+    bool mShutdownPending = false;     // the half-close waits for close_notify
     SSL* mTLS = nullptr;
     SSLPeerID mSessions;
     bool mHandshaking = false;

@@ -17,6 +17,12 @@ void SetTCPKeepAlive(int socket, int seconds)
     BOOST_ASSERT(setsockopt(socket, IPPROTO_TCP, TCP_KEEPIDLE, &seconds, sizeof(int)) == 0);
 }
 
+void SetTCPNoDelay(int socket)
+{
+    const int flag = 1;
+    BOOST_ASSERT(setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &flag, sizeof(int)) == 0);
+}
+
 void GetSocketBufferSizes(int socket, int* receiveSize, int* sendSize)
 {
     socklen_t length = sizeof(int);

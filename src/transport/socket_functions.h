@@ -8,6 +8,10 @@ namespace transport {
 
 // Keep-alive on, with the idle time before the first probe.
 void SetTCPKeepAlive(int socket, int seconds);
+// Segments leave as soon as they are written: TLS writes each record on its
+// own, and Nagle's rule would hold back a record's tail until the peer's
+// acknowledgement.
+void SetTCPNoDelay(int socket);
 void GetSocketBufferSizes(int socket, int* receiveSize, int* sendSize);
 // Raises each buffer to at least size and never lowers one: a size set on a
 // Linux socket also stops the kernel from growing it with the connection.

@@ -19,7 +19,7 @@ namespace transport {
 class CFReadStream : public ReadStream<unsigned char> {
 public:
     // What one bytes-available event may hold in the buffer at most.
-    static constexpr size_t kReadChunk = 32768;
+    static constexpr size_t kReadChunk = 256 * 1024;
 
     explicit CFReadStream(std::shared_ptr<SocketChannel> channel);
 

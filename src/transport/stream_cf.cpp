@@ -98,6 +98,7 @@ void CStreamCF::MakeConnection2(const transport::HostLookupAnswer& answer)
         mID = mSocket;
         if (mBufferSize > 4096) transport::SetSocketBufferSizes(mSocket, 65535);
         transport::SetTCPKeepAlive(mSocket, kKeepAliveSeconds);
+        if (mUseSSL) transport::SetTCPNoDelay(mSocket);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<uint16_t>(mPort));
@@ -172,6 +173,7 @@ void CStreamCF::AcceptConnection()
         mSocket = accepted;
         mID = mSocket;
         transport::SetTCPKeepAlive(mSocket, kKeepAliveSeconds);
+        if (mUseSSL) transport::SetTCPNoDelay(mSocket);
         OpenStreamPair();
     } catch (...) {
         HandleCurrentException();

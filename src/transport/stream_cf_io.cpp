@@ -164,7 +164,7 @@ void CStreamCF::InitiateDisconnect()
 
 void CStreamCF::ShutdownStreamForWriting()
 {
-    if (mStreamPair) shutdown(mStreamPair->NativeSocket(), SHUT_WR);
+    if (mStreamPair) mStreamPair->ShutdownWrite();
 }
 
 DomainError CStreamCF::Interrupt()

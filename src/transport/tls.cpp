@@ -156,7 +156,12 @@ SSL* NewTLSConnection(int socket, const TLSSettings& settings, TLSSession* sessi
         ok = SSL_set_tlsext_host_name(connection, settings.serverName.c_str()) == 1;
     }
     if (ok && settings.resume && settings.resume->Get()) {
-        if (SSL_set_session(connection, settings.resume->Get()) != 1) tprintf("SSLSetPeerID result = %d\n", -50);
+        // A copy is resumed: the client marks a TLS 1.3 session it has used
+        // as spent, but servers that issue no ticket on a resumed data
+        // connection expect every data connection to resume the same one.
+        SSL_SESSION* copy = SSL_SESSION_dup(settings.resume->Get());
+        if (!copy || SSL_set_session(connection, copy) != 1) tprintf("SSLSetPeerID result = %d\n", -50);
+        if (copy) SSL_SESSION_free(copy);  // the connection holds its own reference
     }
     if (!ok) {
         SSL_free(connection);

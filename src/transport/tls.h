@@ -40,8 +40,9 @@ TLSVersionRange TLSVersionRangeFor(bool limitToTLS1point0, bool requireTLS1point
 TLSVersionRange TLSVersionRangeFromPreferences();
 
 // The newest resumable session of one connection. A later connection holds
-// it by reference and resumes whatever it holds when its handshake starts;
-// a TLS 1.3 ticket that arrives after the handshake replaces it.
+// it by reference and resumes a copy of whatever it holds when its handshake
+// starts; a TLS 1.3 ticket that arrives after the handshake replaces it, and
+// so does a ticket that a connection resuming it receives.
 class TLSSession {
 public:
     TLSSession() = default;

@@ -1,30 +1,44 @@
-// A transfer window connecting and logging in to vsftpd on loopback through
-// the real FTP engine: the account's login, anonymous, a wrong password, and
-// explicit TLS with a self-signed certificate that the user accepts once.
+// A transfer window connecting and logging in to vsftpd and proftpd on
+// loopback through the real FTP engine: the account's login, anonymous, a
+// wrong password, explicit and implicit TLS with a self-signed certificate
+// that the user accepts once, and the reconnection that retries a step after
+// the server's session process was killed.
+#include "core/transcript.h"
+#include "engine/command_steps.h"
 #include "engine/commands.h"
 #include "engine/connect.h"
 #include "engine/do_command.h"
 #include "engine/engine_clock.h"
 #include "engine/poll_step.h"
+#include "engine/retry.h"
 #include "engine/transfer_window.h"
 #include "engine/window_states.h"
 #include "model/protocol.h"
+#include "peers/proftpd_server.h"
 #include "peers/scripted_ftp_server.h"
 #include "peers/vsftpd_server.h"
 #include "platform/run_loop.h"
+#include "prefs/preferences_table.h"
+#include "protocol/port_relay.h"
 #include "support/engine/engine_window_test.h"
+#include "support/headless_services.h"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 
 using namespace test_support;
+using test_peers::FtpPeerServer;
 using test_peers::FtpSecurity;
 using test_peers::VsftpdServer;
 
 namespace {
+
+constexpr uint16_t kImplicitTLSPort = 990;
 
 class LoginWindowTest : public EngineWindowTest {
 protected:
@@ -35,7 +49,7 @@ protected:
         InstallEngineClock(nullptr);  // real ticks: the engine's timers run
     }
 
-    int32_t Connect(const VsftpdServer& server, const std::string& user, std::optional<std::string> password)
+    int32_t Connect(const FtpPeerServer& server, const std::string& user, std::optional<std::string> password)
     {
         return Connect(server.port(), server.usesTls(), user, password);
     }
@@ -66,6 +80,69 @@ protected:
             },
             std::chrono::seconds(20));
     }
+
+    // Logs in as the server's account and stands the window in a download
+    // step in its home folder, as a command that is about to fail.
+    void LogInAndStartAStep(const FtpPeerServer& server, uint16_t port)
+    {
+        ASSERT_EQ(Connect(port, server.usesTls(), server.account().name, server.account().password), 0);
+        ASSERT_TRUE(RunUntilState({WindowState::GETTING_WD, WindowState::NOT_CONNECTED,
+                                   WindowState::CONNECTING_ASK_SSL_CERT_ERROR}));
+        if (tw->ludra_state == WindowState::CONNECTING_ASK_SSL_CERT_ERROR) {
+            accept_certificate(tw, server.certificate().der());
+            ASSERT_TRUE(RunUntilState({WindowState::GETTING_WD, WindowState::NOT_CONNECTED}));
+        }
+        ASSERT_EQ(tw->ludra_state, WindowState::GETTING_WD);
+        SetTextField(tw->work_dir, tw->home_dir);
+        tw->work_dir_valid = true;
+        tw->cmd_start_tick = EngineTickCount();
+        set_state(tw, WindowState::GET_RETRIEVING);
+    }
+
+    // Kills every session process of the server, as a dropped connection
+    // would end it, and fails the step as its own code does.
+    void KillSessionsAndFailTheStep(const FtpPeerServer& server)
+    {
+        const auto processes = server.processes();
+        ASSERT_GT(processes.size(), 1u) << "no session process";
+        for (size_t i = 1; i < processes.size(); ++i) kill(processes[i], SIGKILL);
+        ASSERT_TRUE(retry_failed_operation(tw, DomainError::FromErrno(ECONNRESET), WindowState::GET_RETRIEVING,
+                                           false, false, false, false));
+    }
+
+    // Waits for the retry to come back to the failed step.
+    void ExpectReconnectedToTheStep()
+    {
+        ASSERT_TRUE(RunUntilState({WindowState::GET_RETRIEVING, WindowState::IDLE_DISC, WindowState::NOT_CONNECTED,
+                                   WindowState::CONNECTING_ASK_SSL_CERT_ERROR}))
+            << tw->ludra_state;
+        EXPECT_EQ(tw->ludra_state, WindowState::GET_RETRIEVING);
+        EXPECT_EQ(tw->retry_reconnect_count, 1u);
+        EXPECT_TRUE(tw->retrying);  // until the step succeeds
+        for (int state : {404, 7, 8, 103, 402})
+            EXPECT_TRUE(Called("TransferStatusUI::SetState " + std::to_string(state))) << state;
+    }
+};
+
+// The reconnection runs the engine's own steps, with no delay.
+class RetryWindowTest : public LoginWindowTest {
+protected:
+    void SetUp() override
+    {
+        LoginWindowTest::SetUp();
+        InstallCommandSteps(std::make_unique<CommandSteps>());
+        DisableAutoRetry.Set(false);
+        RetryDelay.Set(0);
+        ClearTextWindow(GetTranscriptWindow());
+    }
+    void TearDown() override
+    {
+        tw->retrying = false;
+        tw->protocol.reset();
+        set_state(tw, WindowState::NOT_CONNECTED);
+        LoginWindowTest::TearDown();
+    }
+    std::string Transcript() { return TextWindowState(GetTranscriptWindow())->text; }
 };
 
 TEST_F(LoginWindowTest, AccountAndAnonymousLoginsReachTheirFirstFolder)
@@ -150,6 +227,87 @@ TEST_F(LoginWindowTest, ServerThatAsksForAnAccountGetsTheTypedOne)
     const auto commands = server.commands();
     EXPECT_NE(std::find(commands.begin(), commands.end(), "ACCT <hidden>"), commands.end())
         << ::testing::PrintToString(commands);
+}
+
+TEST_F(LoginWindowTest, ProftpdAccountLogsInInClearText)
+{
+    test_peers::ProftpdServer server({.anonymous = false, .localUser = true});
+    ASSERT_TRUE(server.start());
+    ASSERT_EQ(Connect(server, server.account().name, server.account().password), 0);
+    ASSERT_TRUE(RunUntilState({WindowState::GETTING_WD, WindowState::NOT_CONNECTED}));
+    EXPECT_EQ(tw->ludra_state, WindowState::GETTING_WD);
+    EXPECT_EQ(tw->home_dir[0], '/');
+}
+
+TEST_F(RetryWindowTest, KilledSessionIsRetriedOnANewConnectionInTheSameFolder)
+{
+    for (bool proftpd : {false, true}) {
+        SCOPED_TRACE(proftpd ? "proftpd" : "vsftpd");
+        std::unique_ptr<FtpPeerServer> server;
+        if (proftpd) {
+            server = std::make_unique<test_peers::ProftpdServer>(
+                test_peers::FtpServerOptions{.anonymous = false, .localUser = true});
+        } else {
+            server = std::make_unique<VsftpdServer>(test_peers::FtpServerOptions{.anonymous = false, .localUser = true});
+        }
+        ASSERT_TRUE(server->start());
+        LogInAndStartAStep(*server, server->port());
+        const std::string folder = tw->work_dir;
+        EngineCalls().clear();
+        KillSessionsAndFailTheStep(*server);
+        ExpectReconnectedToTheStep();
+        EXPECT_EQ(std::string(tw->work_dir), folder);
+        EXPECT_NE(Transcript().find("retry_failed_operation derr = 1, " + std::to_string(ECONNRESET)),
+                  std::string::npos);
+        tw->retrying = false;
+        tw->protocol.reset();
+        set_state(tw, WindowState::NOT_CONNECTED);
+    }
+}
+
+TEST_F(RetryWindowTest, ImplicitTlsRetryReconnectsWithThePinnedCertificate)
+{
+    const test_peers::FtpServerOptions options{.anonymous = false, .localUser = true,
+                                               .security = FtpSecurity::implicitTls};
+    for (bool proftpd : {false, true}) {
+        SCOPED_TRACE(proftpd ? "proftpd" : "vsftpd");
+        auto makeServer = [&]() -> std::unique_ptr<FtpPeerServer> {
+            if (proftpd) return std::make_unique<test_peers::ProftpdServer>(options);
+            return std::make_unique<VsftpdServer>(options);
+        };
+        auto server = makeServer();
+        ASSERT_TRUE(server->start());
+        {
+            ftp_test::PortRelay relay(kImplicitTLSPort, server->port());
+            ASSERT_TRUE(relay.listening()) << "port 990 stayed taken";
+            EngineCalls().clear();
+            LogInAndStartAStep(*server, kImplicitTLSPort);
+            EXPECT_TRUE(Called("ShowCertificateTrustSheet"));
+            EXPECT_TRUE(IsDataChannelProtected(tw));
+
+            // The retry's new connection: the same certificate, no question.
+            EngineCalls().clear();
+            KillSessionsAndFailTheStep(*server);
+            ExpectReconnectedToTheStep();
+            EXPECT_FALSE(Called("ShowCertificateTrustSheet"));
+            tw->retrying = false;
+            tw->protocol.reset();
+            set_state(tw, WindowState::NOT_CONNECTED);
+        }
+
+        // Another server behind the same address with its own certificate: asked again.
+        auto other = makeServer();
+        ASSERT_TRUE(other->start());
+        ftp_test::PortRelay relay(kImplicitTLSPort, other->port());
+        ASSERT_TRUE(relay.listening()) << "port 990 stayed taken";
+        EngineCalls().clear();
+        ASSERT_EQ(Connect(kImplicitTLSPort, true, other->account().name, other->account().password), 0);
+        ASSERT_TRUE(RunUntilState({WindowState::CONNECTING_ASK_SSL_CERT_ERROR, WindowState::GETTING_WD,
+                                   WindowState::NOT_CONNECTED}));
+        EXPECT_EQ(tw->ludra_state, WindowState::CONNECTING_ASK_SSL_CERT_ERROR);
+        tw->protocol.reset();
+        set_state(tw, WindowState::NOT_CONNECTED);
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "protocol/sftp/sftp_errors.h"
 #include "support/engine/engine_window_test.h"
 #include "support/headless_services.h"
+#include "system/ftp_server_types.h"
 
 #include <gtest/gtest.h>
 
@@ -247,6 +248,15 @@ TEST_F(NavigationStepsTest, RenamesKeepTheListingInStep)
     EXPECT_FALSE(Called("ftp_rename x x"));
     EXPECT_TRUE(Called("RemoveRecentFolder /home/tester/sub"));
     EXPECT_EQ(ListedNames(tw), (std::vector<std::string>{"new.txt"}));
+}
+
+TEST_F(NavigationStepsTest, VMSFolderIsFoundByItsDirectoryFile)
+{
+    tw->server_type = serverType_VMS;
+    tw->file_list->RemoveAll();
+    tw->file_list->Append(Entry("DOCS.DIR;1", FOLDER_FF_CODE));
+    ASSERT_EQ(Run(cmd_Rename, {Entry("DOCS", FOLDER_FF_CODE), Entry("ARCHIVE", FOLDER_FF_CODE)}), 0);
+    EXPECT_EQ(ListedNames(tw), (std::vector<std::string>{"ARCHIVE"}));
 }
 
 TEST_F(NavigationStepsTest, MoveFromAnotherWindowTakesTheItemOutOfItsListing)

@@ -180,6 +180,17 @@ TEST_F(RetryTest, ZeroRetryDelayReconnectsOnTheFirstPoll)
     EXPECT_EQ(tw->ludra_state, CONNECTING);
 }
 
+TEST_F(RetryTest, ReconnectionWithoutAnEngineFailsTheAttempt)
+{
+    RetryDelay.Set(0);
+    protocol->connected = false;
+    ASSERT_TRUE(Fail(kSecond));
+    tw->protocol.reset();  // as when no engine could be made
+    tw->connect_error = DomainError::FromOSStatus(-108);
+    step_retry_waiting_to_reconnect(tw);
+    EXPECT_EQ(tw->ludra_state, CONNECTING_FAILED);
+}
+
 TEST_F(RetryTest, BackInTheFolderTheFailedStepRunsAgain)
 {
     ASSERT_TRUE(Fail(kSecond));

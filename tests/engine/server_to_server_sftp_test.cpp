@@ -162,6 +162,15 @@ TEST_F(SftpCopyTest, ACopyIntoItsOwnFolderGetsANewName)
     }
     EXPECT_EQ(copies, 1);
     EXPECT_NE(std::string(destination->cur_name.name), "report.txt");
+    // Both windows show the folder: the copy is listed in each.
+    for (TransferWindow* window : {source, destination}) {
+        bool listed = false;
+        CodedFFname entry;
+        for (int i = 1; window->file_list && window->file_list->Get(i, entry); ++i) {
+            if (std::string(entry.name) == destination->cur_name.name) listed = entry.size == 8;
+        }
+        EXPECT_TRUE(listed) << window->window_id;
+    }
 }
 
 }  // namespace

@@ -45,7 +45,8 @@ public:
 
     // Lines sent on connecting in place of the greeting.
     void setGreeting(std::vector<std::string> lines);
-    // The reply lines to a command word (any case), sent as they stand.
+    // The reply lines to a command word (any case), sent as they stand; a
+    // whole command line ("LIST -al") as the key goes before its word.
     void setReply(const std::string& command, std::vector<std::string> lines);
     // Closes the connection, without a reply, when the command arrives.
     void dropOn(const std::string& command);

@@ -14,7 +14,9 @@ The script is a JSON object:
                   stands in place of the server's own reply, so a reply can
                   be multi-line or malformed (a bare "257"); "drop" closes
                   the connection without a reply (a server that dislikes a
-                  probe). Applies to the proxy's own part too.
+                  probe). Applies to the proxy's own part too. A key
+                  may also be a whole command line ("LIST -al"), which
+                  goes before the command word's own entry.
   "root"          the folder served: anonymous logins read it
   "user", "password"
                   an account whose logins read and write "root"
@@ -48,7 +50,8 @@ def log_command(line):
 
 def scripted_reply(line):
     """The script's reply lines for the command, "drop", or None."""
-    return REPLIES.get(line.split(" ", 1)[0].upper())
+    whole = REPLIES.get(line.upper())
+    return whole if whole is not None else REPLIES.get(line.split(" ", 1)[0].upper())
 
 
 # --- the server: pyftpdlib with the script's replies -----------------------

@@ -74,6 +74,7 @@ const SystemRule kSystemRules[] = {
 
 void FTP::IdentifyServer(const char* systReply)
 {
+    mUnixPathsOff = false;
     for (const SystemRule& rule : kSystemRules) {
         if (!rule.matches(systReply)) continue;
         mServerType = rule.serverType;
@@ -471,8 +472,7 @@ DomainError FTP::ftp_reset()
     mDataProtection = 'C';
     mUserResent = false;
     mSecurityProbeDone = false;
-    mPrepareStep = mOpenStep = mPbszStep = mProtStep = mSystStep = mPwdStep = mCwdStep = mCdupStep = 0;
-    mNoopStep = mAccountStep = mCmdStep = mUserStep = mQuitStep = 0;
+    ResetOperationSteps();
     return {};
 }
 

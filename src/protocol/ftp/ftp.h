@@ -8,8 +8,11 @@
 // USER/PASS/ACCT), connection_commands.cpp (SYST, PWD, CWD, CDUP, keep-alive,
 // raw commands, QUIT, reset), data_connection.cpp (PASV, EPSV, PORT, opening
 // and closing data connections; the mode is chosen by DataConnectionLogic),
-// item_commands.cpp (single items, transfer type and MacBinary), data_side.cpp
-// (what listings and transfers answer until they are built).
+// item_commands.cpp (single items, transfer type and MacBinary),
+// transfer_series.cpp (the time-outs and retries that listings and transfers
+// share), retrieve.cpp (downloads), abort_and_xfer.cpp (abort, the transfer
+// command of server-to-server copies), listing.cpp (listings), store.cpp
+// (uploads), data_side.cpp (the index search, not built yet).
 #pragma once
 
 #include "model/coded_ffname.h"
@@ -54,15 +57,20 @@ public:
 
     DomainError ftp_list(CodedFFnameList* list) override;
     DomainError ftp_verbose_list(const char* arguments, char** text) override;
-    DomainError ftp_retrieve(const char* name, bool binary, bool resume, char* buffer, int64_t bufferSize,
-                             int64_t* received, int64_t* fileSize, int64_t* modificationDate, bool* done,
-                             bool direct) override;
-    DomainError ftp_store_setup(const char* name, bool binary, bool resume, bool unique, bool append, int64_t size,
-                                int64_t* offset) override;
+    // count: in, the room in buffer; out, the bytes this call placed there.
+    // total: the file's size once known. activity: this call did something.
+    DomainError ftp_retrieve(const char* name, bool binary, bool macBinary, char* buffer, int64_t restartOffset,
+                             int64_t* count, int64_t* total, int64_t* date, bool* activity, bool direct) override;
+    // offset: where the upload starts (the server's size when resuming).
+    DomainError ftp_store_setup(const char* name, bool binary, bool macBinary, bool storeUnique, bool resume,
+                                int64_t localSize, int64_t* offset) override;
     bool ftp_can_send() override;
     int64_t ftp_bytes_unsent() override;
-    DomainError ftp_store(const char* data, int64_t count, int32_t flags, bool last, char* buffer, int bufferSize,
-                          int32_t* sent, int64_t total, int64_t* offset) override;
+    // mode: the permissions to set afterwards (valid from 0xFFFFF000 up);
+    // date: the date to set (0 none); nameBuffer: a unique store's name;
+    // permissions, outDate: what is known of the stored file.
+    DomainError ftp_store(const char* data, int64_t count, int32_t mode, bool eof, char* nameBuffer, int nameSize,
+                          int32_t* permissions, int64_t date, int64_t* outDate) override;
     DomainError ftp_delete(const char* name) override;
     DomainError ftp_rename(const char* oldName, const char* newName) override;
     DomainError ftp_mkdir(const char* name, int32_t* mode) override;
@@ -78,6 +86,7 @@ public:
     DomainError ftp_reset() override;
 
     bool ftp_data_protected() override;
+    bool ftp_unix_paths() override;
     bool ftp_control_protected() override { return mControlProtection != 0; }
     std::string ftp_server_message() override;
 
@@ -90,7 +99,10 @@ public:
     DomainError ftp_epsv(uint32_t* address, uint16_t* port) override;
     DomainError ftp_setup_dataconn(long bufferSize, bool listing, bool upload, const char* name) override;
     DomainError ftp_disconnect_dataconn(bool listing) override;
-    DomainError ftp_xfer(bool retrieve, const char* name, bool binary, char* reply, size_t size) override;
+    // The transfer command of one side of a server-to-server copy: "RETR",
+    // else "STOU" (storeUnique) or "STOR"; the final reply's text may be
+    // left in nameBuffer.
+    DomainError ftp_xfer(bool retrieve, const char* name, bool storeUnique, char* nameBuffer, size_t nameSize) override;
     DomainError ftp_cmd(const char* command, char* reply) override;
     DomainError ftp_user(const char* user, char* password) override;
     DomainError ftp_index(const char* arguments, char** text) override;
@@ -213,6 +225,55 @@ private:
     DomainError ItemRefusal(const char* name) const;
     static std::string DateSettingArgument(int form, const char* name, int64_t date);
 
+    // transfer_series.cpp: the waits and retries of one data connection
+    // series. Each moves `step` on and returns nothing when the operation
+    // goes on at once, or returns the operation's result.
+    // One attempt's data connection: true once it is open; otherwise `next`
+    // holds what to return, or is empty when `step` moved on.
+    bool OpenDataConnection(int16_t& step, int16_t abortStep, int16_t retryStep, bool lineMode, bool upload,
+                            const char* command, Step* next);
+    Step DataConnectionTimeoutCheck(int16_t& step, int16_t abortStep, bool lineMode);
+    Step DataConnectionFailed(int16_t& step, int16_t retryStep, DomainError error, bool despiteConnect);
+    Step RetryDecision(int16_t& step, int16_t retryStep, DomainError error, bool despiteConnect);
+    Step AbortAfterTimeout(int16_t& step, int16_t retryStep);
+    // The bytes given to ftp_setup_dataconn for each data connection.
+    static long DataConnectionBufferSize();
+    // -30005 or -30028 by the mode of the current attempt, as the
+    // preference words them.
+    DomainError DataConnectionError() const;
+    // A failure reply after the data started: 425 the data connection,
+    // 426 or 451 the transfer aborted, anything else unexpected.
+    DomainError DataFailureReplyError(int code) const;
+    // Every operation back at its first step.
+    void ResetOperationSteps();
+
+    // retrieve.cpp
+    Step retrieve_reply(const char* name, int64_t* total, bool direct);
+    Step retrieve_data(char* buffer, int64_t room, int64_t* placed, bool* activity);
+    Step retrieve_drain(char* buffer, int64_t room, int64_t* placed, bool* activity, bool binary, bool macBinary);
+    // A TLS data connection that ended without close_notify may have lost
+    // its tail: its data counts only when the size matches.
+    bool DataEndedUnconfirmed();
+
+    // listing.cpp
+    DomainError RunListing(CodedFFnameList* list, const char* verboseCommand, char** verboseLine);
+    Step listing_reply();
+    Step listing_line(CodedFFnameList* list, char** verboseLine, bool draining);
+    Step verbose_early_reply();
+    Step listing_final_reply(bool verbose);
+    Step listing_complete();
+    // The lines do not look like Unix listing lines: bare names from now on.
+    void StopDetailedListings();
+
+    // store.cpp
+    Step store_reply(bool resume, int64_t* offset);
+    Step store_data(const char* data, int64_t count, bool eof);
+    // The name a unique store was given, from its final reply unless the
+    // preliminary reply named it; into nameBuffer on the call that ends the
+    // upload.
+    DomainError TakeUniqueName();
+    void ReportUniqueName(char* nameBuffer, int nameSize) const;
+
     // connection_commands.cpp
     void IdentifyServer(const char* systReply);
     // Sends the command and takes any reply as success.
@@ -326,6 +387,39 @@ private:
     int16_t mModeStage = 0;
     int16_t mModeStep = 0;
     int16_t mMlstStep = 0;
+
+    // Listings, downloads, uploads, abort and server-to-server transfers.
+    char mCommandBuffer[kReplyLineSize] = {};
+    bool mSizeKnown = false;
+    int64_t mExpectedSize = -1;
+    int64_t mReceivedCount = 0;
+    int64_t mDateHolder = 0;
+    uint32_t mLastDataTick = 0;
+    uint32_t mFinalReplyTick = 0;
+    uint32_t mAbortTick = 0;
+    int16_t mRetrieveStep = 0;
+    int16_t mXferStep = 0;
+    int16_t mAbortStep = 0;
+    int16_t mListStep = 0;
+    char mListingCommand[kReplyLineSize] = {};
+    uint32_t mLastLineTick = 0;
+    bool mPlainList = false;    // "LIST -al" failed in this listing
+    bool mSentDashAl = false;   // this attempt sent "LIST -al"
+    bool mDashAlWorked = false;  // "LIST -al" has produced an entry on this connection
+    bool mNoEntryYet = true;
+    bool mUnixPathsOff = false;  // the listings showed that paths are not Unix paths
+    int16_t mStoreSetupStep = 0;
+    int16_t mStoreStep = 0;
+    int64_t mUploadOffset = 0;
+    char mPreliminaryName[256] = {};  // what the 150 reply to "STOU" named
+    char mStoredName[256] = {};       // where the server stores the upload
+    // A unique store whose name the server never told has no stored name
+    // that follow-up commands may touch.
+    bool mStoredNameKnown = false;
+    int32_t mRecordedPermissions = 0;
+    int64_t mRecordedDate = 0;
+    bool mUniqueStore = false;
+    bool mEndSignalled = false;
 };
 
 // Reading the replies to "PASV" and "EPSV", and the active-mode port.

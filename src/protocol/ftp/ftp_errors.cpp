@@ -26,3 +26,11 @@ bool IsPermissionDeniedReply(int32_t serverType, const char* message, const char
     return namePosition >= 0 &&
            strncasecmp(message + namePosition + nameLength, ": Forbidden command argument", 28) == 0;
 }
+
+bool IsDataConnectionFailureReply(bool active, const char* message)
+{
+    if (active) return findString("Cannot connect to", message, true, true) >= 0;
+    return findString("Could not accept passive data connection - timed out.", message, true, true) >= 0 ||
+           findString("The connection couldn't be accepted: Software caused connection abort", message, true, true) >=
+               0;
+}

@@ -1,4 +1,4 @@
-// The FTP engine's result values (all in the Mac OS domain) and the two
+// The FTP engine's result values (all in the Mac OS domain) and the
 // judgements of a failure reply that several operations share. Their texts
 // are the "Mac OS error #<code>" entries of the error-message table.
 #pragma once
@@ -80,3 +80,6 @@ inline constexpr DomainError kConnectionDropped = Make(-3285);
 DomainError AdjustDataConnectionError(DomainError error);
 // Whether a failure reply about `name` means that permission was denied.
 bool IsPermissionDeniedReply(int32_t serverType, const char* message, const char* name);
+// Whether a failure reply says that the server could not make (active mode)
+// or accept (passive mode) the data connection.
+bool IsDataConnectionFailureReply(bool active, const char* message);

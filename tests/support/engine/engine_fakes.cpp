@@ -229,6 +229,32 @@ void RecordingGlue::ShowGetByNameSheet(TransferWindow*)
 {
     Record("ShowGetByNameSheet");
 }
+void RecordingGlue::AskTextSheet(TransferWindow*, const std::string& prompt, const std::string&,
+                                 std::function<void(const std::string&)> answer)
+{
+    Record("AskTextSheet " + prompt);
+    textAnswer = std::move(answer);
+}
+void RecordingGlue::ShowEnterLongNameSheetForCommand(const std::string& prompt,
+                                                     std::function<void(const std::string&)> answer)
+{
+    Record("ShowEnterLongNameSheetForCommand " + prompt);
+    textAnswer = std::move(answer);
+}
+void RecordingGlue::ConfirmAlertSheet(TransferWindow*, const std::string& message, const std::string&,
+                                      const std::string&, std::function<void()> confirmed)
+{
+    Record("ConfirmAlertSheet " + message);
+    confirmAction = std::move(confirmed);
+}
+std::vector<CodedFFname> RecordingGlue::ItemsListForIndexes(TransferWindow* tw, const std::set<int>& rows)
+{
+    std::vector<CodedFFname> items;
+    CodedFFname entry;
+    for (int row : rows)
+        if (tw->file_list && tw->file_list->Get(row, entry)) items.push_back(entry);
+    return items;
+}
 void RecordingGlue::PostTopLevelDownloadNotification(TransferWindow*, const std::string& source,
                                                      const std::string& destination, std::optional<DomainError> error)
 {

@@ -18,6 +18,7 @@
 #include <optional>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,23 @@ public:
     void OpenUntitledShortcutList(TransferWindow*, const std::string& title,
                                   const std::vector<std::string>& paths) override;
     void ShowGetByNameSheet(TransferWindow*) override;
+    void AskTextSheet(TransferWindow*, const std::string& prompt, const std::string&,
+                      std::function<void(const std::string&)> answer) override;
+    void ShowEnterLongNameSheetForCommand(const std::string& prompt,
+                                          std::function<void(const std::string&)> answer) override;
+    void ConfirmAlertSheet(TransferWindow*, const std::string& message, const std::string&, const std::string&,
+                           std::function<void()> confirmed) override;
+    // The selection is selectedRows of the window's file_list.
+    std::set<int> SelectedRows(TransferWindow*) override { return selectedRows; }
+    std::vector<CodedFFname> SelectedItemsList(TransferWindow* tw) override
+    {
+        return ItemsListForIndexes(tw, selectedRows);
+    }
+    std::vector<CodedFFname> ItemsListForIndexes(TransferWindow* tw, const std::set<int>& rows) override;
+    std::set<int> selectedRows;
+    // The answer continuations of the last text sheet and confirmation.
+    std::function<void(const std::string&)> textAnswer;
+    std::function<void()> confirmAction;
     void PostTopLevelDownloadNotification(TransferWindow*, const std::string& source, const std::string& destination,
                                           std::optional<DomainError> error) override;
 

@@ -1,0 +1,291 @@
+// Side-by-side FTP throughput on loopback: Ludra's FTP engine (driven as the
+// transfer engine drives it, without windows), lftp and curl, all against
+// one vsftpd in one run, in the clear and with protected (PROT P) data
+// connections: 512 MiB down and up. Prints MB/s and client CPU seconds per
+// GiB with the ratios to the peers; every copy is checked by SHA-256. Then
+// 100 MiB round trips over the whole matrix (vsftpd, proftpd, pure-ftpd;
+// EPSV, PASV, PORT; plain and PROT P). Run by hand as root (the servers
+// switch to the test account):
+//   build/bench/ftp_peers_bench [--gtest_filter=...]
+#include "../tests/protocol/ftp_transfer_session.h"
+
+#include "peers/proftpd_server.h"
+#include "peers/pure_ftpd_server.h"
+#include "peers/vsftpd_server.h"
+#include "prefs/preferences_table.h"
+#include "support/headless_services.h"
+#include "support/test_home.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <random>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using test_peers::FtpPeerServer;
+using test_peers::FtpSecurity;
+using test_peers::FtpServerOptions;
+
+namespace {
+
+constexpr size_t kBigBytes = size_t(512) << 20;
+constexpr size_t kMatrixBytes = size_t(100) << 20;
+constexpr int kRuns = 3;
+
+std::string Quote(const std::string& text)
+{
+    return "'" + text + "'";
+}
+
+std::string Sha256(const fs::path& file)
+{
+    return test_support::RunCommand("sha256sum " + Quote(file.string()) + " | cut -d' ' -f1").output;
+}
+
+void WriteRandomFile(const fs::path& path, size_t size, unsigned seed)
+{
+    std::mt19937_64 generator(seed);
+    std::vector<uint64_t> block(1 << 17);
+    std::ofstream out(path, std::ios::binary);
+    for (size_t written = 0; written < size;) {
+        for (auto& word : block) word = generator();
+        const size_t n = std::min(size - written, block.size() * sizeof(uint64_t));
+        out.write(reinterpret_cast<const char*>(block.data()), std::streamsize(n));
+        written += n;
+    }
+}
+
+double CPUSeconds(int who)
+{
+    rusage usage {};
+    getrusage(who, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+struct Measure {
+    double seconds = 1e9;
+    double cpu = 1e9;
+};
+
+// The best of kRuns for time and for CPU; the client's CPU is this process's
+// (Ludra) or its reaped children's (the peers' commands). The target is
+// removed before each run, outside the measurement, so that no client pays
+// for freeing the previous copy.
+Measure Best(const std::function<void()>& run, bool childProcess, const fs::path& target)
+{
+    Measure best;
+    const int who = childProcess ? RUSAGE_CHILDREN : RUSAGE_SELF;
+    for (int i = 0; i < kRuns; ++i) {
+        fs::remove(target);
+        sync();
+        const double cpuBefore = CPUSeconds(who);
+        const auto start = std::chrono::steady_clock::now();
+        run();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        best.seconds = std::min(best.seconds, seconds);
+        best.cpu = std::min(best.cpu, CPUSeconds(who) - cpuBefore);
+    }
+    return best;
+}
+
+class FtpPeers : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test_support::InstallHeadlessServices();
+        UseDataConnectionMagic.Set(false);
+        PreferPassiveMode.Set(true);
+        PreferEpsv.Set(true);
+        local = test_support::MakeScratchFolder("local");
+        home = test_support::MakeScratchFolder("home");
+    }
+
+    fs::path local;
+    fs::path home;
+
+    static FtpServerOptions Options(FtpSecurity security, bool anonymous = false)
+    {
+        FtpServerOptions options;
+        options.anonymous = anonymous;
+        options.localUser = true;
+        options.security = security;
+        return options;
+    }
+
+    static std::unique_ptr<FTP> LogIn(const FtpPeerServer& server)
+    {
+        return ftp_test::LoggedIn(ftp_test::LoginFor(server));
+    }
+
+    // The peers read the login from a netrc, so the password is on no
+    // command line.
+    std::string PeerEnvironment(const FtpPeerServer& server) const
+    {
+        const fs::path netrc = home / ".netrc";
+        test_support::WriteFile(netrc, "machine 127.0.0.1 login " + server.account().name + " password " +
+                                           server.account().password + "\n");
+        fs::permissions(netrc, fs::perms::owner_read | fs::perms::owner_write);
+        return "HOME=" + Quote(home.string()) + " ";
+    }
+
+    std::string Lftp(const FtpPeerServer& server, const std::string& command) const
+    {
+        std::string settings = "set cmd:fail-exit yes; set net:max-retries 1; set xfer:clobber yes; ";
+        if (server.usesTls())
+            settings += "set ftp:ssl-force yes; set ftp:ssl-protect-data yes; set ssl:verify-certificate no; ";
+        return PeerEnvironment(server) + "lftp -c " +
+               Quote(settings + "open -p " + std::to_string(server.port()) + " 127.0.0.1; " + command);
+    }
+
+    std::string Curl(const FtpPeerServer& server, const std::string& arguments) const
+    {
+        return PeerEnvironment(server) + "curl -q -sS --fail --netrc-file " + Quote((home / ".netrc").string()) +
+               (server.usesTls() ? " --ssl-reqd -k " : " ") + arguments;
+    }
+
+    static std::string Url(const FtpPeerServer& server, const std::string& name)
+    {
+        return "ftp://127.0.0.1:" + std::to_string(server.port()) + "/" + name;
+    }
+
+    static void LudraGet(FTP& engine, const std::string& name, const fs::path& to)
+    {
+        FILE* out = fopen(to.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        const ftp_test::DownloadResult result = ftp_test::Download(
+            engine, name, [&](const char* bytes, size_t count) { fwrite(bytes, 1, count, out); }, 0, true,
+            std::chrono::seconds(300));
+        fclose(out);
+        ASSERT_FALSE(result.error) << engine.ftp_server_message();
+    }
+
+    static void LudraPut(FTP& engine, const fs::path& from, const std::string& name)
+    {
+        FILE* in = fopen(from.c_str(), "rb");
+        ASSERT_NE(in, nullptr);
+        const ftp_test::UploadResult result = ftp_test::Upload(
+            engine, name, int64_t(fs::file_size(from)),
+            [&](char* bytes, size_t room, int64_t) { return fread(bytes, 1, room, in); }, {},
+            std::chrono::seconds(300));
+        fclose(in);
+        ASSERT_FALSE(result.error) << engine.ftp_server_message();
+    }
+};
+
+void Report(const char* name, const std::map<std::string, Measure>& measures)
+{
+    const double gib = double(kBigBytes) / double(1u << 30);
+    const Measure& ludra = measures.at("Ludra");
+    const Measure& lftp = measures.at("lftp");
+    const Measure& curl = measures.at("curl");
+    const double fasterPeer = std::min(lftp.seconds, curl.seconds);
+    printf("%s\n", name);
+    for (const auto& [client, measure] : measures) {
+        printf("  %-6s %8.1f MB/s   %6.3f CPU s/GiB\n", client.c_str(), double(kBigBytes) / 1e6 / measure.seconds,
+               measure.cpu / gib);
+    }
+    printf("  speed: Ludra / faster peer %.2f (lftp %.2f, curl %.2f)   CPU per byte: Ludra / lftp %.2f, Ludra / curl "
+           "%.2f\n",
+           fasterPeer / ludra.seconds, lftp.seconds / ludra.seconds, curl.seconds / ludra.seconds, ludra.cpu / lftp.cpu,
+           ludra.cpu / curl.cpu);
+    fflush(stdout);
+}
+
+TEST_F(FtpPeers, BigFileDownAndUpBesideLftpAndCurl)
+{
+    for (FtpSecurity security : {FtpSecurity::plain, FtpSecurity::explicitTls}) {
+        test_peers::VsftpdServer server(Options(security));
+        if (security != FtpSecurity::plain) server.set("require_ssl_reuse", "YES");
+        WriteRandomFile(server.userRoot() / "big.bin", kBigBytes, 1);
+        WriteRandomFile(local / "big.bin", kBigBytes, 2);
+        ASSERT_TRUE(server.start());
+        const std::string label = security == FtpSecurity::plain ? "plain" : "PROT P";
+        const std::string serverDigest = Sha256(server.userRoot() / "big.bin");
+        const std::string localDigest = Sha256(local / "big.bin");
+        const fs::path out = local / "out.bin";
+
+        std::map<std::string, Measure> down;
+        down["lftp"] = Best([&] { test_support::RunCommand(Lftp(server, "get big.bin -o " + Quote(out.string()))); }, true, out);
+        EXPECT_EQ(Sha256(out), serverDigest);
+        down["curl"] = Best([&] { test_support::RunCommand(Curl(server, "-o " + Quote(out.string()) + " " + Url(server, "big.bin"))); }, true, out);
+        EXPECT_EQ(Sha256(out), serverDigest);
+        auto engine = LogIn(server);
+        ASSERT_TRUE(engine);
+        down["Ludra"] = Best([&] { LudraGet(*engine, "big.bin", out); }, false, out);
+        EXPECT_EQ(Sha256(out), serverDigest);
+        Report(("512 MiB download, " + label).c_str(), down);
+
+        std::map<std::string, Measure> up;
+        const fs::path landed = server.userRoot() / "up.bin";
+        up["lftp"] = Best([&] { test_support::RunCommand(Lftp(server, "put " + Quote((local / "big.bin").string()) + " -o up.bin")); }, true, landed);
+        EXPECT_EQ(Sha256(landed), localDigest);
+        up["curl"] = Best([&] { test_support::RunCommand(Curl(server, "-T " + Quote((local / "big.bin").string()) + " " + Url(server, "up.bin"))); }, true, landed);
+        EXPECT_EQ(Sha256(landed), localDigest);
+        up["Ludra"] = Best([&] { LudraPut(*engine, local / "big.bin", "up.bin"); }, false, landed);
+        EXPECT_EQ(Sha256(landed), localDigest);
+        Report(("512 MiB upload, " + label).c_str(), up);
+        EXPECT_FALSE(ftp_test::Drive([&] { return engine->ftp_quit(); }));
+        fs::remove(out);
+    }
+}
+
+// Correctness over every server, mode and protection: 100 MiB up and back
+// down with equal digests.
+TEST_F(FtpPeers, FullMatrixRoundTrips)
+{
+    WriteRandomFile(local / "matrix.bin", kMatrixBytes, 3);
+    const std::string digest = Sha256(local / "matrix.bin");
+    enum class Kind { vsftpd, proftpd, pureftpd };
+    for (Kind kind : {Kind::vsftpd, Kind::proftpd, Kind::pureftpd}) {
+        for (FtpSecurity security : {FtpSecurity::plain, FtpSecurity::explicitTls}) {
+            std::unique_ptr<FtpPeerServer> server;
+            if (kind == Kind::vsftpd) {
+                auto vsftpd = std::make_unique<test_peers::VsftpdServer>(Options(security));
+                if (security != FtpSecurity::plain) vsftpd->set("require_ssl_reuse", "YES");
+                server = std::move(vsftpd);
+            } else if (kind == Kind::proftpd) {
+                server = std::make_unique<test_peers::ProftpdServer>(Options(security));
+            } else {
+                server = std::make_unique<test_peers::PureFtpdServer>(Options(security, true));
+            }
+            ASSERT_TRUE(server->start());
+            for (int mode = 0; mode < 3; ++mode) {
+                const char* modeName = mode == 0 ? "EPSV" : mode == 1 ? "PASV" : "PORT";
+                PreferPassiveMode.Set(mode != 2);
+                PreferEpsv.Set(mode == 0);
+                const std::string label =
+                    server->name() + (security == FtpSecurity::plain ? " plain " : " PROT P ") + modeName;
+                SCOPED_TRACE(label);
+                auto engine = LogIn(*server);
+                ASSERT_TRUE(engine);
+                const auto start = std::chrono::steady_clock::now();
+                LudraPut(*engine, local / "matrix.bin", "matrix.bin");
+                const auto uploaded = std::chrono::steady_clock::now();
+                EXPECT_EQ(Sha256(server->userRoot() / "matrix.bin"), digest);
+                const auto checked = std::chrono::steady_clock::now();
+                LudraGet(*engine, "matrix.bin", local / "back.bin");
+                const auto downloaded = std::chrono::steady_clock::now();
+                EXPECT_EQ(Sha256(local / "back.bin"), digest);
+                printf("100 MiB %-32s up %7.1f MB/s   down %7.1f MB/s\n", label.c_str(),
+                       double(kMatrixBytes) / 1e6 / std::chrono::duration<double>(uploaded - start).count(),
+                       double(kMatrixBytes) / 1e6 / std::chrono::duration<double>(downloaded - checked).count());
+                fflush(stdout);
+                EXPECT_FALSE(ftp_test::Drive([&] { return engine->ftp_quit(); }));
+            }
+        }
+    }
+    PreferPassiveMode.Set(true);
+    PreferEpsv.Set(true);
+}
+
+}  // namespace

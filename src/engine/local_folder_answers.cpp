@@ -1,0 +1,50 @@
+#include "engine/local_folder_answers.h"
+
+#include "core/exception_logging.h"
+#include "engine/command_done.h"
+#include "engine/dir_stack.h"
+#include "engine/idle.h"
+#include "engine/transfer_window.h"
+#include "engine/window_states.h"
+#include "system/file_ref.h"
+
+void start_recursive_get(TransferWindow* tw)
+{
+    tw->dir_stack_top = 0;
+    tw->dir_stack[0].path = std::string(tw->work_dir);
+    tw->dir_stack[0].list = tw->namelist;
+    set_state(tw, WindowState::RGET_START);
+}
+
+void download_folder_chosen(TransferWindow* tw, const std::filesystem::path& folder)
+{
+    tw->local_folder = folder;
+    start_recursive_get(tw);
+}
+
+void download_folder_cancelled(TransferWindow* tw)
+{
+    go_idle(tw, false);
+}
+
+void create_dir(TransferWindow* tw, const std::filesystem::path& parent, const std::string& name)
+{
+    try {
+        const Utilities::FileRef made = Utilities::FileRef(parent.string(), false).CreateFolder(name);
+        tw->local_folder = made.GetPath();
+        set_state(tw, WindowState::RGET_GET_LIST);
+    } catch (...) {
+        const DomainError error = DomainErrorFromCurrentException();
+        command_done(tw, error, nullptr, false, false);
+        log_step_failure("create_dir", error, tw->ludra_state);
+        clear_dir_stack(tw);
+        set_state(tw, WindowState::GETTING_WD);
+        throw;
+    }
+}
+
+void create_dir_cancelled(TransferWindow* tw)
+{
+    clear_dir_stack(tw);
+    set_state(tw, WindowState::GETTING_WD);
+}

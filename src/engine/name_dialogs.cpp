@@ -1,0 +1,210 @@
+#include "engine/name_dialogs.h"
+
+#include "core/error.h"
+#include "core/error_alerts.h"
+#include "core/exception_logging.h"
+#include "core/localized_string.h"
+#include "core/throw_with_backtrace.h"
+#include "core/transcript.h"
+#include "engine/command_flags.h"
+#include "engine/commands.h"
+#include "engine/name_commands.h"
+#include "engine/selection.h"
+#include "engine/typed_names.h"
+#include "engine/window_glue.h"
+
+#include <boost/format.hpp>
+
+namespace {
+
+std::string Format(const std::string& text, const std::string& name)
+{
+    boost::format format(text);
+    format.exceptions(boost::io::no_error_bits);
+    return (format % name).str();
+}
+
+// The typed name runs the command: in the window, or by address.
+void AskForName(int32_t command, TransferWindow* tw, uint64_t flags, const std::string& prompt)
+{
+    auto answer = [command, id = tw != nullptr ? tw->window_id : 0, flags](const std::string& text) {
+        do_typed_name_command(command, id != 0 ? TransferWindowFromID(id) : nullptr, flags, text, nullptr);
+    };
+    if (tw != nullptr) {
+        GetTransferWindowGlue().AskTextSheet(tw, prompt, std::string(), answer);
+    } else {
+        GetTransferWindowGlue().ShowEnterLongNameSheetForCommand(prompt, answer);
+    }
+}
+
+void ConfirmDeletion(TransferWindow* tw, ShortcutListWindow* shortcuts, const std::set<int>& rows,
+                     const CodedFFnameList& names)
+{
+    std::string message;
+    std::string explanation;
+    CodedFFname entry;
+    if (names.Count() == 1 && names.Get(1, entry)) {
+        if (entry.code == FOLDER_FF_CODE) {
+            message = Format(LocalizedString("Are sure you want to delete the folder \"%1%\" and all its contents?",
+                                             "Delete one folder confirmation message; %1% = folder name"),
+                             entry.name);
+            explanation = LocalizedString("This action cannot be undone. The folder and its contents will be "
+                                          "permanently deleted from the server.",
+                                          "Delete one folder confirmation explanation");
+        } else {
+            message = Format(LocalizedString("Are sure you want to delete the file \"%1%\"?",
+                                             "Delete one file confirmation message; %1% = file name"),
+                             entry.name);
+            explanation = LocalizedString("This action cannot be undone. The file will be permanently deleted from "
+                                          "the server.",
+                                          "Delete one file confirmation explanation");
+        }
+    } else {
+        message = LocalizedString("Are sure you want to delete the selected items?",
+                                  "Delete several items confirmation message");
+        explanation = LocalizedString("This action cannot be undone. The selected items and their contents will be "
+                                      "permanently deleted from the server.",
+                                      "Delete several items confirmation explanation");
+    }
+    const uint32_t id = tw != nullptr ? tw->window_id : 0;
+    GetTransferWindowGlue().ConfirmAlertSheet(
+        tw, message, explanation, LocalizedString("Delete", "Delete confirmation button title"),
+        [id, shortcuts, rows] {
+            // Only the confirmation mark: no other flag of the first request.
+            do_selection_command(cmd_Delete, id != 0 ? TransferWindowFromID(id) : nullptr, shortcuts, rows,
+                                 cmd_flag::delete_without_dialog, false, nullptr);
+        });
+}
+
+}  // namespace
+
+void do_fname_command_dlog(int32_t command, TransferWindow* tw, ShortcutListWindow* shortcuts,
+                           const std::set<int>& rows, uint64_t flags, const CodedFFnameList& names)
+{
+    switch (command) {
+    case cmd_Get:
+        AskForName(cmd_Get, tw, flags,
+                   tw != nullptr ? LocalizedString("Get item named:", "Get by name sheet prompt")
+                                 : LocalizedString("Get items at URL:", "Get by URL sheet prompt"));
+        break;
+    case cmd_GetInfo:
+        AskForName(cmd_GetInfo, tw, flags, LocalizedString("Get info for:", "Get Info by name sheet prompt"));
+        break;
+    case cmd_Delete:
+        if ((flags & cmd_flag::name_dialog_shown) != 0) {
+            AskForName(cmd_Delete, tw, flags, LocalizedString("Delete the file named:", "Delete by name sheet prompt"));
+        } else {
+            ConfirmDeletion(tw, shortcuts, rows, names);
+        }
+        break;
+    default:
+        // The edit command's editor sheets need the helper applications of
+        // file types, which the engine does not reach yet.
+        tprintf("do_fname_command_dlog: nothing to ask for command %d\n", int(command));
+        break;
+    }
+}
+
+void confirm_delete_items(TransferWindow* tw, int16_t count, int16_t code, const std::string& name,
+                          std::function<void()> confirmed)
+{
+    std::string message;
+    if (count >= 2) {
+        message = LocalizedString("Are you sure you want to delete the selected items?",
+                                  "Delete dragged items confirmation message");
+    } else if (code == 2 || code == DOC_FF_CODE) {
+        message = Format(LocalizedString("Are you sure you want to delete the file \"%1%\"?",
+                                         "Delete dragged file confirmation message; %1% = file name"),
+                         name);
+    } else if (code == FOLDER_FF_CODE) {
+        message = Format(LocalizedString("Are you sure you want to delete the folder \"%1%\"?",
+                                         "Delete dragged folder confirmation message; %1% = folder name"),
+                         name);
+    } else {
+        message = Format(LocalizedString("Are you sure you want to delete \"%1%\"?",
+                                         "Delete dragged item confirmation message; %1% = item name"),
+                         name);
+    }
+    GetTransferWindowGlue().ConfirmAlertSheet(tw, message, std::string(),
+                                              LocalizedString("Delete", "Delete confirmation button title"),
+                                              std::move(confirmed));
+}
+
+void run_names_command(int32_t command, TransferWindow* tw, ShortcutListWindow* shortcuts, const std::set<int>& rows,
+                       const CodedFFnameList& names, uint64_t flags, bool ask,
+                       std::shared_ptr<const ApplicationRef> application)
+{
+    try {
+        // Without file types' helper applications no name has an editor of
+        // its own: editing each file with its editor asks which to use.
+        if (command == cmd_Edit && (flags & cmd_flag::edit_with_type_editor) != 0 && !application) ask = true;
+        const bool unconfirmedDeletion = command == cmd_Delete && (flags & cmd_flag::delete_without_dialog) == 0;
+        if (!ask && names.Count() > 0 && !unconfirmedDeletion) {
+            NameCommand request;
+            request.command = command;
+            request.window = tw;
+            request.names = &names;
+            request.flags = flags;
+            request.application = application;
+            const int32_t status = do_name_command(request);
+            if (status != 0) ThrowWithBacktrace(OSError(status));
+            return;
+        }
+        do_fname_command_dlog(command, tw, shortcuts, rows,
+                              names.Count() == 0 ? flags | cmd_flag::name_dialog_shown : flags, names);
+    } catch (...) {
+        const int32_t status = OSStatusFromCurrentException();
+        if (status != 0) ReportTransferWindowError(status, nullptr);
+    }
+}
+
+void selection_rows_command(int32_t command, TransferWindow* tw, const std::set<int>& rows, uint64_t flags, bool ask,
+                            std::shared_ptr<const ApplicationRef> application)
+{
+    CodedFFnameList names;
+    get_names_at_indexes(tw, rows, names);
+    run_names_command(command, tw, nullptr, rows, names, flags, ask, std::move(application));
+}
+
+void do_selection_command(int32_t command, TransferWindow* tw, ShortcutListWindow* shortcuts,
+                          const std::set<int>& rows, uint64_t flags, bool ask,
+                          std::shared_ptr<const ApplicationRef> application)
+{
+    if (tw != nullptr) {
+        selection_rows_command(command, tw, rows, flags, ask, std::move(application));
+    } else if (shortcuts != nullptr) {
+        // Commands on selected shortcuts are the shortcut windows' own.
+        tprintf("do_selection_command: no commands on shortcuts in this build\n");
+    }
+}
+
+void do_selection_command_dlog(int32_t command, TransferWindow* tw, ShortcutListWindow* shortcuts, uint64_t flags,
+                               bool ask, std::shared_ptr<const ApplicationRef> application)
+{
+    if (tw == nullptr && shortcuts == nullptr) {
+        do_fname_command_dlog(command, nullptr, nullptr, {}, flags, CodedFFnameList());
+        return;
+    }
+    const std::set<int> rows = tw != nullptr ? GetTransferWindowGlue().SelectedRows(tw) : std::set<int>();
+    do_selection_command(command, tw, shortcuts, rows, flags, ask, std::move(application));
+}
+
+void do_duplicate(TransferWindow* tw, const std::set<int>& rows)
+{
+    CodedFFnameList names;
+    get_names_at_indexes(tw, rows, names);
+    const CodedFFnameList none;
+    NameCommand destination;
+    destination.command = cmd_TransferPut;
+    destination.window = tw;
+    destination.names = &none;
+    int32_t status = do_name_command(destination);
+    if (status == 0) {
+        NameCommand source;
+        source.command = cmd_TransferGet;
+        source.window = tw;
+        source.names = &names;
+        status = do_name_command(source);
+    }
+    if (status != 0) ReportCommandError(tw, status, std::string());
+}
