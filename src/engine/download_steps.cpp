@@ -19,7 +19,6 @@
 #include "engine/poll_step.h"
 #include "engine/retry.h"
 #include "engine/dir_stack.h"
-#include "engine/retry.h"
 #include "engine/step_families.h"
 #include "engine/stop.h"
 #include "engine/transfer_data_services.h"
