@@ -1,7 +1,7 @@
 // Files moved through a transfer window's steps over FTP and FTPS with
 // protected data connections (vsftpd, which requires TLS session reuse on
-// them): downloads and uploads byte for byte, and a missing file reported
-// on the same connection.
+// them): downloads and uploads byte for byte, a missing file reported on
+// the same connection, and text whose line ends come out as curl's do.
 #include "engine/commands.h"
 #include "engine/connect.h"
 #include "engine/do_command.h"
@@ -11,6 +11,7 @@
 #include "engine/window_states.h"
 #include "engine/window_transfer_data.h"
 #include "model/protocol.h"
+#include "peers/curl_client.h"
 #include "peers/vsftpd_server.h"
 #include "platform/run_loop.h"
 #include "prefs/preferences_table.h"
@@ -138,6 +139,29 @@ TEST_P(FtpWindowTest, MissingFileIsReportedOnTheSameConnection)
     EXPECT_EQ(tw->protocol.get(), connection);
     EXPECT_FALSE(EngineCallsStartingWith("ErrorSheet").empty());
     EXPECT_FALSE(fs::exists(local / "missing"));
+}
+
+TEST_P(FtpWindowTest, TextDownloadMatchesCurlInAsciiMode)
+{
+    // Line ends of every kind, some CR LF pairs across the chunks.
+    std::string text;
+    for (int line = 0; line < 30000; ++line) {
+        text += std::string(size_t(line % 11), char('a' + line % 26));
+        const char* ends[] = {"\r\n", "\n", "\r\n\r\n"};
+        text += ends[line % 3];
+    }
+    WriteFile(server->userRoot() / "notes.txt", text);
+    tw->download_mode = "Text";
+    StartWindowGet(tw, "notes.txt", int64_t(text.size()), local, false);
+    ASSERT_TRUE(RunUntil([&] { return Resting(); }));
+    ASSERT_EQ(tw->ludra_state, IDLE);
+
+    const fs::path byCurl = local / "curl-notes.txt";
+    std::vector<std::string> arguments = test_peers::CurlFtpArguments(*server, "notes.txt");
+    arguments.insert(arguments.begin(), {"--use-ascii", "-o", byCurl.string()});
+    const auto curl = test_peers::RunCurl(arguments, server->account().name, server->account().password);
+    ASSERT_EQ(curl.status, 0) << curl.output;
+    EXPECT_EQ(Sha256(local / "notes.txt"), Sha256(byCurl));
 }
 
 INSTANTIATE_TEST_SUITE_P(Security, FtpWindowTest, ::testing::Values(FtpSecurity::plain, FtpSecurity::explicitTls),
