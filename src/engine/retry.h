@@ -5,20 +5,20 @@
 #pragma once
 
 #include "core/domain_error.h"
-#include "engine/step_families.h"
 
 #include <cstdint>
 
 struct TransferWindow;
 
-// retry_failed_operation (engine/step_families.h) sets up a retry of the
-// step that just failed and changes the window's state: true, and the
-// caller stops; false, and the caller reports the failure. `retry_state` is
-// where the retry resumes; `cancel_cur_cmd` aborts the transfer in progress
-// first; `force_reconnect` reconnects even on a live connection;
-// `making_progress` (data moved since the last failure) neither counts nor
-// meets the limit; `reconnect_hint` favours a reconnection from the second
-// retry on.
+// Sets up a retry of the step that just failed with `error` and changes the
+// window's state: true, and the caller stops; false, and the caller reports
+// the failure. `retry_state` is where the retry resumes; `cancel_cur_cmd`
+// aborts the transfer in progress first; `force_reconnect` reconnects even
+// on a live connection; `making_progress` (data moved since the last
+// failure) neither counts nor meets the limit; `reconnect_hint` favours a
+// reconnection from the second retry on.
+bool retry_failed_operation(TransferWindow* tw, DomainError error, int16_t retry_state, bool cancel_cur_cmd,
+                            bool force_reconnect, bool making_progress, bool reconnect_hint);
 
 // The most retries of one step: more the longer the command had run (in
 // ticks) before its step first failed.
