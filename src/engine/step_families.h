@@ -18,10 +18,6 @@ void schedule_reconnect(TransferWindow*);
 void resume_apple_event(TransferWindow*, DomainError);
 uint32_t suspended_event_class(uint64_t id);
 void new_connection_window(TransferWindow*, DomainError);
-// Sets up a retry of the failed step and changes the window's state: true;
-// false when no retry is to be made and the caller reports the failure.
-bool retry_failed_operation(TransferWindow*, DomainError error, int16_t retry_state, bool cancel_cur_cmd,
-                            bool force_reconnect, bool making_progress, bool reconnect_hint);
 
 // ssh prompts and connection errors (ssh_prompt_steps.cpp).
 bool run_ssh_prompt_step(TransferWindow*);
