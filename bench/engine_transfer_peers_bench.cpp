@@ -10,13 +10,22 @@
 #include "engine/transfer_window.h"
 #include "engine/window_states.h"
 #include "engine/window_transfer_data.h"
+#include "engine/commands.h"
+#include "engine/connect.h"
+#include "engine/do_command.h"
+#include "engine/poll_step.h"
+#include "engine/window_states.h"
+#include "model/protocol.h"
+#include "peers/curl_client.h"
 #include "peers/sshd_server.h"
+#include "peers/vsftpd_server.h"
 #include "platform/run_loop.h"
 #include "protocol/sftp/ssh_command.h"
 #include "support/engine/engine_fakes.h"
 #include "support/engine/sftp_window.h"
 #include "support/test_home.h"
 
+#include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -164,6 +173,7 @@ protected:
         return best;
     }
 
+public:
     static Measure Tool(const std::string& commandLine)
     {
         Measure best;
@@ -193,6 +203,8 @@ protected:
         RunUntilIdle();
     }
 };
+
+void Report(const char* what, const std::vector<std::pair<std::string, Measure>>& rows);
 
 void Report(const char* what, const std::vector<std::pair<std::string, Measure>>& rows)
 {
@@ -255,5 +267,151 @@ TEST_F(EnginePeers, SftpGetAndPut)
     EXPECT_EQ(Sha256(up), localDigest);
     Report("SFTP 1 GiB put", put);
 }
+
+// The same over FTP and FTPS (PROT P; vsftpd requires TLS session reuse on
+// its data connections) beside lftp and curl.
+class EngineFtpPeers : public ::testing::TestWithParam<test_peers::FtpSecurity> {
+protected:
+    std::unique_ptr<test_peers::VsftpdServer> server;
+    fs::path local;
+    TransferWindow* tw = nullptr;
+
+    void SetUp() override
+    {
+        local = MakeScratchFolder("local");
+        server = std::make_unique<test_peers::VsftpdServer>(
+            test_peers::FtpServerOptions{.anonymous = false, .localUser = true, .security = GetParam()});
+        if (GetParam() != test_peers::FtpSecurity::plain) server->set("ssl_ciphers", "HIGH");
+        WriteRandomFile(server->userRoot() / "big.bin", kBigBytes, 1);
+        WriteRandomFile(local / "big.bin", kBigBytes, 2);
+        ASSERT_TRUE(server->start());
+        InstallEngineFakes();
+        InstallEngineClock(nullptr);
+        InstallTransferDataServices(std::make_unique<WindowTransferData>());
+        InstallMirrorWindowServices(std::make_unique<WindowResumeRecords>());
+        tw = OpenTestWindow();
+        ASSERT_NE(tw, nullptr);
+        LogIn();
+    }
+    void TearDown() override
+    {
+        if (tw != nullptr) CloseTestWindow(tw);
+        UninstallEngineFakes();
+        server.reset();
+    }
+    bool Tls() const { return GetParam() != test_peers::FtpSecurity::plain; }
+
+    void LogIn()
+    {
+        auto options = Tls() ? boost::make_shared<SecurityOptions>(SecurityOptions::auth_TLS, SecurityOptions::prot_Private)
+                             : nullptr;
+        auto spec = boost::make_shared<RemoteItemSpec>(Tls() ? IProtocol::FTPS : IProtocol::FTP, "127.0.0.1",
+                                                       server->port(), server->account().name,
+                                                       server->account().password, "", options);
+        CommandRequest request;
+        request.command = cmd_Refresh;
+        request.window = tw;
+        request.item = boost::make_shared<ItemAccessSpec>(spec, SessionOptions());
+        ASSERT_EQ(do_command(request), 0);
+        poll_soon(tw);
+        auto resting = [&] { return tw->ludra_state == IDLE || tw->ludra_state == NOT_CONNECTED; };
+        ASSERT_TRUE(platform::RunLoop::Main().runUntil(
+            [&] { return resting() || tw->ludra_state == CONNECTING_ASK_SSL_CERT_ERROR; }, std::chrono::seconds(30)));
+        if (tw->ludra_state == CONNECTING_ASK_SSL_CERT_ERROR) {
+            accept_certificate(tw, server->certificate().der());
+            ASSERT_TRUE(platform::RunLoop::Main().runUntil(resting, std::chrono::seconds(30)));
+        }
+        ASSERT_EQ(tw->ludra_state, IDLE);
+        tw->download_mode = "Binary";
+    }
+
+    void RunUntilIdle()
+    {
+        ASSERT_TRUE(platform::RunLoop::Main().runUntil([&] { return tw->ludra_state == IDLE; },
+                                                       std::chrono::seconds(300)));
+    }
+
+    Measure Engine(const std::function<void()>& run)
+    {
+        Measure best;
+        for (int i = 0; i < kRuns; ++i) {
+            const double cpu0 = CpuSeconds(RUSAGE_SELF);
+            const auto start = std::chrono::steady_clock::now();
+            run();
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const double cpu = CpuSeconds(RUSAGE_SELF) - cpu0;
+            if (seconds < best.seconds) best = {seconds, cpu};
+        }
+        return best;
+    }
+
+    Measure Curl(std::vector<std::string> arguments)
+    {
+        Measure best;
+        for (int i = 0; i < kRuns; ++i) {
+            const double cpu0 = CpuSeconds(RUSAGE_CHILDREN);
+            const auto start = std::chrono::steady_clock::now();
+            const auto result = test_peers::RunCurl(arguments, server->account().name, server->account().password);
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            EXPECT_EQ(result.status, 0) << result.output;
+            if (seconds < best.seconds) best = {seconds, CpuSeconds(RUSAGE_CHILDREN) - cpu0};
+        }
+        return best;
+    }
+
+    std::string Lftp(const std::string& commands) const
+    {
+        const std::string tls = Tls() ? "set ftp:ssl-force yes; set ftp:ssl-protect-data yes; "
+                                        "set ssl:verify-certificate no; "
+                                      : "";
+        return "lftp -c " + Quote("set xfer:clobber yes; " + tls + "open -u " + server->account().name + "," +
+                                  server->account().password + " -p " + std::to_string(server->port()) +
+                                  " 127.0.0.1; " + commands);
+    }
+};
+
+TEST_P(EngineFtpPeers, GetAndPut)
+{
+    const char* protocol = Tls() ? "FTPS" : "FTP";
+    fs::create_directory(local / "down");
+    const fs::path out = local / "down" / "big.bin";
+    const std::string serverDigest = Sha256(server->userRoot() / "big.bin");
+
+    std::vector<std::pair<std::string, Measure>> get;
+    get.emplace_back("Ludra engine", Engine([&] {
+                         std::error_code ignored;
+                         fs::remove(out, ignored);
+                         StartWindowGet(tw, "big.bin", int64_t(kBigBytes), local / "down");
+                         RunUntilIdle();
+                     }));
+    EXPECT_EQ(Sha256(out), serverDigest);
+    get.emplace_back("lftp", EnginePeers::Tool(Lftp("get big.bin -o " + out.string())));
+    EXPECT_EQ(Sha256(out), serverDigest);
+    std::vector<std::string> curlGet = test_peers::CurlFtpArguments(*server, "big.bin");
+    curlGet.insert(curlGet.begin(), {"--max-time", "300", "-o", out.string()});
+    get.emplace_back("curl", Curl(curlGet));
+    EXPECT_EQ(Sha256(out), serverDigest);
+    Report((std::string(protocol) + " 1 GiB get").c_str(), get);
+
+    const std::string localDigest = Sha256(local / "big.bin");
+    const fs::path up = server->userRoot() / "up.bin";
+    std::vector<std::pair<std::string, Measure>> put;
+    put.emplace_back("Ludra engine", Engine([&] {
+                         ASSERT_EQ(StartWindowPut(tw, local / "big.bin", "up.bin"), 0);
+                         RunUntilIdle();
+                     }));
+    EXPECT_EQ(Sha256(up), localDigest);
+    put.emplace_back("lftp", EnginePeers::Tool(Lftp("put " + (local / "big.bin").string() + " -o up.bin")));
+    EXPECT_EQ(Sha256(up), localDigest);
+    std::vector<std::string> curlPut = test_peers::CurlFtpArguments(*server, "up.bin");
+    curlPut.insert(curlPut.begin(), {"--max-time", "300", "-T", (local / "big.bin").string()});
+    put.emplace_back("curl", Curl(curlPut));
+    EXPECT_EQ(Sha256(up), localDigest);
+    Report((std::string(protocol) + " 1 GiB put").c_str(), put);
+}
+
+INSTANTIATE_TEST_SUITE_P(Security, EngineFtpPeers,
+                         ::testing::Values(test_peers::FtpSecurity::plain, test_peers::FtpSecurity::explicitTls),
+                         [](const auto& info) { return info.param == test_peers::FtpSecurity::plain ? "FTP" : "FTPS"; });
 
 }  // namespace

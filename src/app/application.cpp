@@ -10,6 +10,7 @@
 #include "core/logging.h"
 #include "engine/ssh_prompts.h"
 #include "engine/window_access_services.h"
+#include "engine/window_transfer_data.h"
 #include "platform/bundle.h"
 #include "platform/system_log.h"
 #include "platform/run_loop.h"
@@ -141,6 +142,7 @@ void StartUpServices()
     std::locale::global(macOSNumpunctLocale());
     InstallWindowServices();
     InstallEngineTransferWindowServices();
+    InstallWindowTransferData();
     InstallPreferenceSettings();
     // The proxy password lives in the keyring; a clear copy an earlier run
     // left in the preferences file moves there before anything reads it.

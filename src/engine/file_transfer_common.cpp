@@ -44,7 +44,13 @@ bool is_file_refusal(DomainError error)
 
 bool is_file_level_error(DomainError error)
 {
-    return is_file_refusal(error) || (error.GetDomain() == kErrorDomainMacOS && error.GetCode() == 24002);
+    if (is_file_refusal(error)) return true;
+    if (error.GetDomain() != kErrorDomainMacOS) return false;
+    // 24002: an SFTP reply of the wrong type about this file. -30004: the
+    // server refused or broke off this transfer (450, 451, 426, and 550
+    // for a file it cannot open) and said so on a control connection that
+    // still works.
+    return error.GetCode() == 24002 || error.GetCode() == -30004;
 }
 
 bool take_next_name(TransferWindow* tw)

@@ -68,8 +68,7 @@ void FailView(TransferWindow* tw, DomainError result, const char* operation)
     const std::string message = tw->protocol ? tw->protocol->ftp_server_message() : std::string();
     command_done(tw, result, message.c_str(), false, false);
     log_step_failure(operation, result, tw->ludra_state);
-    const int32_t code = result.GetCode();
-    if (is_file_level_error(result) || code == -30004) {
+    if (is_file_level_error(result)) {
         go_idle(tw, false);
     } else {
         disconnect_window(tw, false, false, false);

@@ -12,6 +12,8 @@
 
 #include <memory>
 
+#include <memory>
+
 namespace {
 
 Downloader& WindowDownloader(TransferWindow* tw)
@@ -268,4 +270,10 @@ bool WindowResumeRecords::UpdateResumeRecord(TransferWindow* tw, bool periodic)
         LogCurrentException();
         return false;
     }
+}
+
+void InstallWindowTransferData()
+{
+    InstallTransferDataServices(std::make_unique<WindowTransferData>());
+    InstallMirrorWindowServices(std::make_unique<WindowResumeRecords>());
 }

@@ -90,3 +90,6 @@ class WindowResumeRecords : public MirrorWindowServices {
 public:
     bool UpdateResumeRecord(TransferWindow* tw, bool periodic) override;
 };
+
+// Installs the two services above (start-up, once).
+void InstallWindowTransferData();

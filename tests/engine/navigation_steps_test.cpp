@@ -50,8 +50,6 @@ protected:
     void SetUp() override
     {
         EngineWindowTest::SetUp();
-        // A download's file start asks for its folder, and waits there.
-        UseDownloadFolder.Set(false);
         SetTextField(tw->home_dir, "/home/tester");
         tw->file_list->Append(Entry("sub", FOLDER_FF_CODE));
         tw->file_list->Append(Entry("old.txt"));

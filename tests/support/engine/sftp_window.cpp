@@ -89,14 +89,15 @@ bool ConnectSftpWindow(TransferWindow* tw, const std::vector<std::string>& child
     return ::testing::AssertionSuccess();
 }
 
-void StartWindowGet(TransferWindow* tw, const std::string& name, int64_t size, const std::filesystem::path& folder)
+void StartWindowGet(TransferWindow* tw, const std::string& name, int64_t size, const std::filesystem::path& folder,
+                    bool binary)
 {
     tw->cur_name = CodedFFname();
     tw->cur_name.SetName(name.c_str());
     tw->cur_name.code = DOC_FF_CODE;
     tw->cur_name.size = size;
     tw->last_cmd = cmd_Get;
-    tw->binary_xfer = true;
+    tw->binary_xfer = binary;
     set_state(tw, WindowState::GET_NO_CHNG_DIR_ASK_FOLDER);
     start_item_download(tw, false, WindowState::GET_NO_CHNG_DIR_ASK_FOLDER, folder);
 }

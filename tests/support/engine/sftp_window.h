@@ -26,7 +26,8 @@ bool ConnectSftpWindow(TransferWindow* tw, const std::vector<std::string>& child
 ::testing::AssertionResult ConnectSFTPWindow(TransferWindow* tw, std::vector<std::string> sshOptions,
                                              const std::string& host, uint16_t port, const std::string& login);
 // The file start of a get, as the folder question answers it with `folder`.
-void StartWindowGet(TransferWindow* tw, const std::string& name, int64_t size, const std::filesystem::path& folder);
+void StartWindowGet(TransferWindow* tw, const std::string& name, int64_t size, const std::filesystem::path& folder,
+                    bool binary = true);
 // The put command (8) of `file` under `name`, in binary; its status.
 int32_t StartWindowPut(TransferWindow* tw, const std::filesystem::path& file, const std::string& name);
 

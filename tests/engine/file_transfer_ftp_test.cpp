@@ -1,0 +1,170 @@
+// Files moved through a transfer window's steps over FTP and FTPS with
+// protected data connections (vsftpd, which requires TLS session reuse on
+// them): downloads and uploads byte for byte, a missing file reported on
+// the same connection, and text whose line ends come out as curl's do.
+#include "engine/commands.h"
+#include "engine/connect.h"
+#include "engine/do_command.h"
+#include "engine/engine_clock.h"
+#include "engine/poll_step.h"
+#include "engine/transfer_window.h"
+#include "engine/window_states.h"
+#include "engine/window_transfer_data.h"
+#include "model/protocol.h"
+#include "peers/curl_client.h"
+#include "peers/vsftpd_server.h"
+#include "platform/run_loop.h"
+#include "prefs/preferences_table.h"
+#include "support/engine/engine_window_test.h"
+#include "support/engine/sftp_window.h"
+#include "support/test_home.h"
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <random>
+
+namespace fs = std::filesystem;
+using namespace test_support;
+using namespace WindowState;
+using test_peers::FtpSecurity;
+using test_peers::VsftpdServer;
+
+namespace {
+
+std::string RandomBytes(size_t size, unsigned seed)
+{
+    std::mt19937 generator(seed);
+    std::string bytes(size, '\0');
+    for (auto& byte : bytes) byte = char(generator());
+    if (!bytes.empty()) bytes[0] = 'x';  // no decoder takes it for one of its formats
+    return bytes;
+}
+
+std::string Sha256(const fs::path& file)
+{
+    return RunCommand("sha256sum '" + file.string() + "' | cut -d' ' -f1").output;
+}
+
+class FtpWindowTest : public EngineWindowTest, public ::testing::WithParamInterface<FtpSecurity> {
+protected:
+    FtpWindowTest() : EngineWindowTest(false) {}
+
+    void SetUp() override
+    {
+        EngineWindowTest::SetUp();
+        InstallEngineClock(nullptr);
+        InstallTransferDataServices(std::make_unique<WindowTransferData>());
+        InstallMirrorWindowServices(std::make_unique<WindowResumeRecords>());
+        DisableAutoRetry.Set(true);
+        local = MakeScratchFolder("local");
+        server = std::make_unique<VsftpdServer>(
+            test_peers::FtpServerOptions{.anonymous = false, .localUser = true, .security = GetParam()});
+        if (GetParam() != FtpSecurity::plain) server->set("ssl_ciphers", "HIGH");
+        ASSERT_TRUE(server->start());
+        LogIn();
+    }
+    void TearDown() override
+    {
+        DisableAutoRetry.Set(false);
+        EngineWindowTest::TearDown();
+        server.reset();
+    }
+
+    bool RunUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(60))
+    {
+        return platform::RunLoop::Main().runUntil(done, limit);
+    }
+    bool Resting() const
+    {
+        return tw->ludra_state == IDLE || tw->ludra_state == NOT_CONNECTED || tw->ludra_state == IDLE_DISC;
+    }
+
+    void LogIn()
+    {
+        const bool tls = GetParam() != FtpSecurity::plain;
+        auto options = tls ? boost::make_shared<SecurityOptions>(SecurityOptions::auth_TLS, SecurityOptions::prot_Private)
+                           : nullptr;
+        auto spec = boost::make_shared<RemoteItemSpec>(tls ? IProtocol::FTPS : IProtocol::FTP, "127.0.0.1",
+                                                       server->port(), server->account().name,
+                                                       server->account().password, "", options);
+        CommandRequest request;
+        request.command = cmd_Refresh;
+        request.window = tw;
+        request.item = boost::make_shared<ItemAccessSpec>(spec, SessionOptions());
+        ASSERT_EQ(do_command(request), 0);
+        poll_soon(tw);
+        ASSERT_TRUE(RunUntil([&] { return Resting() || tw->ludra_state == CONNECTING_ASK_SSL_CERT_ERROR; }));
+        if (tw->ludra_state == CONNECTING_ASK_SSL_CERT_ERROR) {
+            accept_certificate(tw, server->certificate().der());
+            ASSERT_TRUE(RunUntil([&] { return Resting(); }));
+        }
+        ASSERT_EQ(tw->ludra_state, IDLE);
+        tw->download_mode = "Binary";
+    }
+
+    std::unique_ptr<VsftpdServer> server;
+    fs::path local;
+};
+
+TEST_P(FtpWindowTest, DownloadsAndUploadsAreByteExact)
+{
+    for (size_t size : {size_t(0), size_t(1), size_t(131071), size_t(131072), size_t(131073), size_t(3'000'017)}) {
+        SCOPED_TRACE(size);
+        const std::string name = "file-" + std::to_string(size);
+        WriteFile(server->userRoot() / name, RandomBytes(size, unsigned(size)));
+        StartWindowGet(tw, name, int64_t(size), local);
+        ASSERT_TRUE(RunUntil([&] { return Resting(); }));
+        EXPECT_EQ(tw->ludra_state, IDLE);
+        ASSERT_TRUE(fs::exists(local / name));
+        EXPECT_EQ(Sha256(local / name), Sha256(server->userRoot() / name));
+
+        const fs::path outgoing = local / ("up-" + name);
+        WriteFile(outgoing, RandomBytes(size, unsigned(size) + 7));
+        ASSERT_EQ(StartWindowPut(tw, outgoing, "put-" + name), 0);
+        ASSERT_TRUE(RunUntil([&] { return Resting(); }));
+        EXPECT_EQ(tw->ludra_state, IDLE);
+        ASSERT_TRUE(fs::exists(server->userRoot() / ("put-" + name)));
+        EXPECT_EQ(Sha256(server->userRoot() / ("put-" + name)), Sha256(outgoing));
+    }
+}
+
+TEST_P(FtpWindowTest, MissingFileIsReportedOnTheSameConnection)
+{
+    const GFTP* connection = tw->protocol.get();
+    StartWindowGet(tw, "missing", 10, local);
+    ASSERT_TRUE(RunUntil([&] { return Resting(); }));
+    EXPECT_EQ(tw->ludra_state, IDLE);
+    EXPECT_EQ(tw->protocol.get(), connection);
+    EXPECT_FALSE(EngineCallsStartingWith("ErrorSheet").empty());
+    EXPECT_FALSE(fs::exists(local / "missing"));
+}
+
+TEST_P(FtpWindowTest, TextDownloadMatchesCurlInAsciiMode)
+{
+    // Line ends of every kind, some CR LF pairs across the chunks.
+    std::string text;
+    for (int line = 0; line < 30000; ++line) {
+        text += std::string(size_t(line % 11), char('a' + line % 26));
+        const char* ends[] = {"\r\n", "\n", "\r\n\r\n"};
+        text += ends[line % 3];
+    }
+    WriteFile(server->userRoot() / "notes.txt", text);
+    tw->download_mode = "Text";
+    StartWindowGet(tw, "notes.txt", int64_t(text.size()), local, false);
+    ASSERT_TRUE(RunUntil([&] { return Resting(); }));
+    ASSERT_EQ(tw->ludra_state, IDLE);
+
+    const fs::path byCurl = local / "curl-notes.txt";
+    std::vector<std::string> arguments = test_peers::CurlFtpArguments(*server, "notes.txt");
+    arguments.insert(arguments.begin(), {"--use-ascii", "-o", byCurl.string()});
+    const auto curl = test_peers::RunCurl(arguments, server->account().name, server->account().password);
+    ASSERT_EQ(curl.status, 0) << curl.output;
+    EXPECT_EQ(Sha256(local / "notes.txt"), Sha256(byCurl));
+}
+
+INSTANTIATE_TEST_SUITE_P(Security, FtpWindowTest, ::testing::Values(FtpSecurity::plain, FtpSecurity::explicitTls),
+                         [](const auto& info) { return info.param == FtpSecurity::plain ? "FTP" : "FTPS"; });
+
+}  // namespace
