@@ -12,8 +12,6 @@
 
 #include <memory>
 
-#include <memory>
-
 namespace {
 
 Downloader& WindowDownloader(TransferWindow* tw)
