@@ -140,6 +140,7 @@ bool PeerServer::looksLikePortTaken() const
     std::ostringstream output;
     output << in.rdbuf();
     std::string text = Lowercase(output.str());
+    if (text.empty()) return silentExitMeansPortTaken(process_.exitDescription());
     return text.find("address already in use") != std::string::npos || text.find("bind") != std::string::npos;
 }
 

@@ -59,6 +59,9 @@ protected:
     virtual std::vector<std::string> arguments() const = 0;
     // Log files of the server's own besides its standard output and error.
     virtual std::vector<std::filesystem::path> logFiles() const { return {}; }
+    // Whether an exit that wrote nothing (described as by exitDescription)
+    // is how this server says its port was taken.
+    virtual bool silentExitMeansPortTaken(const std::string& /*exit*/) const { return false; }
 
 private:
     enum class Launch { ready, portTaken, failed };

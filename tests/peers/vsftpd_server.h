@@ -38,6 +38,8 @@ protected:
     ::testing::AssertionResult writeConfig(std::uint16_t port) override;
     std::vector<std::string> arguments() const override;
     std::vector<std::filesystem::path> logFiles() const override;
+    // vsftpd exits with status 2 and says nothing when its port is taken.
+    bool silentExitMeansPortTaken(const std::string& exit) const override { return exit == "exited with status 2"; }
 
 private:
     using Settings = std::vector<std::pair<std::string, std::string>>;
