@@ -241,7 +241,6 @@ OSErr Downloader::appsingle_dnld(const uint8_t* bytes, int64_t length, FinishedF
                 result = error;
                 break;
             }
-            flushVolumeOf(*out_file);
             ++as_entry;
             phase = kNextEntry;
             progress = true;

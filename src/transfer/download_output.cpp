@@ -166,11 +166,14 @@ void CleanFinderFlags(uint8_t* finderInfo)
     finderInfo[9] = static_cast<uint8_t>(flags);
 }
 
+// No flush to disk here: a file that replaces another was flushed before
+// it took the old one's place (finishReplacingFile), and a new file that a
+// crash leaves incomplete loses nothing that was ever whole. Flushing each
+// new file and its folder would cost more than the transfer of a small file.
 void RefreshFolderOf(const Utilities::FileRef& file)
 {
     touchParentFolder(file);
     forceFinderUpdate(file);
-    flushVolumeOf(file);
 }
 
 OSErr FinishDecodedFile(Downloader& d, Slot slot, const FinalInfo& info, FinishedFiles& finished,

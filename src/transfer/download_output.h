@@ -50,7 +50,7 @@ OSErr FinishDecodedFile(Downloader& d, Slot slot, const FinalInfo& info, Finishe
 // bytes 8 and 9 of Finder information.
 void CleanFinderFlags(uint8_t* finderInfo);
 
-// Refreshes the file's folder for file managers and flushes it to disk.
+// Refreshes the file's folder for file managers.
 void RefreshFolderOf(const Utilities::FileRef& file);
 
 // A file that could run as a program: a desktop entry, a script, an

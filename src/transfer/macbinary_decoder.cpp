@@ -170,7 +170,6 @@ OSErr Downloader::mac_binary_dnld(const uint8_t* bytes, int64_t length, bool las
                     result = error;
                     break;
                 }
-                flushVolumeOf(*out_file);
             }
             skipPadding(mb_rsrc_pad);
             if (mb_rsrc_pad > 0) break;

@@ -3,9 +3,11 @@
 // and mirrored, and each result compared with diff -r.
 #include "engine/command_flags.h"
 #include "peers/proftpd_server.h"
+#include "peers/scripted_ftp_server.h"
 #include "peers/vsftpd_server.h"
 #include "walk_test_window.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace fs = std::filesystem;
@@ -118,5 +120,44 @@ TEST_P(RecursiveFtpServersTest, MirrorBringsAStaleCopyUpToDate)
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, RecursiveFtpServersTest, ::testing::Values(Peer::vsftpd, Peer::proftpd), PeerName);
+
+// A server whose listing of /top names items that lead out of the folder,
+// hold a path or an address, or carry line breaks. Each has a real file
+// where it leads on the server, so a command that named one would work. A
+// line feed splits a listed name into two lines: both halves lead out here.
+using HostileListingTest = walk_test::WalkWindowTest;
+
+TEST_F(HostileListingTest, IsRefusedOverARealConnection)
+{
+    test_peers::ScriptedFtpServer server;
+    server.setAccount("walker", "walk-pass");
+    Write(server.root() / "x", "outside the folder");
+    Write(server.root() / "a" / "b", "in another folder");
+    Write(server.root() / "top" / "ok.txt", "ok");
+    const std::string line = "-rw-r--r--   1 owner group        2 Jan 01  2024 ";
+    const std::string folderLine = "drwxr-xr-x   2 owner group     4096 Jan 01  2024 ";
+    server.setListing("/top", folderLine + ".\r\n" + folderLine + "..\r\n" + line + "../x\r\n" + line +
+                                  "a/b\r\n" + folderLine + "../up\r\n" + line + "ftp://host/x\r\n" + line +
+                                  "cr\rname\r\n" + line + "../lf\n/etc/lf\r\n" + line + "ok.txt\r\n");
+    ASSERT_TRUE(server.start());
+    ASSERT_NO_FATAL_FAILURE(ConnectToFtpAt(server.port(), "walker", "walk-pass", server.root()));
+    const fs::path target = test_support::MakeScratchFolder("hostile") / "into";
+    fs::create_directories(target);
+    tw->local_files = {target};
+    ASSERT_TRUE(Run(cmd_Get, {"top"}));
+
+    std::vector<std::string> made;
+    for (const auto& item : fs::recursive_directory_iterator(target.parent_path()))
+        made.push_back(item.path().lexically_relative(target.parent_path()).string());
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(made, (std::vector<std::string>{"into", "into/top", "into/top/ok.txt"}));
+    for (const std::string& command : server.commands()) {
+        SCOPED_TRACE(command);
+        for (const char* part : {"..", "a/b", "host", "name", "up", "lf"}) EXPECT_EQ(command.find(part), std::string::npos);
+    }
+    const auto errors = Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("ErrorSheet -37 ", 0), 0u) << errors[0];
+}
 
 }  // namespace

@@ -102,9 +102,14 @@ protected:
     // waits until the window rests in the account's folder.
     void ConnectToFtp(test_peers::FtpPeerServer& server)
     {
-        root = std::filesystem::canonical(server.userRoot());
-        auto spec = boost::make_shared<RemoteItemSpec>(IProtocol::FTP, "127.0.0.1", server.port(), server.account().name,
-                                                       server.account().password, "", nullptr);
+        ConnectToFtpAt(server.port(), server.account().name, server.account().password, server.userRoot());
+    }
+    // The same for any FTP server on 127.0.0.1 whose login starts in `folder`.
+    void ConnectToFtpAt(uint16_t port, const std::string& user, const std::string& password,
+                        const std::filesystem::path& folder)
+    {
+        root = std::filesystem::canonical(folder);
+        auto spec = boost::make_shared<RemoteItemSpec>(IProtocol::FTP, "127.0.0.1", port, user, password, "", nullptr);
         CommandRequest request;
         request.command = cmd_Refresh;
         request.window = tw;

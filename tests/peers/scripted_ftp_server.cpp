@@ -64,6 +64,11 @@ void ScriptedFtpServer::setReply(const std::string& command, std::vector<std::st
     replies_[Uppercase(command)] = std::move(lines);
 }
 
+void ScriptedFtpServer::setListing(const std::string& folder, std::string text)
+{
+    listings_[folder] = std::move(text);
+}
+
 void ScriptedFtpServer::dropOn(const std::string& command)
 {
     replies_[Uppercase(command)] = std::nullopt;
@@ -120,6 +125,12 @@ std::string ScriptedFtpServer::installHint() const
     for (const auto& [command, lines] : replies_) {
         json << (first ? "" : ",") << "\n    " << JsonString(command) << ": "
              << (lines ? JsonLines(*lines) : JsonString("drop"));
+        first = false;
+    }
+    json << "\n  },\n  \"listings\": {";
+    first = true;
+    for (const auto& [folder, text] : listings_) {
+        json << (first ? "" : ",") << "\n    " << JsonString(folder) << ": " << JsonString(text);
         first = false;
     }
     json << "\n  }";

@@ -48,6 +48,9 @@ public:
     // The reply lines to a command word (any case), sent as they stand; a
     // whole command line ("LIST -al") as the key goes before its word.
     void setReply(const std::string& command, std::vector<std::string> lines);
+    // The text sent over the data connection, as it stands, when the
+    // folder (a path as the server shows it, "/top") is listed.
+    void setListing(const std::string& folder, std::string text);
     // Closes the connection, without a reply, when the command arrives.
     void dropOn(const std::string& command);
     // A login besides anonymous.
@@ -72,6 +75,7 @@ private:
     std::filesystem::path commandLog_;
     std::optional<std::vector<std::string>> greeting_;
     std::map<std::string, std::optional<std::vector<std::string>>> replies_;  // nullopt: drop
+    std::map<std::string, std::string> listings_;
     std::string user_;
     std::string password_;
     std::optional<FtpProxy> proxy_;

@@ -17,6 +17,10 @@ The script is a JSON object:
                   probe). Applies to the proxy's own part too. A key
                   may also be a whole command line ("LIST -al"), which
                   goes before the command word's own entry.
+  "listings"      {"/folder": text}: a listing (LIST, NLST or MLSD) of that
+                  folder sends the text as it stands over the data
+                  connection in place of the folder's real entries, so a
+                  listing can name what no file system holds
   "root"          the folder served: anonymous logins read it
   "user", "password"
                   an account whose logins read and write "root"
@@ -35,6 +39,7 @@ import threading
 
 SCRIPT = json.load(open(sys.argv[1], encoding="utf-8"))
 REPLIES = {key.upper(): value for key, value in SCRIPT.get("replies", {}).items()}
+LISTINGS = SCRIPT.get("listings", {})
 LOG_LOCK = threading.Lock()
 
 
@@ -82,6 +87,22 @@ def serve_files():
                     self.push(reply_line + "\r\n")
             else:
                 super().pre_process_command(line, cmd, arg)
+
+        def scripted_listing(self, path, cmd):
+            text = LISTINGS.get(self.fs.fs2ftp(path))
+            if text is None:
+                return False
+            self.push_dtp_data(text.encode("utf-8", "surrogateescape"), cmd=cmd)
+            return True
+
+        def ftp_LIST(self, path):
+            return path if self.scripted_listing(path, "LIST") else super().ftp_LIST(path)
+
+        def ftp_NLST(self, path):
+            return path if self.scripted_listing(path, "NLST") else super().ftp_NLST(path)
+
+        def ftp_MLSD(self, path):
+            return path if self.scripted_listing(path, "MLSD") else super().ftp_MLSD(path)
 
     authorizer = DummyAuthorizer()
     authorizer.add_anonymous(SCRIPT["root"], perm="elr")
