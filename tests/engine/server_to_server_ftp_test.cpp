@@ -15,8 +15,8 @@
 #include "peers/vsftpd_server.h"
 #include "platform/run_loop.h"
 #include "prefs/preferences_table.h"
-#include "protocol/sftp/sftp.h"
 #include "support/engine/engine_fakes.h"
+#include "support/engine/sftp_window.h"
 #include "support/test_home.h"
 
 #include <boost/make_shared.hpp>
@@ -32,10 +32,6 @@ using namespace WindowState;
 
 namespace {
 
-bool gWoken = false;
-void WakeNow(GFTP*, uint32_t) { gWoken = true; }
-void WakeAt(GFTP*, uint32_t, uint32_t) { gWoken = true; }
-void CancelWake(GFTP*, uint32_t) {}
 
 std::string Read(const fs::path& path)
 {
@@ -80,32 +76,15 @@ protected:
         ASSERT_TRUE(platform::RunLoop::Main().runUntil([&] { return Rests(tw); }, std::chrono::seconds(30)));
         ASSERT_EQ(tw->ludra_state, IDLE);
     }
+    // The window on sftp-server serving `root`, idle in that folder, which
+    // is also its home.
     void ConnectSFTP(TransferWindow* tw, const fs::path& root)
     {
         ASSERT_TRUE(test_peers::SftpServerInstalled());
-        auto engine = std::make_unique<SFTP>();
-        engine->SetChildCommand(test_peers::SftpServerCommand(root));
-        engine->SetCallbacks(WakeNow, WakeAt, CancelWake, 0);
-        char password[100] = {};
-        for (;;) {
-            gWoken = false;
-            const DomainError result = engine->ftp_open("127.0.0.1", 22, "tester", password, 3, false, false);
-            if (!result.IsInProgress()) {
-                ASSERT_FALSE(result) << engine->ftp_server_message();
-                break;
-            }
-            ASSERT_TRUE(platform::RunLoop::Main().runUntil([] { return gWoken; }, std::chrono::seconds(20)));
-        }
-        tw->protocol = std::move(engine);
-        set_protocol_callbacks(tw);
-        tw->connection_type = 3;
-        SetTextField(tw->hostname, "127.0.0.1");
-        SetTextField(tw->username, "tester");
+        ASSERT_TRUE(ConnectSftpWindow(tw, test_peers::SftpServerCommand(root), "tester", "127.0.0.1", 22));
         SetTextField(tw->work_dir, root.string());
         SetTextField(tw->list_dir, root.string());
         SetTextField(tw->home_dir, root.string());
-        tw->info_valid = tw->work_dir_valid = tw->file_list_valid = true;
-        set_state(tw, IDLE);
         RunPendingWork();
     }
     bool Copy(const std::string& name, const std::string& mode)

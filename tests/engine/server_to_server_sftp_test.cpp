@@ -10,8 +10,8 @@
 #include "engine/window_states.h"
 #include "peers/sshd_server.h"
 #include "platform/run_loop.h"
-#include "protocol/sftp/sftp.h"
 #include "support/engine/engine_fakes.h"
+#include "support/engine/sftp_window.h"
 #include "support/test_home.h"
 
 #include <gtest/gtest.h>
@@ -26,10 +26,6 @@ using namespace WindowState;
 
 namespace {
 
-bool gWoken = false;
-void WakeNow(GFTP*, uint32_t) { gWoken = true; }
-void WakeAt(GFTP*, uint32_t, uint32_t) { gWoken = true; }
-void CancelWake(GFTP*, uint32_t) {}
 
 std::string Pattern(size_t size)
 {
@@ -57,31 +53,15 @@ protected:
         RunPendingWork();
         UninstallEngineFakes();
     }
+    // The window on sftp-server serving `root`, idle in that folder, which
+    // is also its home.
     void Connect(TransferWindow* tw, const fs::path& root)
     {
-        auto engine = std::make_unique<SFTP>();
-        engine->SetChildCommand(test_peers::SftpServerCommand(root));
-        engine->SetCallbacks(WakeNow, WakeAt, CancelWake, 0);
-        char password[100] = {};
-        for (;;) {
-            gWoken = false;
-            const DomainError result = engine->ftp_open("127.0.0.1", 22, "tester", password, 3, false, false);
-            if (!result.IsInProgress()) {
-                ASSERT_FALSE(result) << engine->ftp_server_message();
-                break;
-            }
-            ASSERT_TRUE(platform::RunLoop::Main().runUntil([] { return gWoken; }, std::chrono::seconds(20)));
-        }
-        tw->protocol = std::move(engine);
-        set_protocol_callbacks(tw);
-        tw->connection_type = 3;
-        SetTextField(tw->hostname, "127.0.0.1");
-        SetTextField(tw->username, "tester");
+        ASSERT_TRUE(test_peers::SftpServerInstalled());
+        ASSERT_TRUE(ConnectSftpWindow(tw, test_peers::SftpServerCommand(root), "tester", "127.0.0.1", 22));
         SetTextField(tw->work_dir, root.string());
         SetTextField(tw->list_dir, root.string());
         SetTextField(tw->home_dir, root.string());
-        tw->info_valid = tw->work_dir_valid = tw->file_list_valid = true;
-        set_state(tw, IDLE);
         RunPendingWork();
     }
     // Runs commands 19 and 18 on the pair, as the dispatcher does for a copy
