@@ -250,7 +250,11 @@ int32_t StartCommand(TransferWindow* tw)
         return 0;
     case cmd_TransferGet:
     case cmd_TransferPut: {
+        // The destination takes no names: its stack's base listing is the
+        // listing of its folder, which a mirror compares with.
+        if (tw->cur_cmd == cmd_TransferPut) tw->namelist = std::make_shared<CodedFFnameList>();
         start_dir_stack(tw);
+        tw->is_preflight = false;
         CopyDownloadFlags(tw);
         const bool get = tw->cur_cmd == cmd_TransferGet;
         if (get && !tw->mirror_xfer) tw->partner_next_state = XFER_GET_START;

@@ -1,7 +1,9 @@
 // The recursive upload: local items from the upload record's walk (or,
 // in the transfer pass, from the queue of the counting pass), folders
 // made and entered on the server, dates compared in a mirror and server
-// strays deleted through the walk's deletion family.
+// strays deleted through the walk's deletion family. The destination of a
+// copy between servers makes, enters and leaves its folders and deletes
+// its strays with the same steps, in states of its own.
 #include "engine/walk.h"
 
 #include "core/transcript.h"
@@ -10,6 +12,7 @@
 #include "engine/disconnect.h"
 #include "engine/engine_clock.h"
 #include "engine/idle.h"
+#include "engine/server_to_server_steps.h"
 #include "engine/stop.h"
 #include "engine/transfer_window.h"
 #include "engine/window_glue.h"
@@ -43,6 +46,31 @@ bool FatalFolderError(int32_t code)
     return code == kTooDeep || code == kSftpExists;
 }
 
+// The states of the folder steps: the upload's own, or those of the
+// destination of a copy between servers, which hands back to its partner
+// where the upload takes its next item.
+struct FolderStates {
+    int16_t making;
+    int16_t entering;
+    int16_t leaving;
+    int16_t getting_wd;
+    int16_t list;          // the listing a mirror compares with
+    int16_t next;          // the next item, or the wait for the partner
+    int16_t delete_strays;
+    int16_t stray_walk;    // the deletion family's START state
+};
+
+constexpr FolderStates kUploadStates{RPUT_MAKING_DIR, RPUT_ENTERING_DIR,  RPUT_LEAVING_DIR,   RPUT_GETTING_WD,
+                                     RPUT_GET_LIST,   RPUT_START,         RPUT_DELETE_STRAYS, RPUT_RDEL_START};
+constexpr FolderStates kPairedStates{XFER_PUT_MAKING_DIR, XFER_PUT_ENTERING_DIR,   XFER_PUT_LEAVING_DIR,
+                                     XFER_PUT_GETTING_WD, XFER_PUT_GET_LIST,       XFER_PUT_WAITING,
+                                     XFER_PUT_DELETE_STRAYS, XFER_PUT_RDEL_START};
+
+bool Paired(const FolderStates& states)
+{
+    return states.next == XFER_PUT_WAITING;
+}
+
 void BatchProgress(TransferWindow* tw)
 {
     GetTransferWindowGlue().TransferStatusSetBatchProgress(tw, tw->mAnnex->transfer_queue.Size());
@@ -53,9 +81,13 @@ void BatchProgress(TransferWindow* tw)
 void EndNow(TransferWindow* tw, const char* operation, DomainError error)
 {
     const std::string message = tw->protocol ? tw->protocol->ftp_server_message() : std::string();
-    command_done(tw, error, message.c_str(), false, false);
+    walk_command_done(tw, error, message);
     log_step_failure(operation, error, tw->ludra_state);
-    clear_dir_stack(tw);
+    if (tw->partner) {
+        end_recursive_operation(tw, false, error);
+    } else {
+        clear_dir_stack(tw);
+    }
     set_state(tw, GETTING_WD);
 }
 
@@ -68,19 +100,19 @@ void RetryOrDisconnect(TransferWindow* tw, const char* operation, DomainError er
         return;
     }
     const std::string message = tw->protocol ? tw->protocol->ftp_server_message() : std::string();
-    command_done(tw, error, message.c_str(), false, false);
+    walk_command_done(tw, error, message);
     disconnect_window(tw, false, false, false);
 }
 
 // A stray's deletion runs as a sub-walk of the deletion family on a second
 // entry for the current folder.
-void StartStrayDeletion(TransferWindow* tw, const CodedFFname& stray)
+void StartStrayDeletion(TransferWindow* tw, const CodedFFname& stray, const FolderStates& states)
 {
     const std::string here = dir_stack_top_path(tw);
     tw->dir_stack_base = int16_t(tw->dir_stack_top + 1);
     push_dir_stack(tw, here);
     tw->namelist->Append(stray);
-    set_state(tw, RPUT_RDEL_START);
+    set_state(tw, states.stray_walk);
 }
 
 void EndOfWalk(TransferWindow* tw)
@@ -136,7 +168,7 @@ bool TakeItem(TransferWindow* tw)
         stray.SetName(step->GetName().c_str());
         stray.code = step->IsFolderDeletion() ? FOLDER_FF_CODE : DOC_FF_CODE;
         tw->cur_name = stray;
-        StartStrayDeletion(tw, stray);
+        StartStrayDeletion(tw, stray, kUploadStates);
         return false;
     }
     if (tw->is_preflight && !tw->mirror_xfer) {
@@ -209,7 +241,7 @@ bool IsPlainName(TransferWindow* tw, const std::string& name)
     return slash == std::string::npos || slash + 1 == name.size();
 }
 
-void StepMakingDir(TransferWindow* tw)
+void StepMakingDir(TransferWindow* tw, const FolderStates& states)
 {
     GetTransferWindowGlue().TransferStatusSetItemName(tw, tw->cur_name.name);
     int32_t mode = 0;
@@ -235,10 +267,10 @@ void StepMakingDir(TransferWindow* tw)
         tw->file_list->Append(row);
         GetTransferWindowGlue().ReloadFileList(tw);
     }
-    set_state(tw, RPUT_ENTERING_DIR);
+    set_state(tw, states.entering);
 }
 
-void StepEnteringOrLeaving(TransferWindow* tw, bool entering)
+void StepEnteringOrLeaving(TransferWindow* tw, bool entering, const FolderStates& states)
 {
     tw->upload_completed = false;
     std::string path;
@@ -259,12 +291,12 @@ void StepEnteringOrLeaving(TransferWindow* tw, bool entering)
         if (FolderMissing(code)) {
             if (!entering) {
                 EndNow(tw, "ftp_cwd", error);
-            } else if (tw->is_preflight) {
+            } else if (tw->is_preflight && !Paired(states)) {
                 ++tw->missing_local_depth;
                 if (TransferSpecPtr last = tw->mAnnex->transfer_queue.Last()) last->SetFolderMark1();
                 set_state(tw, RPUT_START);
             } else {
-                set_state(tw, RPUT_MAKING_DIR);
+                set_state(tw, states.making);
             }
             return;
         }
@@ -281,7 +313,7 @@ void StepEnteringOrLeaving(TransferWindow* tw, bool entering)
         if (atBase) tw->file_list_was_valid = tw->file_list_valid;
         tw->work_dir_valid = false;
         tw->file_list_valid = false;
-        set_state(tw, RPUT_GETTING_WD);
+        set_state(tw, states.getting_wd);
         return;
     }
     tw->retrying = false;
@@ -292,10 +324,10 @@ void StepEnteringOrLeaving(TransferWindow* tw, bool entering)
         tw->file_list_valid = tw->file_list_was_valid;
         tw->file_list_was_valid = false;
     }
-    set_state(tw, RPUT_START);
+    set_state(tw, states.next);
 }
 
-void StepGettingWd(TransferWindow* tw)
+void StepGettingWd(TransferWindow* tw, const FolderStates& states)
 {
     char buffer[4096] = {};
     const DomainError error = tw->protocol->ftp_pwd(buffer, sizeof buffer);
@@ -305,7 +337,7 @@ void StepGettingWd(TransferWindow* tw)
         if (code == kRefused || code == kSftpBadReply) {
             EndNow(tw, "ftp_pwd", error);
         } else {
-            RetryOrDisconnect(tw, "ftp_pwd", error, RPUT_ENTERING_DIR, true,
+            RetryOrDisconnect(tw, "ftp_pwd", error, states.entering, true,
                               "Error getting working directory, will retry (attempt #%d)\n");
         }
         return;
@@ -315,7 +347,7 @@ void StepGettingWd(TransferWindow* tw)
     push_dir_stack(tw, buffer);
     SetTextField(tw->work_dir, buffer);
     tw->work_dir_valid = true;
-    set_state(tw, tw->mirror_xfer && !tw->did_preflight ? RPUT_GET_LIST : RPUT_START);
+    set_state(tw, tw->mirror_xfer && !tw->did_preflight ? states.list : states.next);
 }
 
 std::string Iso(int64_t date)
@@ -323,36 +355,12 @@ std::string Iso(int64_t date)
     return date != 0 ? formatISO8601String(date) : std::string("[no file or date found]");
 }
 
-// The file of that name in the listing of the server folder compared with,
-// which the listing step left in name order.
-std::optional<CodedFFname> ListedFile(TransferWindow* tw, const char* name)
-{
-    if (!tw->namelist) return std::nullopt;
-    CodedFFname probe;
-    probe.SetName(name);
-    int low = 1, high = tw->namelist->Count();
-    while (low <= high) {
-        const int middle = low + (high - low) / 2;
-        CodedFFname entry;
-        tw->namelist->Get(middle, entry);
-        if (walk_name_order(entry, probe)) {
-            low = middle + 1;
-        } else if (walk_name_order(probe, entry)) {
-            high = middle - 1;
-        } else {
-            if (entry.code != DOC_FF_CODE) return std::nullopt;
-            return entry;
-        }
-    }
-    return std::nullopt;
-}
-
 void StepCheckingDate(TransferWindow* tw)
 {
     GetTransferWindowGlue().TransferStatusSetItemName(tw, tw->cur_name.name);
     int64_t date = 0;
     DomainError error;
-    if (const auto listed = ListedFile(tw, tw->cur_name.name); listed && listing_date_is_exact(tw, *listed)) {
+    if (const auto listed = walk_listed_file(tw, tw->cur_name.name); listed && listing_date_is_exact(tw, *listed)) {
         date = listed->ldate;
     } else {
         error = tw->protocol->ftp_modtime(tw->cur_name.name, &date);
@@ -366,7 +374,7 @@ void StepCheckingDate(TransferWindow* tw)
     if (code == kRefused || code == kSftpBadReply) {
         // No modification-time query: the listing's date, which may be in
         // another time zone.
-        if (const auto listed = ListedFile(tw, tw->cur_name.name)) {
+        if (const auto listed = walk_listed_file(tw, tw->cur_name.name)) {
             date = listed->ldate - kTimeZoneSlack;
             error = DomainError();
         }
@@ -395,10 +403,12 @@ bool MapsToLocalName(TransferWindow* tw, const std::string& name)
 }
 
 // One listed server item; answers whether to take the next one at once.
-bool TakeStray(TransferWindow* tw)
+bool TakeStray(TransferWindow* tw, const FolderStates& states)
 {
     if (!tw->namelist || !tw->namelist->Remove(1, &tw->cur_name)) {
-        if (tw->dir_stack_top > tw->dir_stack_base) {
+        if (Paired(states)) {
+            set_state(tw, XFER_PUT_WAITING);
+        } else if (tw->dir_stack_top > tw->dir_stack_base) {
             pop_dir_stack(tw);
             set_state(tw, RPUT_LEAVING_DIR);
         } else {
@@ -407,6 +417,11 @@ bool TakeStray(TransferWindow* tw)
         return false;
     }
     if (tw->cur_name.code == ALIAS_FF_CODE) return true;
+    if (Paired(states)) {
+        // The source left only the names it does not have.
+        StartStrayDeletion(tw, tw->cur_name, states);
+        return false;
+    }
     if (!MapsToLocalName(tw, tw->cur_name.name)) return true;
     if (tw->uploader != nullptr && has_local_counterpart(*tw->uploader, tw->cur_name, uint32_t(GetServerType(tw))))
         return true;
@@ -415,14 +430,14 @@ bool TakeStray(TransferWindow* tw)
             tw->cur_name.name, tw->cur_name.code == FOLDER_FF_CODE, tw->cur_name.ldate));
         return true;
     }
-    StartStrayDeletion(tw, tw->cur_name);
+    StartStrayDeletion(tw, tw->cur_name, states);
     return false;
 }
 
-void StepDeleteStrays(TransferWindow* tw)
+void StepDeleteStrays(TransferWindow* tw, const FolderStates& states)
 {
     const uint32_t deadline = EngineTickCount() + kWalkStepBudgetTicks;
-    while (TakeStray(tw)) {
+    while (TakeStray(tw, states)) {
         if (int32_t(EngineTickCount() - deadline) >= 0) return;
     }
 }
@@ -435,25 +450,26 @@ bool run_recursive_upload_step(TransferWindow* tw)
     case RPUT_START:
         StepStart(tw);
         return true;
-    case RPUT_MAKING_DIR:
-        StepMakingDir(tw);
-        return true;
-    case RPUT_ENTERING_DIR:
-        StepEnteringOrLeaving(tw, true);
-        return true;
-    case RPUT_LEAVING_DIR:
-        StepEnteringOrLeaving(tw, false);
-        return true;
-    case RPUT_GETTING_WD:
-        StepGettingWd(tw);
-        return true;
     case RPUT_CHECKING_DATE:
         StepCheckingDate(tw);
         return true;
-    case RPUT_DELETE_STRAYS:
-        StepDeleteStrays(tw);
-        return true;
     default:
-        return false;
+        break;
     }
+    for (const FolderStates* states : {&kUploadStates, &kPairedStates}) {
+        const int16_t state = tw->ludra_state;
+        if (state == states->making) {
+            StepMakingDir(tw, *states);
+        } else if (state == states->entering || state == states->leaving) {
+            StepEnteringOrLeaving(tw, state == states->entering, *states);
+        } else if (state == states->getting_wd) {
+            StepGettingWd(tw, *states);
+        } else if (state == states->delete_strays) {
+            StepDeleteStrays(tw, *states);
+        } else {
+            continue;
+        }
+        return true;
+    }
+    return false;
 }

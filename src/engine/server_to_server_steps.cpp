@@ -9,6 +9,7 @@
 #include "engine/poll_step.h"
 #include "engine/step_families.h"
 #include "engine/transfer_window.h"
+#include "engine/walk.h"
 #include "engine/window_glue.h"
 #include "engine/window_states.h"
 #include "prefs/preference_loading.h"
@@ -107,7 +108,8 @@ void StepGetDone(TransferWindow* source)
         destination->partner = nullptr;
         go_idle(destination, true);
     }
-    go_idle(source, true);
+    // Names that could not be walked end the source's command as a failure.
+    walk_finish(source);
 }
 
 }  // namespace
@@ -141,7 +143,12 @@ bool run_server_to_server_step(TransferWindow* tw)
     case XFER_GET_SYNC_WAIT: StepSyncWait(tw); return true;
     case XFER_PUT_WAITING: StepPutWaiting(tw); return true;
     case XFER_GET_DONE: StepGetDone(tw); return true;
-    default: return run_direct_transfer_step(tw) || run_relay_transfer_step(tw) || run_server_to_server_walk_step(tw);
+    case XFER_PUT_BACKTRACK:
+        // The source came back up: the destination leaves its folder too.
+        pop_dir_stack(tw);
+        set_state(tw, XFER_PUT_LEAVING_DIR);
+        return true;
+    default: return run_direct_transfer_step(tw) || run_relay_transfer_step(tw);
     }
 }
 

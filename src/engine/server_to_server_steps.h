@@ -25,7 +25,6 @@ void partner_handoff(TransferWindow* source, int16_t next_state);
 // The steps of each path; true when the state was one of theirs.
 bool run_direct_transfer_step(TransferWindow* tw);
 bool run_relay_transfer_step(TransferWindow* tw);
-bool run_server_to_server_walk_step(TransferWindow* tw);
 
 // Whether the pair may ask the servers to exchange the file directly.
 bool direct_path_possible(TransferWindow* source, TransferWindow* destination);

@@ -1,9 +1,10 @@
 // The shared walk of the recursive commands over remote folders: each
-// family (recursive download, recursive delete, Get Info, and the deletion
-// of an upload's stray folders) has its own states for the same steps:
-// take the next entry, try to enter it, learn the folder's path, list it,
-// delete an item, come back up. The families' steps live in walk_*.cpp,
-// the mirror's in mirror_*.cpp and the recursive upload's in
+// family (recursive download, recursive delete, Get Info, the deletion of
+// an upload's stray folders, the source of a copy between servers and the
+// deletion of its destination's strays) has its own states for the same
+// steps: take the next entry, try to enter it, learn the folder's path,
+// list it, delete an item, come back up. The families' steps live in
+// walk_*.cpp, the mirror's in mirror_*.cpp and the recursive upload's in
 // recursive_upload.cpp; run_walk_step dispatches to them.
 #pragma once
 
@@ -11,11 +12,21 @@
 #include "model/coded_ffname.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 struct TransferWindow;
 
-enum class WalkFamily { Download, Delete, Info, UploadStrays, UploadCompare };
+enum class WalkFamily {
+    Download,
+    Delete,
+    Info,
+    UploadStrays,
+    UploadCompare,  // only the listing of the server folder an upload is compared with
+    ServerSource,   // the source window of a copy between servers
+    ServerStrays,   // the deletion of a server-to-server mirror's strays
+    ServerCompare,  // only the listing of the destination folder of such a mirror
+};
 
 struct WalkStates {
     WalkFamily family;
@@ -37,6 +48,15 @@ const WalkStates& walk_family(WalkFamily family);
 // of the START states take many entries per poll without a poll request
 // each.
 void walk_enter(TransferWindow* tw, int16_t state);
+// The family's next state: the source of a copy between servers stores it
+// and waits for its partner; every other family enters it.
+void walk_go(TransferWindow* tw, const WalkStates& family, int16_t state);
+// Whether the family deletes what it walks (links as files, folders after
+// their contents).
+bool walk_deletes(const WalkStates& family);
+// command_done from a walk step; a copy between servers ends its partner's
+// command too.
+void walk_command_done(TransferWindow* tw, DomainError error, const std::string& message);
 // Get Info's record of the folder just entered.
 void note_info_folder(TransferWindow* tw);
 
@@ -61,14 +81,16 @@ bool walk_entry_is_file(const CodedFFname& entry, WalkFamily family);
 // the stack cleared as the family does, and the state `next`.
 void walk_fail(TransferWindow* tw, const WalkStates& family, const char* operation, DomainError error,
                int16_t next);
-// The family's way of clearing the stack after a failure.
-void walk_clear_stack(TransferWindow* tw, const WalkStates& family);
+// The family's way of clearing the stack after a failure; a copy between
+// servers ends on both windows with the error.
+void walk_clear_stack(TransferWindow* tw, const WalkStates& family, DomainError error);
 // A retry of the failed step as the retry rules decide; false: none, and
 // the caller ends the command.
 bool walk_retry(TransferWindow* tw, DomainError error, int16_t retryState, bool reconnectHint);
 // A modification-time query that failed for another reason than the
 // server having no date for the file: retried (writing retryText with the
-// attempt), else the command ends and stops. True when the caller stops.
+// attempt; null: never retried), else the command ends and stops. True
+// when the caller stops.
 bool walk_date_query_failed(TransferWindow* tw, DomainError error, const char* retryText);
 // The end of a counting pass: the queue drops folders with nothing to do,
 // counts itself, and the transfer-status entry gets its totals.
@@ -86,6 +108,9 @@ bool walk_name_order(const CodedFFname& a, const CodedFFname& b);
 // The server path of `name` inside `folder` by the server's rules.
 std::string walk_join_path(TransferWindow* tw, const std::string& folder, const std::string& name);
 bool walk_unix_paths(TransferWindow* tw);
+// The file of that name in the window's top listing, which the listing
+// step left in name order; none when it lists no such file.
+std::optional<CodedFFname> walk_listed_file(TransferWindow* tw, const char* name);
 
 // The local side of a recursive download (walk_download.cpp).
 // START step 1: the transfer pass takes its next queued step.
@@ -110,8 +135,14 @@ int32_t delete_local_strays(TransferWindow* tw);
 // that no time query is needed for it.
 bool listing_date_is_exact(const TransferWindow* tw, const CodedFFname& entry);
 
-// Recursive upload (recursive_upload.cpp): true when the state is one of its own.
+// Recursive upload (recursive_upload.cpp), whose folder and stray steps the
+// destination of a copy between servers shares: true when the state is
+// one of theirs.
 bool run_recursive_upload_step(TransferWindow* tw);
+
+// A server-to-server mirror's dates and strays (server_to_server_mirror.cpp):
+// true when the state is one of theirs.
+bool run_server_to_server_mirror_step(TransferWindow* tw);
 
 // Address entries of a caller's list (url_entry.cpp).
 int32_t run_url_entry(int32_t command, TransferWindow* tw);

@@ -5,6 +5,7 @@
 #include "engine/command_done.h"
 #include "engine/dir_stack.h"
 #include "engine/disconnect.h"
+#include "engine/server_to_server_steps.h"
 #include "engine/transfer_window.h"
 #include "engine/window_states.h"
 #include "prefs/preferences_table.h"
@@ -35,7 +36,7 @@ bool IsRefused(int32_t code)
 void FailAndDisconnect(TransferWindow* tw, const char* operation, DomainError error)
 {
     const std::string message = tw->protocol ? tw->protocol->ftp_server_message() : std::string();
-    command_done(tw, error, message.c_str(), false, false);
+    walk_command_done(tw, error, message);
     log_step_failure(operation, error, tw->ludra_state);
     disconnect_window(tw, false, false, true);
 }
@@ -48,7 +49,7 @@ void ReturnFromLink(TransferWindow* tw, const WalkStates& family, const std::str
     tprintf("Not descending into \"%s\": it leads to %s\n", tw->cur_name.name, path.c_str());
     tw->cur_name.code = ALIAS_FF_CODE;
     tw->walk_link_return = true;
-    set_state(tw, family.backtrack);
+    walk_go(tw, family, family.backtrack);
 }
 
 // The entry named the folder the walk started in.
@@ -62,7 +63,8 @@ void EnterPushedFolder(TransferWindow* tw, const WalkStates& family, const std::
 {
     switch (family.family) {
     case WalkFamily::Delete:
-    case WalkFamily::UploadStrays: {
+    case WalkFamily::UploadStrays:
+    case WalkFamily::ServerStrays: {
         // Met again after its contents, as an item to delete.
         tw->cur_name.code = FOLDER_FF_CODE;
         const auto& parent = tw->dir_stack[tw->dir_stack_top - 1].list;
@@ -80,7 +82,14 @@ void EnterPushedFolder(TransferWindow* tw, const WalkStates& family, const std::
         if (!download_enter_local_folder(tw, path)) return;
         set_state(tw, tw->did_preflight ? RGET_START : RGET_GET_LIST);
         break;
+    case WalkFamily::ServerSource:
+        // The destination enters (or makes) its folder of that name while
+        // this window lists its own.
+        if (tw->partner) set_state(tw->partner, XFER_PUT_ENTERING_DIR);
+        set_state(tw, XFER_GET_GET_LIST);
+        break;
     case WalkFamily::UploadCompare:
+    case WalkFamily::ServerCompare:
         break;
     }
 }
@@ -97,7 +106,7 @@ void step_walk_try_cwd(TransferWindow* tw, const WalkStates& family)
             if (AtBase(tw)) tw->file_list_was_valid = tw->file_list_valid;
             tw->work_dir_valid = false;
             tw->file_list_valid = false;
-            set_state(tw, family.getting_wd);
+            walk_go(tw, family, family.getting_wd);
             return;
         }
         error = kDomainErrorPathTooLong;
@@ -145,8 +154,7 @@ void step_walk_getting_wd(TransferWindow* tw, const WalkStates& family)
     if (!IsStartFolder(tw, family)) {
         if (path == top) {
             // The change of folder led nowhere new: a link to this folder.
-            if (family.family == WalkFamily::Delete || family.family == WalkFamily::UploadStrays)
-                tw->cur_name.code = ALIAS_FF_CODE;
+            if (walk_deletes(family)) tw->cur_name.code = ALIAS_FF_CODE;
             if (walk_file_entry(tw, family)) walk_enter(tw, family.start);
             return;
         }
@@ -170,7 +178,8 @@ void step_walk_backtrack(TransferWindow* tw, const WalkStates& family)
     // No command when there is nowhere to go: the download's unknown base
     // folder, or the folder the server is known to be in already (the walk
     // learned the folder it started in without leaving it).
-    const bool noCommand = (family.family == WalkFamily::Download && AtBase(tw) && path.empty()) ||
+    const bool noCommand = ((family.family == WalkFamily::Download || family.family == WalkFamily::ServerSource) &&
+                            AtBase(tw) && path.empty()) ||
                            (tw->work_dir_valid && !path.empty() && path == tw->work_dir);
     if (!noCommand) {
         const DomainError error = tw->protocol->ftp_cwd(path.c_str());
@@ -189,7 +198,7 @@ void step_walk_backtrack(TransferWindow* tw, const WalkStates& family)
             }
             tw->walk_link_return = false;
             const std::string message = tw->protocol ? tw->protocol->ftp_server_message() : std::string();
-            command_done(tw, error, message.c_str(), false, false);
+            walk_command_done(tw, error, message);
             disconnect_window(tw, false, false, true);
             return;
         }
@@ -205,13 +214,13 @@ void step_walk_backtrack(TransferWindow* tw, const WalkStates& family)
     }
     if (tw->walk_link_return) {
         tw->walk_link_return = false;
-        const bool deletes = family.family == WalkFamily::Delete || family.family == WalkFamily::UploadStrays;
-        set_state(tw, deletes ? family.deleting : family.start);
+        walk_go(tw, family, walk_deletes(family) ? family.deleting : family.start);
         return;
     }
     switch (family.family) {
     case WalkFamily::Delete:
     case WalkFamily::UploadStrays:
+    case WalkFamily::ServerStrays:
         if (!tw->namelist || !tw->namelist->Remove(1, &tw->cur_name)) {
             set_state(tw, family.start);
             return;
@@ -225,7 +234,12 @@ void step_walk_backtrack(TransferWindow* tw, const WalkStates& family)
         if (!download_leave_local_folder(tw)) return;
         set_state(tw, RGET_START);
         return;
+    case WalkFamily::ServerSource:
+        if (tw->partner) set_state(tw->partner, XFER_PUT_BACKTRACK);
+        partner_handoff(tw, XFER_GET_START);
+        return;
     case WalkFamily::UploadCompare:
+    case WalkFamily::ServerCompare:
         return;
     }
 }

@@ -26,6 +26,7 @@ bool KeepsLinks(const WalkStates& family)
     switch (family.family) {
     case WalkFamily::Delete:
     case WalkFamily::UploadStrays:
+    case WalkFamily::ServerStrays:
         return true;
     case WalkFamily::Download:
         return DownloadLinksInFolders.Get();
@@ -36,8 +37,19 @@ bool KeepsLinks(const WalkStates& family)
 
 int16_t StateAfterListing(TransferWindow* tw, const WalkStates& family)
 {
-    if (family.family == WalkFamily::Download && tw->mirror_xfer && tw->delete_strays) return RGET_DELETE_STRAYS;
+    if (tw->mirror_xfer && tw->delete_strays) {
+        if (family.family == WalkFamily::Download) return RGET_DELETE_STRAYS;
+        if (family.family == WalkFamily::ServerSource) return XFER_GET_DELETE_STRAYS;
+    }
     return family.start;
+}
+
+// A copy between servers waits for its listings without a stall check:
+// its partner is at rest meanwhile and the engine wakes the window.
+bool ChecksForStalls(const WalkStates& family)
+{
+    return family.family != WalkFamily::ServerSource && family.family != WalkFamily::ServerStrays &&
+           family.family != WalkFamily::ServerCompare;
 }
 
 uint32_t StallLimitTicks(const TransferWindow* tw)
@@ -58,6 +70,28 @@ bool walk_name_order(const CodedFFname& a, const CodedFFname& b)
     const int folded = strcasecmp(a.name, b.name);
     if (folded != 0) return folded < 0;
     return std::strcmp(a.name, b.name) < 0;
+}
+
+std::optional<CodedFFname> walk_listed_file(TransferWindow* tw, const char* name)
+{
+    if (!tw->namelist) return std::nullopt;
+    CodedFFname probe;
+    probe.SetName(name);
+    int low = 1, high = tw->namelist->Count();
+    while (low <= high) {
+        const int middle = low + (high - low) / 2;
+        CodedFFname entry;
+        tw->namelist->Get(middle, entry);
+        if (walk_name_order(entry, probe)) {
+            low = middle + 1;
+        } else if (walk_name_order(probe, entry)) {
+            high = middle - 1;
+        } else {
+            if (entry.code != DOC_FF_CODE) return std::nullopt;
+            return entry;
+        }
+    }
+    return std::nullopt;
 }
 
 void step_walk_get_list(TransferWindow* tw, const WalkStates& family)
@@ -95,7 +129,7 @@ void step_walk_get_list(TransferWindow* tw, const WalkStates& family)
         tw->retry_work_dir_valid = false;
         tw->list_arrived = true;
         tw->namelist->Sort(walk_name_order);
-        set_state(tw, StateAfterListing(tw, family));
+        walk_go(tw, family, StateAfterListing(tw, family));
         return;
     }
     if (error.GetCode() == kListingRestarts) {
@@ -103,6 +137,7 @@ void step_walk_get_list(TransferWindow* tw, const WalkStates& family)
         return;
     }
     if (error.IsInProgress()) {
+        if (!ChecksForStalls(family)) return;
         const uint32_t since = EngineTickCount() - tw->list_start_tick;
         const uint32_t limit = StallLimitTicks(tw);
         if (since < limit) {

@@ -11,6 +11,7 @@
 #include "engine/dir_stack.h"
 #include "engine/engine_clock.h"
 #include "engine/idle.h"
+#include "engine/server_to_server_steps.h"
 #include "engine/transfer_window.h"
 #include "engine/window_glue.h"
 #include "engine/window_states.h"
@@ -50,7 +51,7 @@ bool EndOfList(TransferWindow* tw, const WalkStates& family)
             GetTransferWindowGlue().TransferStatusSetBatchProgress(tw, tw->mAnnex->transfer_queue.Size());
         }
         pop_dir_stack(tw);
-        set_state(tw, family.backtrack);
+        walk_go(tw, family, family.backtrack);
         return false;
     }
     switch (family.family) {
@@ -69,7 +70,11 @@ bool EndOfList(TransferWindow* tw, const WalkStates& family)
         break;
     }
     tw->dir_stack[tw->dir_stack_top].path.reset();
-    if (family.family == WalkFamily::UploadStrays) {
+    if (family.family == WalkFamily::ServerSource) {
+        partner_handoff(tw, XFER_GET_DONE);
+        return false;
+    }
+    if (family.family == WalkFamily::UploadStrays || family.family == WalkFamily::ServerStrays) {
         // The stray's sub-walk is over: back to the upload's own level.
         tw->dir_stack[tw->dir_stack_top].list.reset();
         if (tw->dir_stack_top > 0) --tw->dir_stack_top;
@@ -79,7 +84,11 @@ bool EndOfList(TransferWindow* tw, const WalkStates& family)
             tw->namelist = std::make_shared<CodedFFnameList>();
             tw->dir_stack[tw->dir_stack_top].list = tw->namelist;
         }
-        set_state(tw, tw->did_preflight ? RPUT_START : RPUT_DELETE_STRAYS);
+        if (family.family == WalkFamily::ServerStrays) {
+            set_state(tw, XFER_PUT_DELETE_STRAYS);
+        } else {
+            set_state(tw, tw->did_preflight ? RPUT_START : RPUT_DELETE_STRAYS);
+        }
         return false;
     }
     walk_finish(tw);
@@ -118,16 +127,21 @@ bool TakeEntry(TransferWindow* tw, const WalkStates& family)
     if (tw->dir_stack_top == 0 && family.command != 0 && looksLikeURL(tw->cur_name.name, Utilities::encodingUTF8)) {
         const int32_t status = run_url_entry(family.command, tw);
         if (status != 0) {
-            command_done(tw, DomainError::FromOSStatus(status), "", false, false);
+            walk_command_done(tw, DomainError::FromOSStatus(status), std::string());
             go_idle(tw, false);
         }
         return false;
     }
     tw->namelist->Remove(1);
+    // Both windows of a copy between servers work on the same name.
+    if (family.family == WalkFamily::ServerSource && !name.empty() && tw->partner) tw->partner->cur_name = tw->cur_name;
 
     if (name.empty() && TakesStartFolder(tw, family)) {
         if (family.family == WalkFamily::Info) {
             set_state(tw, RINFO_GETTING_WD);
+        } else if (family.family == WalkFamily::ServerSource) {
+            // The top folder of a mirror, which the window is in already.
+            partner_handoff(tw, XFER_GET_GET_LIST);
         } else {
             if (tw->mirror_xfer) tw->file_list_was_valid = tw->file_list_valid;
             set_state(tw, RGET_GETTING_WD);
@@ -137,7 +151,7 @@ bool TakeEntry(TransferWindow* tw, const WalkStates& family)
     if (name.empty() && AtBase(tw)) return true;  // nothing to do with the folder itself
 
     if (walk_entry_is_file(tw->cur_name, family.family)) return walk_file_entry(tw, family);
-    set_state(tw, family.try_cwd);
+    walk_go(tw, family, family.try_cwd);
     return false;
 }
 
@@ -160,7 +174,19 @@ bool walk_file_entry(TransferWindow* tw, const WalkStates& family)
         return mirror_check_listed_date(tw);
     case WalkFamily::Delete:
     case WalkFamily::UploadStrays:
+    case WalkFamily::ServerStrays:
         set_state(tw, family.deleting);
+        return false;
+    case WalkFamily::ServerSource:
+        if (!tw->mirror_xfer) {
+            partner_handoff(tw, XFER_GET_FILE_START);
+        } else if (tw->partner) {
+            // Each window asks its own server for its copy's date.
+            set_state(tw->partner, XFER_PUT_CHECKING_DATE);
+            set_state(tw, XFER_GET_CHECKING_DATE);
+        } else {
+            go_idle(tw, false);
+        }
         return false;
     case WalkFamily::Info:
         ++tw->info_file_count;
@@ -169,6 +195,7 @@ bool walk_file_entry(TransferWindow* tw, const WalkStates& family)
         walk_enter(tw, family.start);
         return true;
     case WalkFamily::UploadCompare:
+    case WalkFamily::ServerCompare:
         break;
     }
     return false;
@@ -181,6 +208,10 @@ void note_info_folder(TransferWindow* tw)
 
 void step_walk_start(TransferWindow* tw, const WalkStates& family)
 {
+    if (family.family == WalkFamily::ServerSource && tw->partner == nullptr) {
+        go_idle(tw, false);  // the destination is gone
+        return;
+    }
     const uint32_t deadline = EngineTickCount() + kWalkStepBudgetTicks;
     while (TakeEntry(tw, family)) {
         if (tw->ludra_state != family.start) return;

@@ -7,6 +7,7 @@
 #include "engine/dir_stack.h"
 #include "engine/idle.h"
 #include "engine/retry.h"
+#include "engine/server_to_server_steps.h"
 #include "engine/stop.h"
 #include "engine/transfer_window.h"
 #include "engine/window_glue.h"
@@ -28,6 +29,13 @@ const WalkStates kFamilies[] = {
      RPUT_RDEL_BACKTRACK, RPUT_RDEL_DELETING, 0},
     // The recursive upload lists the server folder it compares with.
     {WalkFamily::UploadCompare, RPUT_START, 0, RPUT_GETTING_WD, RPUT_GET_LIST, 0, 0, 0},
+    {WalkFamily::ServerSource, XFER_GET_START, XFER_GET_TRY_CWD, XFER_GET_GETTING_WD, XFER_GET_GET_LIST,
+     XFER_GET_BACKTRACK, 0, 18},
+    {WalkFamily::ServerStrays, XFER_PUT_RDEL_START, XFER_PUT_RDEL_TRY_CWD, XFER_PUT_RDEL_GETTING_WD,
+     XFER_PUT_RDEL_GET_LIST, XFER_PUT_RDEL_BACKTRACK, XFER_PUT_RDEL_DELETING, 0},
+    // The destination of a server-to-server mirror lists the folder it
+    // compares with, then waits for its partner.
+    {WalkFamily::ServerCompare, XFER_PUT_WAITING, 0, 0, XFER_PUT_GET_LIST, 0, 0, 0},
 };
 
 }  // namespace
@@ -43,7 +51,7 @@ const WalkStates& walk_family(WalkFamily family)
 const WalkStates* walk_family_of(int16_t state, WalkStep* step)
 {
     for (const WalkStates& states : kFamilies) {
-        if (states.family == WalkFamily::UploadCompare) {
+        if (states.family == WalkFamily::UploadCompare || states.family == WalkFamily::ServerCompare) {
             if (state != states.get_list) continue;
             *step = WalkStep::GetList;
             return &states;
@@ -75,7 +83,7 @@ bool run_walk_step(TransferWindow* tw)
     default:
         break;
     }
-    if (run_recursive_upload_step(tw)) return true;
+    if (run_recursive_upload_step(tw) || run_server_to_server_mirror_step(tw)) return true;
     WalkStep step = WalkStep::Start;
     const WalkStates* family = walk_family_of(tw->ludra_state, &step);
     if (family == nullptr) return false;
@@ -107,21 +115,50 @@ void walk_enter(TransferWindow* tw, int16_t state)
     if (tw->ludra_state != state) set_state(tw, state);
 }
 
-void walk_clear_stack(TransferWindow* tw, const WalkStates& family)
+void walk_go(TransferWindow* tw, const WalkStates& family, int16_t state)
 {
-    if (family.family == WalkFamily::Delete || family.family == WalkFamily::Info) {
-        reset_dir_stack(tw);
+    if (family.family == WalkFamily::ServerSource) {
+        partner_handoff(tw, state);
     } else {
+        set_state(tw, state);
+    }
+}
+
+bool walk_deletes(const WalkStates& family)
+{
+    return family.family == WalkFamily::Delete || family.family == WalkFamily::UploadStrays ||
+           family.family == WalkFamily::ServerStrays;
+}
+
+void walk_command_done(TransferWindow* tw, DomainError error, const std::string& message)
+{
+    command_done(tw, error, message.c_str(), false, tw->partner != nullptr);
+}
+
+void walk_clear_stack(TransferWindow* tw, const WalkStates& family, DomainError error)
+{
+    switch (family.family) {
+    case WalkFamily::Delete:
+    case WalkFamily::Info:
+        reset_dir_stack(tw);
+        break;
+    case WalkFamily::ServerSource:
+    case WalkFamily::ServerStrays:
+    case WalkFamily::ServerCompare:
+        end_recursive_operation(tw, false, error);
+        break;
+    default:
         clear_dir_stack(tw);
+        break;
     }
 }
 
 void walk_fail(TransferWindow* tw, const WalkStates& family, const char* operation, DomainError error, int16_t next)
 {
     const std::string message = tw->protocol ? tw->protocol->ftp_server_message() : std::string();
-    command_done(tw, error, message.c_str(), false, false);
+    walk_command_done(tw, error, message);
     if (operation != nullptr) log_step_failure(operation, error, tw->ludra_state);
-    walk_clear_stack(tw, family);
+    walk_clear_stack(tw, family, error);
     set_state(tw, next);
 }
 
@@ -137,12 +174,12 @@ bool walk_date_query_failed(TransferWindow* tw, DomainError error, const char* r
         code == walk_code::kSftpNoSuchFile)
         return false;
     log_step_failure("ftp_modtime", error, tw->ludra_state);
-    if (walk_retry(tw, error, tw->ludra_state, true)) {
+    if (retryText != nullptr && walk_retry(tw, error, tw->ludra_state, true)) {
         tprintf(retryText, int(tw->retry_count));
         return true;
     }
     const std::string message = tw->protocol ? tw->protocol->ftp_server_message() : std::string();
-    command_done(tw, error, message.c_str(), false, false);
+    walk_command_done(tw, error, message);
     cancel_command(tw);
     return true;
 }

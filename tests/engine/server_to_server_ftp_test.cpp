@@ -1,16 +1,21 @@
 // Copies between windows on real FTP servers: vsftpd (promiscuous passive
 // and port) and proftpd (foreign addresses allowed) exchange a file
-// directly, with nothing relayed through this program; text from an SFTP
+// directly, with nothing relayed through this program, and mirror a tree
+// the same way; pure-ftpd, which connects only to its client's address,
+// refuses the port and the file is relayed instead; text from an SFTP
 // server reaches an FTP server with CR LF line ends.
+#include "engine/command_flags.h"
 #include "engine/command_start.h"
 #include "engine/commands.h"
 #include "engine/do_command.h"
 #include "engine/engine_clock.h"
+#include "engine/mirror_document.h"
 #include "engine/poll_step.h"
 #include "engine/transfer_window.h"
 #include "engine/window_states.h"
 #include "model/protocol.h"
 #include "peers/proftpd_server.h"
+#include "peers/pure_ftpd_server.h"
 #include "peers/sshd_server.h"
 #include "peers/vsftpd_server.h"
 #include "platform/run_loop.h"
@@ -22,7 +27,9 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -63,10 +70,11 @@ protected:
         const int16_t s = tw->ludra_state;
         return !tw->polling && (s == IDLE || s == IDLE_DISC || s == NOT_CONNECTED);
     }
-    void ConnectFTP(TransferWindow* tw, test_peers::FtpPeerServer& server)
+    void ConnectFTP(TransferWindow* tw, test_peers::FtpPeerServer& server, const std::string& folder = "")
     {
         auto spec = boost::make_shared<RemoteItemSpec>(IProtocol::FTP, "127.0.0.1", server.port(),
-                                                       server.account().name, server.account().password, "", nullptr);
+                                                       server.account().name, server.account().password, folder,
+                                                       nullptr);
         CommandRequest request;
         request.command = cmd_Refresh;
         request.window = tw;
@@ -87,15 +95,17 @@ protected:
         SetTextField(tw->home_dir, root.string());
         RunPendingWork();
     }
-    bool Copy(const std::string& name, const std::string& mode)
+    bool Copy(const std::string& name, const std::string& mode, int16_t code = DOC_FF_CODE, uint64_t flags = 0)
     {
         CodedFFname entry;
         entry.SetName(name.c_str());
-        entry.code = DOC_FF_CODE;
+        entry.code = code;
         entry.size = -1;
         source->namelist = std::make_shared<CodedFFnameList>();
         source->namelist->Append(entry);
         source->download_mode = mode;
+        source->cmd_flags = flags;
+        destination->cmd_flags = flags;
         source->partner = destination;
         destination->partner = source;
         destination->cur_cmd = cmd_TransferPut;
@@ -108,6 +118,24 @@ protected:
             std::chrono::seconds(60));
     }
 
+    // Starts both servers with a 300000-byte file at the source, connects the
+    // windows and copies it; the file's bytes.
+    std::string CopyPattern(test_peers::FtpPeerServer& from, test_peers::FtpPeerServer& to)
+    {
+        std::string bytes(300000, '\0');
+        for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 13 + 7);
+        std::ofstream(from.userRoot() / "data.bin", std::ios::binary) << bytes;
+        EXPECT_TRUE(from.start());
+        EXPECT_TRUE(to.start());
+        ConnectFTP(source, from);
+        ConnectFTP(destination, to);
+        EXPECT_TRUE(Copy("data.bin", "Binary"));
+        EXPECT_TRUE(EngineCallsStartingWith("ErrorSheet").empty())
+            << testing::PrintToString(EngineCallsStartingWith("ErrorSheet"));
+        return bytes;
+    }
+
+    static constexpr test_peers::FtpServerOptions kLocalUser{.anonymous = false, .localUser = true};
     EngineFakes fakes;
     TransferWindow* source = nullptr;
     TransferWindow* destination = nullptr;
@@ -115,30 +143,115 @@ protected:
 
 TEST_F(FtpCopyTest, VsftpdSendsStraightToProftpd)
 {
-    const test_peers::FtpServerOptions options{.anonymous = false, .localUser = true};
-    test_peers::VsftpdServer from(options);
+    test_peers::VsftpdServer from(kLocalUser);
     from.set("pasv_promiscuous", "YES");
-    test_peers::ProftpdServer to(options);
+    test_peers::ProftpdServer to(kLocalUser);
     to.add("AllowForeignAddress on");
-    std::string bytes(300000, '\0');
-    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 13 + 7);
-    std::ofstream(from.userRoot() / "data.bin", std::ios::binary) << bytes;
-    ASSERT_TRUE(from.start());
-    ASSERT_TRUE(to.start());
-    ASSERT_NO_FATAL_FAILURE(ConnectFTP(source, from));
-    ASSERT_NO_FATAL_FAILURE(ConnectFTP(destination, to));
-
-    ASSERT_TRUE(Copy("data.bin", "Binary"));
-    EXPECT_TRUE(EngineCallsStartingWith("ErrorSheet").empty());
+    const std::string bytes = CopyPattern(from, to);
     EXPECT_EQ(Read(to.userRoot() / "data.bin"), bytes);
     EXPECT_EQ(destination->relayed_bytes, 0);  // the servers exchanged it themselves
+}
+
+TEST_F(FtpCopyTest, VsftpdMirrorsATreeStraightToProftpd)
+{
+    test_peers::VsftpdServer from(kLocalUser);
+    from.set("pasv_promiscuous", "YES");
+    test_peers::ProftpdServer to(kLocalUser);
+    to.add("AllowForeignAddress on");
+    const fs::path src = from.userRoot();
+    const fs::path dst = to.userRoot();
+    const auto write = [](const fs::path& path, const std::string& bytes, std::chrono::hours age) {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << bytes;
+        fs::last_write_time(path, fs::file_time_type::clock::now() - age);
+    };
+    write(src / "site" / "index.html", "new page", std::chrono::hours(1));
+    write(dst / "site" / "index.html", "old page", std::chrono::hours(50));
+    write(src / "site" / "img" / "logo.bin", std::string(200000, 'L'), std::chrono::hours(3));
+    write(src / "site" / "kept.txt", "older at the source", std::chrono::hours(80));
+    write(dst / "site" / "kept.txt", "newer at the destination", std::chrono::hours(2));
+    write(dst / "site" / "gone.txt", "stray", std::chrono::hours(2));
+    write(dst / "site" / "old" / "deep" / "x.txt", "stray folder", std::chrono::hours(2));
+    ASSERT_TRUE(from.start());
+    ASSERT_TRUE(to.start());
+    ASSERT_NO_FATAL_FAILURE(ConnectFTP(source, from, (src / "site").string() + "/"));
+    ASSERT_NO_FATAL_FAILURE(ConnectFTP(destination, to, (dst / "site").string() + "/"));
+    ASSERT_EQ(std::string(source->work_dir), (src / "site").string());
+
+    ASSERT_TRUE(Copy("", "Binary", FOLDER_FF_CODE, cmd_flag::download_mirror | cmd_flag::download_destructive));
+    EXPECT_TRUE(EngineCallsStartingWith("ErrorSheet").empty()) << testing::PrintToString(EngineCalls());
+    EXPECT_EQ(Read(dst / "site" / "index.html"), "new page");
+    EXPECT_EQ(Read(dst / "site" / "img" / "logo.bin"), std::string(200000, 'L'));
+    EXPECT_EQ(Read(dst / "site" / "kept.txt"), "newer at the destination");
+    EXPECT_FALSE(fs::exists(dst / "site" / "gone.txt"));
+    EXPECT_FALSE(fs::exists(dst / "site" / "old"));
+    EXPECT_EQ(destination->relayed_bytes, 0);
+}
+
+TEST_F(FtpCopyTest, PureFtpdRefusingThePortGetsTheFileRelayed)
+{
+    test_peers::VsftpdServer from(kLocalUser);
+    // Announced as another loopback address than the client's, to which
+    // pure-ftpd will not connect; the client itself always connects to the
+    // address it reached the server at.
+    from.set("pasv_address", "127.0.0.2");
+    // The harness's pure-ftpd starts only with its anonymous folder.
+    test_peers::PureFtpdServer to({.anonymous = true, .localUser = true});
+    const std::string bytes = CopyPattern(from, to);
+    EXPECT_EQ(Read(to.userRoot() / "data.bin"), bytes);
+    EXPECT_EQ(destination->relayed_bytes, int64_t(bytes.size()));
+    EXPECT_FALSE(destination->protocol->ServerToServerAllowed());
+    EXPECT_TRUE(source->protocol->ServerToServerAllowed());
+}
+
+// Every byte but letters and digits as %XX, for an address's user and password.
+std::string Escaped(const std::string& text)
+{
+    std::string escaped;
+    for (const unsigned char c : text) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%%%02X", c);
+        escaped += std::isalnum(c) ? std::string(1, char(c)) : std::string(hex);
+    }
+    return escaped;
+}
+
+TEST_F(FtpCopyTest, AMirrorDocumentThatRunsAtOnceMirrorsBetweenTheTwoServers)
+{
+    test_peers::VsftpdServer from(kLocalUser);
+    test_peers::ProftpdServer to(kLocalUser);
+    fs::create_directories(from.userRoot() / "pub" / "docs");
+    fs::create_directories(to.userRoot() / "copy");
+    std::ofstream(from.userRoot() / "pub" / "readme.txt", std::ios::binary) << "read me";
+    std::ofstream(from.userRoot() / "pub" / "docs" / "guide.txt", std::ios::binary) << "the guide";
+    ASSERT_TRUE(from.start());
+    ASSERT_TRUE(to.start());
+    // Folders of an address are relative to the folder the login starts in.
+    const auto address = [](test_peers::FtpPeerServer& server, const std::string& folder) {
+        return "ftp://" + Escaped(server.account().name) + ":" + Escaped(server.account().password) +
+               "@127.0.0.1:" + std::to_string(server.port()) + "/" + folder + "/";
+    };
+    // DOWNLOAD: from the second address's folder into the first's.
+    const fs::path document = MakeScratchFolder("documents") / "site.ludraMirror";
+    std::ofstream(document, std::ios::binary)
+        << "URL " << address(to, "copy") << "\rURL2 " << address(from, "pub")
+        << "\rDOWNLOAD\rNOPROMPT\r";
+
+    ASSERT_EQ(open_mirror_document(document), 0);
+    ASSERT_NE(source->partner, nullptr);
+    ASSERT_TRUE(platform::RunLoop::Main().runUntil(
+        [&] { return Rests(source) && Rests(destination) && source->partner == nullptr; }, std::chrono::seconds(60)));
+    EXPECT_TRUE(EngineCallsStartingWith("ErrorSheet").empty())
+        << testing::PrintToString(EngineCallsStartingWith("ErrorSheet"));
+    EXPECT_EQ(Read(to.userRoot() / "copy" / "readme.txt"), "read me");
+    EXPECT_EQ(Read(to.userRoot() / "copy" / "docs" / "guide.txt"), "the guide");
 }
 
 TEST_F(FtpCopyTest, TextFromSFTPGetsCRLFOnFTP)
 {
     const fs::path from = fs::canonical(MakeScratchFolder("sftp"));
     std::ofstream(from / "notes.txt", std::ios::binary) << "one\ntwo\r\nthree\n";
-    test_peers::VsftpdServer to(test_peers::FtpServerOptions{.anonymous = false, .localUser = true});
+    test_peers::VsftpdServer to(kLocalUser);
     ASSERT_TRUE(to.start());
     ASSERT_NO_FATAL_FAILURE(ConnectSFTP(source, from));
     ASSERT_NO_FATAL_FAILURE(ConnectFTP(destination, to));

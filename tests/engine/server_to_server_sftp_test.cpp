@@ -1,8 +1,12 @@
 // Copies between two windows on real SFTP servers (OpenSSH's sftp-server
 // run as each window's child): SFTP never takes the direct path, so every
 // file is relayed chunk by chunk and arrives whole; a copy into the folder it
-// comes from takes a new name instead of replacing its original.
+// comes from takes a new name instead of replacing its original; folders
+// are copied with everything in them; a mirror copies only what is newer and,
+// when asked, deletes what the source does not have.
+#include "core/transcript.h"
 #include "engine/command_start.h"
+#include "engine/command_flags.h"
 #include "engine/commands.h"
 #include "engine/engine_clock.h"
 #include "engine/poll_step.h"
@@ -12,6 +16,7 @@
 #include "platform/run_loop.h"
 #include "support/engine/engine_fakes.h"
 #include "support/engine/sftp_window.h"
+#include "support/headless_services.h"
 #include "support/test_home.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +24,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 namespace fs = std::filesystem;
 using namespace test_support;
@@ -68,28 +74,76 @@ protected:
     // between windows; true when both came to rest.
     bool Copy(const std::vector<std::string>& names, const std::string& mode = "Binary")
     {
-        source->namelist = std::make_shared<CodedFFnameList>();
+        CodedFFnameList entries;
         for (const std::string& name : names) {
             CodedFFname entry;
             entry.SetName(name.c_str());
             entry.code = DOC_FF_CODE;
             entry.size = -1;
-            source->namelist->Append(entry);
+            entries.Append(entry);
         }
+        return Run(entries, 0, mode);
+    }
+    // Selected folders (kind 1) and files, as a window's rows give them.
+    bool CopyItems(const std::vector<std::pair<std::string, int16_t>>& items)
+    {
+        CodedFFnameList entries;
+        for (const auto& [name, code] : items) {
+            CodedFFname entry;
+            entry.SetName(name.c_str());
+            entry.code = code;
+            entry.size = -1;
+            entries.Append(entry);
+        }
+        return Run(entries, 0, "Binary");
+    }
+    // A mirror of the source's folder onto the destination's.
+    bool Mirror(bool deleteStrays)
+    {
+        CodedFFname top;
+        top.code = FOLDER_FF_CODE;
+        top.size = -1;
+        CodedFFnameList entries;
+        entries.Append(top);
+        return Run(entries, cmd_flag::download_mirror | (deleteStrays ? cmd_flag::download_destructive : 0),
+                   "Binary");
+    }
+    bool Run(const CodedFFnameList& entries, uint64_t flags, const std::string& mode)
+    {
+        source->namelist = std::make_shared<CodedFFnameList>(entries);
         source->download_mode = mode;
         source->partner = destination;
         destination->partner = source;
         destination->cur_cmd = cmd_TransferPut;
         source->cur_cmd = cmd_TransferGet;
+        destination->cmd_flags = flags;
+        source->cmd_flags = flags;
         EngineCalls().clear();
         do_command_now(destination);
         do_command_now(source);
         return platform::RunLoop::Main().runUntil(
             [&] {
-                const auto rests = [](int16_t s) { return s == IDLE || s == GETTING_WD || s == GETTING_LIST; };
+                const auto rests = [](int16_t s) {
+                    return s == IDLE || s == IDLE_DISC || s == GETTING_WD || s == GETTING_LIST;
+                };
                 return rests(source->ludra_state) && rests(destination->ludra_state) && source->partner == nullptr;
             },
             std::chrono::seconds(60));
+    }
+    // Every item below `root`: its relative path, and its bytes or "<folder>".
+    static std::map<std::string, std::string> Tree(const fs::path& root)
+    {
+        std::map<std::string, std::string> items;
+        for (const auto& item : fs::recursive_directory_iterator(root)) {
+            const std::string path = fs::relative(item.path(), root).string();
+            items[path] = item.is_directory() ? std::string("<folder>") : Read(item.path());
+        }
+        return items;
+    }
+    static void WriteDated(const fs::path& path, const std::string& bytes, std::chrono::hours age)
+    {
+        Write(path, bytes);
+        fs::last_write_time(path, fs::file_time_type::clock::now() - age);
     }
     static std::string Read(const fs::path& path)
     {
@@ -150,6 +204,105 @@ TEST_F(SftpCopyTest, ACopyIntoItsOwnFolderGetsANewName)
             if (std::string(entry.name) == destination->cur_name.name) listed = entry.size == 8;
         }
         EXPECT_TRUE(listed) << window->window_id;
+    }
+}
+
+TEST_F(SftpCopyTest, FoldersAreCopiedWithEverythingInThem)
+{
+    const fs::path from = fs::canonical(MakeScratchFolder("tree-from"));
+    const fs::path to = fs::canonical(MakeScratchFolder("tree-to"));
+    fs::create_directories(from / "sub" / "deeper");
+    fs::create_directories(from / "sub" / "empty");
+    fs::create_directories(from / "other");
+    Write(from / "top.txt", "top");
+    Write(from / "sub" / "inner.bin", Pattern(300001));
+    Write(from / "sub" / "deeper" / "last.txt", "last");
+    Write(from / "other" / "left.txt", "not selected");
+    // A folder of that name exists already: it is entered, not replaced.
+    fs::create_directories(to / "sub");
+    Write(to / "sub" / "kept.txt", "kept");
+    ASSERT_NO_FATAL_FAILURE(Connect(source, from));
+    ASSERT_NO_FATAL_FAILURE(Connect(destination, to));
+
+    ASSERT_TRUE(CopyItems({{"sub", FOLDER_FF_CODE}, {"top.txt", DOC_FF_CODE}}));
+    EXPECT_TRUE(EngineCallsStartingWith("ErrorSheet").empty()) << testing::PrintToString(EngineCalls());
+    auto expected = Tree(from);
+    expected.erase("other");
+    expected.erase("other/left.txt");
+    expected["sub/kept.txt"] = "kept";
+    EXPECT_EQ(Tree(to), expected);
+    // Both windows are back in the folders they started in.
+    EXPECT_EQ(std::string(source->work_dir), from.string());
+    EXPECT_EQ(std::string(destination->work_dir), to.string());
+}
+
+TEST_F(SftpCopyTest, AFolderNameTakenByAFileEndsTheCopyOnBothWindows)
+{
+    const fs::path from = fs::canonical(MakeScratchFolder("taken-from"));
+    const fs::path to = fs::canonical(MakeScratchFolder("taken-to"));
+    fs::create_directories(from / "sub");
+    Write(from / "sub" / "inner.txt", "inner");
+    Write(from / "zz-after.txt", "after");
+    Write(to / "sub", "a file, not a folder");
+    ASSERT_NO_FATAL_FAILURE(Connect(source, from));
+    ASSERT_NO_FATAL_FAILURE(Connect(destination, to));
+
+    // The source was listing "sub" when the destination failed: it aborts
+    // that, which on SFTP closes its connection.
+    ASSERT_TRUE(CopyItems({{"sub", FOLDER_FF_CODE}, {"zz-after.txt", DOC_FF_CODE}}));
+    EXPECT_EQ(EngineCallsStartingWith("ErrorSheet"), std::vector<std::string>{"ErrorSheet 24007 "});
+    EXPECT_EQ(Read(to / "sub"), "a file, not a folder");
+    EXPECT_FALSE(fs::exists(to / "zz-after.txt"));  // nothing after the failure
+    EXPECT_EQ(destination->partner, nullptr);
+}
+
+TEST_F(SftpCopyTest, MirrorCopiesWhatIsNewerAndDeletesStraysWhenAsked)
+{
+    for (const bool deleteStrays : {false, true}) {
+        SCOPED_TRACE(deleteStrays ? "deleting strays" : "keeping strays");
+        const fs::path from = fs::canonical(MakeScratchFolder(deleteStrays ? "m-from-d" : "m-from"));
+        const fs::path to = fs::canonical(MakeScratchFolder(deleteStrays ? "m-to-d" : "m-to"));
+        fs::create_directories(from / "new" / "deep");
+        fs::create_directories(to / "stray-folder" / "inside");
+        WriteDated(from / "stale.txt", "source, newer", std::chrono::hours(1));
+        WriteDated(to / "stale.txt", "destination, older", std::chrono::hours(30));
+        WriteDated(from / "fresh.txt", "source, older", std::chrono::hours(60));
+        WriteDated(to / "fresh.txt", "destination, a day newer", std::chrono::hours(2));
+        WriteDated(from / "same.txt", "source copy", std::chrono::hours(5));
+        Write(to / "same.txt", "destination copy");
+        fs::last_write_time(to / "same.txt", fs::last_write_time(from / "same.txt"));
+        Write(from / "new" / "deep" / "file.bin", Pattern(70000));
+        Write(to / "stray.txt", "stray");
+        Write(to / "stray-folder" / "inside" / "x", "x");
+        ASSERT_NO_FATAL_FAILURE(Connect(source, from));
+        ASSERT_NO_FATAL_FAILURE(Connect(destination, to));
+
+        ASSERT_TRUE(Mirror(deleteStrays));
+        EXPECT_TRUE(EngineCallsStartingWith("ErrorSheet").empty()) << testing::PrintToString(EngineCalls());
+        EXPECT_EQ(Read(to / "stale.txt"), "source, newer");
+        EXPECT_EQ(Read(to / "fresh.txt"), "destination, a day newer");
+        EXPECT_EQ(Read(to / "same.txt"), "destination copy");
+        EXPECT_EQ(Read(to / "new" / "deep" / "file.bin"), Pattern(70000));
+        EXPECT_EQ(fs::exists(to / "stray.txt"), !deleteStrays);
+        EXPECT_EQ(fs::exists(to / "stray-folder"), !deleteStrays);
+        EXPECT_EQ(Read(from / "fresh.txt"), "source, older");  // the source is never written
+
+        // A second mirror finds nothing to copy.
+        const auto before = Tree(to);
+        ClearTextWindow(GetTranscriptWindow());
+        ASSERT_TRUE(Mirror(deleteStrays));
+        EXPECT_EQ(Tree(to), before);
+        EXPECT_TRUE(EngineCallsStartingWith("ErrorSheet").empty());
+        const std::string transcript = TextWindowState(GetTranscriptWindow())->text;
+        EXPECT_EQ(transcript.find("Transfer complete"), std::string::npos) << transcript;
+        EXPECT_NE(transcript.find("XFER_GET_COMPARE_DATES: src file stale.txt"), std::string::npos) << transcript;
+        source->partner = destination->partner = nullptr;
+        CloseTestWindow(source);
+        CloseTestWindow(destination);
+        RunPendingWork();
+        source = OpenTestWindow();
+        destination = OpenTestWindow();
+        ASSERT_TRUE(source && destination);
     }
 }
 

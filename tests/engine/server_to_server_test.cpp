@@ -243,31 +243,6 @@ TEST_F(ServerToServer, AFailedStoreEndsTheCopyOnBothWindows)
     EXPECT_FALSE(EngineCallsStartingWith("ErrorSheet").empty());
 }
 
-TEST_F(ServerToServer, FoldersAndMirrorsEndTheCopyBeforeAnythingIsSent)
-{
-    for (const bool mirror : {false, true}) {
-        SCOPED_TRACE(mirror ? "mirror" : "folder");
-        source->partner = destination;
-        destination->partner = source;
-        source->mirror_xfer = mirror;
-        CodedFFname folder;
-        folder.SetName(mirror ? "" : "pub");
-        folder.code = 1;
-        source->namelist = std::make_shared<CodedFFnameList>();
-        source->namelist->Append(folder);
-        EngineCalls().clear();
-        set_state(destination, XFER_PUT_WAITING);
-        set_state(source, XFER_GET_START);
-        for (int turn = 0; turn < 50 && !Resting(); ++turn) RunPendingWork();
-        EXPECT_TRUE(EngineCallsStartingWith("dst store").empty());
-        EXPECT_TRUE(EngineCallsStartingWith("dst xfer").empty());
-        EXPECT_EQ(source->partner, nullptr);
-        EXPECT_EQ(destination->partner, nullptr);
-        EXPECT_FALSE(EngineCallsStartingWith("ErrorSheet -4").empty());
-    }
-    source->mirror_xfer = false;
-}
-
 // Last: the program-wide switch stays off for the rest of the run.
 TEST_F(ServerToServer, ZzServersThatCannotReachEachOtherFallBackToTheRelay)
 {
