@@ -243,7 +243,7 @@ bool walk_entry_is_file(const CodedFFname& entry, WalkFamily family)
     if (entry.code == DOC_FF_CODE) return true;
     if (entry.code == UNKNOWN_FF_CODE && MysteryItemsAreFiles.Get()) return true;
     if (entry.code == ALIAS_FF_CODE &&
-        (family == WalkFamily::Delete || family == WalkFamily::UploadStrays))
+        (family == WalkFamily::Delete || family == WalkFamily::UploadStrays || family == WalkFamily::ServerStrays))
         return true;
     return false;
 }

@@ -274,6 +274,10 @@ TEST_F(SftpCopyTest, MirrorCopiesWhatIsNewerAndDeletesStraysWhenAsked)
         Write(from / "new" / "deep" / "file.bin", Pattern(70000));
         Write(to / "stray.txt", "stray");
         Write(to / "stray-folder" / "inside" / "x", "x");
+        // A link in a stray folder goes with it; what it leads to stays.
+        const fs::path outside = MakeScratchFolder(deleteStrays ? "outside-d" : "outside");
+        Write(outside / "precious", "precious");
+        fs::create_directory_symlink(outside, to / "stray-folder" / "inside" / "link");
         ASSERT_NO_FATAL_FAILURE(Connect(source, from));
         ASSERT_NO_FATAL_FAILURE(Connect(destination, to));
 
@@ -285,6 +289,7 @@ TEST_F(SftpCopyTest, MirrorCopiesWhatIsNewerAndDeletesStraysWhenAsked)
         EXPECT_EQ(Read(to / "new" / "deep" / "file.bin"), Pattern(70000));
         EXPECT_EQ(fs::exists(to / "stray.txt"), !deleteStrays);
         EXPECT_EQ(fs::exists(to / "stray-folder"), !deleteStrays);
+        EXPECT_EQ(Read(outside / "precious"), "precious");
         EXPECT_EQ(Read(from / "fresh.txt"), "source, older");  // the source is never written
 
         // A second mirror finds nothing to copy.
