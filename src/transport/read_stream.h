@@ -1,8 +1,9 @@
 // ReadStream: continuation-passing reads over a callback-driven byte stream.
 // A reader starts Read(c); c runs with the buffer and the first byte it has
 // not been shown, and returns how far it consumed. Bytes it leaves stay in
-// the buffer for the next continuation. At the end of the stream the waiting
-// continuation gets the buffer's end as its position.
+// the buffer for the next continuation. At the end of the stream, once every
+// byte has been shown, the waiting continuation gets the buffer's end as its
+// position.
 #pragma once
 
 #include "transport/shared_buffer.h"
@@ -24,18 +25,22 @@ public:
     void Read(Continuation c)
     {
         BOOST_ASSERT(!mContinuation);
+        mContinuation = std::move(c);
         if (mCallingContinuation) {
-            mContinuation = std::move(c);
-            if (mDone) return;  // the end-delivery loop of EndEncountered runs it
+            if (mDone) return;  // the delivery loop that runs the caller runs it
             DeferContinuation();
             return;
         }
+        // Bytes not yet shown, or an ended stream, which sends no more
+        // events: the continuation runs now.
+        if (mDone) {
+            while (mContinuation) CallContinuation();
+            return;
+        }
         if (mLeftover != mBuffer.size()) {
-            mContinuation = std::move(c);
             CallContinuation();
             return;
         }
-        mContinuation = std::move(c);
         DeferContinuation();
     }
 
@@ -78,7 +83,9 @@ private:
         mCallingContinuation = true;
         Continuation c = std::move(mContinuation);
         mContinuation = nullptr;
-        const BufferIterator from = mDone ? mBuffer.end() : mBuffer.begin() + mLeftover;
+        // Bytes that arrived while nobody read are shown before the end is.
+        const bool unseen = mLeftover != mBuffer.size();
+        const BufferIterator from = mDone && !unseen ? mBuffer.end() : mBuffer.begin() + mLeftover;
         const BufferIterator consumed = c(mBuffer, from);
         mBuffer.erase(mBuffer.begin(), consumed);
         mLeftover = mBuffer.size();

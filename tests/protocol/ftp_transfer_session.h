@@ -52,9 +52,10 @@ inline std::unique_ptr<FTP> LoggedIn(const Login& login)
 }
 
 inline DownloadResult Download(FTP& engine, const std::string& name, const Sink& sink, int64_t restartOffset = 0,
-                               bool binary = true, std::chrono::seconds timeout = std::chrono::seconds(60))
+                               bool binary = true, std::chrono::seconds timeout = std::chrono::seconds(60),
+                               size_t room = kTransferBufferSize)
 {
-    std::vector<char> buffer(kTransferBufferSize);
+    std::vector<char> buffer(room);
     DownloadResult result;
     result.error = Drive(
         [&] {
@@ -72,10 +73,11 @@ inline DownloadResult Download(FTP& engine, const std::string& name, const Sink&
 }
 
 inline DomainError DownloadToString(FTP& engine, const std::string& name, std::string* contents,
-                                    int64_t restartOffset = 0)
+                                    int64_t restartOffset = 0, size_t room = kTransferBufferSize)
 {
     return Download(
-               engine, name, [&](const char* bytes, size_t count) { contents->append(bytes, count); }, restartOffset)
+               engine, name, [&](const char* bytes, size_t count) { contents->append(bytes, count); }, restartOffset,
+               true, std::chrono::seconds(60), room)
         .error;
 }
 

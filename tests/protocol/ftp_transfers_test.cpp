@@ -390,6 +390,27 @@ TEST_F(FtpTransfers, ServerToServerCopy)
     EXPECT_FALSE(ftp_test::Drive([&] { return to->ftp_noop(); }));
 }
 
+// A caller whose buffer is smaller than what the data connection holds when
+// the server ends it gets every byte, over as many calls as it takes.
+TEST_F(FtpTransfers, DownloadsIntoASmallBufferArriveWhole)
+{
+    for (FtpSecurity security : {FtpSecurity::plain, FtpSecurity::explicitTls}) {
+        auto server = MakeServer(Server::vsftpd, security);
+        SCOPED_TRACE(server->usesTls() ? "PROT P" : "plain");
+        const std::string contents = RandomBytes(size_t(4) << 20, 11);
+        test_support::WriteFile(server->userRoot() / "data.bin", contents);
+        ASSERT_TRUE(server->start());
+        auto engine = LogIn(*server);
+        ASSERT_TRUE(engine);
+        for (const size_t room : {size_t(4096), size_t(131072)}) {
+            std::string back;
+            ASSERT_FALSE(ftp_test::DownloadToString(*engine, "data.bin", &back, 0, room)) << Transcript();
+            EXPECT_EQ(back.size(), contents.size()) << room;
+            EXPECT_TRUE(back == contents) << room;
+        }
+    }
+}
+
 TEST_F(FtpTransfers, AbortInTheMiddleOfADownloadLeavesTheConnectionUsable)
 {
     for (FtpSecurity security : {FtpSecurity::plain, FtpSecurity::explicitTls}) {

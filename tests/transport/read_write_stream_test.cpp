@@ -119,3 +119,21 @@ TEST(WriteStream, WriteRepeatsStepsUntilAllIsWrittenAndAnEmptyBufferCloses)
     EXPECT_TRUE(stream.closed);
     EXPECT_TRUE(closedReported);
 }
+
+TEST(ReadStream, BytesKeptWhenTheStreamEndsAreShownBeforeTheEnd)
+{
+    TestReadStream stream;
+    std::string taken;
+    const auto takeAll = [&](Bytes buffer, Bytes::const_iterator from) {
+        taken += from == buffer.end() ? std::string("<end>") : Text(from, buffer.end());
+        return buffer.end();
+    };
+    stream.Read(takeAll);
+    stream.Arrive("ab");
+    stream.Arrive("cd");  // nobody waits: kept
+    stream.End();         // nobody waits for the end either
+    stream.Read(takeAll);
+    EXPECT_EQ(taken, "abcd");
+    stream.Read(takeAll);  // the end, at once: no more events will come
+    EXPECT_EQ(taken, "abcd<end>");
+}

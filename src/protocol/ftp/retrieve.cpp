@@ -289,6 +289,12 @@ FTP::Step FTP::retrieve_data(char* buffer, int64_t room, int64_t* placed, bool* 
         mRetrieveStep = 0;
         return Step(result);
     };
+    // A full buffer reads nothing, which must not pass for the end of the
+    // data: the rest waits for the caller's next call.
+    if (*placed >= room) {
+        WakeNow();
+        return kDomainErrorInProgress;
+    }
     const bool ended = mFileData->Disconnected();
     int64_t n = room - *placed;
     if (const DomainError read = mFileData->Read(buffer + *placed, &n)) return finish(read);
@@ -336,6 +342,10 @@ FTP::Step FTP::retrieve_drain(char* buffer, int64_t room, int64_t* placed, bool*
         mRetrieveStep = 0;
         return Step(result);
     };
+    if (*placed >= room) {
+        WakeNow();
+        return kDomainErrorInProgress;
+    }
     const bool ended = mFileData->Disconnected();
     const int64_t before = *placed;
     int64_t n = room - *placed;
