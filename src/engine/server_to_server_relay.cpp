@@ -203,32 +203,39 @@ void StepSending(TransferWindow* destination)
         clear_poll_again(destination);  // the engine wakes the window when it can take more
         return;
     }
-    const int64_t length = std::min<int64_t>(destination->handoff_length, int64_t(destination->upload_buffer.size()));
-    std::string chunk(destination->upload_buffer.data(), size_t(std::max<int64_t>(length, 0)));
+    const int64_t length =
+        std::max<int64_t>(std::min<int64_t>(destination->handoff_length, int64_t(destination->upload_buffer.size())), 0);
+    // The engine copies what it is given, so an unconverted chunk goes
+    // straight from the pair's buffer.
+    const char* data = destination->upload_buffer.data();
+    int64_t size = length;
+    std::string converted;
     const int16_t style = LineEndStyle(destination);
-    if (style != 0 && (!chunk.empty() || destination->handoff_last)) {
-        Handle converted = NewHandle(long(chunk.size()));
-        if (converted != nullptr) {
-            if (!chunk.empty()) std::memcpy(*converted, chunk.data(), chunk.size());
-            convertLineEndingsInHandle(converted, style, destination->eol_state, destination->handoff_last);
-            chunk.assign(*converted, size_t(GetHandleSize(converted)));
-            DisposeHandle(converted);
+    if (style != 0 && (length > 0 || destination->handoff_last)) {
+        Handle handle = NewHandle(long(length));
+        if (handle != nullptr) {
+            if (length > 0) std::memcpy(*handle, data, size_t(length));
+            convertLineEndingsInHandle(handle, style, destination->eol_state, destination->handoff_last);
+            converted.assign(*handle, size_t(GetHandleSize(handle)));
+            DisposeHandle(handle);
+            data = converted.data();
+            size = int64_t(converted.size());
         }
     }
     char name[4096] = {};
     int32_t permissions = 0;
     int64_t resultDate = 0;
     const DomainError result =
-        destination->protocol->ftp_store(chunk.data(), int64_t(chunk.size()), 0, destination->handoff_last, name,
-                                         int(sizeof name), &permissions, DateToSet(destination), &resultDate);
+        destination->protocol->ftp_store(data, size, 0, destination->handoff_last, name, int(sizeof name),
+                                         &permissions, DateToSet(destination), &resultDate);
     if (!InProgress(result) && result != kDomainErrorNone) {
         FailRelay(destination, result, result, "ftp_store");
         return;
     }
     GiveBufferBack(destination);
     ApplyStoreAnswer(destination, name, permissions);
-    destination->relayed_bytes += int64_t(chunk.size());
-    TransferStatusUI::IncrementTxferCount(destination->status, int64_t(chunk.size()));
+    destination->relayed_bytes += size;
+    TransferStatusUI::IncrementTxferCount(destination->status, size);
     TransferStatusUI::SetTxferBuffered(destination->status, destination->protocol->ftp_bytes_unsent());
     if (!destination->handoff_last) {
         set_state(destination, XFER_PUT_WAITING);
