@@ -24,6 +24,7 @@
 #include "support/engine/engine_fakes.h"
 #include "support/engine/sftp_window.h"
 #include "support/test_home.h"
+#include "support/engine/window_login.h"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
@@ -308,12 +309,7 @@ protected:
         auto spec = boost::make_shared<RemoteItemSpec>(Tls() ? IProtocol::FTPS : IProtocol::FTP, "127.0.0.1",
                                                        server->port(), server->account().name,
                                                        server->account().password, "", options);
-        CommandRequest request;
-        request.command = cmd_Refresh;
-        request.window = tw;
-        request.item = boost::make_shared<ItemAccessSpec>(spec, SessionOptions());
-        ASSERT_EQ(do_command(request), 0);
-        poll_soon(tw);
+        ASSERT_EQ(StartWindowLogin(tw, spec), 0);
         auto resting = [&] { return tw->ludra_state == IDLE || tw->ludra_state == NOT_CONNECTED; };
         ASSERT_TRUE(platform::RunLoop::Main().runUntil(
             [&] { return resting() || tw->ludra_state == CONNECTING_ASK_SSL_CERT_ERROR; }, std::chrono::seconds(30)));

@@ -20,6 +20,7 @@
 #include "prefs/preferences_table.h"
 #include "support/engine/engine_fakes.h"
 #include "support/test_home.h"
+#include "support/engine/window_login.h"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
@@ -71,18 +72,6 @@ double CpuSeconds(int who)
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// Every byte but letters and digits as %XX, for an address's user and password.
-std::string Escaped(const std::string& text)
-{
-    std::string escaped;
-    for (const unsigned char c : text) {
-        char hex[4];
-        std::snprintf(hex, sizeof hex, "%%%02X", c);
-        escaped += std::isalnum(c) ? std::string(1, char(c)) : std::string(hex);
-    }
-    return escaped;
-}
-
 struct Measure {
     double seconds = 1e9;
     double cpu = 0;  // client CPU seconds
@@ -127,12 +116,7 @@ protected:
         auto spec = boost::make_shared<RemoteItemSpec>(IProtocol::FTP, "127.0.0.1", server.port(),
                                                        server.account().name, server.account().password, "",
                                                        nullptr);
-        CommandRequest request;
-        request.command = cmd_Refresh;
-        request.window = tw;
-        request.item = boost::make_shared<ItemAccessSpec>(spec, SessionOptions());
-        ASSERT_EQ(do_command(request), 0);
-        poll_soon(tw);
+        ASSERT_EQ(StartWindowLogin(tw, spec), 0);
         ASSERT_TRUE(platform::RunLoop::Main().runUntil([&] { return Rests(tw); }, std::chrono::seconds(30)));
     }
     // One copy through the two windows, as the dispatcher starts it.
@@ -171,7 +155,8 @@ protected:
     }
     std::string Address(test_peers::FtpPeerServer& server) const
     {
-        return "ftp://" + Escaped(server.account().name) + ":" + Escaped(server.account().password) +
+        return "ftp://" + EscapedForAddress(server.account().name) + ":" +
+               EscapedForAddress(server.account().password) +
                "@127.0.0.1:" + std::to_string(server.port()) + "/big.bin";
     }
     Measure Lftp(bool fxp)

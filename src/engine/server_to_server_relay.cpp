@@ -203,8 +203,8 @@ void StepSending(TransferWindow* destination)
         clear_poll_again(destination);  // the engine wakes the window when it can take more
         return;
     }
-    const int64_t length =
-        std::max<int64_t>(std::min<int64_t>(destination->handoff_length, int64_t(destination->upload_buffer.size())), 0);
+    const int64_t held = int64_t(destination->upload_buffer.size());
+    const int64_t length = std::max<int64_t>(std::min<int64_t>(destination->handoff_length, held), 0);
     // The engine copies what it is given, so an unconverted chunk goes
     // straight from the pair's buffer.
     const char* data = destination->upload_buffer.data();

@@ -20,6 +20,7 @@
 #include "prefs/preferences_table.h"
 #include "protocol/gftp.h"
 #include "support/engine/engine_window_test.h"
+#include "support/engine/window_login.h"
 #include "transport/child_exit.h"
 
 #include <boost/make_shared.hpp>
@@ -92,12 +93,7 @@ protected:
     {
         auto spec = boost::make_shared<RemoteItemSpec>(IProtocol::SFTP, server.host(), server.port(), server.login(),
                                                        password, "", nullptr);
-        CommandRequest request;
-        request.command = cmd_Refresh;
-        request.window = tw;
-        request.item = boost::make_shared<ItemAccessSpec>(spec, SessionOptions());
-        ASSERT_EQ(do_command(request), 0);
-        poll_soon(tw);
+        ASSERT_EQ(StartWindowLogin(tw, spec), 0);
     }
 
     // Runs the main loop until the window has logged in (or given up), or

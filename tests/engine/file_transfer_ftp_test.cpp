@@ -18,6 +18,7 @@
 #include "support/engine/engine_window_test.h"
 #include "support/engine/sftp_window.h"
 #include "support/test_home.h"
+#include "support/engine/window_login.h"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
@@ -89,12 +90,7 @@ protected:
         auto spec = boost::make_shared<RemoteItemSpec>(tls ? IProtocol::FTPS : IProtocol::FTP, "127.0.0.1",
                                                        server->port(), server->account().name,
                                                        server->account().password, "", options);
-        CommandRequest request;
-        request.command = cmd_Refresh;
-        request.window = tw;
-        request.item = boost::make_shared<ItemAccessSpec>(spec, SessionOptions());
-        ASSERT_EQ(do_command(request), 0);
-        poll_soon(tw);
+        ASSERT_EQ(StartWindowLogin(tw, spec), 0);
         ASSERT_TRUE(RunUntil([&] { return Resting() || tw->ludra_state == CONNECTING_ASK_SSL_CERT_ERROR; }));
         if (tw->ludra_state == CONNECTING_ASK_SSL_CERT_ERROR) {
             accept_certificate(tw, server->certificate().der());

@@ -22,6 +22,7 @@
 #include "protocol/port_relay.h"
 #include "support/engine/engine_window_test.h"
 #include "support/headless_services.h"
+#include "support/engine/window_login.h"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
@@ -60,13 +61,7 @@ protected:
                            : nullptr;
         auto spec = boost::make_shared<RemoteItemSpec>(tls ? IProtocol::FTPS : IProtocol::FTP, "127.0.0.1",
                                                        port, user, password, "", options);
-        CommandRequest request;
-        request.command = cmd_Refresh;
-        request.window = tw;
-        request.item = boost::make_shared<ItemAccessSpec>(spec, SessionOptions());
-        const int32_t status = do_command(request);
-        poll_soon(tw);
-        return status;
+        return StartWindowLogin(tw, spec);
     }
 
     // Runs the main loop until the window reaches one of the states.

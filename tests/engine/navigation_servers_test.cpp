@@ -18,6 +18,7 @@
 #include "prefs/preferences_table.h"
 #include "support/engine/engine_window_test.h"
 #include "support/engine/sftp_window.h"
+#include "support/engine/window_login.h"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
@@ -102,12 +103,7 @@ protected:
     {
         auto spec = boost::make_shared<RemoteItemSpec>(IProtocol::FTP, "127.0.0.1", ftp->port(), ftp->account().name,
                                                        ftp->account().password, "", nullptr);
-        CommandRequest request;
-        request.command = cmd_Refresh;
-        request.window = tw;
-        request.item = boost::make_shared<ItemAccessSpec>(spec, SessionOptions());
-        ASSERT_EQ(do_command(request), 0);
-        poll_soon(tw);
+        ASSERT_EQ(StartWindowLogin(tw, spec), 0);
         ASSERT_TRUE(RunUntilRest());
     }
 

@@ -23,6 +23,7 @@
 #include "support/engine/engine_fakes.h"
 #include "support/engine/sftp_window.h"
 #include "support/test_home.h"
+#include "support/engine/window_login.h"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
@@ -75,12 +76,7 @@ protected:
         auto spec = boost::make_shared<RemoteItemSpec>(IProtocol::FTP, "127.0.0.1", server.port(),
                                                        server.account().name, server.account().password, folder,
                                                        nullptr);
-        CommandRequest request;
-        request.command = cmd_Refresh;
-        request.window = tw;
-        request.item = boost::make_shared<ItemAccessSpec>(spec, SessionOptions());
-        ASSERT_EQ(do_command(request), 0);
-        poll_soon(tw);
+        ASSERT_EQ(StartWindowLogin(tw, spec), 0);
         ASSERT_TRUE(platform::RunLoop::Main().runUntil([&] { return Rests(tw); }, std::chrono::seconds(30)));
         ASSERT_EQ(tw->ludra_state, IDLE);
     }
@@ -204,18 +200,6 @@ TEST_F(FtpCopyTest, PureFtpdRefusingThePortGetsTheFileRelayed)
     EXPECT_TRUE(source->protocol->ServerToServerAllowed());
 }
 
-// Every byte but letters and digits as %XX, for an address's user and password.
-std::string Escaped(const std::string& text)
-{
-    std::string escaped;
-    for (const unsigned char c : text) {
-        char hex[4];
-        std::snprintf(hex, sizeof hex, "%%%02X", c);
-        escaped += std::isalnum(c) ? std::string(1, char(c)) : std::string(hex);
-    }
-    return escaped;
-}
-
 TEST_F(FtpCopyTest, AMirrorDocumentThatRunsAtOnceMirrorsBetweenTheTwoServers)
 {
     test_peers::VsftpdServer from(kLocalUser);
@@ -228,7 +212,8 @@ TEST_F(FtpCopyTest, AMirrorDocumentThatRunsAtOnceMirrorsBetweenTheTwoServers)
     ASSERT_TRUE(to.start());
     // Folders of an address are relative to the folder the login starts in.
     const auto address = [](test_peers::FtpPeerServer& server, const std::string& folder) {
-        return "ftp://" + Escaped(server.account().name) + ":" + Escaped(server.account().password) +
+        return "ftp://" + EscapedForAddress(server.account().name) + ":" +
+               EscapedForAddress(server.account().password) +
                "@127.0.0.1:" + std::to_string(server.port()) + "/" + folder + "/";
     };
     // DOWNLOAD: from the second address's folder into the first's.

@@ -20,6 +20,7 @@
 #include "protocol/sftp/sftp.h"
 #include "support/engine/engine_fakes.h"
 #include "support/test_home.h"
+#include "support/engine/window_login.h"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
@@ -110,12 +111,7 @@ protected:
     {
         root = std::filesystem::canonical(folder);
         auto spec = boost::make_shared<RemoteItemSpec>(IProtocol::FTP, "127.0.0.1", port, user, password, "", nullptr);
-        CommandRequest request;
-        request.command = cmd_Refresh;
-        request.window = tw;
-        request.item = boost::make_shared<ItemAccessSpec>(spec, SessionOptions());
-        ASSERT_EQ(do_command(request), 0);
-        poll_soon(tw);
+        ASSERT_EQ(test_support::StartWindowLogin(tw, spec), 0);
         ASSERT_TRUE(platform::RunLoop::Main().runUntil([&] { return Resting(); }, std::chrono::seconds(30)));
         ASSERT_EQ(tw->ludra_state, WindowState::IDLE);
         SetTextField(tw->home_dir, tw->work_dir);
