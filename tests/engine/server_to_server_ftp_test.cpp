@@ -4,33 +4,19 @@
 // the same way; pure-ftpd, which connects only to its client's address,
 // refuses the port and the file is relayed instead; text from an SFTP
 // server reaches an FTP server with CR LF line ends.
-#include "engine/command_flags.h"
-#include "engine/command_start.h"
-#include "engine/commands.h"
-#include "engine/do_command.h"
-#include "engine/engine_clock.h"
+#include "copy_windows_test.h"
 #include "engine/mirror_document.h"
-#include "engine/poll_step.h"
-#include "engine/transfer_window.h"
-#include "engine/window_states.h"
 #include "model/protocol.h"
 #include "peers/proftpd_server.h"
 #include "peers/pure_ftpd_server.h"
-#include "peers/sshd_server.h"
 #include "peers/vsftpd_server.h"
-#include "platform/run_loop.h"
 #include "prefs/preferences_table.h"
-#include "support/engine/engine_fakes.h"
-#include "support/engine/sftp_window.h"
-#include "support/test_home.h"
 #include "support/engine/window_login.h"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -40,36 +26,17 @@ using namespace WindowState;
 
 namespace {
 
-
 std::string Read(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return ReadFile(path);
 }
 
-class FtpCopyTest : public ::testing::Test {
+class FtpCopyTest : public copy_test::CopyWindowsTest {
 protected:
     void SetUp() override
     {
-        fakes = InstallEngineFakes();
-        InstallEngineClock(nullptr);
+        CopyWindowsTest::SetUp();
         FancyTransfers.Set(true);
-        source = OpenTestWindow();
-        destination = OpenTestWindow();
-        ASSERT_TRUE(source && destination);
-    }
-    void TearDown() override
-    {
-        source->partner = destination->partner = nullptr;
-        CloseTestWindow(source);
-        CloseTestWindow(destination);
-        RunPendingWork();
-        UninstallEngineFakes();
-    }
-    bool Rests(TransferWindow* tw) const
-    {
-        const int16_t s = tw->ludra_state;
-        return !tw->polling && (s == IDLE || s == IDLE_DISC || s == NOT_CONNECTED);
     }
     void ConnectFTP(TransferWindow* tw, test_peers::FtpPeerServer& server, const std::string& folder = "")
     {
@@ -80,47 +47,17 @@ protected:
         ASSERT_TRUE(platform::RunLoop::Main().runUntil([&] { return Rests(tw); }, std::chrono::seconds(30)));
         ASSERT_EQ(tw->ludra_state, IDLE);
     }
-    // The window on sftp-server serving `root`, idle in that folder, which
-    // is also its home.
-    void ConnectSFTP(TransferWindow* tw, const fs::path& root)
-    {
-        ASSERT_TRUE(test_peers::SftpServerInstalled());
-        ASSERT_TRUE(ConnectSftpWindow(tw, test_peers::SftpServerCommand(root), "tester", "127.0.0.1", 22));
-        SetTextField(tw->work_dir, root.string());
-        SetTextField(tw->list_dir, root.string());
-        SetTextField(tw->home_dir, root.string());
-        RunPendingWork();
-    }
     bool Copy(const std::string& name, const std::string& mode, int16_t code = DOC_FF_CODE, uint64_t flags = 0)
     {
-        CodedFFname entry;
-        entry.SetName(name.c_str());
-        entry.code = code;
-        entry.size = -1;
-        source->namelist = std::make_shared<CodedFFnameList>();
-        source->namelist->Append(entry);
-        source->download_mode = mode;
-        source->cmd_flags = flags;
-        destination->cmd_flags = flags;
-        source->partner = destination;
-        destination->partner = source;
-        destination->cur_cmd = cmd_TransferPut;
-        source->cur_cmd = cmd_TransferGet;
-        EngineCalls().clear();
-        do_command_now(destination);
-        do_command_now(source);
-        return platform::RunLoop::Main().runUntil(
-            [&] { return Rests(source) && Rests(destination) && source->partner == nullptr; },
-            std::chrono::seconds(60));
+        return RunCopy(Entries({{name, code}}), flags, mode);
     }
-
     // Starts both servers with a 300000-byte file at the source, connects the
     // windows and copies it; the file's bytes.
     std::string CopyPattern(test_peers::FtpPeerServer& from, test_peers::FtpPeerServer& to)
     {
         std::string bytes(300000, '\0');
         for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 13 + 7);
-        std::ofstream(from.userRoot() / "data.bin", std::ios::binary) << bytes;
+        WriteFile(from.userRoot() / "data.bin", bytes);
         EXPECT_TRUE(from.start());
         EXPECT_TRUE(to.start());
         ConnectFTP(source, from);
@@ -132,9 +69,6 @@ protected:
     }
 
     static constexpr test_peers::FtpServerOptions kLocalUser{.anonymous = false, .localUser = true};
-    EngineFakes fakes;
-    TransferWindow* source = nullptr;
-    TransferWindow* destination = nullptr;
 };
 
 TEST_F(FtpCopyTest, VsftpdSendsStraightToProftpd)
@@ -238,7 +172,7 @@ TEST_F(FtpCopyTest, TextFromSFTPGetsCRLFOnFTP)
     std::ofstream(from / "notes.txt", std::ios::binary) << "one\ntwo\r\nthree\n";
     test_peers::VsftpdServer to(kLocalUser);
     ASSERT_TRUE(to.start());
-    ASSERT_NO_FATAL_FAILURE(ConnectSFTP(source, from));
+    ASSERT_NO_FATAL_FAILURE(ConnectToSftpServer(source, from));
     ASSERT_NO_FATAL_FAILURE(ConnectFTP(destination, to));
 
     ASSERT_TRUE(Copy("notes.txt", "Text"));

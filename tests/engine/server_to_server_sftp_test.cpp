@@ -5,25 +5,13 @@
 // are copied with everything in them; a mirror copies only what is newer and,
 // when asked, deletes what the source does not have.
 #include "core/transcript.h"
-#include "engine/command_start.h"
-#include "engine/command_flags.h"
-#include "engine/commands.h"
-#include "engine/engine_clock.h"
-#include "engine/poll_step.h"
-#include "engine/transfer_window.h"
-#include "engine/window_states.h"
-#include "peers/sshd_server.h"
-#include "platform/run_loop.h"
-#include "support/engine/engine_fakes.h"
-#include "support/engine/sftp_window.h"
+#include "copy_windows_test.h"
 #include "support/headless_services.h"
-#include "support/test_home.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <map>
 
 namespace fs = std::filesystem;
@@ -32,7 +20,6 @@ using namespace WindowState;
 
 namespace {
 
-
 std::string Pattern(size_t size)
 {
     std::string bytes(size, '\0');
@@ -40,96 +27,23 @@ std::string Pattern(size_t size)
     return bytes;
 }
 
-class SftpCopyTest : public ::testing::Test {
+class SftpCopyTest : public copy_test::CopyWindowsTest {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(test_peers::SftpServerInstalled());
-        fakes = InstallEngineFakes();
-        InstallEngineClock(nullptr);
-        source = OpenTestWindow();
-        destination = OpenTestWindow();
-        ASSERT_TRUE(source && destination);
+        CopyWindowsTest::SetUp();
     }
-    void TearDown() override
-    {
-        source->partner = destination->partner = nullptr;
-        CloseTestWindow(source);
-        CloseTestWindow(destination);
-        RunPendingWork();
-        UninstallEngineFakes();
-    }
-    // The window on sftp-server serving `root`, idle in that folder, which
-    // is also its home.
-    void Connect(TransferWindow* tw, const fs::path& root)
-    {
-        ASSERT_TRUE(test_peers::SftpServerInstalled());
-        ASSERT_TRUE(ConnectSftpWindow(tw, test_peers::SftpServerCommand(root), "tester", "127.0.0.1", 22));
-        SetTextField(tw->work_dir, root.string());
-        SetTextField(tw->list_dir, root.string());
-        SetTextField(tw->home_dir, root.string());
-        RunPendingWork();
-    }
-    // Runs commands 19 and 18 on the pair, as the dispatcher does for a copy
-    // between windows; true when both came to rest.
+    static void Connect(TransferWindow* tw, const fs::path& root) { ConnectToSftpServer(tw, root); }
     bool Copy(const std::vector<std::string>& names, const std::string& mode = "Binary")
     {
-        CodedFFnameList entries;
-        for (const std::string& name : names) {
-            CodedFFname entry;
-            entry.SetName(name.c_str());
-            entry.code = DOC_FF_CODE;
-            entry.size = -1;
-            entries.Append(entry);
-        }
-        return Run(entries, 0, mode);
+        std::vector<std::pair<std::string, int16_t>> files;
+        for (const std::string& name : names) files.emplace_back(name, DOC_FF_CODE);
+        return RunCopy(Entries(files), 0, mode);
     }
     // Selected folders (kind 1) and files, as a window's rows give them.
-    bool CopyItems(const std::vector<std::pair<std::string, int16_t>>& items)
-    {
-        CodedFFnameList entries;
-        for (const auto& [name, code] : items) {
-            CodedFFname entry;
-            entry.SetName(name.c_str());
-            entry.code = code;
-            entry.size = -1;
-            entries.Append(entry);
-        }
-        return Run(entries, 0, "Binary");
-    }
-    // A mirror of the source's folder onto the destination's.
-    bool Mirror(bool deleteStrays)
-    {
-        CodedFFname top;
-        top.code = FOLDER_FF_CODE;
-        top.size = -1;
-        CodedFFnameList entries;
-        entries.Append(top);
-        return Run(entries, cmd_flag::download_mirror | (deleteStrays ? cmd_flag::download_destructive : 0),
-                   "Binary");
-    }
-    bool Run(const CodedFFnameList& entries, uint64_t flags, const std::string& mode)
-    {
-        source->namelist = std::make_shared<CodedFFnameList>(entries);
-        source->download_mode = mode;
-        source->partner = destination;
-        destination->partner = source;
-        destination->cur_cmd = cmd_TransferPut;
-        source->cur_cmd = cmd_TransferGet;
-        destination->cmd_flags = flags;
-        source->cmd_flags = flags;
-        EngineCalls().clear();
-        do_command_now(destination);
-        do_command_now(source);
-        return platform::RunLoop::Main().runUntil(
-            [&] {
-                const auto rests = [](int16_t s) {
-                    return s == IDLE || s == IDLE_DISC || s == GETTING_WD || s == GETTING_LIST;
-                };
-                return rests(source->ludra_state) && rests(destination->ludra_state) && source->partner == nullptr;
-            },
-            std::chrono::seconds(60));
-    }
+    bool CopyItems(const std::vector<std::pair<std::string, int16_t>>& items) { return RunCopy(Entries(items)); }
+    bool Mirror(bool deleteStrays) { return RunMirror(deleteStrays); }
     // Every item below `root`: its relative path, and its bytes or "<folder>".
     static std::map<std::string, std::string> Tree(const fs::path& root)
     {
@@ -145,16 +59,8 @@ protected:
         Write(path, bytes);
         fs::last_write_time(path, fs::file_time_type::clock::now() - age);
     }
-    static std::string Read(const fs::path& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    static void Write(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
-    EngineFakes fakes;
-    TransferWindow* source = nullptr;
-    TransferWindow* destination = nullptr;
+    static std::string Read(const fs::path& path) { return ReadFile(path); }
+    static void Write(const fs::path& path, const std::string& bytes) { WriteFile(path, bytes); }
 };
 
 TEST_F(SftpCopyTest, FilesAreRelayedWholeInChunks)
