@@ -25,16 +25,15 @@
 #include "support/engine/sftp_window.h"
 #include "support/test_home.h"
 #include "support/engine/window_login.h"
+#include "peer_bench_support.h"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <random>
 
 namespace fs = std::filesystem;
 using namespace test_support;
@@ -42,62 +41,11 @@ using namespace WindowState;
 
 namespace {
 
+using namespace peer_bench;
+
 constexpr const char* kCipher = "aes128-gcm@openssh.com";
 constexpr size_t kBigBytes = size_t(1) << 30;
 constexpr int kRuns = 2;
-
-std::string Quote(const std::string& text)
-{
-    return "'" + text + "'";
-}
-
-std::string Sha256(const fs::path& file)
-{
-    return RunCommand("sha256sum " + Quote(file.string()) + " | cut -d' ' -f1").output;
-}
-
-void WriteRandomFile(const fs::path& path, size_t size, unsigned seed)
-{
-    std::mt19937_64 generator(seed);
-    std::vector<uint64_t> block(1 << 17);
-    std::ofstream out(path, std::ios::binary);
-    for (size_t written = 0; written < size;) {
-        for (auto& word : block) word = generator();
-        // No decoder takes the data for one of its formats.
-        if (written == 0) block[0] = 0x7878787878787878ull;
-        const size_t n = std::min(size - written, block.size() * sizeof(uint64_t));
-        out.write(reinterpret_cast<const char*>(block.data()), std::streamsize(n));
-        written += n;
-    }
-}
-
-double CpuSeconds(int who)
-{
-    rusage usage{};
-    getrusage(who, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// User and system time of a running process, from /proc.
-double ProcessCpuSeconds(pid_t pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const size_t close = text.rfind(')');
-    if (close == std::string::npos) return 0;
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    long long utime = 0, stime = 0;
-    for (int index = 3; fields >> field; ++index) {
-        if (index == 14) utime = std::stoll(field);
-        if (index == 15) {
-            stime = std::stoll(field);
-            break;
-        }
-    }
-    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
-}
 
 struct Measure {
     double seconds = 1e9;

@@ -15,6 +15,7 @@
 #include "prefs/preferences_table.h"
 #include "support/headless_services.h"
 #include "support/test_home.h"
+#include "peer_bench_support.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +26,6 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <random>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,40 +36,11 @@ using test_peers::FtpServerOptions;
 
 namespace {
 
+using namespace peer_bench;
+
 constexpr size_t kBigBytes = size_t(512) << 20;
 constexpr size_t kMatrixBytes = size_t(100) << 20;
 constexpr int kRuns = 3;
-
-std::string Quote(const std::string& text)
-{
-    return "'" + text + "'";
-}
-
-std::string Sha256(const fs::path& file)
-{
-    return test_support::RunCommand("sha256sum " + Quote(file.string()) + " | cut -d' ' -f1").output;
-}
-
-void WriteRandomFile(const fs::path& path, size_t size, unsigned seed)
-{
-    std::mt19937_64 generator(seed);
-    std::vector<uint64_t> block(1 << 17);
-    std::ofstream out(path, std::ios::binary);
-    for (size_t written = 0; written < size;) {
-        for (auto& word : block) word = generator();
-        const size_t n = std::min(size - written, block.size() * sizeof(uint64_t));
-        out.write(reinterpret_cast<const char*>(block.data()), std::streamsize(n));
-        written += n;
-    }
-}
-
-double CPUSeconds(int who)
-{
-    rusage usage {};
-    getrusage(who, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 struct Measure {
     double seconds = 1e9;
@@ -88,12 +58,12 @@ Measure Best(const std::function<void()>& run, bool childProcess, const fs::path
     for (int i = 0; i < kRuns; ++i) {
         fs::remove(target);
         sync();
-        const double cpuBefore = CPUSeconds(who);
+        const double cpuBefore = CpuSeconds(who);
         const auto start = std::chrono::steady_clock::now();
         run();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         best.seconds = std::min(best.seconds, seconds);
-        best.cpu = std::min(best.cpu, CPUSeconds(who) - cpuBefore);
+        best.cpu = std::min(best.cpu, CpuSeconds(who) - cpuBefore);
     }
     return best;
 }

@@ -12,6 +12,7 @@
 #include "peers/sshd_server.h"
 #include "support/test_home.h"
 #include "transfer/uploader.h"
+#include "peer_bench_support.h"
 
 #include <gtest/gtest.h>
 
@@ -26,15 +27,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using namespace peer_bench;
+
 constexpr int kFolders = 100;
 constexpr int kFilesPerFolder = 100;
 constexpr int kFiles = kFolders * kFilesPerFolder;
 constexpr size_t kFileBytes = 4096;
-
-std::string Quote(const std::string& text)
-{
-    return "'" + text + "'";
-}
 
 void MakeTree(const fs::path& top)
 {

@@ -21,15 +21,14 @@
 #include "support/engine/engine_fakes.h"
 #include "support/test_home.h"
 #include "support/engine/window_login.h"
+#include "peer_bench_support.h"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <random>
 
 namespace fs = std::filesystem;
 using namespace test_support;
@@ -37,40 +36,10 @@ using namespace WindowState;
 
 namespace {
 
+using namespace peer_bench;
+
 constexpr size_t kBytes = size_t(512) << 20;
 constexpr int kRuns = 3;
-
-std::string Quote(const std::string& text)
-{
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-std::string Sha256(const fs::path& file)
-{
-    const auto result = RunCommand("sha256sum " + Quote(file.string()));
-    return result.output.substr(0, 64);
-}
-
-void WriteRandomFile(const fs::path& path, size_t size)
-{
-    std::mt19937_64 random(7);
-    std::ofstream out(path, std::ios::binary);
-    std::vector<uint64_t> block(1 << 16);
-    for (size_t written = 0; written < size; written += block.size() * 8) {
-        for (uint64_t& word : block) word = random();
-        out.write(reinterpret_cast<const char*>(block.data()), std::streamsize(block.size() * 8));
-    }
-}
-
-double CpuSeconds(int who)
-{
-    rusage usage{};
-    getrusage(who, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 struct Measure {
     double seconds = 1e9;
@@ -90,7 +59,7 @@ protected:
         from.set("pasv_promiscuous", "YES");
         from.set("port_promiscuous", "YES");
         to.add("AllowForeignAddress on");
-        WriteRandomFile(from.userRoot() / "big.bin", kBytes);
+        WriteRandomFile(from.userRoot() / "big.bin", kBytes, 7);
         ASSERT_TRUE(from.start());
         ASSERT_TRUE(to.start());
         InstallEngineFakes();

@@ -8,6 +8,7 @@
 #include "peers/sshd_server.h"
 #include "protocol/sftp/ssh_command.h"
 #include "support/test_home.h"
+#include "peer_bench_support.h"
 
 #include <gtest/gtest.h>
 
@@ -23,38 +24,16 @@ using sftp_test::SFTPSession;
 
 namespace {
 
+using namespace peer_bench;
+
 constexpr const char* kCipher = "aes128-gcm@openssh.com";
 constexpr size_t kBigBytes = size_t(512) << 20;
 constexpr int kSmallFiles = 2000;
 constexpr int kRuns = 3;
 
-std::string Quote(const std::string& text)
-{
-    return "'" + text + "'";
-}
-
-std::string Sha256(const fs::path& file)
-{
-    return test_support::RunCommand("sha256sum " + Quote(file.string()) + " | cut -d' ' -f1").output;
-}
-
 std::string TreeDigest(const fs::path& folder)
 {
     return test_support::RunCommand("cd " + Quote(folder.string()) + " && find . -type f | sort | xargs sha256sum | sha256sum").output;
-}
-
-void WriteRandomFile(const fs::path& path, size_t size, unsigned seed)
-{
-    std::mt19937_64 generator(seed);
-    std::vector<uint64_t> block(1 << 17);
-    std::ofstream out(path, std::ios::binary);
-    for (size_t written = 0; written < size;) {
-        for (auto& word : block)
-            word = generator();
-        const size_t n = std::min(size - written, block.size() * sizeof(uint64_t));
-        out.write(reinterpret_cast<const char*>(block.data()), std::streamsize(n));
-        written += n;
-    }
 }
 
 double Seconds(const std::function<void()>& run)
