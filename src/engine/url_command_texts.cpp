@@ -172,8 +172,15 @@ int32_t do_url_commands(const std::filesystem::path& document, std::string_view 
             if (!spec) continue;
             CodedURL record = CodedURLFromRemoteItemSpec(spec, true);
             // The security line is also read as a line of its own later,
-            // and skipped there: it starts with no keyword.
-            if (index + 1 < lines.size()) ParseLegacyAuthLine(lines[index + 1], record);
+            // and skipped there: it starts with no keyword. It may give a
+            // plain address its security, or its protection to an address of
+            // the same mechanism; an address that names another mechanism
+            // keeps its own.
+            CodedURL secured = record;
+            if (index + 1 < lines.size() && ParseLegacyAuthLine(lines[index + 1], secured) &&
+                (record.authentication == 0 || secured.authentication == record.authentication)) {
+                record = secured;
+            }
             current = ItemAccessSpecFromCodedURL(record).get_shared();
 
             switch (keyword) {

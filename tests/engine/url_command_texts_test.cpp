@@ -79,6 +79,13 @@ TEST_F(UrlCommandTexts, FetchAndFolderLines)
     EXPECT_EQ(do_url_commands({}, "DIR ftp://tester@127.0.0.1/srv/pub/\r"), 0);
     EXPECT_EQ(tw->cur_cmd, uint32_t(cmd_ChangeFolder));
     EXPECT_EQ(Names(tw), std::vector<std::string>{""});
+
+    // An AUTH line naming another mechanism than the address's own leaves
+    // the address as it is, and the command goes to the dispatcher (which
+    // has no window for a TLS address here).
+    for (const char* text : {"DIR ftps://h/\rAUTH GSSAPI CLEAR\r", "GET ftps://h/a\rAUTH KRB4 CLEAR\r"}) {
+        EXPECT_EQ(do_url_commands({}, text), -108) << text;
+    }
 }
 
 TEST_F(UrlCommandTexts, ARefusedCommandStopsTheTextAndItsDownloads)
