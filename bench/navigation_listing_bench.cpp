@@ -4,10 +4,10 @@
 // longest poll step, which must stay under 300 ms) and the total time.
 // Run by hand as root (sshd switches to the login's account):
 //   build/bench/navigation_listing_bench [--benchmark_repetitions=N]
-#include "engine/dir_stack.h"
-#include "engine/poll_step.h"
-#include "engine/transfer_window.h"
-#include "engine/window_states.h"
+#include "engine/walk/dir_stack.h"
+#include "engine/window/poll_step.h"
+#include "engine/window/transfer_window.h"
+#include "engine/window/window_states.h"
 #include "peers/curl_client.h"
 #include "peers/sshd_server.h"
 #include "platform/run_loop.h"

@@ -7,8 +7,8 @@
 //   build/bench/recursive_peers_bench [--gtest_filter=...]
 #include "../tests/engine/walk_test_window.h"
 
-#include "engine/command_flags.h"
-#include "engine/commands.h"
+#include "engine/commands/command_flags.h"
+#include "engine/commands/commands.h"
 #include "peers/sshd_server.h"
 #include "support/test_home.h"
 #include "transfer/uploader.h"

@@ -5,13 +5,13 @@
 // client CPU seconds per GiB with the ratio to lftp on the same path; every
 // copy is checked by SHA-256. A test-harness program run by hand as root:
 //   build/bench/server_to_server_peers_bench
-#include "engine/command_start.h"
-#include "engine/commands.h"
-#include "engine/do_command.h"
-#include "engine/engine_clock.h"
-#include "engine/poll_step.h"
-#include "engine/transfer_window.h"
-#include "engine/window_states.h"
+#include "engine/commands/command_start.h"
+#include "engine/commands/commands.h"
+#include "engine/commands/do_command.h"
+#include "engine/window/engine_clock.h"
+#include "engine/window/poll_step.h"
+#include "engine/window/transfer_window.h"
+#include "engine/window/window_states.h"
 #include "model/protocol.h"
 #include "peers/proftpd_server.h"
 #include "peers/run_tool.h"

@@ -9,13 +9,17 @@ function(ludra_library name)
   add_library(ludra::${name} ALIAS ludra_${name})
 endfunction()
 
-# ludra_tests(FOLDER [NO_SERVICES] LIBS ...): one GoogleTest program per
-# *_test.cpp in the folder, each linked with the given libraries, the test
+# ludra_tests(FOLDER [NO_SERVICES] [RECURSE] LIBS ...): one GoogleTest program
+# per *_test.cpp in the folder (and its subfolders with RECURSE), each linked with the given libraries, the test
 # support library and (unless NO_SERVICES: tests below the core library)
 # the recording services, which a test installs where it needs them.
 function(ludra_tests folder)
-  cmake_parse_arguments(ARG "NO_SERVICES" "" "LIBS" ${ARGN})
-  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  cmake_parse_arguments(ARG "NO_SERVICES;RECURSE" "" "LIBS" ${ARGN})
+  if(ARG_RECURSE)
+    file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  else()
+    file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  endif()
   foreach(test_source IN LISTS tests)
     get_filename_component(base ${test_source} NAME_WE)
     set(target ${folder}_${base})

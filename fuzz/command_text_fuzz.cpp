@@ -6,8 +6,8 @@
 #include "fuzz/fuzz_support.h"
 
 #include "core/throw_with_backtrace.h"
-#include "engine/mirror_document.h"
-#include "engine/url_command_texts.h"
+#include "engine/documents/mirror_document.h"
+#include "engine/documents/url_command_texts.h"
 #include "model/remote_item_spec.h"
 
 #include <cstddef>

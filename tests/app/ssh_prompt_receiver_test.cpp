@@ -1,7 +1,7 @@
 // The askpass helper and the prompt receiver together: a shell started as
 // our registered child plays ssh and runs the helper with a question.
 #include "app/ssh_prompt_receiver.h"
-#include "engine/ssh_prompt_kinds.h"
+#include "engine/connect/ssh_prompt_kinds.h"
 #include "peers/sshd_server.h"
 #include "platform/bundle.h"
 #include "protocol/sftp/ssh_command.h"

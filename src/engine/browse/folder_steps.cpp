@@ -1,17 +1,17 @@
 // Changing the server's folder (to a named folder, the parent, or through
 // the home folder for a path relative to it) and learning where the server
 // is afterwards.
-#include "engine/navigation_steps.h"
+#include "engine/browse/navigation_steps.h"
 
 #include "core/transcript.h"
-#include "engine/command_done.h"
-#include "engine/connect.h"
-#include "engine/dir_stack.h"
-#include "engine/disconnect.h"
-#include "engine/idle.h"
-#include "engine/transfer_window.h"
-#include "engine/window_glue.h"
-#include "engine/window_states.h"
+#include "engine/window/command_done.h"
+#include "engine/connect/connect.h"
+#include "engine/walk/dir_stack.h"
+#include "engine/window/disconnect.h"
+#include "engine/window/idle.h"
+#include "engine/window/transfer_window.h"
+#include "engine/services/window_glue.h"
+#include "engine/window/window_states.h"
 #include "protocol/ftp/ftp_errors.h"
 #include "protocol/sftp/sftp_errors.h"
 

@@ -2,21 +2,21 @@
 // step: rename and move, make folder, raw commands, the server's search
 // and set permissions. They keep the listing in step themselves instead of
 // reading it again.
-#include "engine/navigation_steps.h"
+#include "engine/browse/navigation_steps.h"
 
 #include "core/dates1904.h"
 #include "core/localized_string.h"
 #include "core/transcript.h"
-#include "engine/command_done.h"
-#include "engine/command_start.h"
-#include "engine/command_steps.h"
-#include "engine/disconnect.h"
-#include "engine/engine_clock.h"
-#include "engine/file_list.h"
-#include "engine/idle.h"
-#include "engine/transfer_window.h"
-#include "engine/window_glue.h"
-#include "engine/window_states.h"
+#include "engine/window/command_done.h"
+#include "engine/commands/command_start.h"
+#include "engine/commands/command_steps.h"
+#include "engine/window/disconnect.h"
+#include "engine/window/engine_clock.h"
+#include "engine/browse/file_list.h"
+#include "engine/window/idle.h"
+#include "engine/window/transfer_window.h"
+#include "engine/services/window_glue.h"
+#include "engine/window/window_states.h"
 #include "system/ftp_server_types.h"
 
 #include <boost/algorithm/string/predicate.hpp>

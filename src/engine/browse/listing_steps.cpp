@@ -1,18 +1,18 @@
 // Reading the current folder's listing into the window, a quarter second
 // of reading per poll step so that a long listing never holds the main
 // thread longer, and the listing's upkeep between readings.
-#include "engine/file_list.h"
-#include "engine/navigation_steps.h"
+#include "engine/browse/file_list.h"
+#include "engine/browse/navigation_steps.h"
 
 #include "core/transcript.h"
-#include "engine/command_done.h"
-#include "engine/dir_stack.h"
-#include "engine/engine_clock.h"
-#include "engine/idle.h"
-#include "engine/navigation.h"
-#include "engine/transfer_window.h"
-#include "engine/window_glue.h"
-#include "engine/window_states.h"
+#include "engine/window/command_done.h"
+#include "engine/walk/dir_stack.h"
+#include "engine/window/engine_clock.h"
+#include "engine/window/idle.h"
+#include "engine/browse/navigation.h"
+#include "engine/window/transfer_window.h"
+#include "engine/services/window_glue.h"
+#include "engine/window/window_states.h"
 #include "prefs/preferences_table.h"
 #include "protocol/ftp/ftp_errors.h"
 

@@ -1,4 +1,4 @@
-#include "engine/name_dialogs.h"
+#include "engine/browse/name_dialogs.h"
 
 #include "core/error.h"
 #include "core/error_alerts.h"
@@ -6,12 +6,12 @@
 #include "core/localized_string.h"
 #include "core/throw_with_backtrace.h"
 #include "core/transcript.h"
-#include "engine/command_flags.h"
-#include "engine/commands.h"
-#include "engine/name_commands.h"
-#include "engine/selection.h"
-#include "engine/typed_names.h"
-#include "engine/window_glue.h"
+#include "engine/commands/command_flags.h"
+#include "engine/commands/commands.h"
+#include "engine/browse/name_commands.h"
+#include "engine/browse/selection.h"
+#include "engine/browse/typed_names.h"
+#include "engine/services/window_glue.h"
 
 #include <boost/format.hpp>
 

@@ -1,4 +1,4 @@
-#include "engine/name_limits.h"
+#include "engine/browse/name_limits.h"
 
 #include "core/error_alerts.h"
 #include "core/localized_string.h"

@@ -1,7 +1,7 @@
-#include "engine/navigation.h"
+#include "engine/browse/navigation.h"
 
-#include "engine/transfer_window.h"
-#include "engine/window_glue.h"
+#include "engine/window/transfer_window.h"
+#include "engine/services/window_glue.h"
 
 namespace {
 

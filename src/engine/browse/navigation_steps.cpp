@@ -1,8 +1,8 @@
-#include "engine/navigation_steps.h"
+#include "engine/browse/navigation_steps.h"
 
-#include "engine/step_families.h"
-#include "engine/transfer_window.h"
-#include "engine/window_states.h"
+#include "engine/window/step_families.h"
+#include "engine/window/transfer_window.h"
+#include "engine/window/window_states.h"
 #include "protocol/ftp/ftp_errors.h"
 #include "protocol/gftp.h"
 #include "protocol/sftp/sftp_errors.h"

@@ -1,8 +1,8 @@
-#include "engine/selection.h"
+#include "engine/browse/selection.h"
 
-#include "engine/transfer_data_services.h"
-#include "engine/transfer_window.h"
-#include "engine/window_glue.h"
+#include "engine/services/transfer_data_services.h"
+#include "engine/window/transfer_window.h"
+#include "engine/services/window_glue.h"
 #include "prefs/preferences_table.h"
 
 namespace {

@@ -1,7 +1,7 @@
-#include "engine/command_flags.h"
+#include "engine/commands/command_flags.h"
 
 #include "core/assertion.h"
-#include "engine/transfer_window.h"
+#include "engine/window/transfer_window.h"
 #include "prefs/preferences_table.h"
 #include "transfer/format_codes.h"
 

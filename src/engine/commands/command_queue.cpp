@@ -1,10 +1,10 @@
-#include "engine/command_queue.h"
+#include "engine/commands/command_queue.h"
 
 #include "core/exception_logging.h"
-#include "engine/command_start.h"
-#include "engine/poll_step.h"
-#include "engine/transfer_window.h"
-#include "engine/window_glue.h"
+#include "engine/commands/command_start.h"
+#include "engine/window/poll_step.h"
+#include "engine/window/transfer_window.h"
+#include "engine/services/window_glue.h"
 
 QueuedCommandArgs build_queued_command_args(int32_t command, const ItemAccessSpecConstPtr& item,
                                             const CodedFFnameList* names,

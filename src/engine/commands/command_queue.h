@@ -4,7 +4,7 @@
 // queue operations run these unless a window library replaces them.
 #pragma once
 
-#include "engine/queued_command.h"
+#include "engine/commands/queued_command.h"
 
 #include <optional>
 

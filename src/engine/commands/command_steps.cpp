@@ -1,6 +1,6 @@
-#include "engine/command_steps.h"
+#include "engine/commands/command_steps.h"
 
-#include "engine/step_families.h"
+#include "engine/window/step_families.h"
 
 int32_t CommandSteps::start_upload_command(TransferWindow* tw) { return ::start_upload_command(tw); }
 int32_t CommandSteps::start_verbose_list_command(TransferWindow* tw) { return ::start_verbose_list_command(tw); }

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/domain_error.h"
-#include "engine/installed_service.h"
+#include "engine/services/installed_service.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 // Removing a host's key from a known-hosts file with ssh-keygen. Nothing
 // waits for it: the completion runs from the child's end callback.
-#include "engine/ssh_prompts.h"
+#include "engine/connect/ssh_prompts.h"
 
 #include "core/exception_logging.h"
 #include "platform/run_loop.h"

@@ -1,4 +1,4 @@
-#include "engine/sftp_engines.h"
+#include "engine/connect/sftp_engines.h"
 
 #include "protocol/sftp/sftp.h"
 

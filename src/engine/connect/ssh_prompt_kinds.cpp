@@ -1,4 +1,4 @@
-#include "engine/ssh_prompt_kinds.h"
+#include "engine/connect/ssh_prompt_kinds.h"
 
 #include <string_view>
 

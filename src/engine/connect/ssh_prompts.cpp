@@ -2,19 +2,19 @@
 // the window, or a fixed answer. Sheets answer through continuations bound
 // to the question's sender; they find their window again by its id, since
 // it may have been closed while the sheet was up.
-#include "engine/ssh_prompts.h"
+#include "engine/connect/ssh_prompts.h"
 
 #include "core/localized_string.h"
 #include "core/transcript.h"
 #include "core/transcript_text.h"
-#include "engine/command_steps.h"
-#include "engine/connect.h"
-#include "engine/poll_step.h"
-#include "engine/ssh_prompt_kinds.h"
-#include "engine/stop.h"
-#include "engine/transfer_window.h"
-#include "engine/window_glue.h"
-#include "engine/window_states.h"
+#include "engine/commands/command_steps.h"
+#include "engine/connect/connect.h"
+#include "engine/window/poll_step.h"
+#include "engine/connect/ssh_prompt_kinds.h"
+#include "engine/window/stop.h"
+#include "engine/window/transfer_window.h"
+#include "engine/services/window_glue.h"
+#include "engine/window/window_states.h"
 #include "model/protocol.h"
 #include "prefs/preferences_table.h"
 #include "protocol/gftp.h"

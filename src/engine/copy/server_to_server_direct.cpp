@@ -1,16 +1,16 @@
 // The direct path of a copy between servers: both servers take the file's
 // mode, the source server opens a passive port, the destination server is
 // told that address, then the source retrieves while the destination stores.
-#include "engine/server_to_server_steps.h"
+#include "engine/copy/server_to_server_steps.h"
 
 #include "core/dates1904.h"
 #include "core/error.h"
 #include "core/transcript.h"
-#include "engine/command_done.h"
-#include "engine/file_list.h"
-#include "engine/transfer_window.h"
-#include "engine/window_glue.h"
-#include "engine/window_states.h"
+#include "engine/window/command_done.h"
+#include "engine/browse/file_list.h"
+#include "engine/window/transfer_window.h"
+#include "engine/services/window_glue.h"
+#include "engine/window/window_states.h"
 #include "prefs/preference_loading.h"
 #include "system/date_text.h"
 

@@ -2,15 +2,15 @@
 // date of its copy of the file, the source compares the two, and after the
 // listings of a pair of folders the source finds the destination's strays,
 // which the destination then deletes.
-#include "engine/walk.h"
+#include "engine/walk/walk.h"
 
 #include "core/text_encoding.h"
 #include "core/transcript.h"
-#include "engine/idle.h"
-#include "engine/server_to_server_steps.h"
-#include "engine/transfer_window.h"
-#include "engine/window_glue.h"
-#include "engine/window_states.h"
+#include "engine/window/idle.h"
+#include "engine/copy/server_to_server_steps.h"
+#include "engine/window/transfer_window.h"
+#include "engine/services/window_glue.h"
+#include "engine/window/window_states.h"
 #include "model/address_checks.h"
 #include "protocol/gftp.h"
 #include "system/date_text.h"

@@ -2,15 +2,15 @@
 // store, the source retrieves one chunk at a time into the pair's buffer, and
 // the destination sends each chunk on, converting line ends between SFTP and
 // FTP text. Exactly one chunk is in flight; the buffer goes back and forth.
-#include "engine/server_to_server_steps.h"
+#include "engine/copy/server_to_server_steps.h"
 
 #include "core/memory_manager.h"
-#include "engine/command_done.h"
-#include "engine/disconnect.h"
-#include "engine/poll_step.h"
-#include "engine/transfer_window.h"
-#include "engine/window_glue.h"
-#include "engine/window_states.h"
+#include "engine/window/command_done.h"
+#include "engine/window/disconnect.h"
+#include "engine/window/poll_step.h"
+#include "engine/window/transfer_window.h"
+#include "engine/services/window_glue.h"
+#include "engine/window/window_states.h"
 #include "prefs/preference_loading.h"
 #include "prefs/preferences_table.h"
 #include "system/fork_io.h"

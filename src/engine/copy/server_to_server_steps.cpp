@@ -1,17 +1,17 @@
 // The partner handshake of a copy between servers: the waits by which the
 // two windows hand work to each other, the choice of mode and path for each
 // file, the end of the copy, and ending it early.
-#include "engine/server_to_server_steps.h"
+#include "engine/copy/server_to_server_steps.h"
 
-#include "engine/command_steps.h"
-#include "engine/dir_stack.h"
-#include "engine/idle.h"
-#include "engine/poll_step.h"
-#include "engine/step_families.h"
-#include "engine/transfer_window.h"
-#include "engine/walk.h"
-#include "engine/window_glue.h"
-#include "engine/window_states.h"
+#include "engine/commands/command_steps.h"
+#include "engine/walk/dir_stack.h"
+#include "engine/window/idle.h"
+#include "engine/window/poll_step.h"
+#include "engine/window/step_families.h"
+#include "engine/window/transfer_window.h"
+#include "engine/walk/walk.h"
+#include "engine/services/window_glue.h"
+#include "engine/window/window_states.h"
 #include "prefs/preference_loading.h"
 
 #include <strings.h>

@@ -1,10 +1,10 @@
-#include "engine/apple_event_replies.h"
+#include "engine/documents/apple_event_replies.h"
 
 #include "core/error_alerts.h"
 #include "core/exception_logging.h"
-#include "engine/command_done.h"
-#include "engine/suspended_events.h"
-#include "engine/transfer_window.h"
+#include "engine/window/command_done.h"
+#include "engine/services/suspended_events.h"
+#include "engine/window/transfer_window.h"
 #include "system/apple_event_descriptor.h"
 
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "engine/hfs_paths.h"
+#include "engine/documents/hfs_paths.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "engine/old_shortcut_files.h"
+#include "engine/documents/old_shortcut_files.h"
 
 #include "core/exception_logging.h"
-#include "engine/url_command_texts.h"
+#include "engine/documents/url_command_texts.h"
 #include "system/file_ref.h"
 #include "system/fork.h"
 

@@ -1,8 +1,8 @@
-#include "engine/file_transfer_common.h"
+#include "engine/files/file_transfer_common.h"
 
 #include "core/exception_logging.h"
-#include "engine/idle.h"
-#include "engine/transfer_window.h"
+#include "engine/window/idle.h"
+#include "engine/window/transfer_window.h"
 #include "prefs/preferences_table.h"
 
 #include <utility>

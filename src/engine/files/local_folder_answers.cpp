@@ -1,11 +1,11 @@
-#include "engine/local_folder_answers.h"
+#include "engine/files/local_folder_answers.h"
 
 #include "core/exception_logging.h"
-#include "engine/command_done.h"
-#include "engine/dir_stack.h"
-#include "engine/idle.h"
-#include "engine/transfer_window.h"
-#include "engine/window_states.h"
+#include "engine/window/command_done.h"
+#include "engine/walk/dir_stack.h"
+#include "engine/window/idle.h"
+#include "engine/window/transfer_window.h"
+#include "engine/window/window_states.h"
 #include "system/file_ref.h"
 
 void start_recursive_get(TransferWindow* tw)

@@ -1,11 +1,11 @@
-#include "engine/put_entry_points.h"
+#include "engine/files/put_entry_points.h"
 
 #include "core/error_handler.h"
 #include "core/exception_logging.h"
-#include "engine/command_done.h"
-#include "engine/commands.h"
-#include "engine/do_command.h"
-#include "engine/transfer_window.h"
+#include "engine/window/command_done.h"
+#include "engine/commands/commands.h"
+#include "engine/commands/do_command.h"
+#include "engine/window/transfer_window.h"
 
 namespace {
 

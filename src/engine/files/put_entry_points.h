@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/domain_error.h"
-#include "engine/installed_service.h"
+#include "engine/services/installed_service.h"
 #include "model/coded_ffname.h"
 #include "model/item_access_spec.h"
 

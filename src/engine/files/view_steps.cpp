@@ -1,19 +1,19 @@
 // Viewing a file as text in a window of its own, and the server's verbose
 // listing of a folder in such a window.
-#include "engine/file_transfer_steps.h"
+#include "engine/files/file_transfer_steps.h"
 
 #include "core/transcript.h"
-#include "engine/command_done.h"
-#include "engine/disconnect.h"
-#include "engine/engine_clock.h"
-#include "engine/file_transfer_common.h"
-#include "engine/idle.h"
-#include "engine/poll_step.h"
-#include "engine/step_families.h"
-#include "engine/stop.h"
-#include "engine/transfer_window.h"
-#include "engine/window_glue.h"
-#include "engine/window_states.h"
+#include "engine/window/command_done.h"
+#include "engine/window/disconnect.h"
+#include "engine/window/engine_clock.h"
+#include "engine/files/file_transfer_common.h"
+#include "engine/window/idle.h"
+#include "engine/window/poll_step.h"
+#include "engine/window/step_families.h"
+#include "engine/window/stop.h"
+#include "engine/window/transfer_window.h"
+#include "engine/services/window_glue.h"
+#include "engine/window/window_states.h"
 
 #include <cstdlib>
 

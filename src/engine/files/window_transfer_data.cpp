@@ -1,8 +1,8 @@
-#include "engine/window_transfer_data.h"
+#include "engine/files/window_transfer_data.h"
 
 #include "core/exception_logging.h"
 #include "core/text_encoding.h"
-#include "engine/transfer_window.h"
+#include "engine/window/transfer_window.h"
 #include "model/protocol.h"
 #include "model/remote_item_spec.h"
 #include "system/file_ref.h"

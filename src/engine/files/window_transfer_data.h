@@ -6,8 +6,8 @@
 // resume-record services that start-up installs.
 #pragma once
 
-#include "engine/mirror_window_services.h"
-#include "engine/transfer_data_services.h"
+#include "engine/services/mirror_window_services.h"
+#include "engine/services/transfer_data_services.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -7,7 +7,7 @@
 // download and no editor is known.
 #pragma once
 
-#include "engine/installed_service.h"
+#include "engine/services/installed_service.h"
 
 #include <filesystem>
 #include <memory>

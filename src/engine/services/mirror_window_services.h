@@ -3,7 +3,7 @@
 // installs its object; the quiet defaults below run until then.
 #pragma once
 
-#include "engine/installed_service.h"
+#include "engine/services/installed_service.h"
 #include "model/item_access_spec.h"
 
 #include <filesystem>

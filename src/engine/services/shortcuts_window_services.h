@@ -4,7 +4,7 @@
 // knows no shortcuts.
 #pragma once
 
-#include "engine/installed_service.h"
+#include "engine/services/installed_service.h"
 
 #include <memory>
 #include <string>

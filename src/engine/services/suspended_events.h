@@ -6,7 +6,7 @@
 // nothing.
 #pragma once
 
-#include "engine/installed_service.h"
+#include "engine/services/installed_service.h"
 #include "system/apple_event_descriptor_record.h"
 
 #include <cstdint>

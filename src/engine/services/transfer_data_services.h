@@ -4,7 +4,7 @@
 // and the quiet defaults below run otherwise.
 #pragma once
 
-#include "engine/installed_service.h"
+#include "engine/services/installed_service.h"
 #include "model/coded_ffname.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "engine/window_access_services.h"
+#include "engine/services/window_access_services.h"
 
-#include "engine/transfer_window.h"
-#include "engine/window_glue.h"
+#include "engine/window/transfer_window.h"
+#include "engine/services/window_glue.h"
 #include "model/transfer_window_services.h"
 
 #include <memory>

@@ -1,10 +1,10 @@
-#include "engine/window_glue.h"
+#include "engine/services/window_glue.h"
 
 #include "core/exception_logging.h"
 #include "core/transcript.h"
 #include "model/remote_item_spec.h"
-#include "engine/command_queue.h"
-#include "engine/window_states.h"
+#include "engine/commands/command_queue.h"
+#include "engine/window/window_states.h"
 
 #include <cstring>
 

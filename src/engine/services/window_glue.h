@@ -9,8 +9,8 @@
 
 #include "core/domain_error.h"
 #include "core/rect.h"
-#include "engine/installed_service.h"
-#include "engine/transfer_window.h"
+#include "engine/services/installed_service.h"
+#include "engine/window/transfer_window.h"
 #include "model/coded_ffname.h"
 #include "model/item_access_spec.h"
 

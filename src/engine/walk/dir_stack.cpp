@@ -1,8 +1,8 @@
-#include "engine/dir_stack.h"
+#include "engine/walk/dir_stack.h"
 
 #include "core/transcript.h"
-#include "engine/transfer_window.h"
-#include "engine/window_glue.h"
+#include "engine/window/transfer_window.h"
+#include "engine/services/window_glue.h"
 
 #include <memory>
 

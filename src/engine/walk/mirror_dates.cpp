@@ -1,14 +1,14 @@
 // The date check of a mirror download: the remote file's date (from the
 // server's modification-time query, or the listing with a time-zone
 // slack) against the local file of the same name.
-#include "engine/walk.h"
+#include "engine/walk/walk.h"
 
 #include "core/transcript.h"
-#include "engine/command_done.h"
-#include "engine/stop.h"
-#include "engine/transfer_window.h"
-#include "engine/window_glue.h"
-#include "engine/window_states.h"
+#include "engine/window/command_done.h"
+#include "engine/window/stop.h"
+#include "engine/window/transfer_window.h"
+#include "engine/services/window_glue.h"
+#include "engine/window/window_states.h"
 #include "protocol/gftp.h"
 #include "system/date_text.h"
 #include "system/file_ref.h"

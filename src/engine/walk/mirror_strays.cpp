@@ -1,12 +1,12 @@
 // Local strays of a mirror download: items of the local folder that the
 // remote folder does not have go to the Trash, never deleted for good.
-#include "engine/walk.h"
+#include "engine/walk/walk.h"
 
 #include "core/exception_logging.h"
 #include "core/transcript.h"
-#include "engine/transfer_window.h"
-#include "engine/window_glue.h"
-#include "engine/window_states.h"
+#include "engine/window/transfer_window.h"
+#include "engine/services/window_glue.h"
+#include "engine/window/window_states.h"
 #include "system/file_ref.h"
 #include "system/local_files.h"
 #include "system/transfer_names.h"

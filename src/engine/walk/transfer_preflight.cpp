@@ -1,4 +1,4 @@
-#include "engine/transfer_preflight.h"
+#include "engine/walk/transfer_preflight.h"
 
 #include "core/assertion.h"
 

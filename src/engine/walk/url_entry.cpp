@@ -1,17 +1,17 @@
 // An entry of a caller's list that is the address of an item: the window
 // goes to the item's folder, or to its server, and the command starts
 // again there with the entry as a plain name.
-#include "engine/walk.h"
+#include "engine/walk/walk.h"
 
 #include "core/exception_logging.h"
 #include "core/text_encoding.h"
 #include "core/transcript.h"
-#include "engine/command_start.h"
-#include "engine/connect.h"
-#include "engine/disconnect.h"
-#include "engine/transfer_window.h"
-#include "engine/window_glue.h"
-#include "engine/window_states.h"
+#include "engine/commands/command_start.h"
+#include "engine/connect/connect.h"
+#include "engine/window/disconnect.h"
+#include "engine/window/transfer_window.h"
+#include "engine/services/window_glue.h"
+#include "engine/window/window_states.h"
 #include "model/protocol.h"
 #include "model/remote_item_spec.h"
 

@@ -1,13 +1,13 @@
 // Deleting an item of a recursive delete or of an upload's stray folders:
 // folders after their contents (the walk meets them again then).
-#include "engine/walk.h"
+#include "engine/walk/walk.h"
 
 #include "core/transcript.h"
-#include "engine/command_done.h"
-#include "engine/dir_stack.h"
-#include "engine/transfer_window.h"
-#include "engine/window_glue.h"
-#include "engine/window_states.h"
+#include "engine/window/command_done.h"
+#include "engine/walk/dir_stack.h"
+#include "engine/window/transfer_window.h"
+#include "engine/services/window_glue.h"
+#include "engine/window/window_states.h"
 #include "protocol/gftp.h"
 
 #include <cstring>

@@ -1,16 +1,16 @@
 // The local side of a recursive download: the queue of the counting pass,
 // the local folders made or entered as the walk enters remote folders,
 // and the replay of the queue in the transfer pass.
-#include "engine/walk.h"
+#include "engine/walk/walk.h"
 
 #include "core/exception_logging.h"
 #include "core/transcript.h"
-#include "engine/command_done.h"
-#include "engine/command_steps.h"
-#include "engine/dir_stack.h"
-#include "engine/transfer_window.h"
-#include "engine/window_glue.h"
-#include "engine/window_states.h"
+#include "engine/window/command_done.h"
+#include "engine/commands/command_steps.h"
+#include "engine/walk/dir_stack.h"
+#include "engine/window/transfer_window.h"
+#include "engine/services/window_glue.h"
+#include "engine/window/window_states.h"
 #include "prefs/preferences_table.h"
 #include "system/file_ref.h"
 #include "system/local_files.h"

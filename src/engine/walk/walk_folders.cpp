@@ -1,13 +1,13 @@
 // Entering a folder of the walk, learning its path and coming back up.
-#include "engine/walk.h"
+#include "engine/walk/walk.h"
 
 #include "core/transcript.h"
-#include "engine/command_done.h"
-#include "engine/dir_stack.h"
-#include "engine/disconnect.h"
-#include "engine/server_to_server_steps.h"
-#include "engine/transfer_window.h"
-#include "engine/window_states.h"
+#include "engine/window/command_done.h"
+#include "engine/walk/dir_stack.h"
+#include "engine/window/disconnect.h"
+#include "engine/copy/server_to_server_steps.h"
+#include "engine/window/transfer_window.h"
+#include "engine/window/window_states.h"
 #include "prefs/preferences_table.h"
 #include "protocol/gftp.h"
 

@@ -1,14 +1,14 @@
 // Listing a folder of the walk: the entries arrive into the top entry of
 // the folder stack, filtered for the family and checked as names, then
 // sorted by name so that every folder is visited in name order.
-#include "engine/walk.h"
+#include "engine/walk/walk.h"
 
 #include "core/transcript.h"
-#include "engine/command_done.h"
-#include "engine/engine_clock.h"
-#include "engine/poll_step.h"
-#include "engine/transfer_window.h"
-#include "engine/window_states.h"
+#include "engine/window/command_done.h"
+#include "engine/window/engine_clock.h"
+#include "engine/window/poll_step.h"
+#include "engine/window/transfer_window.h"
+#include "engine/window/window_states.h"
 #include "prefs/preferences_table.h"
 #include "protocol/gftp.h"
 

@@ -1,20 +1,20 @@
 // The START states of the walk: take the next entry of the folder being
 // walked and send it to the family's step for it. Entries that need no
 // protocol step are taken in a loop within one poll, up to a time budget.
-#include "engine/walk.h"
+#include "engine/walk/walk.h"
 
 #include "core/exception_logging.h"
 #include "core/text_encoding.h"
 #include "core/transcript.h"
-#include "engine/command_done.h"
-#include "engine/command_steps.h"
-#include "engine/dir_stack.h"
-#include "engine/engine_clock.h"
-#include "engine/idle.h"
-#include "engine/server_to_server_steps.h"
-#include "engine/transfer_window.h"
-#include "engine/window_glue.h"
-#include "engine/window_states.h"
+#include "engine/window/command_done.h"
+#include "engine/commands/command_steps.h"
+#include "engine/walk/dir_stack.h"
+#include "engine/window/engine_clock.h"
+#include "engine/window/idle.h"
+#include "engine/copy/server_to_server_steps.h"
+#include "engine/window/transfer_window.h"
+#include "engine/services/window_glue.h"
+#include "engine/window/window_states.h"
 #include "model/address_checks.h"
 #include "model/transfer_window_access.h"
 

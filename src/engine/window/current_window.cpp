@@ -1,4 +1,4 @@
-#include "engine/current_window.h"
+#include "engine/window/current_window.h"
 
 #include "core/assertion.h"
 #include "prefs/preferences_table.h"

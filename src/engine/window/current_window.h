@@ -3,7 +3,7 @@
 // stored by id in the preference "DefaultShortcut".
 #pragma once
 
-#include "engine/shortcuts_window_services.h"
+#include "engine/services/shortcuts_window_services.h"
 
 struct TransferWindow;
 

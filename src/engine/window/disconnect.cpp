@@ -1,13 +1,13 @@
-#include "engine/disconnect.h"
+#include "engine/window/disconnect.h"
 
 #include "core/exception_logging.h"
-#include "engine/dir_stack.h"
-#include "engine/engine_clock.h"
-#include "engine/mirror_window_services.h"
-#include "engine/transfer_data_services.h"
-#include "engine/transfer_window.h"
-#include "engine/window_glue.h"
-#include "engine/window_states.h"
+#include "engine/walk/dir_stack.h"
+#include "engine/window/engine_clock.h"
+#include "engine/services/mirror_window_services.h"
+#include "engine/services/transfer_data_services.h"
+#include "engine/window/transfer_window.h"
+#include "engine/services/window_glue.h"
+#include "engine/window/window_states.h"
 
 #include <initializer_list>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "engine/engine_clock.h"
+#include "engine/window/engine_clock.h"
 
-#include "engine/installed_service.h"
+#include "engine/services/installed_service.h"
 #include "platform/run_loop.h"
 #include "platform/ticks.h"
 

@@ -1,9 +1,9 @@
-#include "engine/failure_descriptions.h"
+#include "engine/window/failure_descriptions.h"
 
 #include "core/exception_logging.h"
 #include "core/localized_string.h"
-#include "engine/transfer_window.h"
-#include "engine/window_states.h"
+#include "engine/window/transfer_window.h"
+#include "engine/window/window_states.h"
 
 #include <boost/format.hpp>
 

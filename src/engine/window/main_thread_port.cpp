@@ -1,4 +1,4 @@
-#include "engine/main_thread_port.h"
+#include "engine/window/main_thread_port.h"
 
 #include "core/exception_logging.h"
 #include "platform/run_loop.h"

@@ -1,7 +1,7 @@
-#include "engine/sleep_prevention.h"
+#include "engine/window/sleep_prevention.h"
 
 #include "core/exception_logging.h"
-#include "engine/transfer_window.h"
+#include "engine/window/transfer_window.h"
 
 namespace {
 

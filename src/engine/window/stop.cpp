@@ -1,15 +1,15 @@
-#include "engine/stop.h"
+#include "engine/window/stop.h"
 
-#include "engine/command_done.h"
-#include "engine/command_steps.h"
-#include "engine/dir_stack.h"
-#include "engine/disconnect.h"
-#include "engine/idle.h"
-#include "engine/poll_step.h"
-#include "engine/transfer_data_services.h"
-#include "engine/transfer_window.h"
-#include "engine/window_glue.h"
-#include "engine/window_states.h"
+#include "engine/window/command_done.h"
+#include "engine/commands/command_steps.h"
+#include "engine/walk/dir_stack.h"
+#include "engine/window/disconnect.h"
+#include "engine/window/idle.h"
+#include "engine/window/poll_step.h"
+#include "engine/services/transfer_data_services.h"
+#include "engine/window/transfer_window.h"
+#include "engine/services/window_glue.h"
+#include "engine/window/window_states.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "engine/transfer_window.h"
+#include "engine/window/transfer_window.h"
 
-#include "engine/engine_clock.h"
-#include "engine/window_glue.h"
+#include "engine/window/engine_clock.h"
+#include "engine/services/window_glue.h"
 #include "prefs/preferences_table.h"
 
 #include <memory>

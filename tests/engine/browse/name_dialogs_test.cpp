@@ -1,13 +1,13 @@
 // The entry points of commands on selected rows and typed names: which
 // sheet asks what, what a confirmation runs, what a double-click opens, and
 // the local folder a recursive download makes.
-#include "engine/command_flags.h"
-#include "engine/commands.h"
-#include "engine/local_folder_answers.h"
-#include "engine/name_commands.h"
-#include "engine/name_dialogs.h"
-#include "engine/transfer_window.h"
-#include "engine/window_states.h"
+#include "engine/commands/command_flags.h"
+#include "engine/commands/commands.h"
+#include "engine/files/local_folder_answers.h"
+#include "engine/browse/name_commands.h"
+#include "engine/browse/name_dialogs.h"
+#include "engine/window/transfer_window.h"
+#include "engine/window/window_states.h"
 #include "prefs/preferences_table.h"
 #include "support/engine/engine_window_test.h"
 #include "support/test_home.h"

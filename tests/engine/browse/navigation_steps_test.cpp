@@ -2,14 +2,14 @@
 // window, driven through the dispatcher against a scripted protocol engine:
 // where the window ends up, what its listing shows, and which failures keep
 // the connection.
-#include "engine/commands.h"
-#include "engine/command_flags.h"
-#include "engine/file_list.h"
-#include "engine/name_commands.h"
-#include "engine/navigation.h"
-#include "engine/poll_step.h"
-#include "engine/transfer_window.h"
-#include "engine/window_states.h"
+#include "engine/commands/commands.h"
+#include "engine/commands/command_flags.h"
+#include "engine/browse/file_list.h"
+#include "engine/browse/name_commands.h"
+#include "engine/browse/navigation.h"
+#include "engine/window/poll_step.h"
+#include "engine/window/transfer_window.h"
+#include "engine/window/window_states.h"
 #include "prefs/preferences_table.h"
 #include "protocol/ftp/ftp_errors.h"
 #include "protocol/sftp/sftp_errors.h"

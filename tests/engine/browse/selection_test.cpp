@@ -1,9 +1,9 @@
 // Name lists from the selection, and the one-file upload set-up that no
 // poll step may interrupt.
-#include "engine/selection.h"
+#include "engine/browse/selection.h"
 
-#include "engine/poll_step.h"
-#include "engine/transfer_window.h"
+#include "engine/window/poll_step.h"
+#include "engine/window/transfer_window.h"
 #include "support/engine/engine_fakes.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // Names typed into the name sheets of a connected window: what ".", "..",
 // "/", plain names and addresses turn into, against a scripted server.
-#include "engine/commands.h"
-#include "engine/poll_step.h"
-#include "engine/transfer_window.h"
-#include "engine/typed_names.h"
-#include "engine/window_states.h"
+#include "engine/commands/commands.h"
+#include "engine/window/poll_step.h"
+#include "engine/window/transfer_window.h"
+#include "engine/browse/typed_names.h"
+#include "engine/window/window_states.h"
 #include "support/engine/engine_window_test.h"
 #include "support/headless_services.h"
 

@@ -1,13 +1,13 @@
 // The command set: the option word's encoders and decoder, the dispatcher's
 // choice of address, security and window, the window's queue, and the first
 // state every command enters.
-#include "engine/command_flags.h"
-#include "engine/command_queue.h"
-#include "engine/command_start.h"
-#include "engine/commands.h"
-#include "engine/do_command.h"
-#include "engine/transfer_window.h"
-#include "engine/window_states.h"
+#include "engine/commands/command_flags.h"
+#include "engine/commands/command_queue.h"
+#include "engine/commands/command_start.h"
+#include "engine/commands/commands.h"
+#include "engine/commands/do_command.h"
+#include "engine/window/transfer_window.h"
+#include "engine/window/window_states.h"
 #include "model/protocol.h"
 #include "prefs/preferences_table.h"
 #include "support/engine/engine_window_test.h"

@@ -1,11 +1,11 @@
 // The connect states against a scripted protocol engine: the login's path
 // to the server information, the account question, the certificate
 // question with its pinned certificates, and failures.
-#include "engine/connect.h"
+#include "engine/connect/connect.h"
 
 #include "core/error_handler.h"
-#include "engine/transfer_window.h"
-#include "engine/window_states.h"
+#include "engine/window/transfer_window.h"
+#include "engine/window/window_states.h"
 #include "model/protocol.h"
 #include "support/engine/engine_window_test.h"
 

@@ -1,12 +1,12 @@
 // A window that connects with a user and no password takes the keychain's
 // password for the server and logs in without asking (a private keyring on
 // a session bus of the test program's own).
-#include "engine/commands.h"
-#include "engine/do_command.h"
-#include "engine/engine_clock.h"
-#include "engine/poll_step.h"
-#include "engine/transfer_window.h"
-#include "engine/window_states.h"
+#include "engine/commands/commands.h"
+#include "engine/commands/do_command.h"
+#include "engine/window/engine_clock.h"
+#include "engine/window/poll_step.h"
+#include "engine/window/transfer_window.h"
+#include "engine/window/window_states.h"
 #include "model/protocol.h"
 #include "peers/vsftpd_server.h"
 #include "platform/run_loop.h"

@@ -1,11 +1,11 @@
 // The numbered New Connection windows and their connect sheets, and opening
 // a saved connection's record through a command on a new window.
-#include "engine/new_connection_window.h"
+#include "engine/connect/new_connection_window.h"
 
-#include "engine/commands.h"
-#include "engine/transfer_window.h"
-#include "engine/window_glue.h"
-#include "engine/window_states.h"
+#include "engine/commands/commands.h"
+#include "engine/window/transfer_window.h"
+#include "engine/services/window_glue.h"
+#include "engine/window/window_states.h"
 #include "model/protocol.h"
 #include "support/engine/engine_window_test.h"
 

@@ -1,10 +1,10 @@
 // The protection negotiation after a GSSAPI or Kerberos 4 login and the
 // Encryption command on an open connection, against a scripted engine.
-#include "engine/protection.h"
+#include "engine/connect/protection.h"
 
 #include "core/ftp_security_errors.h"
-#include "engine/transfer_window.h"
-#include "engine/window_states.h"
+#include "engine/window/transfer_window.h"
+#include "engine/window/window_states.h"
 #include "prefs/preferences_table.h"
 #include "support/engine/engine_window_test.h"
 #include "support/headless_services.h"

@@ -2,12 +2,12 @@
 // stays on the connection and when it reconnects, the wait before a
 // reconnection and the folder change that brings the window back to the
 // failed step. Time runs on the fake clock; the protocol engine is scripted.
-#include "engine/retry.h"
+#include "engine/connect/retry.h"
 
-#include "engine/poll_step.h"
+#include "engine/window/poll_step.h"
 
-#include "engine/transfer_window.h"
-#include "engine/window_states.h"
+#include "engine/window/transfer_window.h"
+#include "engine/window/window_states.h"
 #include "prefs/preferences_table.h"
 #include "protocol/sftp/sftp_errors.h"
 #include "support/engine/engine_window_test.h"

@@ -2,10 +2,10 @@
 // kind of prompt is answered, which sheet it opens and what the sheet's
 // answers do; the end of an attempt when ssh has printed something that
 // matters; the exit of the ssh child.
-#include "engine/ssh_prompts.h"
-#include "engine/step_families.h"
-#include "engine/transfer_window.h"
-#include "engine/window_states.h"
+#include "engine/connect/ssh_prompts.h"
+#include "engine/window/step_families.h"
+#include "engine/window/transfer_window.h"
+#include "engine/window/window_states.h"
 #include "prefs/preferences_table.h"
 #include "support/engine/engine_window_test.h"
 

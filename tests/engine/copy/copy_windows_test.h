@@ -4,13 +4,13 @@
 // the dispatcher starts them, until both windows rest again.
 #pragma once
 
-#include "engine/command_flags.h"
-#include "engine/command_start.h"
-#include "engine/commands.h"
-#include "engine/engine_clock.h"
-#include "engine/poll_step.h"
-#include "engine/transfer_window.h"
-#include "engine/window_states.h"
+#include "engine/commands/command_flags.h"
+#include "engine/commands/command_start.h"
+#include "engine/commands/commands.h"
+#include "engine/window/engine_clock.h"
+#include "engine/window/poll_step.h"
+#include "engine/window/transfer_window.h"
+#include "engine/window/window_states.h"
 #include "peers/sshd_server.h"
 #include "platform/run_loop.h"
 #include "support/engine/engine_fakes.h"

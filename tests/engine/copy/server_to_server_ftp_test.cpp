@@ -5,7 +5,7 @@
 // refuses the port and the file is relayed instead; text from an SFTP
 // server reaches an FTP server with CR LF line ends.
 #include "copy_windows_test.h"
-#include "engine/mirror_document.h"
+#include "engine/documents/mirror_document.h"
 #include "model/protocol.h"
 #include "peers/proftpd_server.h"
 #include "peers/pure_ftpd_server.h"

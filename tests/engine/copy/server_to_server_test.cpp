@@ -2,9 +2,9 @@
 // states, the direct path and its refusals, the relay with its line-end
 // conversion and chunk hand-over, a skipped file's clean-up, and the fall
 // back to the relay when the servers cannot reach each other.
-#include "engine/poll_step.h"
-#include "engine/server_to_server_steps.h"
-#include "engine/window_states.h"
+#include "engine/window/poll_step.h"
+#include "engine/copy/server_to_server_steps.h"
+#include "engine/window/window_states.h"
 #include "prefs/preference_loading.h"
 #include "prefs/preferences_table.h"
 #include "support/engine/engine_window_test.h"

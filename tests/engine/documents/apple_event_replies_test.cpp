@@ -1,13 +1,13 @@
 // Answers to the scripted requests that wait for a command's end: the
 // downloaded files as the reply, a failure's text and number, and one
 // resumption per event even when two partner windows hold it.
-#include "engine/apple_event_replies.h"
+#include "engine/documents/apple_event_replies.h"
 
-#include "engine/command_steps.h"
-#include "engine/idle.h"
-#include "engine/suspended_events.h"
-#include "engine/transfer_window.h"
-#include "engine/window_states.h"
+#include "engine/commands/command_steps.h"
+#include "engine/window/idle.h"
+#include "engine/services/suspended_events.h"
+#include "engine/window/transfer_window.h"
+#include "engine/window/window_states.h"
 #include "support/engine/engine_window_test.h"
 #include "support/test_home.h"
 #include "system/apple_event_descriptor.h"

@@ -1,8 +1,8 @@
 // Mirror documents: the reader's table of documents, the writer's lines and
 // what opening a document starts or shows.
-#include "engine/commands.h"
-#include "engine/mirror_document.h"
-#include "engine/window_states.h"
+#include "engine/commands/commands.h"
+#include "engine/documents/mirror_document.h"
+#include "engine/window/window_states.h"
 #include "model/protocol.h"
 #include "model/remote_item_spec.h"
 #include "support/engine/engine_window_test.h"

@@ -1,10 +1,10 @@
 // URL command texts and the old-style shortcut files that carry them: what
 // each kind of line starts, the security lines, line ends, failures that stop
 // the text, and the file reader's limits.
-#include "engine/commands.h"
-#include "engine/old_shortcut_files.h"
-#include "engine/url_command_texts.h"
-#include "engine/window_states.h"
+#include "engine/commands/commands.h"
+#include "engine/documents/old_shortcut_files.h"
+#include "engine/documents/url_command_texts.h"
+#include "engine/window/window_states.h"
 #include "support/engine/engine_window_test.h"
 #include "support/resource_fork_builder.h"
 #include "support/test_home.h"

@@ -2,14 +2,14 @@
 // protected data connections (vsftpd, which requires TLS session reuse on
 // them): downloads and uploads byte for byte, a missing file reported on
 // the same connection, and text whose line ends come out as curl's do.
-#include "engine/commands.h"
-#include "engine/connect.h"
-#include "engine/do_command.h"
-#include "engine/engine_clock.h"
-#include "engine/poll_step.h"
-#include "engine/transfer_window.h"
-#include "engine/window_states.h"
-#include "engine/window_transfer_data.h"
+#include "engine/commands/commands.h"
+#include "engine/connect/connect.h"
+#include "engine/commands/do_command.h"
+#include "engine/window/engine_clock.h"
+#include "engine/window/poll_step.h"
+#include "engine/window/transfer_window.h"
+#include "engine/window/window_states.h"
+#include "engine/files/window_transfer_data.h"
 #include "model/protocol.h"
 #include "peers/curl_client.h"
 #include "peers/vsftpd_server.h"

@@ -1,10 +1,10 @@
 // The put panel's answers for a shortcut become put commands: a remote name makes command
 // 8 with that one name, none makes command 7; the option word keeps only
 // five bits of each format.
-#include "engine/commands.h"
-#include "engine/put_entry_points.h"
-#include "engine/transfer_window.h"
-#include "engine/window_states.h"
+#include "engine/commands/commands.h"
+#include "engine/files/put_entry_points.h"
+#include "engine/window/transfer_window.h"
+#include "engine/window/window_states.h"
 #include "model/protocol.h"
 #include "model/remote_item_spec.h"
 #include "support/engine/engine_window_test.h"

@@ -1,7 +1,7 @@
 // Recursive deletes and Get Info walk a real server's tree: folders go
 // after their contents, links are deleted themselves and never followed,
 // the walk stops at its depth limit, and Get Info counts what is there.
-#include "engine/commands.h"
+#include "engine/commands/commands.h"
 #include "walk_test_window.h"
 
 #include <fstream>

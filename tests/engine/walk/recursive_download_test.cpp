@@ -2,8 +2,8 @@
 // go without file transfers: folder trees are made locally (merging into
 // folders that exist), the counting pass counts what the tree holds, and a
 // mirror of an up-to-date tree transfers nothing and trashes local strays.
-#include "engine/command_flags.h"
-#include "engine/commands.h"
+#include "engine/commands/command_flags.h"
+#include "engine/commands/commands.h"
 #include "prefs/preferences_table.h"
 #include "walk_test_window.h"
 

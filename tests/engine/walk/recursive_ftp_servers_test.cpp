@@ -1,7 +1,7 @@
 // Recursive commands against vsftpd and proftpd: a fixture tree (UTF-8
 // names, empty folders, links, 62 levels) is downloaded, uploaded, deleted
 // and mirrored, and each result compared with diff -r.
-#include "engine/command_flags.h"
+#include "engine/commands/command_flags.h"
 #include "peers/proftpd_server.h"
 #include "peers/scripted_ftp_server.h"
 #include "peers/vsftpd_server.h"

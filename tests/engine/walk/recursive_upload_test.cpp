@@ -1,8 +1,8 @@
 // Recursive uploads to a real SFTP server, as far as they go without file
 // transfers: a tree of folders is made on the server, and a mirror of an
 // up-to-date tree sends nothing and deletes the server's strays.
-#include "engine/command_flags.h"
-#include "engine/commands.h"
+#include "engine/commands/command_flags.h"
+#include "engine/commands/commands.h"
 #include "transfer/uploader.h"
 #include "walk_test_window.h"
 

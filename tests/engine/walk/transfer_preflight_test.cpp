@@ -1,6 +1,6 @@
 // The queue between the counting and the transfer pass: which folders it
 // drops before the transfer pass, what it counts, and where it inserts.
-#include "engine/transfer_preflight.h"
+#include "engine/walk/transfer_preflight.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // window's folder is worked on at once, one elsewhere on the server makes
 // the window change folder first, one on another server reconnects, and an
 // address without a folder above the item is refused.
-#include "engine/commands.h"
-#include "engine/command_start.h"
-#include "engine/transfer_window.h"
-#include "engine/window_states.h"
+#include "engine/commands/commands.h"
+#include "engine/commands/command_start.h"
+#include "engine/window/transfer_window.h"
+#include "engine/window/window_states.h"
 #include "support/engine/engine_window_test.h"
 
 #include <gtest/gtest.h>

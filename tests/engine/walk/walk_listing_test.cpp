@@ -1,11 +1,11 @@
 // What a walk does with what a server lists: names that are not plain
 // names never reach a command or the local disk, and a folder whose path
 // is not where its name says (a link) is never walked into.
-#include "engine/commands.h"
-#include "engine/command_start.h"
-#include "engine/poll_step.h"
-#include "engine/transfer_window.h"
-#include "engine/window_states.h"
+#include "engine/commands/commands.h"
+#include "engine/commands/command_start.h"
+#include "engine/window/poll_step.h"
+#include "engine/window/transfer_window.h"
+#include "engine/window/window_states.h"
 #include "support/engine/engine_window_test.h"
 #include "support/test_home.h"
 

@@ -4,15 +4,15 @@
 // with do_command_now, and the test waits until the window rests again.
 #pragma once
 
-#include "engine/command_start.h"
-#include "engine/commands.h"
-#include "engine/do_command.h"
+#include "engine/commands/command_start.h"
+#include "engine/commands/commands.h"
+#include "engine/commands/do_command.h"
 #include "model/protocol.h"
 #include "peers/ftp_peer_server.h"
-#include "engine/engine_clock.h"
-#include "engine/poll_step.h"
-#include "engine/transfer_window.h"
-#include "engine/window_states.h"
+#include "engine/window/engine_clock.h"
+#include "engine/window/poll_step.h"
+#include "engine/window/transfer_window.h"
+#include "engine/window/window_states.h"
 #include "peers/sshd_server.h"
 #include "platform/run_loop.h"
 #include "prefs/preference_settings.h"

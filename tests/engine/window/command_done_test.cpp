@@ -1,12 +1,12 @@
 // How a failed or stopped command ends: the outcome by the waiting event,
 // the kind of error and the reconnect flag; retries reporting the first
 // failure; and the top-level download notifications.
-#include "engine/command_done.h"
+#include "engine/window/command_done.h"
 
 #include "core/error_handler.h"
-#include "engine/stop.h"
-#include "engine/transfer_window.h"
-#include "engine/window_states.h"
+#include "engine/window/stop.h"
+#include "engine/window/transfer_window.h"
+#include "engine/window/window_states.h"
 #include "support/engine/engine_window_test.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The current transfer window outside a step, and the default shortcut
 // found by id or, for older settings, by name.
-#include "engine/current_window.h"
+#include "engine/window/current_window.h"
 
-#include "engine/transfer_window.h"
+#include "engine/window/transfer_window.h"
 #include "prefs/preferences_table.h"
 #include "support/engine/engine_fakes.h"
 

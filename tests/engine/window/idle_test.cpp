@@ -1,13 +1,13 @@
 // An idle connected window: keep-alives, the idle disconnect, the return to
 // idle at the end of a step sequence, and the retirement of a detached
 // protocol engine. Time runs on the fake clock.
-#include "engine/idle.h"
+#include "engine/window/idle.h"
 
 #include "core/error_handler.h"
-#include "engine/disconnect.h"
-#include "engine/poll_step.h"
-#include "engine/transfer_window.h"
-#include "engine/window_states.h"
+#include "engine/window/disconnect.h"
+#include "engine/window/poll_step.h"
+#include "engine/window/transfer_window.h"
+#include "engine/window/window_states.h"
 #include "prefs/preferences_table.h"
 #include "support/engine/engine_window_test.h"
 #include "support/headless_services.h"

@@ -1,9 +1,9 @@
 // Ten idle connected windows on the real clock and the real run loop: over
 // 30 seconds none of them is stepped and the process uses no CPU, as an
 // idle window only wakes for its keep-alive.
-#include "engine/engine_clock.h"
-#include "engine/transfer_window.h"
-#include "engine/window_states.h"
+#include "engine/window/engine_clock.h"
+#include "engine/window/transfer_window.h"
+#include "engine/window/window_states.h"
 #include "platform/run_loop.h"
 #include "support/engine/engine_fakes.h"
 

@@ -1,6 +1,6 @@
 // Messages on the main-thread port are delivered on a later turn of the run
 // loop and released there.
-#include "engine/main_thread_port.h"
+#include "engine/window/main_thread_port.h"
 
 #include "support/engine/engine_fakes.h"
 

@@ -1,11 +1,11 @@
 // The poll step's frame: requests, the re-entry guards, replays, exceptions
 // and wake-ups.
-#include "engine/poll_step.h"
+#include "engine/window/poll_step.h"
 
 #include "core/services_alerts.h"
-#include "engine/current_window.h"
-#include "engine/transfer_window.h"
-#include "engine/window_states.h"
+#include "engine/window/current_window.h"
+#include "engine/window/transfer_window.h"
+#include "engine/window/window_states.h"
 #include "support/engine/engine_fakes.h"
 
 #include <gtest/gtest.h>

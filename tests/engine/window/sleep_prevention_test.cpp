@@ -1,9 +1,9 @@
 // The idle lock is held while any window works, and a closing window's
 // release never stops the rest of its clean-up.
-#include "engine/sleep_prevention.h"
+#include "engine/window/sleep_prevention.h"
 
-#include "engine/transfer_window.h"
-#include "engine/window_states.h"
+#include "engine/window/transfer_window.h"
+#include "engine/window/window_states.h"
 #include "support/engine/engine_fakes.h"
 
 #include <gtest/gtest.h>

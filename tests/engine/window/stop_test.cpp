@@ -1,11 +1,11 @@
 // Stop: what cancel_command does in each state, and the clean-up after the
 // protocol engine's abort, driven by the interrupted state.
-#include "engine/stop.h"
+#include "engine/window/stop.h"
 
 #include "core/error_handler.h"
-#include "engine/poll_step.h"
-#include "engine/transfer_window.h"
-#include "engine/window_states.h"
+#include "engine/window/poll_step.h"
+#include "engine/window/transfer_window.h"
+#include "engine/window/window_states.h"
 #include "support/engine/engine_window_test.h"
 
 #include <gtest/gtest.h>

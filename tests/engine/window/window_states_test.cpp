@@ -1,9 +1,9 @@
 // The states' names and kinds, the predicates, and set_state's side
 // effects in their order.
-#include "engine/window_states.h"
+#include "engine/window/window_states.h"
 
 #include "core/transcript.h"
-#include "engine/transfer_window.h"
+#include "engine/window/transfer_window.h"
 #include "support/engine/engine_window_test.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The table of 256 records: ids that are never reused, the values of a
 // freshly constructed slot, and lookups by id.
-#include "engine/transfer_window.h"
+#include "engine/window/transfer_window.h"
 
-#include "engine/poll_step.h"
-#include "engine/window_states.h"
+#include "engine/window/poll_step.h"
+#include "engine/window/window_states.h"
 #include "support/engine/engine_fakes.h"
 
 #include <gtest/gtest.h>

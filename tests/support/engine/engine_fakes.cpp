@@ -3,11 +3,11 @@
 #include "support/headless_services.h"
 
 #include "core/error.h"
-#include "engine/window_access_services.h"
-#include "engine/disconnect.h"
-#include "engine/poll_step.h"
-#include "engine/sleep_prevention.h"
-#include "engine/window_states.h"
+#include "engine/services/window_access_services.h"
+#include "engine/window/disconnect.h"
+#include "engine/window/poll_step.h"
+#include "engine/window/sleep_prevention.h"
+#include "engine/window/window_states.h"
 #include "model/remote_item_spec.h"
 #include "platform/run_loop.h"
 

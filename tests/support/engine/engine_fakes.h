@@ -5,12 +5,12 @@
 // every call lands in one log, in call order.
 #pragma once
 
-#include "engine/command_steps.h"
-#include "engine/engine_clock.h"
-#include "engine/mirror_window_services.h"
-#include "engine/transfer_data_services.h"
-#include "engine/transfer_window.h"
-#include "engine/window_glue.h"
+#include "engine/commands/command_steps.h"
+#include "engine/window/engine_clock.h"
+#include "engine/services/mirror_window_services.h"
+#include "engine/services/transfer_data_services.h"
+#include "engine/window/transfer_window.h"
+#include "engine/services/window_glue.h"
 #include "platform/idle_inhibitor.h"
 #include "protocol/gftp.h"
 

@@ -1,8 +1,8 @@
 #include "support/engine/window_login.h"
 
-#include "engine/commands.h"
-#include "engine/do_command.h"
-#include "engine/poll_step.h"
+#include "engine/commands/commands.h"
+#include "engine/commands/do_command.h"
+#include "engine/window/poll_step.h"
 #include "model/item_access_spec.h"
 
 #include <boost/make_shared.hpp>
