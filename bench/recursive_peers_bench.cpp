@@ -5,7 +5,7 @@
 // is compared with diff -r. Run by hand as root (sshd switches to the
 // login's account):
 //   build/bench/recursive_peers_bench [--gtest_filter=...]
-#include "../tests/engine/walk_test_window.h"
+#include "../tests/engine/walk/walk_test_window.h"
 
 #include "engine/commands/command_flags.h"
 #include "engine/commands/commands.h"
