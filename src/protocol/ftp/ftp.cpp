@@ -43,7 +43,7 @@ void FTP::StreamCancelWakeCallback(CStream*, void* context)
 
 std::string FTP::ftp_server_message()
 {
-    if (mReplyCode >= 100 && mReplyCode <= 299) return {};
+    if (mReplyCode >= 100 && mReplyCode <= 299 && !mOwnMessage) return {};
     return mServerMessage;
 }
 

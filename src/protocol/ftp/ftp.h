@@ -254,6 +254,10 @@ private:
     // A TLS data connection that ended without close_notify may have lost
     // its tail: its data counts only when the size matches.
     bool DataEndedUnconfirmed();
+    bool UnconfirmedEndAccepted(bool ended);
+    bool RetrieveEndedShort(bool binary, bool macBinary) const;
+    DomainError ShortRetrieveError();
+    DomainError FinishRetrieve(bool ended, bool binary, bool macBinary, int64_t placed);
 
     // listing.cpp
     DomainError RunListing(CodedFFnameList* list, const char* verboseCommand, char** verboseLine);
@@ -393,6 +397,8 @@ private:
     bool mSizeKnown = false;
     int64_t mExpectedSize = -1;
     int64_t mReceivedCount = 0;
+    DomainError mRetrieveFailure;  // reported by the call after the last bytes
+    bool mOwnMessage = false;      // the server message is the engine's own account of a failure
     int64_t mDateHolder = 0;
     uint32_t mLastDataTick = 0;
     uint32_t mFinalReplyTick = 0;

@@ -42,6 +42,7 @@ bool HoldsLineBreakOrNul(const std::string& text)
 
 void FTP::SetMessage(const char* text)
 {
+    mOwnMessage = false;
     strlcpyUTF8(mServerMessage, text, sizeof mServerMessage);
 }
 
@@ -157,6 +158,7 @@ DomainError FTP::get_reply()
 DomainError FTP::send_cmd(const char* line)
 {
     mServerMessage[0] = 0;
+    mOwnMessage = false;
     if (HoldsLineBreak(line) || std::strlen(line) >= kReplyLineSize) {
         tprintf("send_cmd(): refused a command that holds a line break or is too long\n");
         return ftp_errors::kCommandRefused;

@@ -1,0 +1,107 @@
+// The FTP engine against a scripted server that misbehaves the ways real
+// servers were seen to: downloads that end short of the size the server
+// gave, replies that mix codes inside a multi-line reply, data-connection
+// replies of the wrong kind.
+#include "ftp_transfer_session.h"
+
+#include "peers/scripted_ftp_server.h"
+#include "support/headless_services.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using ::testing::HasSubstr;
+using test_peers::ScriptedFtpServer;
+
+namespace {
+
+constexpr const char* kUser = "scripted";
+constexpr const char* kPassword = "Scr1pted-pw";
+
+class MisbehavingServer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test_support::InstallHeadlessServices();
+        server.setAccount(kUser, kPassword);
+    }
+
+    ftp_test::Login AccountLogin() const
+    {
+        ftp_test::Login login;
+        login.port = server.port();
+        login.user = kUser;
+        login.password = kPassword;
+        return login;
+    }
+
+    void WriteFile(const std::string& name, size_t size)
+    {
+        std::ofstream out(server.root() / name, std::ios::binary);
+        out << std::string(size, 'x');
+    }
+
+    // A download as the transfer engine runs it, with the size the listing
+    // gave for the file.
+    ftp_test::DownloadResult DownloadListed(FTP& engine, const std::string& name, int64_t listedSize,
+                                           std::string* contents)
+    {
+        std::vector<char> buffer(ftp_test::kTransferBufferSize);
+        ftp_test::DownloadResult result;
+        result.error = ftp_test::Drive([&] {
+            int64_t count = int64_t(buffer.size());
+            int64_t total = listedSize;
+            int64_t date = 0;
+            bool activity = false;
+            const DomainError step = engine.ftp_retrieve(name.c_str(), true, false, buffer.data(), 0, &count, &total,
+                                                         &date, &activity, false);
+            if (total > 0) result.total = total;
+            if (count > 0) contents->append(buffer.data(), size_t(count));
+            return step;
+        });
+        return result;
+    }
+
+    ScriptedFtpServer server;
+};
+
+TEST_F(MisbehavingServer, DownloadThatEndsShortOfItsSizeFailsAndKeepsWhatCame)
+{
+    const struct {
+        const char* name;
+        size_t sent;
+        std::vector<std::string> sizeReply;  // empty: the server's own
+        int64_t listed;
+        const char* message;  // empty: the download is complete
+    } cases[] = {
+        {"half.bin", 131072, {"213 262144"}, 0, "131072 of 262144 bytes"},
+        {"listed.bin", 1000, {"550 SIZE not allowed here"}, 2000, "1000 of 2000 bytes"},
+        {"whole.bin", 4096, {}, 0, ""},
+        {"unlisted.bin", 1000, {"550 SIZE not allowed here"}, 0, ""},
+    };
+    for (const auto& c : cases) {
+        WriteFile(c.name, c.sent);
+        if (!c.sizeReply.empty()) server.setReply(std::string("SIZE ") + c.name, c.sizeReply);
+    }
+    ASSERT_TRUE(server.start());
+    auto engine = ftp_test::LoggedIn(AccountLogin());
+    ASSERT_TRUE(engine);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string contents;
+        const ftp_test::DownloadResult result = DownloadListed(*engine, c.name, c.listed, &contents);
+        EXPECT_EQ(contents.size(), c.sent);
+        if (*c.message == 0) {
+            EXPECT_FALSE(result.error) << engine->ftp_server_message();
+        } else {
+            EXPECT_EQ(result.error, ftp_errors::kTransferRefusedForNow);
+            EXPECT_THAT(engine->ftp_server_message(), HasSubstr(c.message));
+        }
+        // The connection stays usable for the next file.
+        EXPECT_FALSE(ftp_test::Drive([&] { return engine->ftp_noop(); }));
+    }
+}
+
+}  // namespace
