@@ -247,6 +247,8 @@ private:
     // Every operation back at its first step.
     void ResetOperationSteps();
 
+    bool ReplySaysFolderUnreadable() const;
+
     // retrieve.cpp
     Step retrieve_reply(const char* name, int64_t* total, bool direct);
     Step retrieve_data(char* buffer, int64_t room, int64_t* placed, bool* activity);

@@ -188,6 +188,14 @@ FTP::Step FTP::listing_reply()
     return DataConnectionFailed(mListStep, 1, kUnexpectedReply, false);
 }
 
+// A server that could not open the folder may still end the listing with
+// a success reply ("226 Transfer done (but failed to open directory).");
+// the folder is unreadable, not empty.
+bool FTP::ReplySaysFolderUnreadable() const
+{
+    return findString("failed to open directory", mServerMessage, false, false) >= 0;
+}
+
 // One line of the listing per call ([8]), or after the final reply the
 // lines that are still coming ([10]), which are not kept.
 FTP::Step FTP::listing_line(CodedFFnameList* list, char** verboseLine, bool draining)
@@ -284,6 +292,10 @@ FTP::Step FTP::verbose_early_reply()
     if (read == kLineNotComplete) return kDomainErrorInProgress;
     if (read) return finish(read);
     const int code = ReplyCode();
+    if (code >= 200 && code <= 299 && ReplySaysFolderUnreadable()) {
+        ftp_disconnect_dataconn(true);
+        return finish(ftp_errors::kPermissionDenied);
+    }
     if (code >= 200 && code <= 299) {
         mLastLineTick = platform::TickCount();
         mListStep = 10;
@@ -304,6 +316,7 @@ FTP::Step FTP::listing_final_reply(bool verbose)
     if (read == kLineNotComplete) return kDomainErrorInProgress;
     if (read) return finish(read);
     const int code = ReplyCode();
+    if (code >= 200 && code <= 299 && ReplySaysFolderUnreadable()) return finish(kPermissionDenied);
     if (code >= 200 && code <= 299) return verbose ? finish({}) : listing_complete();
     if (verbose || code == 425 || code == 426 || code == 451) return finish(DataFailureReplyError(code));
     if (code == 450) {
