@@ -104,4 +104,35 @@ TEST_F(MisbehavingServer, DownloadThatEndsShortOfItsSizeFailsAndKeepsWhatCame)
     }
 }
 
+// A name longer than an entry holds is never cut: a cut name names another
+// item, which a download or a delete would then touch.
+TEST_F(MisbehavingServer, NamesTooLongToHoldAreLeftOutAndNeverSentCut)
+{
+    const std::string longest(511, 'k');
+    const std::string tooLong(600, 'n');
+    const std::string farTooLong(5000, 'f');
+    const auto line = [](const std::string& name) {
+        return "-rw-r--r--    1 0        0               6 Dec 24  2019 " + name + "\r\n";
+    };
+    server.setListing("/", line("short.txt") + line(longest) + line(tooLong) + line(farTooLong));
+    ASSERT_TRUE(server.start());
+    auto engine = ftp_test::LoggedIn(AccountLogin());
+    ASSERT_TRUE(engine);
+    char folder[1024] = {};
+    ASSERT_FALSE(ftp_test::Drive([&] { return engine->ftp_syst(folder, sizeof folder); }));
+    std::vector<CodedFFname> entries;
+    ASSERT_FALSE(ftp_test::List(*engine, &entries));
+    EXPECT_EQ(ftp_test::Names(entries), (std::vector<std::string>{longest, "short.txt"}));
+
+    // Sent whole or not at all.
+    std::string contents;
+    EXPECT_TRUE(ftp_test::DownloadToString(*engine, tooLong, &contents));
+    EXPECT_EQ(ftp_test::DownloadToString(*engine, farTooLong, &contents), ftp_errors::kCommandRefused);
+    EXPECT_THAT(engine->ftp_server_message(), HasSubstr("5000 bytes"));
+    const std::vector<std::string> commands = server.commands();
+    EXPECT_THAT(commands, ::testing::Contains("RETR " + tooLong));
+    for (const std::string& command : commands) EXPECT_EQ(command.find(farTooLong.substr(0, 400)), std::string::npos);
+    EXPECT_FALSE(ftp_test::Drive([&] { return engine->ftp_noop(); }));
+}
+
 }  // namespace

@@ -248,6 +248,8 @@ private:
     void ResetOperationSteps();
 
     bool ReplySaysFolderUnreadable() const;
+    // Refuses a name too long to send or hold whole, naming it in the message.
+    DomainError NameTooLong(const std::string& name);
 
     // retrieve.cpp
     Step retrieve_reply(const char* name, int64_t* total, bool direct);

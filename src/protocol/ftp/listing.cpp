@@ -237,6 +237,13 @@ FTP::Step FTP::listing_line(CodedFFnameList* list, char** verboseLine, bool drai
         return listing_complete();
     }
     if (read && read != kLineTooLong) return finish(read);
+    if (read == kLineTooLong && !verbose) {
+        // Only a name far longer than an entry holds makes such a line; the
+        // cut line would name another item.
+        tprintf("Left out a listing line longer than %d bytes: %.100s...\n", int(kListingLineSize - 1), line);
+        WakeNow();
+        return kDomainErrorInProgress;
+    }
     // One line per call: more may wait in the line buffer.
     WakeNow();
     if (line[0] == 0) return kDomainErrorInProgress;
@@ -257,9 +264,12 @@ FTP::Step FTP::listing_line(CodedFFnameList* list, char** verboseLine, bool drai
             EndsWith(line, "-al not found"))
             return kDomainErrorInProgress;
         CodedFFname entry;
-        strlcpyUTF8(entry.name, line, sizeof entry.name);
-        mListingParser->ParseLine(entry, mLongListingsUsable, mNoEntryYet, PreferredEncoding.Get(),
+        mListingParser->ParseText(entry, line, mLongListingsUsable, mNoEntryYet, PreferredEncoding.Get(),
                                   LowerCaseVMSNames.Get(), !ShowVMSVersionNumbers.Get(), false, false);
+        if (const std::string& refused = mListingParser->TooLongName(); !refused.empty()) {
+            tprintf("Left out \"%.100s...\": its name of %d bytes is longer than %d\n", refused.c_str(),
+                    int(refused.size()), int(kCodedNameSize - 1));
+        }
         if (draining) {
             mNoEntryYet = false;
             return kDomainErrorInProgress;

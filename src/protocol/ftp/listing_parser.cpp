@@ -773,7 +773,6 @@ bool ListingParser::ParseVMSLine(std::string& line, CodedFFname& entry, bool det
     }
     if (mVMSPending && IsWhite(line[0])) {
         line = mVMSName + line;
-        if (line.size() > kCodedNameSize - 1) line.resize(kCodedNameSize - 1);
     }
     mVMSPending = false;
 
@@ -829,14 +828,23 @@ void ListingParser::ParseLine(CodedFFname& entry, bool detailed, bool noEntryYet
                               bool lowerCaseVMSNames, bool stripVMSVersions, bool factsLine, bool maybeFacts)
 {
     const size_t length = strnlen(entry.name, sizeof entry.name);
+    const std::string text(entry.name, length);
+    ParseText(entry, text, detailed, noEntryYet, encoding, lowerCaseVMSNames, stripVMSVersions, factsLine, maybeFacts);
+}
+
+void ListingParser::ParseText(CodedFFname& entry, std::string_view text, bool detailed, bool noEntryYet,
+                              uint32_t encoding, bool lowerCaseVMSNames, bool stripVMSVersions, bool factsLine,
+                              bool maybeFacts)
+{
+    mTooLongName.clear();
     size_t skip = 0;
-    while (skip < length && (entry.name[skip] == '\r' || entry.name[skip] == '\n')) ++skip;
-    if (skip == length) {
+    while (skip < text.size() && (text[skip] == '\r' || text[skip] == '\n')) ++skip;
+    if (skip == text.size()) {
         // Only line ends: no entry (the name must not keep them).
         entry.name[0] = '\0';
         return;
     }
-    std::string line(entry.name + skip, length - skip);
+    std::string line(text.substr(skip));
 
     entry.code = UNKNOWN_FF_CODE;
     entry.ldate = 0;
@@ -846,8 +854,13 @@ void ListingParser::ParseLine(CodedFFname& entry, bool detailed, bool noEntryYet
     entry.ownerindex = 0;
     entry.groupindex = 0;
 
-    const auto finish = [&entry](const std::string& name) {
-        strlcpyUTF8(entry.name, name.c_str(), sizeof entry.name);
+    const auto finish = [this, &entry](const std::string& name) {
+        if (name.size() >= sizeof entry.name) {
+            mTooLongName = name;
+            entry.name[0] = '\0';
+            return;
+        }
+        std::memcpy(entry.name, name.c_str(), name.size() + 1);
         if (entry.code != DOC_FF_CODE) entry.size = -1;
     };
 

@@ -181,7 +181,8 @@ DomainError FTP::build_cmd_converted(const char* command, const std::string& arg
     if (HoldsLineBreakOrNul(argument)) return ftp_errors::kCommandRefused;
     try {
         const std::string line = std::string(command) + Utilities::ToPreferredEncoding(argument);
-        if (HoldsLineBreakOrNul(line) || line.size() >= size) return ftp_errors::kCommandRefused;
+        if (HoldsLineBreakOrNul(line)) return ftp_errors::kCommandRefused;
+        if (line.size() >= size) return NameTooLong(argument);
         std::memcpy(destination, line.c_str(), line.size() + 1);
         return {};
     } catch (...) {
@@ -204,7 +205,7 @@ DomainError FTP::send_cmd_converted(const char* command, const std::string* argu
     char line[kReplyLineSize];
     const DomainError built = build_cmd_converted(command, *argument, line, sizeof line);
     if (built) {
-        mServerMessage[0] = 0;
+        if (!mOwnMessage) mServerMessage[0] = 0;
         return built;
     }
     return send_cmd(line);
