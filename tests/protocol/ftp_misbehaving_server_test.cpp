@@ -135,4 +135,39 @@ TEST_F(MisbehavingServer, NamesTooLongToHoldAreLeftOutAndNeverSentCut)
     EXPECT_FALSE(ftp_test::Drive([&] { return engine->ftp_noop(); }));
 }
 
+// Inside a multi-line reply, a line that starts with another code is text:
+// the reply ends only at its own code and a space.
+TEST_F(MisbehavingServer, MultiLineReplyEndsOnlyAtItsOwnCode)
+{
+    server.setGreeting({"220-Welcome", "230 users log in with their own names", "220-still the greeting", "220 Ready"});
+    server.setReply("HELP", {"214-Commands:", "200 is not the end", "214 Done"});
+    ASSERT_TRUE(server.start());
+    auto engine = ftp_test::LoggedIn(AccountLogin());
+    ASSERT_TRUE(engine);
+    EXPECT_EQ(engine->RepliesOutstanding(), 0);
+    char reply[4096] = {};
+    ASSERT_FALSE(ftp_test::Drive([&] { return engine->ftp_cmd("HELP", reply); }));
+    EXPECT_STREQ(reply, "Commands:\nis not the end\nDone");
+    // Every later reply still belongs to its own command.
+    uint32_t address = 0;
+    uint16_t port = 0;
+    ASSERT_FALSE(ftp_test::Drive([&] { return engine->ftp_pasv(&address, &port); }));
+    EXPECT_NE(port, 0);
+}
+
+// Only 227 answers PASV and only 229 answers EPSV.
+TEST_F(MisbehavingServer, PassiveRepliesOfAnotherKindAreRefused)
+{
+    server.setReply("PASV", {"200 Entering Passive Mode (127,0,0,1,0,0)"});
+    server.setReply("EPSV", {"200 Entering Extended Passive Mode (|||0|)"});
+    ASSERT_TRUE(server.start());
+    auto engine = ftp_test::LoggedIn(AccountLogin());
+    ASSERT_TRUE(engine);
+    uint32_t address = 0;
+    uint16_t port = 0;
+    EXPECT_EQ(ftp_test::Drive([&] { return engine->ftp_pasv(&address, &port); }), ftp_errors::kUnexpectedReply);
+    EXPECT_EQ(ftp_test::Drive([&] { return engine->ftp_epsv(&address, &port); }), ftp_errors::kUnexpectedReply);
+    EXPECT_FALSE(ftp_test::Drive([&] { return engine->ftp_noop(); }));
+}
+
 }  // namespace

@@ -124,10 +124,10 @@ DomainError FTP::PassiveCommand(int16_t& step, const char* command, bool extende
             step = 0;
             if (read) return read;
             if (mReplyCode == 421) return ftp_errors::kServiceClosing;
-            if (!Positive(mReplyCode)) return ftp_errors::kUnexpectedReply;
-            if (extended || mReplyCode == 229) {
-                return ParseEPSVReply(mServerMessage, mControl->RemoteAddr(), address, port);
-            }
+            // Only the command's own reply names the port: another reply
+            // read here belongs to some other exchange.
+            if (mReplyCode != (extended ? 229 : 227)) return ftp_errors::kUnexpectedReply;
+            if (extended) return ParseEPSVReply(mServerMessage, mControl->RemoteAddr(), address, port);
             return ParsePASVReply(mServerMessage, address, port);
         }
         default:

@@ -113,21 +113,24 @@ DomainError FTP::get_reply()
 
         const bool reply = IsReplyLine(line);
         const int firstDigit = line[0] - '0';
+        const int code = reply ? ReplyCodeOf(line) : 0;
         const bool bareQuotedPath =
             !reply && mMultiLineState == 0 && mServerType == serverType_MacintoshResident && line[0] == '"';
-        const bool closesMultiLine = mMultiLineState != 0 && reply && firstDigit == mMultiLineState && line[3] == ' ';
-        if ((reply && (line[3] == '-' || firstDigit == mMultiLineState)) || (!reply && !bareQuotedPath))
+        // A multi-line reply ends only at its own code followed by a space
+        // (RFC 959); other codes inside it are text.
+        const bool closesMultiLine = mMultiLineState != 0 && reply && code == mMultiLineState && line[3] == ' ';
+        if ((reply && (line[3] == '-' || mMultiLineState != 0)) || (!reply && !bareQuotedPath))
             ShowServerMessageLine(line, closesMultiLine);
 
         if (reply && mMultiLineState == 0 && line[3] == ' ') {
             SetMessage(line + 4);
         } else if (reply && mMultiLineState == 0) {
-            mMultiLineState = firstDigit;
+            mMultiLineState = code;
             SetMessage(line + 4);
             continue;
         } else if (closesMultiLine) {
             AppendMessage(line + 4);
-        } else if (mMultiLineState == 2 && std::strncmp(line, "211- End of STAT", 16) == 0) {
+        } else if (mMultiLineState / 100 == 2 && std::strncmp(line, "211- End of STAT", 16) == 0) {
             // Some servers end a status reply this way; it completes the reply.
             AppendMessage(line + 4);
             mReplyCode = 211;
