@@ -5,11 +5,13 @@
 #include "ftp_transfer_session.h"
 
 #include "peers/scripted_ftp_server.h"
+#include "prefs/preferences_table.h"
 #include "support/headless_services.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
 
 using ::testing::HasSubstr;
@@ -168,6 +170,20 @@ TEST_F(MisbehavingServer, PassiveRepliesOfAnotherKindAreRefused)
     EXPECT_EQ(ftp_test::Drive([&] { return engine->ftp_pasv(&address, &port); }), ftp_errors::kUnexpectedReply);
     EXPECT_EQ(ftp_test::Drive([&] { return engine->ftp_epsv(&address, &port); }), ftp_errors::kUnexpectedReply);
     EXPECT_FALSE(ftp_test::Drive([&] { return engine->ftp_noop(); }));
+}
+
+// A server that never greets (an implicit-TLS server on another port than
+// 990) fails the login after the stall limit, saying it did not answer.
+TEST_F(MisbehavingServer, ServerThatNeverGreetsFailsAfterTheStallLimit)
+{
+    server.setGreeting({});
+    ASSERT_TRUE(server.start());
+    StallTimeout.Set(1);
+    auto engine = ftp_test::MakeEngine();
+    const DomainError result = ftp_test::LogIn(*engine, AccountLogin());
+    StallTimeout.Set(60);
+    EXPECT_EQ(result, DomainError::FromErrno(ETIMEDOUT));
+    EXPECT_THAT(engine->ftp_server_message(), HasSubstr("did not answer"));
 }
 
 }  // namespace

@@ -402,7 +402,8 @@ private:
     int64_t mExpectedSize = -1;
     int64_t mReceivedCount = 0;
     DomainError mRetrieveFailure;  // reported by the call after the last bytes
-    bool mOwnMessage = false;      // the server message is the engine's own account of a failure
+    bool mOwnMessage = false;
+    uint32_t mAnswerAwaitedSince = 0;  // tick of the last command sent, or of connecting      // the server message is the engine's own account of a failure
     int64_t mDateHolder = 0;
     uint32_t mLastDataTick = 0;
     uint32_t mFinalReplyTick = 0;

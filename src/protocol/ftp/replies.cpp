@@ -7,6 +7,7 @@
 #include "core/text_conversion.h"
 #include "core/transcript.h"
 #include "prefs/preferences_table.h"
+#include "platform/ticks.h"
 #include "system/text_utilities.h"
 #include "transport/line_stream.h"
 
@@ -170,6 +171,7 @@ DomainError FTP::send_cmd(const char* line)
     DomainError result = mControl->Putline(line);
     if (!result) {
         ++mRepliesOutstanding;
+        mAnswerAwaitedSince = platform::TickCount();
     } else {
         tprintf("send_cmd():con_conn->Putline() returns %d,%d\n", result.GetDomain(), result.GetCode());
         if (mControl->Disconnected()) result = ftp_errors::kConnectionLost;
