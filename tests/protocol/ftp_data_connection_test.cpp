@@ -10,6 +10,7 @@
 #include "peers/proftpd_server.h"
 #include "peers/pure_ftpd_server.h"
 #include "peers/scripted_ftp_server.h"
+#include "peers/socks4a_gateway.h"
 #include "peers/vsftpd_server.h"
 #include "core/services_text_window.h"
 #include "core/transcript.h"
@@ -185,6 +186,28 @@ TEST_F(DataConnections, ThroughSOCKSGatewaysActiveModeUsesBind)
         ListThrough(server, Mode::port);
         UseSocksGateway.Set(false);
     }
+}
+
+// A 4A gateway looks names up itself, so the control connection's peer
+// address is unknown: the passive data connection goes to the server's
+// name, through the same gateway.
+TEST_F(DataConnections, PassiveModeThroughASOCKS4AGatewayGoesToTheServersName)
+{
+    test_peers::VsftpdServer server(Options(FtpSecurity::plain));
+    PutFiles(server);
+    ASSERT_TRUE(server.start());
+    test_peers::Socks4AGateway gateway;
+    ASSERT_TRUE(gateway.start());
+    UseSocksGateway.Set(true);
+    SocksGateway.Set(gateway.host());
+    SocksGatewayPort.Set(gateway.port());
+    SocksVersion.Set(0x430);
+    ListThrough(server, Mode::pasv);
+    UseSocksGateway.Set(false);
+    const std::vector<std::string> requests = gateway.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0], "127.0.0.1 " + std::to_string(server.port()));
+    EXPECT_EQ(requests[1].substr(0, 10), "127.0.0.1 ");
 }
 
 TEST_F(DataConnections, RefusedEPSVFallsBackToPASVForTheConnection)

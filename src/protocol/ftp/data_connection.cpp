@@ -250,9 +250,12 @@ DomainError FTP::ftp_setup_dataconn(long bufferSize, bool lineMode, bool upload,
             // The address a server names is not trusted: the connection goes
             // to the control connection's peer, whatever the reply said. The
             // named address stays in the data address for server-to-server
-            // transfers. A gateway that looks the name up itself leaves the
-            // peer's address unknown (0): the server's name then stands for it.
-            const uint32_t peer = mControl->RemoteAddr();
+            // transfers. Through a gateway the peer's address is the
+            // gateway's idea (a 4A gateway looks the name up itself, and its
+            // stream knows no address): the server's name goes to the same
+            // gateway instead.
+            const bool viaGateway = dynamic_cast<CStreamCFGateway*>(mControl->Transport()) != nullptr;
+            const uint32_t peer = viaGateway ? 0 : mControl->RemoteAddr();
             char host[kHostNameSize] = {};
             if (peer != 0) {
                 formatIPv4Address(peer, host, sizeof host);
