@@ -13,6 +13,7 @@
 #include "transport/stream_cf_gateway.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -23,7 +24,7 @@ constexpr uint32_t kTicksPerSecond = 60;
 constexpr short kLongestAppliedDelay = 20;
 constexpr int kListenAttempts = 100;
 constexpr size_t kListenHostNameSize = 99;
-constexpr DomainError kAddressInUse{1, 48};
+constexpr DomainError kAddressInUse = DomainError::FromErrno(EADDRINUSE);
 constexpr DomainError kClosedWithoutReason{kErrorDomainMacOS, -1};
 
 bool Positive(int code)
