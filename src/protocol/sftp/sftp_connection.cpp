@@ -167,8 +167,9 @@ DomainError SFTP::ftp_open(const char* host, uint16_t port, const char* user, ch
                 return refused;
             }
             const transport::SOCKSGateway socks = transport::GetSOCKSGateway();
+            // Domain entries (".example.net") match the end of the name.
             mViaSOCKS = UseSocksGateway.Get() && !socks.host.empty() &&
-                        !IsHostInDontProxyList(hostName.c_str(), nullptr);
+                        !IsHostInDontProxyList(hostName.c_str(), hostName.c_str());
             SSHGateway gateway;
             if (mViaSOCKS) {
                 gateway.socks5 = socks.version == transport::kSOCKSVersion5;
