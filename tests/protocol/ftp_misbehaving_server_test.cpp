@@ -186,4 +186,29 @@ TEST_F(MisbehavingServer, ServerThatNeverGreetsFailsAfterTheStallLimit)
     EXPECT_THAT(engine->ftp_server_message(), HasSubstr("did not answer"));
 }
 
+// "SITE INDEX" hands over one found path per call, then ends with the reply.
+TEST_F(MisbehavingServer, SiteIndexDeliversEveryFoundPath)
+{
+    server.setReply("SITE INDEX report", {"150-Searching", "a|b|/x/y", "c| /z", "226 Done"});
+    server.setReply("SITE INDEX missing", {"501 No index here"});
+    ASSERT_TRUE(server.start());
+    auto engine = ftp_test::LoggedIn(AccountLogin());
+    ASSERT_TRUE(engine);
+    std::vector<std::string> found;
+    EXPECT_FALSE(ftp_test::Drive([&] {
+        char* text = nullptr;
+        const DomainError step = engine->ftp_index("report", &text);
+        if (text) found.emplace_back(text);
+        return step;
+    }));
+    EXPECT_EQ(found, (std::vector<std::string>{"/x/y", "/z"}));
+    EXPECT_EQ(engine->RepliesOutstanding(), 0);
+    EXPECT_EQ(ftp_test::Drive([&] {
+                  char* text = nullptr;
+                  return engine->ftp_index("missing", &text);
+              }),
+              ftp_errors::kSiteIndexFailed);
+    EXPECT_FALSE(ftp_test::Drive([&] { return engine->ftp_noop(); }));
+}
+
 }  // namespace

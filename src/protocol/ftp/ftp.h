@@ -403,7 +403,10 @@ private:
     int64_t mReceivedCount = 0;
     DomainError mRetrieveFailure;  // reported by the call after the last bytes
     bool mOwnMessage = false;
-    uint32_t mAnswerAwaitedSince = 0;  // tick of the last command sent, or of connecting      // the server message is the engine's own account of a failure
+    uint32_t mAnswerAwaitedSince = 0;
+    int16_t mIndexStep = 0;
+    bool mIndexMultiLine = false;  // the opening line of the SITE INDEX reply has come
+    std::string mIndexFound;       // the path ftp_index handed over last  // tick of the last command sent, or of connecting      // the server message is the engine's own account of a failure
     int64_t mDateHolder = 0;
     uint32_t mLastDataTick = 0;
     uint32_t mFinalReplyTick = 0;
