@@ -781,10 +781,12 @@ void ListingParser::ParseDate(std::string& line, int serverType, uint32_t encodi
     // Owner and group are the words before the size, after the permissions;
     // a device's "major," comes between them and its minor number.
     size_t cursor = sizeStart;
-    {
+    size_t comma = sizeStart;
+    while (comma > 0 && IsWhite(text[comma - 1])) --comma;
+    if (comma > 0 && text[comma - 1] == ',') {
         size_t before = cursor;
         const std::string_view word = WordBefore(text, before, std::min(fieldsStart, sizeStart));
-        if (word.size() > 1 && word.back() == ',' && IsDigit(word.front())) cursor = before;
+        if (word.size() > 1 && IsDigit(word.front())) cursor = before;
     }
     const size_t floor = std::min(fieldsStart, sizeStart);
     std::string_view owner, group;
@@ -909,8 +911,8 @@ bool ListingParser::ParseVMSLine(std::string& line, CodedFFname& entry, bool det
 void ListingParser::ParseLine(CodedFFname& entry, bool detailed, bool noEntryYet, uint32_t encoding,
                               bool lowerCaseVMSNames, bool stripVMSVersions, bool factsLine, bool maybeFacts)
 {
-    const size_t length = strnlen(entry.name, sizeof entry.name);
-    const std::string text(entry.name, length);
+    // ParseText copies the line before it writes the entry.
+    const std::string_view text(entry.name, strnlen(entry.name, sizeof entry.name));
     ParseText(entry, text, detailed, noEntryYet, encoding, lowerCaseVMSNames, stripVMSVersions, factsLine, maybeFacts);
 }
 
@@ -926,7 +928,9 @@ void ListingParser::ParseText(CodedFFname& entry, std::string_view text, bool de
         entry.name[0] = '\0';
         return;
     }
-    std::string line(text.substr(skip));
+    // One buffer for every line: no allocation per line.
+    std::string& line = mLine;
+    line.assign(text.substr(skip));
 
     entry.code = UNKNOWN_FF_CODE;
     entry.ldate = 0;

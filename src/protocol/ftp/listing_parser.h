@@ -70,6 +70,7 @@ private:
     bool mVMSPending = false;
     std::string mVMSName;
     std::string mTooLongName;
+    std::string mLine;  // the line being parsed
     LocalDates mDates;
 };
 
