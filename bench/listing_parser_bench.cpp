@@ -1,12 +1,11 @@
 // How fast listing lines become entries: 100,000 Unix lines of the shapes
 // servers send (both date forms, links, folders), parsed as the listing code
-// parses them.
+// parses them (the line handed over whole, as the listing code does).
 #include "protocol/ftp/listing_parser.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -55,14 +54,14 @@ void UnixListingLines(benchmark::State& state)
     CodedFFname entry;
     for (auto _ : state) {
         for (const std::string& line : lines) {
-            std::memcpy(entry.name, line.c_str(), line.size() + 1);
-            parser.ParseLine(entry, true, false, 0x08000100, false, true, false, false);
+            parser.ParseText(entry, line, true, false, 0x08000100, false, true, false, false);
             benchmark::DoNotOptimize(entry);
         }
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(lines.size()));
 }
-BENCHMARK(UnixListingLines)->Unit(benchmark::kMillisecond);
+// Repeated, so that the median of the runs is reported beside the mean.
+BENCHMARK(UnixListingLines)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -60,11 +60,13 @@ CodedURL CodedURLFromItemAccessSpec(ItemAccessSpecConstPtr spec, bool includePas
 
 ItemAccessSpecPtr ItemAccessSpecForCodedFFname(ItemAccessSpecConstPtr folder, const CodedFFname& entry)
 {
+    if (!folder) AssertionFailed("inFolderSpec", __func__, __FILE__, __LINE__);
     return boost::make_shared<ItemAccessSpec>(RemoteItemSpecForCodedFFname(folder->GetRemoteItemSpec(), entry),
                                               folder->GetSessionOptions());
 }
 
 CodedFFname CodedFFnameFromItemAccessSpec(ItemAccessSpecConstPtr spec, bool nameIsAddress)
 {
+    if (!spec) AssertionFailed("inSpec", __func__, __FILE__, __LINE__);
     return CodedFFnameFromRemoteItemSpec(spec->GetRemoteItemSpec(), nameIsAddress);
 }

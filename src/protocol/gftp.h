@@ -86,7 +86,9 @@ public:
     virtual DomainError ftp_list(CodedFFnameList* list) = 0;
     virtual DomainError ftp_verbose_list(const char* arguments, char** text) = 0;
     // count: in, the room in buffer; out, the bytes this call placed there.
-    // total: the file's size once known; date (may be null): its date;
+    // total: in, the size the listing gave (0 or less: unknown), which counts
+    // when "SIZE" does not tell; out, the file's size once known. A binary
+    // download that ends short of the size fails. date (may be null): its date;
     // activity (may be null): this call did something.
     virtual DomainError ftp_retrieve(const char* name, bool binary, bool macBinary, char* buffer,
                                      int64_t restartOffset, int64_t* count, int64_t* total, int64_t* date,

@@ -222,8 +222,12 @@ size_t SocketChannel::Read(unsigned char* destination, size_t capacity)
             mReadWantsWrite = true;
             break;
         }
-        if (failure == SSL_ERROR_ZERO_RETURN) {
-            mCloseNotifyReceived = (SSL_get_shutdown(mTLS) & SSL_RECEIVED_SHUTDOWN) != 0;
+        if (failure == SSL_ERROR_ZERO_RETURN || IsUnexpectedEndOfTLS(failure)) {
+            // Both end the stream; only close_notify vouches that nothing of
+            // it was lost, which the owner asks before trusting the end.
+            mCloseNotifyReceived =
+                failure == SSL_ERROR_ZERO_RETURN && (SSL_get_shutdown(mTLS) & SSL_RECEIVED_SHUTDOWN) != 0;
+            ERR_clear_error();
             mReadFinished = true;
             PostEvent(true, Event::endEncountered);
             break;

@@ -62,6 +62,7 @@ CStream* CStreamCFSOCKS::Init(CStreamCallback wake, CStreamCallback cancelWake, 
 {
     ClearGatewayState();
     mVersion = transport::kSOCKSVersion4A;
+    mLookingUpTarget = false;
     return CStreamCF::Init(wake, cancelWake, context);
 }
 
@@ -73,16 +74,31 @@ DomainError CStreamCFSOCKS::Connect(const char* hostname, uint16_t port, uint16_
     if (const DomainError result = BeginConnect(hostname, port, active, useTLS, &gateway)) return result;
     mVersion = gateway.version;
     mRemoteAddr = kUnresolved;
-    if (mVersion == transport::kSOCKSVersion4) {
-        uint32_t address = 0;
-        if (!CStreamCF::Resolve(mHostName.c_str(), &address)) mRemoteAddr = address;
-        mResult = {};
-    }
+    mLookingUpTarget = false;
     TranscriptLog("CStreamCFSocks::Connect(id = %lx) connecting to %s port %d srcport %d (name = %s, real_remote_addr = "
             "0x%lx, port = %u)",
             static_cast<unsigned long>(mID), gateway.host.c_str(), gateway.port, sourcePort, mHostName.c_str(),
             static_cast<unsigned long>(mRemoteAddr), mRemotePort);
-    return ConnectToGateway(gateway, sourcePort, bufferSize, validateCertificates, hostnameToValidate, connecting);
+    const DomainError result =
+        ConnectToGateway(gateway, sourcePort, bufferSize, validateCertificates, hostnameToValidate, connecting);
+    if (result) return result;
+    // SOCKS 4 sends the target's address: it is looked up on the resolver's
+    // thread while the gateway's connection is made.
+    if (mVersion == transport::kSOCKSVersion4) mLookingUpTarget = !ResolveStart(mHostName.c_str());
+    return {};
+}
+
+// False while the target's address is still being looked up. A name that
+// cannot be looked up goes to the gateway in the 4A form, for it to try.
+bool CStreamCFSOCKS::TargetLookedUp()
+{
+    if (!mLookingUpTarget) return true;
+    uint32_t address = 0;
+    const DomainError result = ResolveResult(&address);
+    if (result.IsInProgress()) return false;
+    mLookingUpTarget = false;
+    if (!result) mRemoteAddr = address;
+    return true;
 }
 
 bool CStreamCFSOCKS::Negotiate()
@@ -93,6 +109,7 @@ bool CStreamCFSOCKS::Negotiate()
         return false;
     case connecting:
         if (!CStreamCF::Connected()) return !CStreamCF::Disconnected();
+        if (!TargetLookedUp()) return true;
         return SendRequest();
     case requestSent:
     case firstReplyReceived:
@@ -108,11 +125,6 @@ bool CStreamCFSOCKS::SendRequest()
     if (userID.size() > transport::kSOCKSMaxFieldLength) {
         TranscriptLog("SOCKS user id is longer than %zu bytes; not sent", transport::kSOCKSMaxFieldLength);
         return FailNegotiation(idle);
-    }
-    if (mVersion == transport::kSOCKSVersion4 && mRemoteAddr == kUnresolved) {
-        uint32_t address = 0;
-        if (!CStreamCF::Resolve(mHostName.c_str(), &address)) mRemoteAddr = address;
-        mResult = {};
     }
     const uint16_t port = mActive ? mRemotePort : mBindPort;
     const std::string request = BuildRequest(mActive, port, mRemoteAddr, userID, mHostName);

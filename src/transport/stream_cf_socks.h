@@ -29,8 +29,10 @@ private:
     enum State : int16_t { idle = 0, connecting = 3, requestSent = 4, firstReplyReceived = 5, done = 6 };
     static constexpr uint32_t kUnresolved = 1;
 
+    bool TargetLookedUp();
     bool SendRequest();
     bool ReadReply();
 
     uint16_t mVersion = 0x430;
+    bool mLookingUpTarget = false;
 };

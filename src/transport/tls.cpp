@@ -42,9 +42,9 @@ SSL_CTX* ClientContext()
         SSL_CTX_set_default_verify_paths(made);
         SSL_CTX_set_session_cache_mode(made, SSL_SESS_CACHE_CLIENT | SSL_SESS_CACHE_NO_INTERNAL_STORE);
         SSL_CTX_sess_set_new_cb(made, StoreNewSession);
-        // FTP servers commonly end data connections without close_notify;
-        // the end of such a stream is its end, not a failure.
-        SSL_CTX_set_options(made, SSL_OP_IGNORE_UNEXPECTED_EOF);
+        // An end without close_notify stays visible (IsUnexpectedEndOfTLS):
+        // FTP servers commonly end data connections that way, but so does a
+        // connection cut mid-file.
         SSL_CTX_set_mode(made, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
         return made;
     }();
@@ -192,6 +192,11 @@ DomainError TLSErrorFromVerifyResult(long verifyResult)
     default:
         return kTLSCertChainInvalid;
     }
+}
+
+bool IsUnexpectedEndOfTLS(int sslError)
+{
+    return sslError == SSL_ERROR_SSL && ERR_GET_REASON(ERR_peek_last_error()) == SSL_R_UNEXPECTED_EOF_WHILE_READING;
 }
 
 DomainError TLSErrorFromFailure(SSL* connection, int sslError, int savedErrno)

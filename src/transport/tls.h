@@ -82,6 +82,8 @@ SSL* NewTLSConnection(int socket, const TLSSettings& settings, TLSSession* sessi
 // The result of a failed TLS call: the certificate's trust failure when
 // verification failed, else the protocol-version, alert or generic failure.
 DomainError TLSErrorFromFailure(SSL* connection, int sslError, int savedErrno);
+// The peer closed TCP without close_notify (the last failure of a read).
+bool IsUnexpectedEndOfTLS(int sslError);
 // The trust failure of an X509_V_ERR_* verification result.
 DomainError TLSErrorFromVerifyResult(long verifyResult);
 

@@ -97,18 +97,20 @@ protected:
     }
 
     // Runs the main loop until the window has logged in (or given up), or
-    // until a sheet waits for an answer.
+    // until a sheet waits for an answer. A window that logs in may pass
+    // through GETTING_WD between two looks: any state after the login counts.
     void RunUntilLoggedInOrAsked()
     {
         platform::RunLoop::Main().runUntil(
-            [&] {
-                return fakes.glue->openSheet.has_value() || tw->ludra_state == GETTING_WD ||
-                       tw->ludra_state == NOT_CONNECTED;
-            },
+            [&] { return fakes.glue->openSheet.has_value() || LoggedIn() || tw->ludra_state == NOT_CONNECTED; },
             std::chrono::seconds(30));
     }
-    // Logged in: the window has gone on to its folder, or reached it.
-    bool LoggedIn() const { return tw->ludra_state == GETTING_WD || tw->ludra_state == IDLE; }
+    // Logged in: the window has gone on to its folder, is listing it, or is
+    // at rest in it.
+    bool LoggedIn() const
+    {
+        return tw->ludra_state == GETTING_WD || tw->ludra_state == GETTING_LIST || tw->ludra_state == IDLE;
+    }
     std::string Sheet() const
     {
         if (!fakes.glue->openSheet) return "(no sheet)";

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <stdexcept>
 
 using namespace Utilities;
 
@@ -87,6 +88,17 @@ TEST(ListingEntryConversions, AccessDescriptionsOfEntriesKeepTheFoldersOptions)
     EXPECT_EQ(child->GetRemoteItemSpec()->GetName(), "b.txt");
     EXPECT_EQ(child->GetSessionOptions().GetRetryCount(), 7u);
     EXPECT_STREQ(CodedFFnameFromItemAccessSpec(child, false).name, "b.txt");
+}
+
+// An empty access description is a programming error: its assertion fails,
+// which the caller's catch-all block logs, instead of a crash.
+TEST(ListingEntryConversions, EmptyAccessDescriptionFailsItsAssertion)
+{
+    CodedFFname entry;
+    entry.SetName("b.txt");
+    EXPECT_THROW(ItemAccessSpecForCodedFFname(nullptr, entry), std::logic_error);
+    EXPECT_THROW(CodedFFnameFromItemAccessSpec(nullptr, false), std::logic_error);
+    EXPECT_THROW(CodedURLFromItemAccessSpec(nullptr, false), std::logic_error);
 }
 
 }  // namespace

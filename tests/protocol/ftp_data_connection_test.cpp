@@ -10,6 +10,7 @@
 #include "peers/proftpd_server.h"
 #include "peers/pure_ftpd_server.h"
 #include "peers/scripted_ftp_server.h"
+#include "peers/socks4a_gateway.h"
 #include "peers/vsftpd_server.h"
 #include "core/services_text_window.h"
 #include "core/transcript.h"
@@ -23,6 +24,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <fstream>
 #include <set>
 
@@ -185,6 +189,83 @@ TEST_F(DataConnections, ThroughSOCKSGatewaysActiveModeUsesBind)
         ListThrough(server, Mode::port);
         UseSocksGateway.Set(false);
     }
+}
+
+// A 4A gateway looks names up itself, so the control connection's peer
+// address is unknown: the passive data connection goes to the server's
+// name, through the same gateway.
+TEST_F(DataConnections, PassiveModeThroughASOCKS4AGatewayGoesToTheServersName)
+{
+    test_peers::VsftpdServer server(Options(FtpSecurity::plain));
+    PutFiles(server);
+    ASSERT_TRUE(server.start());
+    test_peers::Socks4AGateway gateway;
+    ASSERT_TRUE(gateway.start());
+    UseSocksGateway.Set(true);
+    SocksGateway.Set(gateway.host());
+    SocksGatewayPort.Set(gateway.port());
+    SocksVersion.Set(0x430);
+    ListThrough(server, Mode::pasv);
+    UseSocksGateway.Set(false);
+    const std::vector<std::string> requests = gateway.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0], "127.0.0.1 " + std::to_string(server.port()));
+    EXPECT_EQ(requests[1].substr(0, 10), "127.0.0.1 ");
+}
+
+// Listening sockets on every port of a range but one.
+struct PortsTakenButOne {
+    std::vector<int> sockets;
+    uint16_t first = 0;
+    uint16_t free = 0;
+
+    explicit PortsTakenButOne(uint16_t count)
+    {
+        for (uint16_t base = 41000; base < 60000 && free == 0; base += count) {
+            Release();
+            bool all = true;
+            for (uint16_t port = base; port < base + count && all; ++port) {
+                const int s = socket(AF_INET, SOCK_STREAM, 0);
+                sockaddr_in address{};
+                address.sin_family = AF_INET;
+                address.sin_port = htons(port);
+                all = bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 && listen(s, 1) == 0;
+                sockets.push_back(s);
+            }
+            if (!all) continue;
+            first = base;
+            free = uint16_t(base + count / 2);
+            close(sockets[count / 2]);
+            sockets.erase(sockets.begin() + count / 2);
+        }
+    }
+    ~PortsTakenButOne() { Release(); }
+    void Release()
+    {
+        for (int s : sockets) close(s);
+        sockets.clear();
+    }
+};
+
+TEST_F(DataConnections, ActiveModeTriesOtherPortsOfTheRangeWhenOneIsTaken)
+{
+    test_peers::ScriptedFtpServer server;
+    server.setAccount("ann", "secret-word");
+    ASSERT_TRUE(server.start());
+    constexpr uint16_t kRange = 32;
+    PortsTakenButOne taken(kRange);
+    ASSERT_NE(taken.free, 0);
+    DataPortMin.Set(taken.first);
+    DataPortMax.Set(uint16_t(taken.first + kRange - 1));
+    PreferPassiveMode.Set(false);
+    auto engine = LogInAsAnn(server);
+    ASSERT_TRUE(engine);
+    const DomainError opened = ftp_test::Drive([&] { return engine->ftp_setup_dataconn(4096, true, false, nullptr); });
+    DataPortMin.Set(1024);
+    DataPortMax.Set(65535);
+    ASSERT_FALSE(opened) << opened.GetDomain() << "," << opened.GetCode();
+    EXPECT_EQ(engine->ListingConnection()->Transport()->LocalPort(), taken.free);
+    EXPECT_FALSE(engine->ftp_disconnect_dataconn(true));
 }
 
 TEST_F(DataConnections, RefusedEPSVFallsBackToPASVForTheConnection)

@@ -163,4 +163,35 @@ TEST_F(FtpListings, RepliesThatMeanAnEmptyFolderGiveAnEmptyListing)
     }
 }
 
+// vsftpd ends the listing of a folder it cannot open with a success reply;
+// the folder is unreadable, not empty, and the connection stays usable.
+TEST_F(FtpListings, FolderTheServerCannotOpenIsPermissionDeniedNotEmpty)
+{
+    FtpServerOptions options;
+    options.localUser = true;
+    test_peers::VsftpdServer server(options);
+    test_support::WriteFile(server.userRoot() / "locked" / "kept.txt", "kept");
+    ASSERT_TRUE(server.start());
+    // Searchable, so the server can enter it, but not readable.
+    std::filesystem::permissions(server.userRoot() / "locked", std::filesystem::perms::owner_exec |
+                                                                  std::filesystem::perms::group_exec |
+                                                                  std::filesystem::perms::others_exec);
+    auto engine = LogIn(ftp_test::LoginFor(server));
+    ASSERT_TRUE(engine);
+    ASSERT_FALSE(ftp_test::Drive([&] { return engine->ftp_cwd("locked"); })) << Transcript();
+    std::vector<CodedFFname> entries;
+    EXPECT_EQ(ftp_test::List(*engine, &entries), ftp_errors::kPermissionDenied) << Transcript();
+    EXPECT_TRUE(entries.empty());
+    char* line = nullptr;
+    EXPECT_EQ(ftp_test::Drive([&] {
+                  const DomainError step = engine->ftp_verbose_list("LIST", &line);
+                  std::free(line);
+                  line = nullptr;
+                  return step;
+              }),
+              ftp_errors::kPermissionDenied);
+    EXPECT_FALSE(ftp_test::Drive([&] { return engine->ftp_noop(); }));
+    std::filesystem::permissions(server.userRoot() / "locked", std::filesystem::perms::owner_all);
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -87,7 +88,19 @@ TEST(ListingParser, ReadsTheLinesRealServersSend)
          Local(2019, 12, 24)},
         {1, "lrwxr-xr-x   1 root wheel    11 Jan  1  2020 tmp -> private/tmp", "tmp", 4, -1, 0755, "root", "wheel",
          Local(2020, 1, 1)},
-        {1, "-rwsr-Sr-T   1 ann  staff  12 Jan  1  2020 s", "s", 3, 12, 0744, "ann", "staff", -1},
+        // Set-user-id, set-group-id and sticky bits stay in the entry.
+        {1, "-rwsr-Sr-T   1 ann  staff  12 Jan  1  2020 s", "s", 3, 12, 07744, "ann", "staff", -1},
+        {1, "drwxrwxrwt   9 root root   4096 Jan  1  2020 tmp", "tmp", 1, -1, 01777, "root", "root", -1},
+        {1, "-rwxr-sr-x   1 ann  mail   12 Jan  1  2020 g", "g", 3, 12, 02755, "ann", "mail", -1},
+        // ISO dates of "ls --time-style": the name is everything after them.
+        {1, "drwxr-xr-x 2 ann staff 4096 2019-12-24 12:34 iso dir", "iso dir", 1, -1, 0755, "ann", "staff",
+         Local(2019, 12, 24, 12, 34)},
+        {1, "-rw-r--r-- 1 ann staff 77 2019-12-24 12:34:56.123456789 +0100 full iso.txt", "full iso.txt", 3, 77, 0644,
+         "ann", "staff", Local(2019, 12, 24, 12, 34, 56)},
+        // Devices are neither files nor folders; their numbers are no size.
+        {1, "crw-rw-rw-   1 root root   1,   3 Dec 24  2019 null", "null", -1, -1, 0666, "root", "root",
+         Local(2019, 12, 24)},
+        {1, "brw-rw----   1 root disk   8,   0 Dec 24  2019 sda", "sda", -1, -1, 0660, "root", "disk", -1},
         // A server that prints no group.
         {8, "-rw-r--r--   1 ann      5120 Dec 24  2019 x", "x", 3, 5120, 0644, "", "", Local(2019, 12, 24)},
         // The bracket form of some servers.
@@ -106,6 +119,8 @@ TEST(ListingParser, ReadsTheLinesRealServersSend)
         {4, "PROFILE  EXEC     A1 V         80         13          1 1999-09-13 14:31:41 -", "PROFILE.EXEC", 3,
          1040, kUnknownMode, "", "", Local(1999, 9, 13, 14, 31, 41)},
         {4, "TOOLS    DIR      -  -          -          -          - 2001-02-03 04:05:06 -", "TOOLS", 1, -1,
+         kUnknownMode, "", "", Local(2001, 2, 3, 4, 5, 6)},
+        {4, "tools    dir      -  -          -          -          - 2001-02-03 04:05:06 -", "tools", 1, -1,
          kUnknownMode, "", "", Local(2001, 2, 3, 4, 5, 6)},
         // EPLF.
         {1, "+i8388621.29609,m824255902,/,\tdev", "dev", 1, -1, kUnknownMode, "", "", int64_t(824255902) + 2082844800},
@@ -208,6 +223,16 @@ TEST(ListingParser, FactLinesAreReadAsTheyStand)
     EXPECT_EQ(mlst.size, 42);
     EXPECT_EQ(mlst.permissions, kCodedPermissionsValid | 0644);
 
+    // The whole octal value, set-id and sticky bits included.
+    const std::pair<const char*, uint32_t> modes[] = {{"04755", 04755}, {"0644", 0644}, {"01777", 01777},
+                                                      {"0100644", 0644}, {"0648", 0}, {"755", 0}};
+    for (const auto& [mode, expected] : modes) {
+        SCOPED_TRACE(mode);
+        const CodedFFname e =
+            f.Parse(std::string(" type=file;UNIX.mode=") + mode + "; m.txt", true, false, false, false, true);
+        EXPECT_EQ(e.permissions, expected ? kCodedPermissionsValid | expected : 0);
+    }
+
     const CodedFFname dir = f.Parse(" Type=dir;Modify=20191224123456; x y", true, false, false, false, false, true);
     EXPECT_STREQ(dir.name, "x y");
     EXPECT_EQ(dir.code, 1);
@@ -241,6 +266,25 @@ TEST(ListingParser, MalformedLinesNeverReadPastTheirEnd)
                     ASSERT_EQ(e.size, -1);
                 }
             }
+        }
+    }
+}
+
+TEST(ListingParser, NamesLongerThanAnEntryHoldsAreRefusedWhole)
+{
+    ParserFixture f;
+    const std::string prefix = "-rw-r--r--   1 ann  staff  5120 Dec 24  2019 ";
+    for (const size_t length : {size_t(511), size_t(512), size_t(5000)}) {
+        SCOPED_TRACE(length);
+        const std::string name(length, 'n');
+        CodedFFname entry;
+        f.parser.ParseText(entry, prefix + name, true, false, kUTF8, false, false, false, false);
+        if (length < sizeof entry.name) {
+            EXPECT_EQ(entry.name, name);
+            EXPECT_TRUE(f.parser.TooLongName().empty());
+        } else {
+            EXPECT_EQ(entry.name[0], '\0');
+            EXPECT_EQ(f.parser.TooLongName(), name);
         }
     }
 }

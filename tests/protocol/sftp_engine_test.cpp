@@ -317,13 +317,19 @@ TEST_F(SFTPThroughSOCKS, HostsReachedDirectlySkipTheGateway)
     test_peers::DanteServer gateway;
     ASSERT_TRUE(gateway.start());
     UseGateway(gateway, 0x500, "", "");
-    DontProxyList.Set(server.host());
-    SFTPSession session;
-    const DomainError result = Open(session);
-    DontProxyList.Set("");
-    ASSERT_EQ(result, DomainError()) << session.engine.ftp_server_message();
-    EXPECT_FALSE(session.engine.ViaSOCKSGateway());
-    EXPECT_EQ(session.engine.ftp_open_failure_text("h"), "SFTP connection to \"h\" could not be opened");
+    // The host itself, or a domain entry: a leading dot matches the end of
+    // the name, as for FTP.
+    for (const std::string& entry : {std::string(server.host()), std::string(".0.0.1")}) {
+        SCOPED_TRACE(entry);
+        DontProxyList.Set("other.example.net, " + entry);
+        SFTPSession session;
+        const DomainError result = Open(session);
+        DontProxyList.Set("");
+        ASSERT_EQ(result, DomainError()) << session.engine.ftp_server_message();
+        EXPECT_FALSE(session.engine.ViaSOCKSGateway());
+        EXPECT_EQ(session.engine.ftp_open_failure_text("h"), "SFTP connection to \"h\" could not be opened");
+        EXPECT_FALSE(session.Run([&] { return session.engine.ftp_quit(); }));
+    }
 }
 
 }  // namespace

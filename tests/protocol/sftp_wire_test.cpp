@@ -150,6 +150,10 @@ TEST(SSHCommand, RefusesDestinationsThatSSHWouldReadAsOptions)
         SCOPED_TRACE(std::string(user) + "@" + host);
         EXPECT_EQ(sftp::CheckDestination(user, host), DomainError::FromErrno(EINVAL));
     }
+    // Too long for ssh: refused whole, never cut to another account.
+    EXPECT_EQ(sftp::CheckDestination(std::string(200, 'u'), std::string(60, 'h')), DomainError::FromErrno(ENAMETOOLONG));
+    EXPECT_FALSE(sftp::CheckDestination(std::string(194, 'u'), std::string(60, 'h')));
+    EXPECT_EQ(sftp::SSHArguments(std::string(194, 'u'), std::string(60, 'h'), 22, nullptr).rbegin()[1].size(), 255u);
     EXPECT_FALSE(sftp::CheckDestination("", "host.example"));
     EXPECT_FALSE(sftp::CheckDestination("user-name", "host-1"));
 }

@@ -5,10 +5,15 @@
 
 #include "prefs/preferences_table.h"
 #include "support/memory_proxy_keychain.h"
+#include "transport/host_lookup.h"
 #include "transport/stream_cf_socks.h"
 #include "transport/stream_cf_socks5.h"
 
 #include <gtest/gtest.h>
+
+#include <mutex>
+#include <thread>
+#include <vector>
 
 using namespace transport_test;
 using namespace std::string_literals;
@@ -152,6 +157,39 @@ TEST_F(SOCKSGatewayStream, Socks4ConnectionDroppedBeforeTheWholeReply)
     gateway = RawSocket();
     EXPECT_TRUE(RunUntil([&] { return stream->Disconnected(); }));
     EXPECT_FALSE(stream->Connected());
+}
+
+// SOCKS 4 needs the target's address: it is looked up on the resolver's
+// thread, as every other lookup, never on the main loop.
+TEST_F(SOCKSGatewayStream, Socks4LooksTheTargetUpOffTheMainThread)
+{
+    struct RecordingResolver : transport::HostResolver {
+        std::mutex mutex;
+        std::vector<std::thread::id> threads;
+        transport::HostLookupAnswer LookUpAddresses(const std::string& name) override
+        {
+            {
+                std::lock_guard lock(mutex);
+                threads.push_back(std::this_thread::get_id());
+            }
+            if (name == "files.example") return {DomainError(), {{AF_INET, 0x0A010203}}, {}};
+            if (name == "127.0.0.1") return {DomainError(), {{AF_INET, 0x7F000001}}, {}};  // the gateway
+            return {transport::kLookupFoundNothing, {}, {}};
+        }
+        transport::HostLookupAnswer LookUpNames(uint32_t) override { return {transport::kLookupFoundNothing, {}, {}}; }
+    };
+    auto resolver = std::make_shared<RecordingResolver>();
+    transport::InstallHostResolver(resolver);
+    SocksVersion.Set(0x400);
+    auto stream = Open<CStreamCFSOCKS>("files.example");
+    EXPECT_EQ(Receive(*stream, 9), "\x04\x01\x00\x15\x0a\x01\x02\x03\x00"s);
+    SendInPieces(*stream, {"\x00\x5a\x00\x00\x00\x00\x00\x00"s});
+    ASSERT_TRUE(RunUntil([&] { return stream->Connected(); }));
+    transport::InstallHostResolver(nullptr);
+    std::lock_guard lock(resolver->mutex);
+    ASSERT_FALSE(resolver->threads.empty());
+    EXPECT_EQ(resolver->threads.size(), 2u);  // the gateway, then the target
+    for (const std::thread::id thread : resolver->threads) EXPECT_NE(thread, std::this_thread::get_id());
 }
 
 }  // namespace

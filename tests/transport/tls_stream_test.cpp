@@ -1,5 +1,6 @@
 #include "stream_test_support.h"
 
+#include "peers/tls_cut_server.h"
 #include "peers/tls_test_server.h"
 #include "prefs/preferences_table.h"
 #include "support/test_home.h"
@@ -34,7 +35,7 @@ protected:
     };
 
     // Connects with TLS from the start and waits until the handshake ended.
-    static void ConnectTLS(Connection& c, TLSTestServer& server, bool validate, const char* name)
+    static void ConnectTLS(Connection& c, test_peers::PeerServer& server, bool validate, const char* name)
     {
         ASSERT_FALSE(c.stream->Connect(server.host(), server.port(), 0, true, kBufferSize, true, validate, name,
                                        false, false));
@@ -97,6 +98,32 @@ TEST_F(TLSStream, CertificatesAreCheckedAgainstTheTrustStoreAndTheTypedName)
             EXPECT_FALSE(connection.stream->GetSSLCertificate().empty());
         } else {
             EXPECT_NE(StatusPage(*connection.stream).find("200 ok"), std::string::npos);
+        }
+    }
+}
+
+// A stream that ends without close_notify may have lost its tail: the stream
+// reports its end either way, and says whether close_notify came.
+TEST_F(TLSStream, EndWithoutCloseNotifyIsToldApartFromAProperEnd)
+{
+    constexpr int64_t kBytes = 300000;
+    for (const char* version : {"1.2", "1.3"}) {
+        for (const test_peers::TLSEnding ending : {test_peers::TLSEnding::closeNotify, test_peers::TLSEnding::cut}) {
+            const bool proper = ending == test_peers::TLSEnding::closeNotify;
+            SCOPED_TRACE(std::string("TLS ") + version + (proper ? ", close_notify" : ", cut"));
+            test_peers::TLSCutServer server(trusted, version, kBytes, ending);
+            ASSERT_TRUE(server.start());
+            Connection connection;
+            ConnectTLS(connection, server, true, "localhost");
+            std::string received;
+            ASSERT_TRUE(RunUntil([&] {
+                EXPECT_FALSE(ReadAvailable(*connection.stream, received));
+                return connection.stream->Disconnected();
+            }));
+            EXPECT_FALSE(ReadAvailable(*connection.stream, received));
+            EXPECT_EQ(int64_t(received.size()), kBytes);
+            EXPECT_FALSE(connection.stream->Result());
+            EXPECT_EQ(connection.stream->TLSCloseNotifyReceived(), proper);
         }
     }
 }

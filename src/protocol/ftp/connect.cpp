@@ -189,6 +189,7 @@ FTP::Step FTP::open_wait_connected()
     const uint32_t peer = mControl->RemoteAddr();
     tprintf("Connected to %u.%u.%u.%u port %u (%s)\n", peer >> 24, (peer >> 16) & 0xFF, (peer >> 8) & 0xFF,
             peer & 0xFF, mControl->RemotePort(), currentTimeISO8601C());
+    mAnswerAwaitedSince = platform::TickCount();  // the greeting
     mOpenStep = 5;
     if (mAuthCode == authCode_GSSAPI || mAuthCode == authCode_KerberosV4) {
         const DomainError result = mControl->Transport()->CanonicalNameStart(static_cast<int32_t>(peer));

@@ -13,6 +13,7 @@
 #include "transport/stream_cf_gateway.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -23,7 +24,7 @@ constexpr uint32_t kTicksPerSecond = 60;
 constexpr short kLongestAppliedDelay = 20;
 constexpr int kListenAttempts = 100;
 constexpr size_t kListenHostNameSize = 99;
-constexpr DomainError kAddressInUse{1, 48};
+constexpr DomainError kAddressInUse = DomainError::FromErrno(EADDRINUSE);
 constexpr DomainError kClosedWithoutReason{kErrorDomainMacOS, -1};
 
 bool Positive(int code)
@@ -124,10 +125,10 @@ DomainError FTP::PassiveCommand(int16_t& step, const char* command, bool extende
             step = 0;
             if (read) return read;
             if (mReplyCode == 421) return ftp_errors::kServiceClosing;
-            if (!Positive(mReplyCode)) return ftp_errors::kUnexpectedReply;
-            if (extended || mReplyCode == 229) {
-                return ParseEPSVReply(mServerMessage, mControl->RemoteAddr(), address, port);
-            }
+            // Only the command's own reply names the port: another reply
+            // read here belongs to some other exchange.
+            if (mReplyCode != (extended ? 229 : 227)) return ftp_errors::kUnexpectedReply;
+            if (extended) return ParseEPSVReply(mServerMessage, mControl->RemoteAddr(), address, port);
             return ParsePASVReply(mServerMessage, address, port);
         }
         default:
@@ -250,9 +251,12 @@ DomainError FTP::ftp_setup_dataconn(long bufferSize, bool lineMode, bool upload,
             // The address a server names is not trusted: the connection goes
             // to the control connection's peer, whatever the reply said. The
             // named address stays in the data address for server-to-server
-            // transfers. A gateway that looks the name up itself leaves the
-            // peer's address unknown (0): the server's name then stands for it.
-            const uint32_t peer = mControl->RemoteAddr();
+            // transfers. Through a gateway the peer's address is the
+            // gateway's idea (a 4A gateway looks the name up itself, and its
+            // stream knows no address): the server's name goes to the same
+            // gateway instead.
+            const bool viaGateway = dynamic_cast<CStreamCFGateway*>(mControl->Transport()) != nullptr;
+            const uint32_t peer = viaGateway ? 0 : mControl->RemoteAddr();
             char host[kHostNameSize] = {};
             if (peer != 0) {
                 formatIPv4Address(peer, host, sizeof host);

@@ -5,6 +5,11 @@
 #include "protocol/ftp/listing_parser.h"
 #include "transport/line_stream.h"
 
+#include "core/localized_string.h"
+#include "core/transcript.h"
+
+#include <boost/format.hpp>
+
 #include <new>
 
 FTP::FTP()
@@ -41,9 +46,22 @@ void FTP::StreamCancelWakeCallback(CStream*, void* context)
     static_cast<FTP*>(context)->CancelWake();
 }
 
+DomainError FTP::NameTooLong(const std::string& name)
+{
+    const std::string text =
+        (boost::format(LocalizedString("The name \"%1%...\" is %2% bytes long, longer than can be handled",
+                                       "FTP: a name refused for its length; %1% its first bytes, %2% its length")) %
+         name.substr(0, 100) % name.size())
+            .str();
+    tprintf("%s\n", text.c_str());
+    SetMessage(text.c_str());
+    mOwnMessage = true;
+    return ftp_errors::kCommandRefused;
+}
+
 std::string FTP::ftp_server_message()
 {
-    if (mReplyCode >= 100 && mReplyCode <= 299) return {};
+    if (mReplyCode >= 100 && mReplyCode <= 299 && !mOwnMessage) return {};
     return mServerMessage;
 }
 

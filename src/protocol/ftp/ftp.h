@@ -247,6 +247,10 @@ private:
     // Every operation back at its first step.
     void ResetOperationSteps();
 
+    bool ReplySaysFolderUnreadable() const;
+    // Refuses a name too long to send or hold whole, naming it in the message.
+    DomainError NameTooLong(const std::string& name);
+
     // retrieve.cpp
     Step retrieve_reply(const char* name, int64_t* total, bool direct);
     Step retrieve_data(char* buffer, int64_t room, int64_t* placed, bool* activity);
@@ -254,6 +258,10 @@ private:
     // A TLS data connection that ended without close_notify may have lost
     // its tail: its data counts only when the size matches.
     bool DataEndedUnconfirmed();
+    bool UnconfirmedEndAccepted(bool ended);
+    bool RetrieveEndedShort(bool binary, bool macBinary) const;
+    DomainError ShortRetrieveError();
+    DomainError FinishRetrieve(bool ended, bool binary, bool macBinary, int64_t placed);
 
     // listing.cpp
     DomainError RunListing(CodedFFnameList* list, const char* verboseCommand, char** verboseLine);
@@ -393,6 +401,12 @@ private:
     bool mSizeKnown = false;
     int64_t mExpectedSize = -1;
     int64_t mReceivedCount = 0;
+    DomainError mRetrieveFailure;  // reported by the call after the last bytes
+    bool mOwnMessage = false;
+    uint32_t mAnswerAwaitedSince = 0;
+    int16_t mIndexStep = 0;
+    bool mIndexMultiLine = false;  // the opening line of the SITE INDEX reply has come
+    std::string mIndexFound;       // the path ftp_index handed over last  // tick of the last command sent, or of connecting      // the server message is the engine's own account of a failure
     int64_t mDateHolder = 0;
     uint32_t mLastDataTick = 0;
     uint32_t mFinalReplyTick = 0;

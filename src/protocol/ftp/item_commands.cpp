@@ -361,9 +361,12 @@ DomainError FTP::ftp_mlst(const char* name, CodedFFname* entry)
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.size() >= kFactLineSize) line.resize(kFactLineSize - 1);
         *entry = CodedFFname();
-        std::strncpy(entry->name, line.c_str(), sizeof entry->name - 1);
-        mListingParser->ParseLine(*entry, true, false, PreferredEncoding.Get(), LowerCaseVMSNames.Get(),
+        mListingParser->ParseText(*entry, line, true, false, PreferredEncoding.Get(), LowerCaseVMSNames.Get(),
                                   !ShowVMSVersionNumbers.Get(), facts, true);
+        if (!mListingParser->TooLongName().empty()) {
+            mMlstCommand = mMlstCurrent;
+            return NameTooLong(mListingParser->TooLongName());
+        }
         mMlstCommand = mMlstCurrent;
         return {};
     }

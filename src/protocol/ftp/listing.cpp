@@ -188,6 +188,14 @@ FTP::Step FTP::listing_reply()
     return DataConnectionFailed(mListStep, 1, kUnexpectedReply, false);
 }
 
+// A server that could not open the folder may still end the listing with
+// a success reply ("226 Transfer done (but failed to open directory).");
+// the folder is unreadable, not empty.
+bool FTP::ReplySaysFolderUnreadable() const
+{
+    return findString("failed to open directory", mServerMessage, false, false) >= 0;
+}
+
 // One line of the listing per call ([8]), or after the final reply the
 // lines that are still coming ([10]), which are not kept.
 FTP::Step FTP::listing_line(CodedFFnameList* list, char** verboseLine, bool draining)
@@ -229,6 +237,13 @@ FTP::Step FTP::listing_line(CodedFFnameList* list, char** verboseLine, bool drai
         return listing_complete();
     }
     if (read && read != kLineTooLong) return finish(read);
+    if (read == kLineTooLong && !verbose) {
+        // Only a name far longer than an entry holds makes such a line; the
+        // cut line would name another item.
+        tprintf("Left out a listing line longer than %d bytes: %.100s...\n", int(kListingLineSize - 1), line);
+        WakeNow();
+        return kDomainErrorInProgress;
+    }
     // One line per call: more may wait in the line buffer.
     WakeNow();
     if (line[0] == 0) return kDomainErrorInProgress;
@@ -249,9 +264,12 @@ FTP::Step FTP::listing_line(CodedFFnameList* list, char** verboseLine, bool drai
             EndsWith(line, "-al not found"))
             return kDomainErrorInProgress;
         CodedFFname entry;
-        strlcpyUTF8(entry.name, line, sizeof entry.name);
-        mListingParser->ParseLine(entry, mLongListingsUsable, mNoEntryYet, PreferredEncoding.Get(),
+        mListingParser->ParseText(entry, line, mLongListingsUsable, mNoEntryYet, PreferredEncoding.Get(),
                                   LowerCaseVMSNames.Get(), !ShowVMSVersionNumbers.Get(), false, false);
+        if (const std::string& refused = mListingParser->TooLongName(); !refused.empty()) {
+            tprintf("Left out \"%.100s...\": its name of %d bytes is longer than %d\n", refused.c_str(),
+                    int(refused.size()), int(kCodedNameSize - 1));
+        }
         if (draining) {
             mNoEntryYet = false;
             return kDomainErrorInProgress;
@@ -284,6 +302,10 @@ FTP::Step FTP::verbose_early_reply()
     if (read == kLineNotComplete) return kDomainErrorInProgress;
     if (read) return finish(read);
     const int code = ReplyCode();
+    if (code >= 200 && code <= 299 && ReplySaysFolderUnreadable()) {
+        ftp_disconnect_dataconn(true);
+        return finish(ftp_errors::kPermissionDenied);
+    }
     if (code >= 200 && code <= 299) {
         mLastLineTick = platform::TickCount();
         mListStep = 10;
@@ -304,6 +326,7 @@ FTP::Step FTP::listing_final_reply(bool verbose)
     if (read == kLineNotComplete) return kDomainErrorInProgress;
     if (read) return finish(read);
     const int code = ReplyCode();
+    if (code >= 200 && code <= 299 && ReplySaysFolderUnreadable()) return finish(kPermissionDenied);
     if (code >= 200 && code <= 299) return verbose ? finish({}) : listing_complete();
     if (verbose || code == 425 || code == 426 || code == 451) return finish(DataFailureReplyError(code));
     if (code == 450) {

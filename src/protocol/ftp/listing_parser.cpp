@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -194,10 +195,22 @@ std::string_view WordBefore(std::string_view line, size_t& end, size_t floor)
 
 // ---- Unix lines ----
 
-// The nine permission characters after the type; 0 unless all are valid.
+// The special bit an execute character of a triplet gives: set-user-id and
+// set-group-id ("s" or "S") for the owner and the group, sticky ("t" or "T")
+// for the others.
+uint32_t SpecialBit(size_t triplet, char execute)
+{
+    static constexpr char kLetters[] = {'s', 's', 't'};
+    static constexpr uint32_t kBits[] = {04000, 02000, 01000};
+    return Lower(execute) == kLetters[triplet] ? kBits[triplet] : 0;
+}
+
+// The nine permission characters after the type, with the set-id and sticky
+// bits; 0 unless all are valid.
 uint32_t ReadPermissions(std::string_view line)
 {
     uint32_t bits = 0;
+    uint32_t special = 0;
     for (size_t triplet = 0; triplet < 3; ++triplet) {
         const size_t at = 1 + triplet * 3;
         if (at + 2 >= line.size()) return 0;
@@ -218,9 +231,24 @@ uint32_t ReadPermissions(std::string_view line)
         } else if (execute != 'S' && execute != 'T' && execute != '-') {
             return 0;
         }
+        special |= SpecialBit(triplet, execute);
         bits = (bits << 3) | value;
     }
-    return kCodedPermissionsValid | bits;
+    return kCodedPermissionsValid | special | bits;
+}
+
+// An octal mode fact: "0" and then octal digits, all of them read
+// ("04755" has its set-user-id bit); the permission bits and the set-id and
+// sticky bits are kept. Nothing for any other value.
+std::optional<uint32_t> ReadOctalMode(std::string_view value)
+{
+    if (value.size() < 4 || value[0] != '0') return std::nullopt;
+    uint32_t mode = 0;
+    for (const char c : value) {
+        if (c < '0' || c > '7') return std::nullopt;
+        mode = ((mode << 3) | uint32_t(c - '0')) & 07777;
+    }
+    return mode;
 }
 
 // Skips count fields, each optional whitespace followed by a word.
@@ -343,6 +371,41 @@ bool MatchNumbersFirstDate(std::string_view line, size_t start, LocalDates& date
     return true;
 }
 
+// The ISO dates of "ls --time-style=long-iso" and "full-iso":
+// "2019-12-24 12:34 " and "2019-12-24 12:34:56.123456789 +0100 ".
+bool MatchISODate(std::string_view line, size_t start, LocalDates& dates, DateMatch& match)
+{
+    Cursor c(line, start);
+    if (!(c.digitAt(0) && c.digitAt(1) && c.digitAt(2) && c.digitAt(3) && c.at(4) == '-' && c.digitAt(5) &&
+          c.digitAt(6) && c.at(7) == '-' && c.digitAt(8) && c.digitAt(9) && c.at(10) == ' ' && c.digitAt(11) &&
+          c.digitAt(12) && c.at(13) == ':' && c.digitAt(14) && c.digitAt(15))) {
+        return false;
+    }
+    const auto two = [&c](size_t o) { return (c.at(o) - '0') * 10 + (c.at(o + 1) - '0'); };
+    const int64_t year = two(0) * 100 + two(2), month = two(5), day = two(8), hour = two(11), minute = two(14);
+    int64_t second = 0;
+    const bool withSeconds = c.at(16) == ':' && c.digitAt(17) && c.digitAt(18);
+    if (withSeconds) second = two(17);
+    c.advance(16);
+    if (withSeconds) {
+        c.advance(3);
+        if (c.at() == '.') {
+            c.advance(1);
+            c.readDigits();
+        }
+        if (c.at() == ' ' && (c.at(1) == '+' || c.at(1) == '-') && c.digitAt(2) && c.digitAt(3) && c.digitAt(4) &&
+            c.digitAt(5)) {
+            c.advance(6);
+        }
+    }
+    if (c.at() != ' ' || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60)
+        return false;
+    match.position = start;
+    match.nameStart = c.position() + 1;
+    match.seconds = dates.Seconds(year, month, day, hour, minute, second);
+    return true;
+}
+
 // Ends a link's name before its " -> target".
 void CutLinkTarget(std::string& line)
 {
@@ -442,7 +505,8 @@ void ParseVMCMSLine(std::string& line, LocalDates& dates, CodedFFname& entry)
     }
     const std::string_view rest(line);
     int64_t a = 0, b = 0, cc = 0;
-    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".DIR") == 0) {
+    // Folders have the file type "DIR", in either case.
+    if (name.size() > 4 && EqualNoCase(std::string_view(name).substr(name.size() - 4), ".DIR")) {
         name.resize(name.size() - 4);
         entry.code = FOLDER_FF_CODE;
     } else {
@@ -522,11 +586,8 @@ bool ParseFacts(std::string& line, CodedFFname& entry)
             char stamp[16] = "00000000000000";
             std::memcpy(stamp, value.data(), std::min<size_t>(value.size(), 14));
             entry.ldate = parseServerTimestamp(stamp);
-        } else if (EqualNoCase(name, "UNIX.mode") && value.size() >= 4 && value[0] == '0' &&
-                   value[1] >= '0' && value[1] <= '7' && value[2] >= '0' && value[2] <= '7' && value[3] >= '0' &&
-                   value[3] <= '7') {
-            entry.permissions =
-                kCodedPermissionsValid | uint32_t((value[1] - '0') << 6 | (value[2] - '0') << 3 | (value[3] - '0'));
+        } else if (EqualNoCase(name, "UNIX.mode")) {
+            if (const std::optional<uint32_t> mode = ReadOctalMode(value)) entry.permissions = kCodedPermissionsValid | *mode;
         }
     }
     if (i >= line.size()) return false;
@@ -607,6 +668,12 @@ void StripVMSVersion(std::string& name)
     name.resize(semicolon);
 }
 
+// The kind text of a character ('c') or block device.
+uint32_t DeviceKind(char type)
+{
+    return KindTextTable().Intern(type == 'c' ? "Character device" : "Block device");
+}
+
 enum class Format { Unix, VMS, VMCMS, NameOnly, None };
 
 Format FormatOfServerType(int serverType)
@@ -676,7 +743,12 @@ void ListingParser::ParseDate(std::string& line, int serverType, uint32_t encodi
     DateMatch match;
     bool found = false;
     for (size_t p = searchStart; text.size() >= 14 && p < text.size() - 13; ++p) {
-        // Both forms have a letter third; p + 13 is inside the line.
+        // An ISO date has a dash fifth, after a space.
+        if (text[p + 4] == '-' && IsWhite(text[p - 1]) && MatchISODate(text, p, dates, match)) {
+            found = true;
+            break;
+        }
+        // Both other forms have a letter third; p + 13 is inside the line.
         if (!IsLetterOrHigh(text[p + 2])) continue;
         const bool monthFirst = IsLetterOrHigh(text[p]) && IsLetterOrHigh(text[p + 1]) && IsLetterOrHigh(text[p + 2]);
         const bool numbersFirst = IsDigit(text[p + 1]) && IsLetterOrHigh(text[p + 2]);
@@ -706,8 +778,16 @@ void ListingParser::ParseDate(std::string& line, int serverType, uint32_t encodi
     Cursor digits(text, sizeStart);
     entry.size = digits.readDigits();
 
-    // Owner and group are the words before the size, after the permissions.
+    // Owner and group are the words before the size, after the permissions;
+    // a device's "major," comes between them and its minor number.
     size_t cursor = sizeStart;
+    size_t comma = sizeStart;
+    while (comma > 0 && IsWhite(text[comma - 1])) --comma;
+    if (comma > 0 && text[comma - 1] == ',') {
+        size_t before = cursor;
+        const std::string_view word = WordBefore(text, before, std::min(fieldsStart, sizeStart));
+        if (word.size() > 1 && IsDigit(word.front())) cursor = before;
+    }
     const size_t floor = std::min(fieldsStart, sizeStart);
     std::string_view owner, group;
     if (bracket) {
@@ -731,12 +811,16 @@ void ListingParser::ParseUnixTypeLine(std::string& line, CodedFFname& entry, int
     if (LooksLikeUnixPermissions(line.c_str())) {
         ++mUnixLines;
         SetServerTypeTentative(false);
+        const char type = line[0];
         entry.code = (line[0] == 'd' || line[0] == 'D') ? FOLDER_FF_CODE
                      : line[0] == 'l'                   ? ALIAS_FF_CODE
+                     : (line[0] == 'c' || line[0] == 'b') ? UNKNOWN_FF_CODE
                                                         : DOC_FF_CODE;
         if (entry.code == ALIAS_FF_CODE) CutLinkTarget(line);
         ParseDate(line, serverType, encoding, *mNames, entry);
-        if (entry.code == FOLDER_FF_CODE) entry.size = -1;
+        // A device is neither a file to download nor a folder to enter.
+        if (entry.code == UNKNOWN_FF_CODE) entry.kindindex = DeviceKind(type);
+        if (entry.code != DOC_FF_CODE) entry.size = -1;
         return;
     }
     ++mOtherLines;
@@ -773,7 +857,6 @@ bool ListingParser::ParseVMSLine(std::string& line, CodedFFname& entry, bool det
     }
     if (mVMSPending && IsWhite(line[0])) {
         line = mVMSName + line;
-        if (line.size() > kCodedNameSize - 1) line.resize(kCodedNameSize - 1);
     }
     mVMSPending = false;
 
@@ -828,15 +911,26 @@ bool ListingParser::ParseVMSLine(std::string& line, CodedFFname& entry, bool det
 void ListingParser::ParseLine(CodedFFname& entry, bool detailed, bool noEntryYet, uint32_t encoding,
                               bool lowerCaseVMSNames, bool stripVMSVersions, bool factsLine, bool maybeFacts)
 {
-    const size_t length = strnlen(entry.name, sizeof entry.name);
+    // ParseText copies the line before it writes the entry.
+    const std::string_view text(entry.name, strnlen(entry.name, sizeof entry.name));
+    ParseText(entry, text, detailed, noEntryYet, encoding, lowerCaseVMSNames, stripVMSVersions, factsLine, maybeFacts);
+}
+
+void ListingParser::ParseText(CodedFFname& entry, std::string_view text, bool detailed, bool noEntryYet,
+                              uint32_t encoding, bool lowerCaseVMSNames, bool stripVMSVersions, bool factsLine,
+                              bool maybeFacts)
+{
+    mTooLongName.clear();
     size_t skip = 0;
-    while (skip < length && (entry.name[skip] == '\r' || entry.name[skip] == '\n')) ++skip;
-    if (skip == length) {
+    while (skip < text.size() && (text[skip] == '\r' || text[skip] == '\n')) ++skip;
+    if (skip == text.size()) {
         // Only line ends: no entry (the name must not keep them).
         entry.name[0] = '\0';
         return;
     }
-    std::string line(entry.name + skip, length - skip);
+    // One buffer for every line: no allocation per line.
+    std::string& line = mLine;
+    line.assign(text.substr(skip));
 
     entry.code = UNKNOWN_FF_CODE;
     entry.ldate = 0;
@@ -846,8 +940,13 @@ void ListingParser::ParseLine(CodedFFname& entry, bool detailed, bool noEntryYet
     entry.ownerindex = 0;
     entry.groupindex = 0;
 
-    const auto finish = [&entry](const std::string& name) {
-        strlcpyUTF8(entry.name, name.c_str(), sizeof entry.name);
+    const auto finish = [this, &entry](const std::string& name) {
+        if (name.size() >= sizeof entry.name) {
+            mTooLongName = name;
+            entry.name[0] = '\0';
+            return;
+        }
+        std::memcpy(entry.name, name.c_str(), name.size() + 1);
         if (entry.code != DOC_FF_CODE) entry.size = -1;
     };
 

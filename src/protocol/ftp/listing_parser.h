@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 class ListingParser {
 public:
@@ -38,6 +39,13 @@ public:
     // line; maybeFacts: treat the line as a fact line when it has that form.
     void ParseLine(CodedFFname& entry, bool detailed, bool noEntryYet, uint32_t encoding, bool lowerCaseVMSNames,
                    bool stripVMSVersions, bool factsLine, bool maybeFacts);
+    // The same for a line of any length. A name longer than an entry holds is
+    // never cut (a cut name names another item): the entry is left without a
+    // name and TooLongName() gives the name.
+    void ParseText(CodedFFname& entry, std::string_view line, bool detailed, bool noEntryYet, uint32_t encoding,
+                   bool lowerCaseVMSNames, bool stripVMSVersions, bool factsLine, bool maybeFacts);
+    // The name the last parse refused for its length; empty when none.
+    const std::string& TooLongName() const { return mTooLongName; }
 
     // Reads a Unix listing line: permissions, date, size, owner and group into
     // the entry; leaves only the name in the line.
@@ -61,6 +69,8 @@ private:
     InternedStringTable* mNames;
     bool mVMSPending = false;
     std::string mVMSName;
+    std::string mTooLongName;
+    std::string mLine;  // the line being parsed
     LocalDates mDates;
 };
 

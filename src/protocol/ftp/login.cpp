@@ -7,6 +7,7 @@
 #include "core/localized_string.h"
 #include "core/services_notifications.h"
 #include "core/transcript.h"
+#include "platform/ticks.h"
 #include "prefs/preferences_table.h"
 #include "protocol/ftp/one_time_password.h"
 #include "protocol/ftp/routes.h"
@@ -15,7 +16,9 @@
 #include "transport/line_stream.h"
 
 #include <boost/algorithm/string/predicate.hpp>
+#include <boost/format.hpp>
 
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -109,10 +112,28 @@ DomainError FTP::ftp_open(const char* host, uint16_t port, const char* user, cha
     }
 }
 
+// A login reply waits at most the stall limit: a server that never answers
+// (an implicit-TLS server taken for a plain one) fails the attempt.
 DomainError FTP::AwaitReply()
 {
     const DomainError result = get_reply();
-    return result == kLineNotComplete ? kDomainErrorInProgress : result;
+    if (result != kLineNotComplete) return result;
+    const uint32_t limit = StallTimeout.Get() * platform::kTicksPerSecond;
+    if (limit == 0) return kDomainErrorInProgress;
+    const uint32_t deadline = mAnswerAwaitedSince + limit;
+    if (static_cast<int32_t>(platform::TickCount() - deadline) < 0) {
+        WakeAt(deadline + 1);
+        return kDomainErrorInProgress;
+    }
+    const std::string text =
+        (boost::format(LocalizedString("The server did not answer within %1% seconds",
+                                       "FTP: no reply came in the stall limit; %1% its seconds")) %
+         StallTimeout.Get())
+            .str();
+    tprintf("%s\n", text.c_str());
+    SetMessage(text.c_str());
+    mOwnMessage = true;
+    return DomainError::FromErrno(ETIMEDOUT);
 }
 
 FTP::Step FTP::Fail(DomainError error)

@@ -7,6 +7,7 @@
 #include "core/text_conversion.h"
 #include "core/transcript.h"
 #include "prefs/preferences_table.h"
+#include "platform/ticks.h"
 #include "system/text_utilities.h"
 #include "transport/line_stream.h"
 
@@ -42,6 +43,7 @@ bool HoldsLineBreakOrNul(const std::string& text)
 
 void FTP::SetMessage(const char* text)
 {
+    mOwnMessage = false;
     strlcpyUTF8(mServerMessage, text, sizeof mServerMessage);
 }
 
@@ -112,21 +114,24 @@ DomainError FTP::get_reply()
 
         const bool reply = IsReplyLine(line);
         const int firstDigit = line[0] - '0';
+        const int code = reply ? ReplyCodeOf(line) : 0;
         const bool bareQuotedPath =
             !reply && mMultiLineState == 0 && mServerType == serverType_MacintoshResident && line[0] == '"';
-        const bool closesMultiLine = mMultiLineState != 0 && reply && firstDigit == mMultiLineState && line[3] == ' ';
-        if ((reply && (line[3] == '-' || firstDigit == mMultiLineState)) || (!reply && !bareQuotedPath))
+        // A multi-line reply ends only at its own code followed by a space
+        // (RFC 959); other codes inside it are text.
+        const bool closesMultiLine = mMultiLineState != 0 && reply && code == mMultiLineState && line[3] == ' ';
+        if ((reply && (line[3] == '-' || mMultiLineState != 0)) || (!reply && !bareQuotedPath))
             ShowServerMessageLine(line, closesMultiLine);
 
         if (reply && mMultiLineState == 0 && line[3] == ' ') {
             SetMessage(line + 4);
         } else if (reply && mMultiLineState == 0) {
-            mMultiLineState = firstDigit;
+            mMultiLineState = code;
             SetMessage(line + 4);
             continue;
         } else if (closesMultiLine) {
             AppendMessage(line + 4);
-        } else if (mMultiLineState == 2 && std::strncmp(line, "211- End of STAT", 16) == 0) {
+        } else if (mMultiLineState / 100 == 2 && std::strncmp(line, "211- End of STAT", 16) == 0) {
             // Some servers end a status reply this way; it completes the reply.
             AppendMessage(line + 4);
             mReplyCode = 211;
@@ -157,6 +162,7 @@ DomainError FTP::get_reply()
 DomainError FTP::send_cmd(const char* line)
 {
     mServerMessage[0] = 0;
+    mOwnMessage = false;
     if (HoldsLineBreak(line) || std::strlen(line) >= kReplyLineSize) {
         tprintf("send_cmd(): refused a command that holds a line break or is too long\n");
         return ftp_errors::kCommandRefused;
@@ -165,6 +171,7 @@ DomainError FTP::send_cmd(const char* line)
     DomainError result = mControl->Putline(line);
     if (!result) {
         ++mRepliesOutstanding;
+        mAnswerAwaitedSince = platform::TickCount();
     } else {
         tprintf("send_cmd():con_conn->Putline() returns %d,%d\n", result.GetDomain(), result.GetCode());
         if (mControl->Disconnected()) result = ftp_errors::kConnectionLost;
@@ -179,7 +186,8 @@ DomainError FTP::build_cmd_converted(const char* command, const std::string& arg
     if (HoldsLineBreakOrNul(argument)) return ftp_errors::kCommandRefused;
     try {
         const std::string line = std::string(command) + Utilities::ToPreferredEncoding(argument);
-        if (HoldsLineBreakOrNul(line) || line.size() >= size) return ftp_errors::kCommandRefused;
+        if (HoldsLineBreakOrNul(line)) return ftp_errors::kCommandRefused;
+        if (line.size() >= size) return NameTooLong(argument);
         std::memcpy(destination, line.c_str(), line.size() + 1);
         return {};
     } catch (...) {
@@ -202,7 +210,7 @@ DomainError FTP::send_cmd_converted(const char* command, const std::string* argu
     char line[kReplyLineSize];
     const DomainError built = build_cmd_converted(command, *argument, line, sizeof line);
     if (built) {
-        mServerMessage[0] = 0;
+        if (!mOwnMessage) mServerMessage[0] = 0;
         return built;
     }
     return send_cmd(line);

@@ -6,12 +6,15 @@
 #include "protocol/ftp/ftp.h"
 
 #include "core/assertion.h"
+#include "core/localized_string.h"
 #include "core/transcript.h"
 #include "platform/ticks.h"
 #include "system/number_text.h"
 #include "system/text_utilities.h"
 #include "transport/line_stream.h"
 #include "transport/stream_cf.h"
+
+#include <boost/format.hpp>
 
 #include <cstring>
 #include <string>
@@ -45,18 +48,71 @@ int64_t SizeFromPreliminaryReply(const char* text)
         match = std::strstr(text, "k)");
         unit = 1024;
     }
-    if (!match || match == text) return 0;
+    if (!match || match == text) return -1;
     const char* begin = match;
     while (begin > text && begin[-1] >= '0' && begin[-1] <= '9') --begin;
+    if (begin == match) return -1;
     int64_t number = 0;
     for (const char* at = begin; at < match; ++at) {
-        if (number > (INT64_MAX - 9) / 10) return 0;  // not a size any file has
+        if (number > (INT64_MAX - 9) / 10) return -1;  // not a size any file has
         number = number * 10 + (*at - '0');
     }
-    return number * unit;
+    return number > INT64_MAX / unit ? -1 : number * unit;
 }
 
 }  // namespace
+
+// A binary download that ends before the size the server gave is cut, whatever
+// the final reply said: the partial file stays for resuming.
+bool FTP::RetrieveEndedShort(bool binary, bool macBinary) const
+{
+    return binary && !macBinary && mExpectedSize >= 0 && mReceivedCount < mExpectedSize;
+}
+
+DomainError FTP::ShortRetrieveError()
+{
+    const std::string text =
+        (boost::format(LocalizedString("The transfer ended after %1% of %2% bytes",
+                                       "FTP download cut short; %1% bytes received, %2% the file's size")) %
+         mReceivedCount % mExpectedSize)
+            .str();
+    tprintf("%s\n", text.c_str());
+    SetMessage(text.c_str());
+    mOwnMessage = true;  // shown although the server's reply was a success
+    return ftp_errors::kTransferRefusedForNow;
+}
+
+// The data connection ended without close_notify: only a 226 with every byte
+// of a known size vouches for such an end.
+bool FTP::UnconfirmedEndAccepted(bool ended)
+{
+    if (!ended || !DataEndedUnconfirmed()) return true;
+    if (ReplyCode() == 226 && mExpectedSize >= 0 && mExpectedSize == mReceivedCount) return true;
+    tprintf("The TLS data connection ended without close_notify after %lld bytes\n",
+            static_cast<long long>(mReceivedCount));
+    return false;
+}
+
+// The end of a download once the final reply is in and the data ended: a
+// cut end or too few bytes fail it. Bytes this call placed are handed over
+// first, so that the partial file holds them.
+DomainError FTP::FinishRetrieve(bool ended, bool binary, bool macBinary, int64_t placed)
+{
+    const bool accepted = UnconfirmedEndAccepted(ended);
+    const bool cut = RetrieveEndedShort(binary, macBinary);
+    if (accepted && !cut) {
+        mRetrieveStep = 0;
+        return {};
+    }
+    mRetrieveFailure = cut ? ShortRetrieveError() : ftp_errors::kTransferRefusedForNow;
+    if (placed > 0) {
+        mRetrieveStep = 16;
+        WakeNow();
+        return kDomainErrorInProgress;
+    }
+    mRetrieveStep = 0;
+    return mRetrieveFailure;
+}
 
 bool FTP::DataEndedUnconfirmed()
 {
@@ -70,6 +126,7 @@ DomainError FTP::ftp_retrieve(const char* name, bool binary, bool macBinary, cha
 {
     if (total == nullptr) AssertionFailed("total_p != nil", __func__, __FILE__, __LINE__);
     const int64_t room = *count;
+    const int64_t listedSize = *total;
     *count = 0;
     if (date) *date = 0;
     bool active = false;
@@ -121,6 +178,13 @@ DomainError FTP::ftp_retrieve(const char* name, bool binary, bool macBinary, cha
             } else {
                 mSizeKnown = true;
                 mExpectedSize = *total;
+            }
+            if (result && listedSize > 0) {
+                // The listing's size stands in for the one SIZE did not give.
+                mSizeKnown = true;
+                mExpectedSize = *total = listedSize;
+            }
+            if (!result) {
                 // Nothing is left to fetch: no data connection is opened.
                 if (*total == restartOffset) return finish({});
             }
@@ -209,18 +273,13 @@ DomainError FTP::ftp_retrieve(const char* name, bool binary, bool macBinary, cha
             if (read == kLineNotComplete) return kDomainErrorInProgress;
             if (read) return finish(read);
             const int code = ReplyCode();
-            if (IsCompletion(code)) {
-                if (DataEndedUnconfirmed() && !(code == 226 && mSizeKnown && mExpectedSize == mReceivedCount)) {
-                    tprintf("The TLS data connection ended without close_notify after %lld bytes\n",
-                            static_cast<long long>(mReceivedCount));
-                    return finish(ftp_errors::kTransferRefusedForNow);
-                }
-                return finish({});
-            }
+            if (IsCompletion(code)) return FinishRetrieve(true, binary, macBinary, *count);
             return finish(DataFailureReplyError(code));
         }
         case 15:
             return *retrieve_drain(buffer, room, count, activity, binary, macBinary);
+        case 16:
+            return finish(mRetrieveFailure);
         default:
             tprintf("ftp_retrieve_state == %d (should be unreachable)\n", mRetrieveStep);
             return finish(ftp_errors::kBadStep);
@@ -250,7 +309,10 @@ FTP::Step FTP::retrieve_reply(const char* name, int64_t* total, bool direct)
     switch (ReplyCode()) {
     case 125:
     case 150:
-        if (!mSizeKnown) *total = mExpectedSize = SizeFromPreliminaryReply(mServerMessage);
+        if (!mSizeKnown) {
+            mExpectedSize = SizeFromPreliminaryReply(mServerMessage);
+            if (mExpectedSize >= 0) *total = mExpectedSize;
+        }
         mRetrieveStep = direct ? 13 : 12;
         return std::nullopt;
     case 421:
@@ -376,12 +438,7 @@ FTP::Step FTP::retrieve_drain(char* buffer, int64_t room, int64_t* placed, bool*
         return kDomainErrorInProgress;
     }
     if (!done) return kDomainErrorInProgress;
-    const bool unconfirmed = ended && DataEndedUnconfirmed();
+    const DomainError result = FinishRetrieve(ended, binary, macBinary, *placed);
     ftp_disconnect_dataconn(false);
-    if (unconfirmed && !(ReplyCode() == 226 && mSizeKnown && mExpectedSize == mReceivedCount)) {
-        tprintf("The TLS data connection ended without close_notify after %lld bytes\n",
-                static_cast<long long>(mReceivedCount));
-        return finish(ftp_errors::kTransferRefusedForNow);
-    }
-    return finish({});
+    return result;
 }

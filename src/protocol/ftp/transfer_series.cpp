@@ -101,7 +101,7 @@ void FTP::ResetOperationSteps()
     mPasvStep = mEpsvStep = mPortStep = mSetupStep = 0;
     mDeleteStep = mRenameStep = mRenameStage = mMkdirStep = mMkdirStage = mRmdirStep = mInfoStage = 0;
     mSizeStep = mModtimeStep = mSetModtimeStep = mChmodStep = mMacbStep = mDirstyleStep = mModeStage = 0;
-    mModeStep = mMlstStep = 0;
+    mModeStep = mMlstStep = mIndexStep = 0;
     mMlstTrying = false;
     mSetModtimeActive = false;
     mRetrieveStep = mXferStep = mAbortStep = mListStep = mStoreSetupStep = mStoreStep = 0;

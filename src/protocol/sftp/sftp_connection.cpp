@@ -18,6 +18,7 @@
 
 #include <boost/format.hpp>
 
+#include <cerrno>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -152,11 +153,23 @@ DomainError SFTP::ftp_open(const char* host, uint16_t port, const char* user, ch
             const std::string hostName = host ? host : "";
             if (userName.empty() && !AllowEmptySSHUsername.Get())
                 return SFTP_NO_USER_NAME_ERR;
-            if (const DomainError refused = CheckDestination(userName, hostName))
+            if (const DomainError refused = CheckDestination(userName, hostName)) {
+                if (refused == DomainError::FromErrno(ENAMETOOLONG)) {
+                    const std::string destination = Destination(userName, hostName);
+                    set_server_message(
+                        (boost::format(LocalizedString("The ssh destination \"%1%...\" is %2% bytes long, longer than "
+                                                       "ssh takes",
+                                                       "SFTP: user@host refused for its length")) %
+                         destination.substr(0, 100) % destination.size())
+                            .str());
+                    tprintf("%s\n", mServerMessage);
+                }
                 return refused;
+            }
             const transport::SOCKSGateway socks = transport::GetSOCKSGateway();
+            // Domain entries (".example.net") match the end of the name.
             mViaSOCKS = UseSocksGateway.Get() && !socks.host.empty() &&
-                        !IsHostInDontProxyList(hostName.c_str(), nullptr);
+                        !IsHostInDontProxyList(hostName.c_str(), hostName.c_str());
             SSHGateway gateway;
             if (mViaSOCKS) {
                 gateway.socks5 = socks.version == transport::kSOCKSVersion5;

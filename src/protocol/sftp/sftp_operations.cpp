@@ -461,8 +461,15 @@ DomainError SFTP::read_name_entries(std::vector<CodedFFname>* list, std::string*
         tprintf("%s\n", shown.c_str());
         if (text)
             text->append(shown).append("\n");
-        if (list && name != "." && name != "..")
-            list->push_back(MakeEntry(name, shown, longName, attrs));
+        if (list && name != "." && name != "..") {
+            // A cut name would name another item: such an entry is left out.
+            if (name.size() >= kCodedNameSize) {
+                tprintf("Left out \"%.100s...\": its name of %d bytes is longer than %d\n", name.c_str(),
+                        int(name.size()), int(kCodedNameSize - 1));
+            } else {
+                list->push_back(MakeEntry(name, shown, longName, attrs));
+            }
+        }
     }
     SFTP_CHECK(reply.count() == 0);
     list_step = 1;

@@ -47,7 +47,15 @@ DomainError CheckDestination(const std::string& user, const std::string& host)
         return DomainError::FromErrno(EINVAL);
     if ((!user.empty() && user[0] == '-') || HasControlCharacters(user))
         return DomainError::FromErrno(EINVAL);
+    // ssh takes no longer destination, and a cut one names another account.
+    if (Destination(user, host).size() > kLongestDestination)
+        return DomainError::FromErrno(ENAMETOOLONG);
     return {};
+}
+
+std::string Destination(const std::string& user, const std::string& host)
+{
+    return user.empty() ? host : user + "@" + host;
 }
 
 std::vector<std::string> SSHArguments(const std::string& user, const std::string& host, uint16_t port,
@@ -68,10 +76,7 @@ std::vector<std::string> SSHArguments(const std::string& user, const std::string
     arguments.emplace_back("-s");
     // Nothing after "--" is read as an option.
     arguments.emplace_back("--");
-    std::string destination = user.empty() ? host : user + "@" + host;
-    if (destination.size() > 255)
-        destination.resize(255);
-    arguments.push_back(destination);
+    arguments.push_back(Destination(user, host));
     arguments.emplace_back("sftp");
     return arguments;
 }

@@ -23,9 +23,15 @@ struct SSHGateway {
     std::string password;
 };
 
+// The longest "user@host" the ssh command line takes.
+inline constexpr size_t kLongestDestination = 255;
+
 // Refuses a user or host that ssh could read as an option (a leading '-')
-// or that holds control characters: {1, EINVAL}.
+// or that holds control characters: {1, EINVAL}; a destination longer than
+// kLongestDestination: {1, ENAMETOOLONG}.
 DomainError CheckDestination(const std::string& user, const std::string& host);
+// "user@host", or the host alone without a user.
+std::string Destination(const std::string& user, const std::string& host);
 
 // ssh hands the proxy command to a shell, with the host in place of %h: the
 // connector's path, the gateway and the host may hold only characters that
@@ -33,7 +39,8 @@ DomainError CheckDestination(const std::string& user, const std::string& host);
 DomainError CheckProxyCommand(const SSHGateway& gateway, const std::string& host);
 
 // "/usr/bin/ssh", the fixed options, the gateway's proxy command, "-p" when
-// the port is not 22, "-s", "--", the destination and "sftp".
+// the port is not 22, "-s", "--", the destination (as CheckDestination
+// allows it) and "sftp".
 std::vector<std::string> SSHArguments(const std::string& user, const std::string& host, uint16_t port,
                                       const SSHGateway* gateway);
 

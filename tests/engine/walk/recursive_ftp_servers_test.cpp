@@ -121,6 +121,39 @@ TEST_P(RecursiveFtpServersTest, MirrorBringsAStaleCopyUpToDate)
 
 INSTANTIATE_TEST_SUITE_P(Servers, RecursiveFtpServersTest, ::testing::Values(Peer::vsftpd, Peer::proftpd), PeerName);
 
+// vsftpd lists a folder it cannot open as "226 Transfer done (but failed to
+// open directory)". The walk reports it, or skips it when asked to; either
+// way a mirror never takes the local copies of its items for strays.
+using UnreadableFolderTest = walk_test::WalkWindowTest;
+
+TEST_F(UnreadableFolderTest, IsReportedAndItsLocalCopyIsNeverTakenForStrays)
+{
+    test_peers::VsftpdServer server(test_peers::FtpServerOptions{.anonymous = false, .localUser = true});
+    Write(server.userRoot() / "tree" / "open.txt", "open");
+    Write(server.userRoot() / "tree" / "locked" / "kept.txt", "kept");
+    ASSERT_TRUE(server.start());
+    const fs::path locked = server.userRoot() / "tree" / "locked";
+    fs::permissions(locked, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
+    ASSERT_NO_FATAL_FAILURE(ConnectToFtp(server));
+    ASSERT_TRUE(ChangeFolder(root / "tree"));
+    for (const bool skip : {false, true}) {
+        SCOPED_TRACE(skip ? "skipping unreadable folders" : "reporting them");
+        IgnoreDownloadPermissionErrors.Set(skip);
+        const fs::path local = test_support::MakeScratchFolder(skip ? "mirror-skip" : "mirror-report") / "tree";
+        Write(local / "open.txt", "open");
+        Write(local / "locked" / "kept.txt", "my own copy");
+        tw->local_files = {local};
+        const bool ran = Run(cmd_Get, {""}, std::chrono::seconds(60),
+                             cmd_flag::download_mirror | cmd_flag::download_destructive);
+        IgnoreDownloadPermissionErrors.Set(false);
+        ASSERT_TRUE(ran);
+        EXPECT_EQ(Errors().empty(), skip) << (Errors().empty() ? "" : Errors()[0]);
+        EXPECT_EQ(test_support::ReadFile(local / "locked" / "kept.txt"), "my own copy");
+        test_support::EngineCalls().clear();
+    }
+    fs::permissions(locked, fs::perms::owner_all);
+}
+
 // A server whose listing of /top names items that lead out of the folder,
 // hold a path or an address, or carry line breaks. Each has a real file
 // where it leads on the server, so a command that named one would work. A
