@@ -424,6 +424,8 @@ int32_t do_command_now(TransferWindow* tw)
         tw->mAnnex->mCurTransferSpec.reset();
         tw->mAnnex->info_items.clear();
         tw->walk_refused_entries = 0;
+        tw->walk_long_paths.clear();
+        tw->walk_long_path_skip_depth = 0;
         tw->walk_link_return = false;
         tw->walk_info_items_failed = false;
         MakeEditableDownloadAnEdit(tw);
