@@ -379,7 +379,7 @@ void HandleRetrieveFailure(TransferWindow* tw, DomainError result)
             result.GetDomain(), code, static_cast<long long>(unbuffered_bytes(tw)), state_name(state));
     // A refusal is the server's answer about this file: it is reported at
     // once, and trying again would only hear it again.
-    if (!is_file_refusal(result) && ScheduleDownloadRetry(tw, result, false)) return;
+    if (!is_server_refusal(tw, result) && ScheduleDownloadRetry(tw, result, false)) return;
     TransferStatusUI::EndFileXfer(tw->status, result);
     TransferStatusUI::EndTransfer(tw->status, result);
     post_top_level_download_notification(tw, result);

@@ -3,6 +3,7 @@
 #include "core/exception_logging.h"
 #include "engine/window/idle.h"
 #include "engine/window/transfer_window.h"
+#include "protocol/gftp.h"
 #include "prefs/preferences_table.h"
 
 #include <utility>
@@ -40,6 +41,14 @@ bool is_file_refusal(DomainError error)
     default:
         return false;
     }
+}
+
+bool is_server_refusal(TransferWindow* tw, DomainError error)
+{
+    if (is_file_refusal(error)) return true;
+    if (error.GetDomain() != kErrorDomainMacOS || error.GetCode() != -30004 || !tw->protocol) return false;
+    const int reply = tw->protocol->ftp_last_reply_code();
+    return reply >= 500 && reply <= 599;
 }
 
 bool is_file_level_error(DomainError error)

@@ -22,6 +22,9 @@ int64_t unbuffered_bytes(const TransferWindow* tw);
 // A refusal by the server about this one file: the connection stays usable
 // and the failure is reported at once, never retried.
 bool is_file_refusal(DomainError error);
+// The same, or a transfer the server refused for good (a 5xx reply, which
+// comes as a failed transfer): trying again would only hear it again.
+bool is_server_refusal(TransferWindow* tw, DomainError error);
 // The command succeeded: the window goes idle (notifying) and then the
 // command's success continuation runs, taken out first so that a command
 // that go_idle starts keeps its own.
