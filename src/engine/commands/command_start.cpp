@@ -437,7 +437,11 @@ int32_t do_command_now(TransferWindow* tw)
         ScopedErrorHandler handler(tw->error_handler);
         tw->last_cmd = tw->cur_cmd;
         tw->cur_cmd = 0;
-        if (status != 0) go_idle(tw, false);
+        if (status != 0) {
+            // The scripted request hears the refusal, not the idle window's success.
+            if (tw->suspended_event != 0) GetCommandSteps().resume_apple_event(tw, DomainError::FromOSStatus(status));
+            go_idle(tw, false);
+        }
     } catch (...) {
         LogCurrentException();
     }
