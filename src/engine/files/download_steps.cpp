@@ -131,17 +131,6 @@ bool ChooseTransferMode(TransferWindow* tw, EKind kind, bool decodeAppleSingle)
     return binhex;
 }
 
-std::optional<std::filesystem::path> DownloadFolderSetting()
-{
-    if (!UseDownloadFolder.Get()) return std::nullopt;
-    try {
-        if (const std::optional<Utilities::FileRef> folder = DownloadFolder.Get().Resolve()) return folder->GetPath();
-    } catch (...) {
-        LogCurrentException();
-    }
-    return std::nullopt;
-}
-
 void BeginDownload(TransferWindow* tw, bool binhex, const std::filesystem::path& folder, bool userStarted,
                    bool decode)
 {
@@ -441,7 +430,7 @@ void step_download_file_start(TransferWindow* tw)
         }
         break;
     default: {
-        const std::optional<std::filesystem::path> folder = DownloadFolderSetting();
+        const std::optional<std::filesystem::path> folder = download_folder_setting();
         if (!folder) {
             AskForFolder(tw, "Save the downloaded item in:",
                          "Choose download folder navigation services sheet for one item: prompt text", false);

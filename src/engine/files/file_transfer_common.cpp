@@ -5,6 +5,7 @@
 #include "engine/window/transfer_window.h"
 #include "protocol/gftp.h"
 #include "prefs/preferences_table.h"
+#include "system/file_ref.h"
 
 #include <utility>
 
@@ -60,6 +61,19 @@ bool is_file_level_error(DomainError error)
     // for a file it cannot open) and said so on a control connection that
     // still works.
     return error.GetCode() == 24002 || error.GetCode() == -30004;
+}
+
+std::optional<std::filesystem::path> download_folder_setting(bool* missing)
+{
+    if (missing != nullptr) *missing = false;
+    if (!UseDownloadFolder.Get()) return std::nullopt;
+    try {
+        if (const std::optional<Utilities::FileRef> folder = DownloadFolder.Get().Resolve()) return folder->GetPath();
+    } catch (...) {
+        LogCurrentException();
+    }
+    if (missing != nullptr) *missing = true;
+    return std::nullopt;
 }
 
 bool take_next_name(TransferWindow* tw)

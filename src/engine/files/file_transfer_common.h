@@ -6,6 +6,8 @@
 #include "core/domain_error.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 struct TransferWindow;
@@ -34,3 +36,7 @@ bool take_next_name(TransferWindow* tw);
 // A failure after which the connection stays usable (a refusal, or a
 // reply the engine did not expect about this file).
 bool is_file_level_error(DomainError error);
+// The download folder of the preferences ("UseDownloadFolder",
+// "DownloadFolder"): none when the setting is off or the folder cannot be
+// found; `missing` says which.
+std::optional<std::filesystem::path> download_folder_setting(bool* missing = nullptr);
