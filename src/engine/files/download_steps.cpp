@@ -406,6 +406,7 @@ void step_download_file_start(TransferWindow* tw)
         set_state(tw, VIEW_FILE_START);
         return;
     }
+    if (state == EDIT_START && preview_from_cache(tw)) return;
     const bool firstStart = state == GET_NO_CHNG_DIR || state == EDIT_START || state == RGET_FILE_START;
     const bool decodeAppleSingle = firstStart && GetFileTypeServices().AutoDecodeAppleSingle() && DecodingEnabled.Get();
     const bool binhex = ChooseTransferMode(tw, kind, decodeAppleSingle);
