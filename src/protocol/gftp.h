@@ -129,6 +129,8 @@ public:
     virtual bool ftp_unix_listing();
     // The message to show with a failure.
     virtual std::string ftp_server_message() = 0;
+    // The code of the server's last reply (FTP); 0 when there is none.
+    virtual int ftp_last_reply_code() { return 0; }
     // Forgets that message, once the engine's owner has dealt with it.
     void ClearServerMessage() { mServerMessage[0] = '\0'; }
 

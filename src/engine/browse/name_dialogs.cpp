@@ -194,17 +194,27 @@ void do_duplicate(TransferWindow* tw, const std::set<int>& rows)
     CodedFFnameList names;
     get_names_at_indexes(tw, rows, names);
     const CodedFFnameList none;
+    TransferWindow* destinationWindow = nullptr;
+    TransferWindow* sourceWindow = nullptr;
     NameCommand destination;
     destination.command = cmd_TransferPut;
     destination.window = tw;
     destination.names = &none;
+    destination.chosen_window = &destinationWindow;
     int32_t status = do_name_command(destination);
     if (status == 0) {
         NameCommand source;
         source.command = cmd_TransferGet;
         source.window = tw;
         source.names = &names;
+        source.chosen_window = &sourceWindow;
         status = do_name_command(source);
+    }
+    // The two halves copy only as partners; a destination left without one
+    // goes back to idle at its next step.
+    if (status == 0 && destinationWindow != nullptr && sourceWindow != nullptr && destinationWindow != sourceWindow) {
+        destinationWindow->partner = sourceWindow;
+        sourceWindow->partner = destinationWindow;
     }
     if (status != 0) ReportCommandError(tw, status, std::string());
 }

@@ -2,6 +2,7 @@
 
 #include "core/exception_logging.h"
 #include "core/localized_string.h"
+#include "core/services_notifications.h"
 #include "core/transcript.h"
 #include "engine/window/command_done.h"
 #include "engine/commands/command_flags.h"
@@ -13,6 +14,7 @@
 #include "engine/window/engine_clock.h"
 #include "engine/window/idle.h"
 #include "engine/browse/navigation_steps.h"
+#include "engine/files/file_transfer_common.h"
 #include "engine/window/transfer_window.h"
 #include "engine/services/window_glue.h"
 #include "engine/window/window_states.h"
@@ -122,7 +124,19 @@ int32_t StartGet(TransferWindow* tw)
     if (tw->is_preflight) TransferStatusUI::BeginBatch(tw);
     tw->local_folder.clear();
     const bool ask = (tw->cmd_flags & cmd_flag::ask_download_folder) != 0;
-    if (!ask && !tw->local_files.empty()) tw->local_folder = tw->local_files.front();
+    if (!ask && !tw->local_files.empty()) {
+        tw->local_folder = tw->local_files.front();
+    } else if (!ask) {
+        bool missing = false;
+        if (const auto folder = download_folder_setting(&missing)) {
+            tw->local_folder = *folder;
+        } else if (missing) {
+            ReportCommandError(tw, 0,
+                               LocalizedString("Error: Your download folder could not be found. You can set a new "
+                                               "download folder in the Download pane of the Ludra Preferences.",
+                                               "Download folder not found error message"));
+        }
+    }
     if (!ask && !tw->local_folder.empty()) {
         tw->dir_stack_top = 0;
         tw->dir_stack[0].path = tw->work_dir;
@@ -131,6 +145,7 @@ int32_t StartGet(TransferWindow* tw)
         return 0;
     }
     const bool several = tw->namelist && tw->namelist->Count() >= 2;
+    notify_attention(tw);
     ChooseLocalFolderSheet(tw,
                            several ? LocalizedString("Save the downloaded items in:",
                                                      "Choose download folder navigation services sheet for multiple "
@@ -424,6 +439,8 @@ int32_t do_command_now(TransferWindow* tw)
         tw->mAnnex->mCurTransferSpec.reset();
         tw->mAnnex->info_items.clear();
         tw->walk_refused_entries = 0;
+        tw->walk_long_paths.clear();
+        tw->walk_long_path_skip_depth = 0;
         tw->walk_link_return = false;
         tw->walk_info_items_failed = false;
         MakeEditableDownloadAnEdit(tw);
@@ -435,7 +452,11 @@ int32_t do_command_now(TransferWindow* tw)
         ScopedErrorHandler handler(tw->error_handler);
         tw->last_cmd = tw->cur_cmd;
         tw->cur_cmd = 0;
-        if (status != 0) go_idle(tw, false);
+        if (status != 0) {
+            // The scripted request hears the refusal, not the idle window's success.
+            if (tw->suspended_event != 0) GetCommandSteps().resume_apple_event(tw, DomainError::FromOSStatus(status));
+            go_idle(tw, false);
+        }
     } catch (...) {
         LogCurrentException();
     }

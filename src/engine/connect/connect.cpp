@@ -123,7 +123,7 @@ void HandleLoggedIn(TransferWindow* tw, DomainError result)
 {
     if (result == kTrafficProtectionRefused) {
         if (ConfirmSecurityWarning(kNoTrafficEncryption, nullptr)) {
-            CloseTransferWindow(tw);
+            disconnect_after_security_warning(tw);
             return;
         }
         tw->encrypt_traffic = false;
@@ -332,6 +332,13 @@ void reject_certificate(TransferWindow* tw)
     GetCommandSteps().new_connection_window(tw, kUserCanceled);
 }
 
+void disconnect_after_security_warning(TransferWindow* tw)
+{
+    command_done(tw, kUserCanceled, nullptr, false, false);
+    disconnect_window(tw, false, false, false);
+    CloseTransferWindow(tw);
+}
+
 void step_connecting_ask_pass_first(TransferWindow* tw)
 {
     if (Waiting(tw)) return;
@@ -372,7 +379,7 @@ void step_connecting_continued(TransferWindow* tw)
         clear_poll_again(tw);
         set_state(tw, CONNECTING_ASK_SECURE_PASS);
     } else if (result == kPasswordInClear || result == kPasswordInClearSecure) {
-        if (ConfirmSecurityWarning(result, "")) CloseTransferWindow(tw);
+        if (ConfirmSecurityWarning(result, "")) disconnect_after_security_warning(tw);
     } else if (result.IsCertificateTrustFailure()) {
         HandleCertificateFailure(tw, result);
     } else if (result.GetCode() == 0 || result == kNeedAccount || result == kTrafficProtectionRefused) {

@@ -59,6 +59,11 @@ std::string AcceptedCertificateForHost(const std::string& host);
 void accept_certificate(TransferWindow* tw, const std::string& certificate);
 void reject_certificate(TransferWindow* tw);
 
+// "Disconnect" on a security warning of the login: the command ends as
+// cancelled and the connection is dropped here and now, before another byte
+// goes to the server, whatever the window then does with its close.
+void disconnect_after_security_warning(TransferWindow* tw);
+
 // The steps of the connect states.
 void step_connecting_ask_pass_first(TransferWindow* tw);  // 4
 void step_connecting(TransferWindow* tw);                 // 7

@@ -4,6 +4,7 @@
 #include "core/ftp_security_errors.h"
 #include "core/transcript.h"
 #include "engine/window/command_done.h"
+#include "engine/connect/connect.h"
 #include "engine/commands/commands.h"
 #include "engine/window/disconnect.h"
 #include "engine/window/idle.h"
@@ -56,7 +57,7 @@ void step_sending_pbsz(TransferWindow* tw)
             tprintf("Server does not support encryption -- encryption will be disabled.\n");
             set_state(tw, GETTING_INFO);
         } else if (ConfirmSecurityWarning(kFTPErrorNoEncryptionOfAllTraffic, nullptr)) {
-            CloseTransferWindow(tw);
+            disconnect_after_security_warning(tw);
         } else {
             tw->encrypt_traffic = false;
             AfterProtection(tw);

@@ -131,17 +131,6 @@ bool ChooseTransferMode(TransferWindow* tw, EKind kind, bool decodeAppleSingle)
     return binhex;
 }
 
-std::optional<std::filesystem::path> DownloadFolderSetting()
-{
-    if (!UseDownloadFolder.Get()) return std::nullopt;
-    try {
-        if (const std::optional<Utilities::FileRef> folder = DownloadFolder.Get().Resolve()) return folder->GetPath();
-    } catch (...) {
-        LogCurrentException();
-    }
-    return std::nullopt;
-}
-
 void BeginDownload(TransferWindow* tw, bool binhex, const std::filesystem::path& folder, bool userStarted,
                    bool decode)
 {
@@ -379,7 +368,7 @@ void HandleRetrieveFailure(TransferWindow* tw, DomainError result)
             result.GetDomain(), code, static_cast<long long>(unbuffered_bytes(tw)), state_name(state));
     // A refusal is the server's answer about this file: it is reported at
     // once, and trying again would only hear it again.
-    if (!is_file_refusal(result) && ScheduleDownloadRetry(tw, result, false)) return;
+    if (!is_server_refusal(tw, result) && ScheduleDownloadRetry(tw, result, false)) return;
     TransferStatusUI::EndFileXfer(tw->status, result);
     TransferStatusUI::EndTransfer(tw->status, result);
     post_top_level_download_notification(tw, result);
@@ -417,6 +406,7 @@ void step_download_file_start(TransferWindow* tw)
         set_state(tw, VIEW_FILE_START);
         return;
     }
+    if (state == EDIT_START && preview_from_cache(tw)) return;
     const bool firstStart = state == GET_NO_CHNG_DIR || state == EDIT_START || state == RGET_FILE_START;
     const bool decodeAppleSingle = firstStart && GetFileTypeServices().AutoDecodeAppleSingle() && DecodingEnabled.Get();
     const bool binhex = ChooseTransferMode(tw, kind, decodeAppleSingle);
@@ -441,7 +431,7 @@ void step_download_file_start(TransferWindow* tw)
         }
         break;
     default: {
-        const std::optional<std::filesystem::path> folder = DownloadFolderSetting();
+        const std::optional<std::filesystem::path> folder = download_folder_setting();
         if (!folder) {
             AskForFolder(tw, "Save the downloaded item in:",
                          "Choose download folder navigation services sheet for one item: prompt text", false);

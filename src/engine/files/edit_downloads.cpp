@@ -7,7 +7,10 @@
 #include "core/transcript.h"
 #include "engine/window/command_done.h"
 #include "engine/files/edit_records.h"
+#include "engine/commands/command_flags.h"
+#include "engine/commands/commands.h"
 #include "engine/services/file_type_services.h"
+#include "engine/services/quick_look_services.h"
 #include "engine/window/idle.h"
 #include "engine/files/file_transfer_common.h"
 #include "engine/window/transfer_window.h"
@@ -92,7 +95,50 @@ int32_t OpenCopy(TransferWindow* tw, std::filesystem::path file)
     return 0;
 }
 
+// A previewed copy is remembered as an edit without an editor, which is
+// never uploaded, whatever happens to the copy.
+int16_t RecordPreview(TransferWindow* tw, const std::filesystem::path& file)
+{
+    const int16_t error = save_edit_info(tw->cur_name, CurrentLocation(tw), file, tw->cmd_flags, {});
+    if (error != 0) tprintf("save_edit_info returns %d,%d\n", kErrorDomainMacOS, int(error));
+    return error;
+}
+
+// The next name is previewed, or the panel opens on all of them.
+void NextPreview(TransferWindow* tw)
+{
+    if (take_next_name(tw)) {
+        set_state(tw, EDIT_START);
+        return;
+    }
+    if (tw->mAnnex) GetQuickLookServices().OpenQuickLook(tw->mAnnex->downloaded_files);
+    end_command_successfully(tw);
+}
+
+std::string PreviewAddress(TransferWindow* tw)
+{
+    return window_item_address(tw, tw->cur_name.name);
+}
+
 }  // namespace
+
+bool view_is_preview(const TransferWindow* tw)
+{
+    return tw->last_cmd == uint32_t(cmd_View) &&
+           (tw->cmd_flags & (cmd_flag::view_quick_look | cmd_flag::view_quick_look_media)) != 0;
+}
+
+bool preview_from_cache(TransferWindow* tw)
+{
+    if (!view_is_preview(tw) || !tw->mAnnex) return false;
+    const std::optional<std::filesystem::path> cached =
+        GetQuickLookServices().FindItem(PreviewAddress(tw), tw->cur_name.ldate, tw->cur_name.size);
+    if (!cached) return false;
+    tw->mAnnex->downloaded_files.push_back(*cached);
+    RecordPreview(tw, *cached);
+    NextPreview(tw);
+    return true;
+}
 
 void open_downloaded_copy(TransferWindow* tw)
 {
@@ -101,13 +147,21 @@ void open_downloaded_copy(TransferWindow* tw)
     remove_window_resume_record(tw);
     finish_window_download(tw, false, true);
     if (tw->mAnnex && !tw->mAnnex->downloaded_files.empty()) file = tw->mAnnex->downloaded_files.back();
-    int32_t error = have || !file.empty() ? OpenCopy(tw, file) : -43;
+    const bool preview = view_is_preview(tw);
+    if (preview && (have || !file.empty())) {
+        GetQuickLookServices().AddItem(PreviewAddress(tw), tw->cur_name.ldate, tw->cur_name.size, file);
+    }
+    int32_t error = have || !file.empty() ? (preview ? RecordPreview(tw, file) : OpenCopy(tw, file)) : -43;
     if (error != 0) {
         const DomainError failure = DomainError::FromOSStatus(error);
         command_done(tw, failure, nullptr, false, false);
         tprintf("opening downloaded file to edit: %d,%d (state == %s)\n", failure.GetDomain(), failure.GetCode(),
                 state_name(tw->ludra_state));
         go_idle(tw, false);
+        return;
+    }
+    if (preview) {
+        NextPreview(tw);
         return;
     }
     continue_edit_command(tw);

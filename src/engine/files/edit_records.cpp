@@ -199,6 +199,10 @@ int32_t UploadFileBeingEdited(const std::filesystem::path& path, bool from_event
     try {
         EditRecord* record = FindByPath(path);
         if (record == nullptr) return -1728;  // errAENoSuchObject
+        if (record->editor.empty()) {
+            tprintf("UploadFileBeingEdited() -- a preview copy, never uploaded\n");
+            return 0;
+        }
         // An editor that saves by replacing the file leaves the old watch
         // on a file that is gone.
         if (!from_event) {

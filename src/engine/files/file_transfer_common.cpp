@@ -3,7 +3,9 @@
 #include "core/exception_logging.h"
 #include "engine/window/idle.h"
 #include "engine/window/transfer_window.h"
+#include "protocol/gftp.h"
 #include "prefs/preferences_table.h"
+#include "system/file_ref.h"
 
 #include <utility>
 
@@ -42,6 +44,14 @@ bool is_file_refusal(DomainError error)
     }
 }
 
+bool is_server_refusal(TransferWindow* tw, DomainError error)
+{
+    if (is_file_refusal(error)) return true;
+    if (error.GetDomain() != kErrorDomainMacOS || error.GetCode() != -30004 || !tw->protocol) return false;
+    const int reply = tw->protocol->ftp_last_reply_code();
+    return reply >= 500 && reply <= 599;
+}
+
 bool is_file_level_error(DomainError error)
 {
     if (is_file_refusal(error)) return true;
@@ -51,6 +61,19 @@ bool is_file_level_error(DomainError error)
     // for a file it cannot open) and said so on a control connection that
     // still works.
     return error.GetCode() == 24002 || error.GetCode() == -30004;
+}
+
+std::optional<std::filesystem::path> download_folder_setting(bool* missing)
+{
+    if (missing != nullptr) *missing = false;
+    if (!UseDownloadFolder.Get()) return std::nullopt;
+    try {
+        if (const std::optional<Utilities::FileRef> folder = DownloadFolder.Get().Resolve()) return folder->GetPath();
+    } catch (...) {
+        LogCurrentException();
+    }
+    if (missing != nullptr) *missing = true;
+    return std::nullopt;
 }
 
 bool take_next_name(TransferWindow* tw)

@@ -6,6 +6,8 @@
 #include "core/domain_error.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 struct TransferWindow;
@@ -22,6 +24,9 @@ int64_t unbuffered_bytes(const TransferWindow* tw);
 // A refusal by the server about this one file: the connection stays usable
 // and the failure is reported at once, never retried.
 bool is_file_refusal(DomainError error);
+// The same, or a transfer the server refused for good (a 5xx reply, which
+// comes as a failed transfer): trying again would only hear it again.
+bool is_server_refusal(TransferWindow* tw, DomainError error);
 // The command succeeded: the window goes idle (notifying) and then the
 // command's success continuation runs, taken out first so that a command
 // that go_idle starts keeps its own.
@@ -31,3 +36,7 @@ bool take_next_name(TransferWindow* tw);
 // A failure after which the connection stays usable (a refusal, or a
 // reply the engine did not expect about this file).
 bool is_file_level_error(DomainError error);
+// The download folder of the preferences ("UseDownloadFolder",
+// "DownloadFolder"): none when the setting is off or the folder cannot be
+// found; `missing` says which.
+std::optional<std::filesystem::path> download_folder_setting(bool* missing = nullptr);

@@ -35,6 +35,12 @@ bool view_uses_text_window(TransferWindow* tw);
 // The end of an edit download: the copy opens in its editor (or joins the
 // previews) and the command goes on with its next name.
 void open_downloaded_copy(TransferWindow* tw);
+// A view that previews its files (flags 0x4 or 0x10): each copy is cached
+// and shown in the preview panel, never opened in an editor nor uploaded.
+bool view_is_preview(const TransferWindow* tw);
+// A preview of a file the cache holds: no transfer, the command goes on;
+// false when the file must be downloaded.
+bool preview_from_cache(TransferWindow* tw);
 // The edit command goes on with its next name, or ends successfully.
 void continue_edit_command(TransferWindow* tw);
 // Creates an empty local file for each item and opens it for editing; 0 or

@@ -219,7 +219,7 @@ void step_upload_setting_up(TransferWindow* tw)
         return;
     }
     log_step_failure("ftp_store_setup", result, tw->ludra_state);
-    if (!is_file_refusal(result) &&
+    if (!is_server_refusal(tw, result) &&
         retry_failed_operation(tw, result, tw->ludra_state, false, false, false, tw->upload_completed)) {
         tprintf("Error setting up upload of %s, will retry (attempt #%d)\n", tw->cur_name.name, int(tw->retry_count));
         if (tw->resume_on_retry && !tw->resume_upload && (code == -30004 || code == -30007)) tw->resume_on_retry = false;

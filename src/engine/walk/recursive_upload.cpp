@@ -126,6 +126,23 @@ void EndOfWalk(TransferWindow* tw)
     walk_finish(tw);
 }
 
+// An item whose server path does not fit is skipped, and with a folder
+// everything in it, up to its end. A counting pass that enters no folders
+// leaves the check to the transfer pass.
+bool SkipsLongPath(TransferWindow* tw, const TransferSpec& step)
+{
+    if (tw->walk_long_path_skip_depth > 0) {
+        if (step.IsFolderStart()) ++tw->walk_long_path_skip_depth;
+        if (step.IsFolderEnd()) --tw->walk_long_path_skip_depth;
+        return true;
+    }
+    if (step.IsFolderEnd()) return false;
+    if (tw->is_preflight && (!tw->mirror_xfer || tw->missing_local_depth > 0)) return false;
+    if (walk_path_fits(tw, dir_stack_top_path(tw), tw->cur_name.name)) return false;
+    if (step.IsFolderStart()) tw->walk_long_path_skip_depth = 1;
+    return true;
+}
+
 // One item; answers whether RPUT_START takes the next one at once.
 bool TakeItem(TransferWindow* tw)
 {
@@ -171,6 +188,7 @@ bool TakeItem(TransferWindow* tw)
         StartStrayDeletion(tw, stray, kUploadStates);
         return false;
     }
+    if (SkipsLongPath(tw, *step)) return true;
     if (tw->is_preflight && !tw->mirror_xfer) {
         if (step->IsFolderStart()) step->SetFolderMark2();
         return true;

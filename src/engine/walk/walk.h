@@ -103,6 +103,13 @@ void walk_finish(TransferWindow* tw);
 // or "..", no '/', CR, LF; a refused one is written to the transcript and
 // counted on the window.
 bool walk_accepts_listed_name(TransferWindow* tw, const CodedFFname& entry);
+// Whether the server path of `name` inside `folder` fits the window's
+// path fields. One that does not is skipped: written to the transcript and
+// kept for the error the command ends with; nothing is sent for it.
+bool walk_path_fits(TransferWindow* tw, const std::string& folder, const std::string& name);
+// A delete that skipped an item cannot empty the folders around it: they
+// stay, instead of failing their removal.
+void walk_keep_enclosing_folders(TransferWindow* tw);
 // The order of the walk's listings: names without regard to case, then by bytes.
 bool walk_name_order(const CodedFFname& a, const CodedFFname& b);
 // The server path of `name` inside `folder` by the server's rules.

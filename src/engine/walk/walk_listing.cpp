@@ -144,7 +144,7 @@ void step_walk_get_list(TransferWindow* tw, const WalkStates& family)
             poll_later(tw, tw->list_start_tick + limit);
             return;
         }
-        error = DomainError::FromOSStatus(-30025);  // the stall of the retry rules
+        error = DomainError::FromOSStatus(-30036);  // the listing stalled
         if (walk_retry(tw, error, tw->ludra_state, tw->list_arrived)) {
             ++tw->stall_count;
             tprintf("Stall getting file list, will retry (attempt #%d)\n", int(tw->retry_count));

@@ -149,6 +149,10 @@ bool TakeEntry(TransferWindow* tw, const WalkStates& family)
         return false;
     }
     if (name.empty() && AtBase(tw)) return true;  // nothing to do with the folder itself
+    if (!walk_path_fits(tw, dir_stack_top_path(tw), name)) {
+        if (walk_deletes(family)) walk_keep_enclosing_folders(tw);
+        return true;
+    }
 
     if (walk_entry_is_file(tw->cur_name, family.family)) return walk_file_entry(tw, family);
     walk_go(tw, family, family.try_cwd);

@@ -17,6 +17,9 @@
 
 #include <boost/format.hpp>
 
+#include <algorithm>
+#include <cerrno>
+
 using namespace WindowState;
 
 namespace {
@@ -194,19 +197,75 @@ void walk_end_counting_pass(TransferWindow* tw)
     GetTransferWindowGlue().TransferStatusStartBatch(tw, queue.FileCount(), queue.ByteCount());
 }
 
+namespace {
+
+// The skipped paths for the error, the first few in full.
+std::string LongPathsText(const std::vector<std::string>& paths)
+{
+    constexpr size_t kNamed = 3;
+    std::string named;
+    for (size_t i = 0; i < paths.size() && i < kNamed; ++i) named += (i ? ", \"" : "\"") + paths[i] + "\"";
+    boost::format text(paths.size() > kNamed
+                           ? LocalizedString("%1% items were skipped because their paths are too long: %2% and others",
+                                             "Recursive command: paths too long; %1% = count, %2% = the first paths")
+                           : LocalizedString("Skipped because the path is too long: %2%",
+                                             "Recursive command: paths too long; %2% = the paths"));
+    text.exceptions(boost::io::no_error_bits);
+    text % paths.size() % named;
+    return text.str();
+}
+
+}  // namespace
+
 void walk_finish(TransferWindow* tw)
 {
-    if (tw->walk_refused_entries == 0) {
+    if (tw->walk_refused_entries == 0 && tw->walk_long_paths.empty()) {
         go_idle(tw, true);
         return;
     }
-    boost::format text(LocalizedString("%1% listed items were skipped because their names cannot be used safely",
-                                       "Recursive command: listing entries refused as names; %1% = count"));
-    text.exceptions(boost::io::no_error_bits);
-    text % tw->walk_refused_entries;
+    std::string message;
+    DomainError error = DomainError::FromOSStatus(walk_code::kBadName);
+    if (tw->walk_refused_entries != 0) {
+        boost::format text(LocalizedString("%1% listed items were skipped because their names cannot be used safely",
+                                           "Recursive command: listing entries refused as names; %1% = count"));
+        text.exceptions(boost::io::no_error_bits);
+        text % tw->walk_refused_entries;
+        message = text.str();
+    }
+    if (!tw->walk_long_paths.empty()) {
+        error = DomainError::FromErrno(ENAMETOOLONG);
+        message = LongPathsText(tw->walk_long_paths) + (message.empty() ? "" : "; " + message);
+    }
     tw->walk_refused_entries = 0;
-    command_done(tw, DomainError::FromOSStatus(walk_code::kBadName), text.str().c_str(), false, false);
+    tw->walk_long_paths.clear();
+    command_done(tw, error, message.c_str(), false, false);
     go_idle(tw, false);
+}
+
+bool walk_path_fits(TransferWindow* tw, const std::string& folder, const std::string& name)
+{
+    const std::string path = walk_join_path(tw, folder, name);
+    if (path.size() < sizeof tw->work_dir) return true;
+    // A counting pass meets the item again in the transfer pass.
+    if (std::find(tw->walk_long_paths.begin(), tw->walk_long_paths.end(), path) != tw->walk_long_paths.end())
+        return false;
+    tprintf("Skipping \"%s\": its path is too long (%d bytes)\n", path.c_str(), int(path.size()));
+    tw->walk_long_paths.push_back(path);
+    return false;
+}
+
+void walk_keep_enclosing_folders(TransferWindow* tw)
+{
+    // Each folder the walk is inside waits at the head of its parent's
+    // list, to be removed after its contents.
+    for (int level = tw->dir_stack_base; level < tw->dir_stack_top; ++level) {
+        const auto& list = tw->dir_stack[level].list;
+        const auto& path = tw->dir_stack[level].path;
+        const auto& inner = tw->dir_stack[level + 1].path;
+        CodedFFname first;
+        if (!list || !path || !inner || !list->Get(1, first)) continue;
+        if (walk_join_path(tw, *path, first.name) == *inner) list->Remove(1);
+    }
 }
 
 bool walk_unix_paths(TransferWindow* tw)

@@ -241,6 +241,13 @@ struct TransferWindow {
     // holding '/' or a line end) since the command started, and the error
     // that the walk then ends with instead of success.
     int32_t walk_refused_entries = 0;
+    // Server paths of the items a recursive command skipped because the
+    // path would not fit the window's 512-byte path fields (nothing is sent
+    // for them); the command then ends with an error naming them. A
+    // recursive upload skips everything below such a folder: the depth of
+    // the folder being skipped, 0 when none is.
+    std::vector<std::string> walk_long_paths;
+    int32_t walk_long_path_skip_depth = 0;
     // The entry entered turned out to be a link (its path is not the
     // parent's joined with its name, or a folder already on the stack): the
     // backtrack returns to the parent without leaving a local folder.

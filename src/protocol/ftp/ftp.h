@@ -89,6 +89,7 @@ public:
     bool ftp_unix_paths() override;
     bool ftp_control_protected() override { return mControlProtection != 0; }
     std::string ftp_server_message() override;
+    int ftp_last_reply_code() override { return mReplyCode; }
 
     DomainError ftp_account(const char* account) override;
     DomainError ftp_set_macb(bool on) override;

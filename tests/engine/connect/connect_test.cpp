@@ -2,12 +2,14 @@
 // to the server information, the account question, the certificate
 // question with its pinned certificates, and failures.
 #include "engine/connect/connect.h"
+#include "engine/connect/protection.h"
 
 #include "core/error_handler.h"
 #include "engine/window/transfer_window.h"
 #include "engine/window/window_states.h"
 #include "model/protocol.h"
 #include "support/engine/engine_window_test.h"
+#include "support/headless_services.h"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
@@ -40,6 +42,7 @@ protected:
         case WindowState::SENDING_ACCT_PW: step_sending_account(tw); break;
         case WindowState::GETTING_INFO: step_getting_info(tw); break;
         case WindowState::CONNECTING_FAILED: step_connecting_failed(tw); break;
+        case WindowState::SENDING_PBSZ: run_protection_step(tw); break;
         default: FAIL() << "no step for " << tw->ludra_state;
         }
     }
@@ -138,6 +141,42 @@ TEST_F(ConnectTest, RejectedCertificateDisconnects)
     EXPECT_EQ(tw->ludra_state, WindowState::NOT_CONNECTED);
     EXPECT_TRUE(Called("new_connection_window -128"));
     EXPECT_FALSE(IsCertificateAcceptedForHost("certificate C", "rejected.example"));
+}
+
+// "Disconnect" on each security warning of a login ends the command and
+// drops the connection in the engine itself: the recording window's close
+// does nothing, and no step of the login runs again.
+TEST_F(ConnectTest, DisconnectOnASecurityWarningEndsTheLoginHere)
+{
+    const struct {
+        const char* name;
+        int16_t state;
+        const char* operation;
+        DomainError answer;
+        int32_t connectionType;
+    } cases[] = {
+        {"password in the clear", WindowState::CONNECTING_CONTINUED, "ftp_open", {kErrorDomainMacOS, -30023}, 0},
+        {"clear to a secure server", WindowState::CONNECTING_CONTINUED, "ftp_open", {kErrorDomainMacOS, -30025}, 0},
+        {"traffic not protected", WindowState::CONNECTING_CONTINUED, "ftp_open", {kErrorDomainMacOS, -30032}, 4},
+        {"no encryption of all traffic", WindowState::SENDING_PBSZ, "ftp_pbsz", {kErrorDomainMacOS, -30024}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!tw->protocol) protocol = ConnectTestWindow(tw);
+        tw->connection_type = c.connectionType;
+        tw->encrypt_traffic = true;
+        set_state(tw, c.state);
+        protocol->queued[c.operation] = {c.answer};
+        ClearRecordedCalls();
+        AnswerOKCancelAlerts(true);  // "Disconnect"
+        EngineCalls().clear();
+        Step();
+        EXPECT_FALSE(tw->protocol);
+        EXPECT_TRUE(tw->ludra_state == WindowState::NOT_CONNECTED || tw->ludra_state == WindowState::IDLE_DISC)
+            << tw->ludra_state;
+        EXPECT_TRUE(Called("TransferStatusUI::EndTransfer -128"));
+        EXPECT_EQ(RecordedAlerts().size(), 1u);
+    }
 }
 
 TEST_F(ConnectTest, CancelledFirstPasswordClosesTheWindow)

@@ -23,6 +23,7 @@
 #include "support/engine/engine_window_test.h"
 #include "support/headless_services.h"
 #include "support/engine/window_login.h"
+#include "transport/host_lookup.h"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
@@ -222,6 +223,39 @@ TEST_F(LoginWindowTest, ServerThatAsksForAnAccountGetsTheTypedOne)
     const auto commands = server.commands();
     EXPECT_NE(std::find(commands.begin(), commands.end(), "ACCT <hidden>"), commands.end())
         << ::testing::PrintToString(commands);
+}
+
+// A name for the scripted server other than the loopback names, which never
+// get the clear-text warning.
+struct NamedLoopback : transport::HostResolver {
+    transport::HostLookupAnswer LookUpAddresses(const std::string&) override { return {{}, {{2, 0x7F000001}}, {}}; }
+    transport::HostLookupAnswer LookUpNames(uint32_t) override { return {{}, {}, {"ftp.test"}}; }
+};
+
+TEST_F(LoginWindowTest, DisconnectOnTheClearTextWarningSendsNoPassword)
+{
+    test_peers::ScriptedFtpServer server;
+    server.setAccount("joe", "secret");
+    ASSERT_TRUE(server.start());
+    WarnInsecurePassword.Set(true);
+    transport::InstallHostResolver(std::make_shared<NamedLoopback>());
+    ClearRecordedCalls();
+    AnswerOKCancelAlerts(true);  // "Disconnect"
+    auto spec = boost::make_shared<RemoteItemSpec>(IProtocol::FTP, "ftp.test", server.port(), "joe",
+                                                   std::string("secret"), "", nullptr);
+    ASSERT_EQ(StartWindowLogin(tw, spec), 0);
+    const bool ended = RunUntilState({WindowState::NOT_CONNECTED, WindowState::GETTING_WD, WindowState::IDLE_DISC});
+    WarnInsecurePassword.Set(false);
+    transport::InstallHostResolver(nullptr);
+    ASSERT_TRUE(ended) << tw->ludra_state;
+    EXPECT_EQ(tw->ludra_state, WindowState::NOT_CONNECTED);
+    EXPECT_FALSE(tw->protocol);
+    size_t warnings = 0;
+    for (const RecordedAlert& alert : RecordedAlerts()) warnings += alert.kind == "RunOKCancelAlert";
+    EXPECT_EQ(warnings, 1u);
+    const auto commands = server.commands();
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), "USER joe"), 1) << ::testing::PrintToString(commands);
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), "PASS <hidden>"), 0) << ::testing::PrintToString(commands);
 }
 
 TEST_F(LoginWindowTest, ProftpdAccountLogsInInClearText)

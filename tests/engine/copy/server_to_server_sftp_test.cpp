@@ -6,6 +6,7 @@
 // when asked, deletes what the source does not have.
 #include "core/transcript.h"
 #include "copy_windows_test.h"
+#include "engine/browse/name_dialogs.h"
 #include "support/headless_services.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +112,28 @@ TEST_F(SftpCopyTest, ACopyIntoItsOwnFolderGetsANewName)
         }
         EXPECT_TRUE(listed) << window->window_id;
     }
+}
+
+// Duplicate on a window's selection: the window receives, another window
+// on the same folder sends, and the copy sits beside its original.
+TEST_F(SftpCopyTest, DuplicateCopiesTheSelectionBesideItself)
+{
+    const fs::path folder = fs::canonical(MakeScratchFolder("duplicate"));
+    Write(folder / "report.txt", "original");
+    ASSERT_NO_FATAL_FAILURE(Connect(destination, folder));
+    ASSERT_NO_FATAL_FAILURE(Connect(source, folder));
+    destination->file_list = std::make_shared<CodedFFnameList>(Entries({{"report.txt", DOC_FF_CODE}}));
+    source->download_mode = "Binary";
+    EngineCalls().clear();
+    do_duplicate(destination, {1});
+    EXPECT_EQ(destination->partner, source);
+    EXPECT_EQ(source->partner, destination);
+    ASSERT_TRUE(platform::RunLoop::Main().runUntil(
+        [&] { return Rests(source) && Rests(destination) && source->partner == nullptr; }, std::chrono::seconds(60)));
+    EXPECT_TRUE(EngineCallsStartingWith("ErrorSheet").empty());
+    std::map<std::string, std::string> copies = Tree(folder);
+    EXPECT_EQ(copies.size(), 2u);
+    for (const auto& [name, bytes] : copies) EXPECT_EQ(bytes, "original") << name;
 }
 
 TEST_F(SftpCopyTest, FoldersAreCopiedWithEverythingInThem)

@@ -3,7 +3,9 @@
 // resumption per event even when two partner windows hold it.
 #include "engine/documents/apple_event_replies.h"
 
+#include "engine/commands/command_start.h"
 #include "engine/commands/command_steps.h"
+#include "engine/commands/commands.h"
 #include "engine/window/idle.h"
 #include "engine/services/suspended_events.h"
 #include "engine/window/transfer_window.h"
@@ -153,6 +155,20 @@ TEST_F(AppleEventRepliesTest, PartnerWindowsResumeTheirSharedRequestOnce)
         EXPECT_EQ(events->resumed[0].second, failing ? kRefused.GetCode() : 0);
     }
     CloseTestWindow(partner);
+}
+
+TEST_F(AppleEventRepliesTest, RefusedCommandAnswersWithTheRefusal)
+{
+    // An upload without local files, on a connected window that needs no
+    // listing first: refused with paramErr as it starts.
+    tw->info_valid = tw->work_dir_valid = tw->file_list_valid = true;
+    SetTextField(tw->list_dir, tw->work_dir);
+    tw->cur_cmd = cmd_Put;
+    tw->local_files.clear();
+    EXPECT_EQ(do_command_now(tw), -50);
+    ASSERT_EQ(events->resumed.size(), 1u);
+    EXPECT_EQ(events->resumed[0], std::make_pair(uint64_t(7), -50));
+    EXPECT_EQ(tw->ludra_state, WindowState::IDLE);
 }
 
 }  // namespace

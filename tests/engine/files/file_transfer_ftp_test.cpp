@@ -12,6 +12,7 @@
 #include "engine/files/window_transfer_data.h"
 #include "model/protocol.h"
 #include "peers/curl_client.h"
+#include "peers/scripted_ftp_server.h"
 #include "peers/vsftpd_server.h"
 #include "platform/run_loop.h"
 #include "prefs/preferences_table.h"
@@ -23,6 +24,7 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 
@@ -162,5 +164,77 @@ TEST_P(FtpWindowTest, TextDownloadMatchesCurlInAsciiMode)
 
 INSTANTIATE_TEST_SUITE_P(Security, FtpWindowTest, ::testing::Values(FtpSecurity::plain, FtpSecurity::explicitTls),
                          [](const auto& info) { return info.param == FtpSecurity::plain ? "FTP" : "FTPS"; });
+
+// A server's refusal of a transfer (a 5xx reply to RETR or STOR) is its
+// answer about that file: reported at once, never retried, and the window
+// stays connected, with automatic retries on.
+class RefusedTransferTest : public EngineWindowTest {
+protected:
+    RefusedTransferTest() : EngineWindowTest(false) {}
+    void SetUp() override
+    {
+        EngineWindowTest::SetUp();
+        InstallEngineClock(nullptr);
+        InstallTransferDataServices(std::make_unique<WindowTransferData>());
+        InstallMirrorWindowServices(std::make_unique<WindowResumeRecords>());
+        DisableAutoRetry.Set(false);
+        RetryDelay.Set(0);
+        local = MakeScratchFolder("local");
+        server.setAccount("joe", "secret");
+        server.setReply("STOR", {"550 Not allowed here."});
+        ASSERT_TRUE(server.start());
+        auto spec = boost::make_shared<RemoteItemSpec>(IProtocol::FTP, "127.0.0.1", server.port(), "joe",
+                                                       std::string("secret"), "", nullptr);
+        ASSERT_EQ(StartWindowLogin(tw, spec), 0);
+        ASSERT_TRUE(RunUntilResting());
+        ASSERT_EQ(tw->ludra_state, IDLE);
+        tw->download_mode = "Binary";
+    }
+    bool RunUntilResting()
+    {
+        return platform::RunLoop::Main().runUntil(
+            [&] {
+                return !tw->polling && (tw->ludra_state == IDLE || tw->ludra_state == NOT_CONNECTED ||
+                                        tw->ludra_state == IDLE_DISC);
+            },
+            std::chrono::seconds(60));
+    }
+    size_t Sent(const std::string& word)
+    {
+        const auto commands = server.commands();
+        return size_t(std::count_if(commands.begin(), commands.end(),
+                                    [&](const std::string& line) { return line.rfind(word + " ", 0) == 0; }));
+    }
+    void ExpectReportedOnTheSameConnection(const GFTP* connection)
+    {
+        EXPECT_EQ(tw->ludra_state, IDLE);
+        EXPECT_EQ(tw->protocol.get(), connection);
+        EXPECT_EQ(EngineCallsStartingWith("ErrorSheet").size(), 1u);
+        EXPECT_FALSE(tw->retrying);
+    }
+
+    test_peers::ScriptedFtpServer server;
+    fs::path local;
+};
+
+TEST_F(RefusedTransferTest, MissingFileEndsAtOnceWithOneRetrieve)
+{
+    const GFTP* connection = tw->protocol.get();
+    StartWindowGet(tw, "missing", 10, local);
+    ASSERT_TRUE(RunUntilResting());
+    EXPECT_EQ(Sent("RETR"), 1u) << ::testing::PrintToString(server.commands());
+    ExpectReportedOnTheSameConnection(connection);
+    EXPECT_FALSE(fs::exists(local / "missing"));
+}
+
+TEST_F(RefusedTransferTest, RefusedStoreEndsAtOnceWithOneStore)
+{
+    const GFTP* connection = tw->protocol.get();
+    WriteFile(local / "up.txt", "refused");
+    ASSERT_EQ(StartWindowPut(tw, local / "up.txt", "up.txt"), 0);
+    ASSERT_TRUE(RunUntilResting());
+    EXPECT_EQ(Sent("STOR"), 1u) << ::testing::PrintToString(server.commands());
+    ExpectReportedOnTheSameConnection(connection);
+}
 
 }  // namespace

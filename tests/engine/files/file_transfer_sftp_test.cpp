@@ -9,6 +9,7 @@
 #include "engine/window/engine_clock.h"
 #include "engine/files/file_transfer_steps.h"
 #include "engine/services/file_type_services.h"
+#include "engine/services/quick_look_services.h"
 #include "engine/window/poll_step.h"
 #include "engine/window/step_families.h"
 #include "engine/window/transfer_window.h"
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <csignal>
 #include <random>
 
@@ -67,6 +69,21 @@ private:
     fs::path mEditor;
 };
 
+// The preview panel's cache and panel, as the window library keeps them.
+class RecordingQuickLook : public QuickLookServices {
+public:
+    std::optional<fs::path> FindItem(const std::string& address, int64_t, int64_t) override
+    {
+        auto found = cache.find(address);
+        if (found == cache.end()) return std::nullopt;
+        return found->second;
+    }
+    void AddItem(const std::string& address, int64_t, int64_t, const fs::path& file) override { cache[address] = file; }
+    void OpenQuickLook(const std::vector<fs::path>& files) override { shown.push_back(files); }
+    std::map<std::string, fs::path> cache;
+    std::vector<std::vector<fs::path>> shown;
+};
+
 class SftpWindowTest : public EngineWindowTest {
 protected:
     SftpWindowTest() : EngineWindowTest(false) {}
@@ -89,6 +106,7 @@ protected:
     {
         clear_edit_records_for_testing();
         InstallFileTypeServices(nullptr);
+        InstallQuickLookServices(nullptr);
         StallTimeout.Set(60);
         DisableAutoRetry.Set(false);
         EngineWindowTest::TearDown();
@@ -270,6 +288,45 @@ TEST_F(SftpWindowTest, EditorSavingByRenameUploadsOncePerSave)
         platform::RunLoop::Main().runUntil([] { return false; }, std::chrono::milliseconds(2500));
         EXPECT_EQ(uploads(), before + 1);
     }
+}
+
+// A preview (view flag 0x4) downloads the file once into the cache, shows
+// it in the panel, takes it from the cache the next time, and never opens
+// an editor or uploads the copy, whatever is done to it.
+TEST_F(SftpWindowTest, PreviewIsCachedShownAndNeverUploaded)
+{
+    WriteFile(root / "photo.jpg", "pixels");
+    auto types = std::make_unique<ScriptedEditorTypes>("/bin/true");
+    ScriptedEditorTypes* editor = types.get();
+    InstallFileTypeServices(std::move(types));
+    auto panel = std::make_unique<RecordingQuickLook>();
+    RecordingQuickLook* quickLook = panel.get();
+    InstallQuickLookServices(std::move(panel));
+    for (size_t view = 1; view <= 2; ++view) {
+        SCOPED_TRACE(view);
+        tw->cur_name = CodedFFname();
+        tw->cur_name.SetName("photo.jpg");
+        tw->cur_name.code = DOC_FF_CODE;
+        tw->cur_name.size = 6;
+        tw->last_cmd = cmd_View;
+        tw->cmd_flags = cmd_flag::view_quick_look;
+        tw->mAnnex->downloaded_files.clear();
+        EngineCalls().clear();
+        set_state(tw, EDIT_START);
+        poll_soon(tw);
+        ASSERT_TRUE(RunUntilResting());
+        EXPECT_TRUE(EngineCallsStartingWith("ErrorSheet").empty());
+        ASSERT_EQ(quickLook->shown.size(), view);
+        ASSERT_EQ(quickLook->shown.back().size(), 1u);
+        EXPECT_EQ(ReadFile(quickLook->shown.back().front()), "pixels");
+        EXPECT_EQ(EngineCallsStartingWith("TransferStatusUI::EndFileXfer 0").size(), view == 1 ? 1u : 0u);
+    }
+    EXPECT_TRUE(editor->opened.empty());
+    const fs::path copy = quickLook->shown.back().front();
+    WriteFile(copy, "changed by a viewer");
+    EXPECT_EQ(UploadFileBeingEdited(copy, false), 0);
+    EXPECT_EQ(tw->ludra_state, IDLE);
+    EXPECT_EQ(ReadFile(root / "photo.jpg"), "pixels");
 }
 
 }  // namespace

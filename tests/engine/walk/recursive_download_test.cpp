@@ -4,7 +4,11 @@
 // mirror of an up-to-date tree transfers nothing and trashes local strays.
 #include "engine/commands/command_flags.h"
 #include "engine/commands/commands.h"
+#include "engine/files/local_folder_answers.h"
 #include "prefs/preferences_table.h"
+#include "support/headless_services.h"
+#include "system/alias.h"
+#include "system/file_ref.h"
 #include "walk_test_window.h"
 
 #include <algorithm>
@@ -121,6 +125,41 @@ TEST_F(RecursiveDownloadTest, TreeWithFilesDownloadsWhole)
     ASSERT_TRUE(Run(cmd_Get, {"top"}));
     EXPECT_TRUE(Errors().empty());
     EXPECT_EQ(test_support::RunCommand("diff -r '" + (root / "top").string() + "' '" + (destination / "top").string() + "'").status, 0);
+}
+
+// A get given no local folder takes the download folder of the
+// preferences; when that folder is gone it says so, asks for attention and
+// asks for a folder.
+TEST_F(RecursiveDownloadTest, WithoutAFolderTheDownloadFolderIsUsedOrAskedFor)
+{
+    fs::create_directories(root / "top" / "inner");
+    ASSERT_NO_FATAL_FAILURE(ConnectToSftpServer());
+    const fs::path downloads = test_support::MakeScratchFolder("downloads");
+    UseDownloadFolder.Set(true);
+    DownloadFolder.Set(Utilities::Alias(Utilities::FileRef(downloads.string(), true)));
+    tw->local_files.clear();
+    ASSERT_TRUE(Run(cmd_Get, {"top"}));
+    EXPECT_TRUE(Errors().empty());
+    EXPECT_TRUE(fs::is_directory(downloads / "top" / "inner"));
+
+    fs::remove_all(downloads);
+    test_support::ClearRecordedCalls();
+    tw->local_files.clear();
+    tw->namelist = std::make_shared<CodedFFnameList>();
+    CodedFFname entry;
+    entry.SetName("top");
+    tw->namelist->Append(entry);
+    tw->cur_cmd = cmd_Get;
+    test_support::EngineCalls().clear();
+    ASSERT_EQ(do_command_now(tw), 0);
+    EXPECT_EQ(tw->ludra_state, WindowState::GET_NO_CHNG_DIR_ASK_FOLDER);
+    EXPECT_FALSE(test_support::EngineCallsStartingWith("ReportCommandError 0").empty());
+    const auto& notifications = test_support::RecordedNotifications();
+    EXPECT_TRUE(std::any_of(notifications.begin(), notifications.end(),
+                            [](const auto& notification) { return notification.kind == "notify_attention"; }));
+    download_folder_cancelled(tw);
+    EXPECT_TRUE(platform::RunLoop::Main().runUntil([&] { return Resting(); }, std::chrono::seconds(20)));
+    UseDownloadFolder.Set(false);
 }
 
 }  // namespace

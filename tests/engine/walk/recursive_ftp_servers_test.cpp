@@ -8,6 +8,7 @@
 #include "walk_test_window.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 
 namespace fs = std::filesystem;
@@ -191,6 +192,84 @@ TEST_F(HostileListingTest, IsRefusedOverARealConnection)
     const auto errors = Errors();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].rfind("ErrorSheet -37 ", 0), 0u) << errors[0];
+}
+
+// Paths of 512 bytes or more do not fit the window's path fields: a walk
+// or a recursive upload skips such an item (a folder with everything in
+// it), names it in its error and sends nothing for it; the rest is done.
+class LongPathTest : public walk_test::WalkWindowTest {
+protected:
+    // a.../b.../ok.txt fits; a.../b.../c.../deep.txt and a.../b.../f... do
+    // not (603 and 523 bytes as the server shows them).
+    void MakeLongTree(const fs::path& top)
+    {
+        Write(top / kA / kB / "ok.txt", "ok");
+        Write(top / kA / kB / kC / "deep.txt", "deep");
+        Write(top / kA / kB / kF, "long");
+    }
+    void Start()
+    {
+        server.setAccount("walker", "walk-pass");
+        ASSERT_TRUE(server.start());
+        ASSERT_NO_FATAL_FAILURE(ConnectToFtpAt(server.port(), "walker", "walk-pass", server.root()));
+    }
+    void ExpectNothingSentForTheLongPaths()
+    {
+        for (const std::string& command : server.commands()) {
+            SCOPED_TRACE(command);
+            EXPECT_EQ(command.find(kC), std::string::npos);
+            EXPECT_EQ(command.find(kF), std::string::npos);
+        }
+        const auto errors = Errors();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].rfind("ErrorSheet " + std::to_string(ENAMETOOLONG) + " ", 0), 0u) << errors[0];
+        EXPECT_NE(errors[0].find("/" + kA + "/" + kB + "/" + kC), std::string::npos) << errors[0];
+    }
+
+    const std::string kA = std::string(200, 'a');
+    const std::string kB = std::string(200, 'b');
+    const std::string kC = std::string(200, 'c');
+    const std::string kF = std::string(120, 'f');
+    test_peers::ScriptedFtpServer server;
+};
+
+TEST_F(LongPathTest, DownloadSkipsWhatDoesNotFit)
+{
+    MakeLongTree(server.root());
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const fs::path into = test_support::MakeScratchFolder("long-into");
+    tw->local_files = {into};
+    ASSERT_TRUE(Run(cmd_Get, {kA}));
+    EXPECT_EQ(walk_test::Items(into), (std::vector<std::string>{kA, kA + "/" + kB, kA + "/" + kB + "/ok.txt"}));
+    ExpectNothingSentForTheLongPaths();
+}
+
+TEST_F(LongPathTest, DeleteSkipsWhatDoesNotFitAndKeepsItsFolders)
+{
+    MakeLongTree(server.root());
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(Run(cmd_Delete, {kA}));
+    EXPECT_EQ(walk_test::Items(server.root()),
+              (std::vector<std::string>{kA, kA + "/" + kB, kA + "/" + kB + "/" + kC,
+                                        kA + "/" + kB + "/" + kC + "/deep.txt", kA + "/" + kB + "/" + kF}));
+    ExpectNothingSentForTheLongPaths();
+}
+
+TEST_F(LongPathTest, UploadSkipsWhatDoesNotFit)
+{
+    const fs::path from = test_support::MakeScratchFolder("long-from");
+    MakeLongTree(from);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    for (bool counting : {false, true}) {
+        SCOPED_TRACE(counting);
+        DisplayOverallProgress.Set(counting);
+        fs::remove_all(server.root() / kA);
+        tw->local_files = {from / kA};
+        ASSERT_TRUE(Run(cmd_Put, {}));
+        EXPECT_EQ(walk_test::Items(server.root()),
+                  (std::vector<std::string>{kA, kA + "/" + kB, kA + "/" + kB + "/ok.txt"}));
+        ExpectNothingSentForTheLongPaths();
+    }
 }
 
 }  // namespace

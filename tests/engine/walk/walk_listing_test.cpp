@@ -6,6 +6,7 @@
 #include "engine/window/poll_step.h"
 #include "engine/window/transfer_window.h"
 #include "engine/window/window_states.h"
+#include "prefs/preferences_table.h"
 #include "support/engine/engine_window_test.h"
 #include "support/test_home.h"
 
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,7 @@ class TreeProtocol : public ScriptedProtocol {
 public:
     std::map<std::string, std::vector<CodedFFname>> folders;
     std::map<std::string, std::string> leads;
+    std::set<std::string> stalls;  // folders whose listing never comes
     std::vector<std::string> commands;
     std::string cwd = "/";
 
@@ -61,6 +64,7 @@ public:
     DomainError ftp_list(CodedFFnameList* list) override
     {
         commands.push_back("LIST " + cwd);
+        if (stalls.count(cwd)) return kDomainErrorInProgress;
         list->Append(Entry(".", FOLDER_FF_CODE));
         list->Append(Entry("..", FOLDER_FF_CODE));
         for (const CodedFFname& entry : folders[cwd]) list->Append(entry);
@@ -167,6 +171,21 @@ TEST_F(WalkListingTest, HostileFolderNamesMakeNoLocalFolders)
         made.push_back(fs::relative(item.path(), destination.parent_path()).string());
     std::sort(made.begin(), made.end());
     EXPECT_EQ(made, (std::vector<std::string>{"into", "into/top", "into/top/good"}));
+}
+
+TEST_F(WalkListingTest, AStalledListingFailsAsAStall)
+{
+    server->folders["/top"] = {};
+    server->stalls.insert("/top");
+    DisableAutoRetry.Set(true);
+    Run(cmd_GetInfo, "top");
+    ASSERT_EQ(tw->ludra_state, WindowState::RINFO_GET_LIST);
+    fakes.clock->Set(fakes.clock->Ticks() + uint32_t(StallTimeout.Get()) * 60 + 1);
+    do_poll(tw);
+    DisableAutoRetry.Set(false);
+    const auto sheets = EngineCallsStartingWith("ErrorSheet");
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(sheets[0].rfind("ErrorSheet -30036", 0), 0u) << sheets[0];
 }
 
 // A clock that moves on by a tick each time it is read.
