@@ -8,6 +8,7 @@
 
 #include "core/cf_holders.h"
 #include "core/services_alerts.h"
+#include "ui/alert_box.h"
 
 #include <functional>
 #include <optional>
@@ -16,8 +17,8 @@
 class QWidget;
 
 // The response codes of a finished alert: the first button, then the second.
-inline constexpr int kAlertFirstButtonReturn = 1000;
-inline constexpr int kAlertSecondButtonReturn = 1001;
+inline constexpr int kAlertFirstButtonReturn = ui_alerts::kFirstButtonReturn;
+inline constexpr int kAlertSecondButtonReturn = ui_alerts::kSecondButtonReturn;
 
 // A modal alert, warning style, with the localized "OK" and "Cancel"; true
 // when "OK" ended it.
@@ -36,4 +37,4 @@ bool WindowCanShowSheet(QWidget* window);
 
 // The help anchor an alert was given ("" for none), kept on the message box
 // under this property name for the help viewer.
-inline constexpr const char* kAlertHelpAnchorProperty = "ludraHelpAnchor";
+inline constexpr const char* kAlertHelpAnchorProperty = ui_alerts::kHelpAnchorProperty;

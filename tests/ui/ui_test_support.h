@@ -29,6 +29,12 @@ inline void EnsureApplication()
     InstallWindowServices();
 }
 
+// A base for fixtures whose members are widgets: the application exists
+// before they are made.
+struct WithApplication {
+    WithApplication() { EnsureApplication(); }
+};
+
 // What a modal alert showed when it was answered.
 struct SeenAlert {
     bool seen = false;
