@@ -1,5 +1,7 @@
 #include "ui/string_escaping.h"
 
+#include "ui/code_points.h"
+
 QString LDL_escapedHTMLString(const QString& text)
 {
     QString escaped = text;
@@ -15,21 +17,14 @@ QString LDL_safeXMLString(const QString& text)
 {
     QString safe;
     safe.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t character = text[i].unicode();
-        qsizetype units = 1;
-        if (QChar::isHighSurrogate(character) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            character = QChar::surrogateToUcs4(text[i], text[i + 1]);
-            units = 2;
-        }
+    ForEachCodePoint(text, [&](char32_t character, const QString& units) {
         if (character == '\t' || character == '\n' || character == '\r') {
             safe += ' ';
-        } else {
-            const QChar::Category category = QChar::category(character);
-            if (category != QChar::Other_Control && category != QChar::Other_Format) safe += text.mid(i, units);
+            return;
         }
-        i += units - 1;
-    }
+        const QChar::Category category = QChar::category(character);
+        if (category != QChar::Other_Control && category != QChar::Other_Format) safe += units;
+    });
     return safe;
 }
 

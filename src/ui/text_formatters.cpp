@@ -1,5 +1,6 @@
 #include "ui/text_formatters.h"
 
+#include "ui/code_points.h"
 #include "ui/guarded_connect.h"
 
 #include <QApplication>
@@ -13,23 +14,6 @@ std::function<void()>& Beep()
 {
     static std::function<void()> beep;
     return beep;
-}
-
-// Code points, so that a character outside the basic plane is tested (and
-// kept or removed) whole.
-template <class Visit>
-void ForEachCodePoint(const QString& text, Visit visit)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t character = text[i].unicode();
-        qsizetype units = 1;
-        if (QChar::isHighSurrogate(character) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            character = QChar::surrogateToUcs4(text[i], text[i + 1]);
-            units = 2;
-        }
-        visit(character, text.mid(i, units));
-        i += units - 1;
-    }
 }
 
 }  // namespace

@@ -26,14 +26,7 @@ protected:
         window.show();
     }
 
-    // Lets the closed sheet's posted handler run.
-    static void LaterTurns()
-    {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
+    static void LaterTurns() { ui_test::RunLaterTurns(); }
 
     QWidget window;
 };

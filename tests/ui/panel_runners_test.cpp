@@ -28,13 +28,7 @@ protected:
         folder = test_support::MakeScratchFolder("panels");
     }
 
-    static void LaterTurns()
-    {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
+    static void LaterTurns() { ui_test::RunLaterTurns(); }
 
     QMessageBox* ErrorSheet()
     {
