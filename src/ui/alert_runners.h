@@ -3,7 +3,10 @@
 // boxes on a parent window, whose answer arrives on a later turn of the
 // event loop, after the sheet has closed). The runners that the code below
 // this library calls are declared in core/services_alerts.h; this header
-// adds the ones only windows use.
+// adds the ones only windows use. Confirmation and error sheets with
+// handlers are LudraController's (ludra_controller.h), the open panels are
+// in panel_runners.h, the window lookups in window_lookup.h and the lock
+// icon in security_lock_icon.h.
 #pragma once
 
 #include "core/cf_holders.h"

@@ -23,9 +23,6 @@ export DISPLAY
 /usr/libexec/at-spi-bus-launcher --launch-immediately >"$scratch/at-spi.log" 2>&1 &
 bus=$!
 
-# Leaks are checked by the offscreen tests of the same code; the display
-# and accessibility libraries keep caches until exit.
-ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" \
 QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 \
   "$demo" "$shots" >"$scratch/demo.out" 2>"$scratch/demo.err" &
 demo_pid=$!
