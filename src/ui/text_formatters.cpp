@@ -121,7 +121,8 @@ bool LDLDigitFormatter::isPartialStringValid(const QString& partial, int propose
 {
     if (uint64_t(partial.size()) > mMaxLength) return false;
     if (proposedSelectionLocation <= originalSelectionLocation) return true;  // only deleted
-    const QString inserted = partial.mid(originalSelectionLocation, proposedSelectionLocation - originalSelectionLocation);
+    const QString inserted =
+        partial.mid(originalSelectionLocation, proposedSelectionLocation - originalSelectionLocation);
     bool allowed = true;
     ForEachCodePoint(inserted, [&](char32_t character, const QString&) { allowed = allowed && IsAllowed(character); });
     return allowed;
