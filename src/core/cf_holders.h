@@ -13,6 +13,7 @@ namespace Utilities {
 
 using CFTypeRef = platform::ValueRef;    // a value of any kind
 using CFStringRef = platform::StringRef;
+using CFURLRef = platform::UrlRef;
 
 // The value as kind K (platform::Array, Data, Dictionary, Number, String),
 // retained, or an empty holder for another kind or an empty input.

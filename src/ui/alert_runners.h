@@ -3,11 +3,15 @@
 // boxes on a parent window, whose answer arrives on a later turn of the
 // event loop, after the sheet has closed). The runners that the code below
 // this library calls are declared in core/services_alerts.h; this header
-// adds the ones only windows use.
+// adds the ones only windows use. Confirmation and error sheets with
+// handlers are LudraController's (ludra_controller.h), the open panels are
+// in panel_runners.h, the window lookups in window_lookup.h and the lock
+// icon in security_lock_icon.h.
 #pragma once
 
 #include "core/cf_holders.h"
 #include "core/services_alerts.h"
+#include "ui/alert_box.h"
 
 #include <functional>
 #include <optional>
@@ -16,8 +20,8 @@
 class QWidget;
 
 // The response codes of a finished alert: the first button, then the second.
-inline constexpr int kAlertFirstButtonReturn = 1000;
-inline constexpr int kAlertSecondButtonReturn = 1001;
+inline constexpr int kAlertFirstButtonReturn = ui_alerts::kFirstButtonReturn;
+inline constexpr int kAlertSecondButtonReturn = ui_alerts::kSecondButtonReturn;
 
 // A modal alert, warning style, with the localized "OK" and "Cancel"; true
 // when "OK" ended it.
@@ -36,4 +40,4 @@ bool WindowCanShowSheet(QWidget* window);
 
 // The help anchor an alert was given ("" for none), kept on the message box
 // under this property name for the help viewer.
-inline constexpr const char* kAlertHelpAnchorProperty = "ludraHelpAnchor";
+inline constexpr const char* kAlertHelpAnchorProperty = ui_alerts::kHelpAnchorProperty;

@@ -1,5 +1,7 @@
 #include "ui/window_services.h"
 
+#include "ui/window_lookup.h"
+
 #include <memory>
 
 void InstallWindowServices()
@@ -8,4 +10,5 @@ void InstallWindowServices()
     InstallNotifications(std::make_shared<QtNotifications>());
     InstallTextWindows(std::make_shared<QtTextWindows>());
     Utilities::InstallKeyboardState(std::make_shared<QtKeyboardState>());
+    TrackMainWindow();
 }

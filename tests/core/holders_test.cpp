@@ -97,6 +97,7 @@ TEST(MCFObjectTest, RefusesAValueOfAnotherKind)
         {[&] { MCFObject<platform::Array> held(dictionary); }, "Cannot convert from CFDictionary to CFArray"},
         {[&] { MCFObject<platform::Dictionary> held(string); }, "Cannot convert from CFString to CFDictionary"},
         {[&] { MCFObject<platform::Number> held(string); }, "Cannot convert from CFString to CFNumber"},
+        {[&] { MCFObject<platform::Data> held(string); }, "Cannot convert from CFString to CFData"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

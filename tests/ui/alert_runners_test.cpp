@@ -164,7 +164,7 @@ TEST_F(AlertRunnersTest, ExceptionInAWindowShowsAsASheetOnIt)
     }
     QMessageBox* sheet = SheetOn(&window);
     ASSERT_NE(sheet, nullptr);
-    EXPECT_EQ(sheet->icon(), QMessageBox::Critical);
+    EXPECT_EQ(sheet->icon(), QMessageBox::Information);  // error sheets are informational alerts
     ButtonTitled(sheet, "OK")->click();
     QCoreApplication::processEvents();
 }

@@ -29,6 +29,22 @@ inline void EnsureApplication()
     InstallWindowServices();
 }
 
+// A base for fixtures whose members are widgets: the application exists
+// before they are made.
+struct WithApplication {
+    WithApplication() { EnsureApplication(); }
+};
+
+// Lets what a closed sheet or panel posted run: a few turns of the event
+// loop, with the deferred deletions.
+inline void RunLaterTurns()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 // What a modal alert showed when it was answered.
 struct SeenAlert {
     bool seen = false;
