@@ -1,24 +1,8 @@
 #include "model/coded_ffname_list.h"
 
+#include "model/coded_item_sorting.h"
+
 #include <iterator>
-
-namespace {
-
-// Keys and kinds are made before a sort, once per row, rather than inside
-// the comparisons.
-void PrepareForComparison(const std::deque<CodedItemPtr>& items, const CodedItemSortDescriptors& descriptors,
-                          const NameOrder& order)
-{
-    bool kinds = false;
-    for (const CodedItemSortDescriptor& descriptor : descriptors)
-        kinds = kinds || descriptor.comparator == ECodedItemComparator::byKind;
-    for (const CodedItemPtr& item : items) {
-        item->NameKey(order.caseSensitive);
-        if (kinds) item->ResolvedKindIndex();
-    }
-}
-
-}  // namespace
 
 bool CodedFFnameList::Get(int index, CodedFFname& entry) const
 {
@@ -59,11 +43,7 @@ void CodedFFnameList::SetSortDescriptors(const CodedItemSortDescriptors& descrip
 void CodedFFnameList::SortByDescriptors()
 {
     if (mSortDescriptors.empty()) return;
-    const NameOrder order = NameOrder::FromPreferences();
-    PrepareForComparison(mItems, mSortDescriptors, order);
-    SortItems([&](const CodedItemPtr& a, const CodedItemPtr& b) {
-        return CompareWithDescriptors(mSortDescriptors, *a, *b, order) < 0;
-    });
+    SortCodedItems(mItems, mSortDescriptors, NameOrder::FromPreferences());
 }
 
 size_t CodedFFnameList::LowerBound(const CodedItem& item, const NameOrder& order) const
@@ -138,7 +118,6 @@ std::vector<int32_t> CodedFFnameList::Merge(const CodedFFnameList& other)
     CodedFFnameList arrived(other);
     arrived.SetSortDescriptors(mSortDescriptors);
     const NameOrder order = NameOrder::FromPreferences();
-    PrepareForComparison(mItems, mSortDescriptors, order);
     const auto equal = [&](const CodedItem& a, const CodedItem& b) {
         return CompareWithDescriptors(mSortDescriptors, a, b, order) == 0;
     };

@@ -118,8 +118,6 @@ private:
 template <typename Less>
 void CodedFFnameList::SortItems(Less less)
 {
-    // Sorting contiguous pointers is several times faster than sorting the
-    // deque in place.
     std::vector<CodedItemPtr> items(std::make_move_iterator(mItems.begin()), std::make_move_iterator(mItems.end()));
     std::stable_sort(items.begin(), items.end(), less);
     mItems.assign(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));

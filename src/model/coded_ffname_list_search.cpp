@@ -83,9 +83,9 @@ int64_t CodedFFnameList::FindByRawNameAndDate(const char* prefix) const
 
 bool CodedFFnameList::MatchesSearchFilter(int index, const std::string& filter) const
 {
-    const CodedItemPtr item = ItemAt(index);
-    if (!item) return false;
+    // Asked of every row on each keystroke: no copy of the row's pointer.
+    if (index < 1 || index > Count()) return false;
     if (filter.empty()) return true;
-    const std::string& name = item->GetRawName();
+    const std::string& name = mItems[size_t(index - 1)]->GetRawName();
     return findSubstring(filter.c_str(), name.c_str(), 0, int64_t(name.size()), false, false) >= 0;
 }

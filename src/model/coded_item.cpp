@@ -25,7 +25,7 @@ std::string KindText(int32_t kindIndex)
 
 // The collation keys of kind texts, by kind index: kinds are few and shared
 // by many rows, so each text's key is made once for the run.
-const std::string& KindKey(int32_t kindIndex)
+const std::string& KindKeyOf(int32_t kindIndex)
 {
     // Node-based, so a key handed out stays valid while others are added.
     static std::unordered_map<int32_t, std::string> keys;
@@ -165,6 +165,8 @@ const std::string& CodedItem::NameKey(bool caseSensitive) const
     return mStandardKey;
 }
 
+const std::string& CodedItem::KindKey() const { return KindKeyOf(ResolvedKindIndex()); }
+
 int CodedItem::CompareByName(const CodedItem& other, const NameOrder& order) const
 {
     if (order.foldersFirst) {
@@ -194,7 +196,7 @@ int CodedItem::CompareByKind(const CodedItem& other, const NameOrder& order) con
     if (mine != theirs) {
         // Indexes differ but the texts may still be equal without regard to
         // case; -1 (no kind) has the empty key and goes first.
-        if (const int byKind = CompareCollationKeys(KindKey(mine), KindKey(theirs))) return byKind;
+        if (const int byKind = CompareCollationKeys(KindKeyOf(mine), KindKeyOf(theirs))) return byKind;
     }
     return CompareByName(other, order);
 }

@@ -99,6 +99,8 @@ public:
 
     // The collation key of the display name (made on first use).
     const std::string& NameKey(bool caseSensitive) const;
+    // The collation key of the kind text; empty when there is none.
+    const std::string& KindKey() const;
 
 private:
     void ForgetNameCaches();
