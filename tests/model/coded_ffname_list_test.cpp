@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -60,7 +61,10 @@ public:
         ++lookups;
         const std::string text = name;
         if (text.ends_with(".none")) return true;
-        const char* kind = folder ? "folder" : text.ends_with(".txt") ? "Plain text" : "Document";
+        const char* kind = folder                   ? "folder"
+                           : text.ends_with(".txt") ? "Plain text"
+                           : text.ends_with(".doc") ? "document"
+                                                    : "Document";
         index = int32_t(KindTextTable().Intern(kind));
         return true;
     }
@@ -137,6 +141,56 @@ TEST_F(CodedFFnameListTest, EachSortOrderPutsTheEntriesInItsOrder)
         list.Sort(c.order);
         EXPECT_EQ(Names(list), c.expected);
         EXPECT_EQ(list.IsSorted(), !SortDescriptorsForSortOrder(c.order).empty());
+    }
+}
+
+TEST_F(CodedFFnameListTest, EveryOrderAgreesWithItsComparatorsOnManyEntries)
+{
+    // Names, kinds, sizes and dates with many ties, so that every shortcut
+    // of the sort (numbers, kind ranks, key prefixes) meets its fall-backs.
+    static const char* kStems[] = {"file", "File", "FILE", "file0", "fi", "Zeta", "\xC3\xA9t\xC3\xA9", "e\xCC\x81te"};
+    static const char* kEndings[] = {"", "1", "01", "10", "9.txt", ".TXT", ".doc", " 2"};
+    std::mt19937 random(120);
+    CodedFFnameList list;
+    for (int i = 0; i < 400; ++i) {
+        const std::string name = std::string(kStems[random() % 8]) + kEndings[random() % 8];
+        const int16_t code = random() % 4 == 0 ? FOLDER_FF_CODE : (random() % 5 == 0 ? ALIAS_FF_CODE : DOC_FF_CODE);
+        list.Append(Entry(name, code, int64_t(random() % 4) - 1, int64_t(random() % 3) * 1000));
+    }
+    const ECodedItemComparator comparators[] = {ECodedItemComparator::byName, ECodedItemComparator::reverseByName,
+                                                ECodedItemComparator::byKind, ECodedItemComparator::bySize,
+                                                ECodedItemComparator::byDate};
+    for (const bool folders : {false, true}) {
+        for (const bool sensitive : {false, true}) {
+            ScopedPreference foldersOn(FoldersFirstSorting, folders);
+            ScopedPreference caseOn(CaseSensitiveNames, sensitive);
+            const NameOrder order{folders, sensitive};
+            for (const ECodedItemComparator comparator : comparators) {
+                for (const bool ascending : {true, false}) {
+                    SCOPED_TRACE("comparator " + std::to_string(int(comparator)) + (ascending ? " up" : " down") +
+                                 (folders ? ", folders first" : "") + (sensitive ? ", case-sensitive" : ""));
+                    const CodedItemSortDescriptors descriptors{{comparator, ascending}};
+                    list.SetSortDescriptors(descriptors);
+                    int misordered = 0;
+                    for (int index = 1; index < list.Count(); ++index)
+                        if (CompareWithDescriptors(descriptors, *list.ItemAt(index), *list.ItemAt(index + 1), order) > 0)
+                            ++misordered;
+                    EXPECT_EQ(misordered, 0);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(CodedFFnameListTest, CaseSensitiveNamesPutCapitalsFirstAmongEqualLetters)
+{
+    for (const bool sensitive : {false, true}) {
+        SCOPED_TRACE(sensitive ? "case-sensitive" : "standard");
+        ScopedPreference on(CaseSensitiveNames, sensitive);
+        CodedFFnameList list = ListOfNames({"banana", "Apple", "apple", "item 10", "Item 9"});
+        list.Sort(1);
+        EXPECT_EQ(Names(list), sensitive ? (std::vector<std::string>{"Apple", "apple", "banana", "Item 9", "item 10"})
+                                         : (std::vector<std::string>{"apple", "Apple", "banana", "Item 9", "item 10"}));
     }
 }
 
