@@ -111,7 +111,7 @@ bool walk_path_fits(TransferWindow* tw, const std::string& folder, const std::st
 // stay, instead of failing their removal.
 void walk_keep_enclosing_folders(TransferWindow* tw);
 // The order of the walk's listings: names without regard to case, then by bytes.
-bool walk_name_order(const CodedFFname& a, const CodedFFname& b);
+bool walk_name_order(const char* a, const char* b);
 // The server path of `name` inside `folder` by the server's rules.
 std::string walk_join_path(TransferWindow* tw, const std::string& folder, const std::string& name);
 bool walk_unix_paths(TransferWindow* tw);
