@@ -1,7 +1,7 @@
 #include "model/remote_item_info.h"
 
 #include "core/localized_string.h"
-#include "model/abstract_type.h"
+#include "types/abstract_type.h"
 #include "model/remote_item_spec.h"
 
 using boost::logic::indeterminate;

@@ -6,7 +6,7 @@
 // data.
 #pragma once
 
-#include "model/abstract_type.h"
+#include "types/abstract_type.h"
 
 #include <cstdint>
 #include <string>

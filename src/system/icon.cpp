@@ -1,4 +1,4 @@
-#include "model/icon.h"
+#include "system/icon.h"
 
 #include "core/error.h"
 #include "core/throw_with_backtrace.h"

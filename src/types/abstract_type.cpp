@@ -1,6 +1,6 @@
 // The minimal type registry that serves until the file-type library exists:
 // a name's type is its base type, so items show as folders, aliases or data.
-#include "model/abstract_type.h"
+#include "types/abstract_type.h"
 
 #include "core/localized_string.h"
 

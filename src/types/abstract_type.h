@@ -4,7 +4,7 @@
 // folders, aliases and plain data only, whatever the name's extension.
 #pragma once
 
-#include "model/icon.h"
+#include "system/icon.h"
 
 #include <string>
 #include <utility>
