@@ -165,7 +165,7 @@ std::string RemoteItemInfoKindText(const RemoteItemInfo& info)
 {
     if (IsTrue(info.IsAlias())) {
         static const LazyType aliasType("com.ludralabs.alias");
-        return aliasType.GetDescription();
+        return aliasType->GetDescription();
     }
     if (KindUnknown(info)) {
         return LocalizedString("Unknown", "Kind string for item that is not a file, not a folder, not an alias");
