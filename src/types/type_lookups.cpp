@@ -22,18 +22,15 @@ bool Holds(const std::optional<std::vector<T>>& list, const T& item)
     return list && std::find(list->begin(), list->end(), item) != list->end();
 }
 
-// The first cached record, in identifier order, among those the index names.
-// Conformance may add records to the cache during the walk; the index is a
-// set, so the walk's position stays valid.
-std::optional<AbstractType> FirstCached(const std::set<std::string>* candidates, const LazyType& base,
-                                        const std::function<bool(AbstractType::Impl&)>& matches)
+// The first cached record, in identifier order, among those an index of the
+// cache holds. Conformance may add records to the cache during the walk; the
+// index is a tree map, so the walk's position stays valid.
+template <class Matches>
+std::optional<AbstractType> FirstCached(const Registry::TypeMap* candidates, const LazyType& base,
+                                        const Matches& matches)
 {
     if (candidates == nullptr) return std::nullopt;
-    const Registry::TypeMap& cache = Registry::GetTypeCache();
-    for (const std::string& identifier : *candidates) {
-        const auto found = cache.find(identifier);
-        if (found == cache.end()) continue;
-        const AbstractType type = found->second;
+    for (const auto& [identifier, type] : *candidates) {
         if (matches(type.GetImpl()) && type.ConformsTo(*base)) return type;
     }
     return std::nullopt;

@@ -4,6 +4,7 @@
 #include "types/standard_types.h"
 
 #include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -16,9 +17,11 @@ constexpr std::string_view kProgramDynamicPrefix = "com.ludralabs.Ludra.dyn.";
 // visits only the records that can match, still in identifier order.
 struct TypeCache {
     Registry::TypeMap types;
-    std::map<std::string, std::set<std::string>> byExtension;
-    std::map<FileType, std::set<std::string>> byFileType;
-    std::set<std::string> dynamic;
+    // The same records by hash, for the look-up of one identifier.
+    std::unordered_map<std::string, AbstractType> byIdentifier;
+    std::unordered_map<std::string, Registry::TypeMap> byExtension;
+    std::unordered_map<FileType, Registry::TypeMap> byFileType;
+    Registry::TypeMap dynamic;
 };
 
 TypeCache& Cache()
@@ -31,7 +34,7 @@ TypeCache& Cache()
 
 AbstractType AbstractType::Registry::GetType(const std::string& identifier)
 {
-    const TypeMap& cached = Cache().types;
+    const auto& cached = Cache().byIdentifier;
     if (const auto found = cached.find(identifier); found != cached.end()) return found->second;
     std::optional<AbstractType> type = LoadTypeFromUniformTypes(identifier);
     if (!type) type = FindDeclaredType(GetUserTypeSettings(), identifier);
@@ -44,19 +47,19 @@ AbstractType AbstractType::Registry::GetType(const std::string& identifier)
 AbstractType AbstractType::Registry::CacheType(const AbstractType& type)
 {
     TypeCache& cache = Cache();
-    const std::string identifier = type.GetIdentifier();
-    const auto [entry, added] = cache.types.emplace(identifier, type);
-    if (added) {
-        Impl& record = type.GetImpl();
-        if (record.GetExtensions()) {
-            for (const std::string& extension : *record.GetExtensions()) cache.byExtension[extension].insert(identifier);
-        }
-        if (record.GetFileTypes()) {
-            for (FileType fileType : *record.GetFileTypes()) cache.byFileType[fileType].insert(identifier);
-        }
-        if (IsDynamicIdentifier(identifier)) cache.dynamic.insert(identifier);
+    const std::string& identifier = type.GetImpl().GetIdentifier();
+    if (const auto found = cache.byIdentifier.find(identifier); found != cache.byIdentifier.end()) return found->second;
+    cache.byIdentifier.emplace(identifier, type);
+    cache.types.emplace(identifier, type);
+    Impl& record = type.GetImpl();
+    if (record.GetExtensions()) {
+        for (const std::string& extension : *record.GetExtensions()) cache.byExtension[extension].emplace(identifier, type);
     }
-    return entry->second;
+    if (record.GetFileTypes()) {
+        for (FileType fileType : *record.GetFileTypes()) cache.byFileType[fileType].emplace(identifier, type);
+    }
+    if (IsDynamicIdentifier(identifier)) cache.dynamic.emplace(identifier, type);
+    return type;
 }
 
 std::optional<AbstractType> AbstractType::Registry::FindDeclaredType(const TypeMap& map, const std::string& identifier)
@@ -99,19 +102,19 @@ const AbstractType::Registry::TypeMap& AbstractType::Registry::GetTypeCache()
     return Cache().types;
 }
 
-const std::set<std::string>* AbstractType::Registry::CachedTypesWithExtension(const std::string& extension)
+const AbstractType::Registry::TypeMap* AbstractType::Registry::CachedTypesWithExtension(const std::string& extension)
 {
     const auto& index = Cache().byExtension;
     const auto found = index.find(extension);
     return found == index.end() ? nullptr : &found->second;
 }
 
-const std::set<std::string>& AbstractType::Registry::CachedDynamicTypes()
+const AbstractType::Registry::TypeMap& AbstractType::Registry::CachedDynamicTypes()
 {
     return Cache().dynamic;
 }
 
-const std::set<std::string>* AbstractType::Registry::CachedTypesWithFileType(FileType fileType)
+const AbstractType::Registry::TypeMap* AbstractType::Registry::CachedTypesWithFileType(FileType fileType)
 {
     const auto& index = Cache().byFileType;
     const auto found = index.find(fileType);
@@ -129,6 +132,7 @@ void AbstractType::Registry::ClearTypeCache()
     SaveDynamicTypes();
     TypeCache& cache = Cache();
     cache.types.clear();
+    cache.byIdentifier.clear();
     cache.byExtension.clear();
     cache.byFileType.clear();
     cache.dynamic.clear();

@@ -10,7 +10,6 @@
 
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -52,12 +51,13 @@ public:
     static void ClearTypeCache();
     // Writes the cached dynamic types into the user's type settings.
     static void SaveDynamicTypes();
-    // Identifiers of the cached records whose own extensions hold the
-    // extension exactly, in identifier order.
-    static const std::set<std::string>* CachedTypesWithExtension(const std::string& extension);
-    static const std::set<std::string>* CachedTypesWithFileType(FileType fileType);
-    // Identifiers of the cached dynamic records, in identifier order.
-    static const std::set<std::string>& CachedDynamicTypes();
+    // The cached records whose own extensions (or file types) hold the
+    // extension exactly, in identifier order: what the lookups' first walk
+    // over the whole cache can match.
+    static const TypeMap* CachedTypesWithExtension(const std::string& extension);
+    static const TypeMap* CachedTypesWithFileType(FileType fileType);
+    // The cached dynamic records, in identifier order.
+    static const TypeMap& CachedDynamicTypes();
 
     // ---- Uncached steps of the lookups ----
     static AbstractType FindTypeForExtension(const std::string& extension, const LazyType& base);
