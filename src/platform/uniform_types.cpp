@@ -23,6 +23,12 @@ bool gAvailable = true;
 constexpr std::string_view kDerivedPrefix = "org.freedesktop.mime.";
 constexpr std::string_view kDynamicPrefix = "dyn.";
 
+constexpr std::pair<std::string_view, const char*> kMediaTypes[] = {
+    {"image/", "public.image"},
+    {"video/", "public.video"},
+    {"audio/", "public.audio"},
+};
+
 struct Declaration {
     std::string identifier;
     DictionaryRef dictionary;
@@ -263,6 +269,10 @@ private:
                 TableForMimeType(parent) != nullptr ? TableForMimeType(parent)->identifier : DerivedIdentifier(parent);
             if (TableForMimeType(parent) == nullptr && !mime::IsRegistered(parent)) continue;
             conformsTo.append(MakeString(parentIdentifier));
+        }
+        // The media kinds are the MIME type's own first word.
+        for (const auto& [topLevel, mediaType] : kMediaTypes) {
+            if (mimeType.rfind(topLevel, 0) == 0) conformsTo.append(MakeString(mediaType));
         }
         DictionaryBuilder tags;
         tags.set(kTagClassMIMEType, Array::Create({MakeString(mimeType)}));

@@ -119,6 +119,13 @@ TEST_F(TypeLookupTest, FileTypesLikeExtensions)
     EXPECT_EQ(AbstractType::TypeForFileType(0, StandardTypes::Data()).GetImplPtr(), none.GetImplPtr());
 }
 
+TEST_F(TypeLookupTest, MediaTypesTheTableLacksAreStillMedia)
+{
+    EXPECT_TRUE(AbstractType::TypeForFileName("x.jp2", StandardTypes::Data()).ConformsTo(*StandardTypes::Image()));
+    EXPECT_TRUE(AbstractType::TypeForFileName("x.ogv", StandardTypes::Data()).ConformsTo(*StandardTypes::Video()));
+    EXPECT_FALSE(AbstractType::TypeForFileName("x.c", StandardTypes::Data()).ConformsTo(*StandardTypes::Image()));
+}
+
 TEST_F(TypeLookupTest, LocalFileUsesItsFinderTypeOnlyWhenTheNameSaysNothing)
 {
     const auto folder = test_support::MakeScratchFolder();
