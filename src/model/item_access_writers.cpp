@@ -3,7 +3,7 @@
 #include "core/error.h"
 #include "core/memory_handle.h"
 #include "core/throw_with_backtrace.h"
-#include "model/icon.h"
+#include "system/icon.h"
 #include "system/fork.h"
 #include "system/fork_io.h"
 #include "system/local_files.h"

@@ -11,7 +11,7 @@
 
 #include "core/assertion.h"
 #include "core/throw_with_backtrace.h"
-#include "model/icon.h"
+#include "system/icon.h"
 #include "model/security_options.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "model/remote_item_info.h"
 
 #include "core/localized_string.h"
-#include "model/abstract_type.h"
+#include "types/abstract_type.h"
 #include "model/remote_item_spec.h"
 
 using boost::logic::indeterminate;
@@ -165,7 +165,7 @@ std::string RemoteItemInfoKindText(const RemoteItemInfo& info)
 {
     if (IsTrue(info.IsAlias())) {
         static const LazyType aliasType("com.ludralabs.alias");
-        return aliasType.GetDescription();
+        return aliasType->GetDescription();
     }
     if (KindUnknown(info)) {
         return LocalizedString("Unknown", "Kind string for item that is not a file, not a folder, not an alias");

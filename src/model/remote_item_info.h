@@ -8,7 +8,7 @@
 // RemoteItemInfoKindText present it.
 #pragma once
 
-#include "model/icon.h"
+#include "system/icon.h"
 #include "model/sized_text.h"
 
 #include <boost/logic/tribool.hpp>

@@ -101,18 +101,18 @@ bool IsArchiveFormatCode(int)
     return false;
 }
 
-LazyType FormatCodeToAbstractType(int code)
+AbstractType FormatCodeToAbstractType(int code)
 {
     if (code == AUTOMATIC_FORMAT)
         AssertionFailed("inFormatCode != AUTOMATIC_FORMAT", __PRETTY_FUNCTION__, __FILE__, __LINE__);
-    if (code < 0 || code > 14) return LazyType("public.data");
-    return LazyType(kFormats[static_cast<size_t>(code)].typeIdentifier);
+    if (code < 0 || code > 14) return AbstractType("public.data");
+    return AbstractType(kFormats[static_cast<size_t>(code)].typeIdentifier);
 }
 
 int AbstractTypeToFormatCode(const AbstractType& type)
 {
     for (const auto& [identifier, code] : kTypeCodes)
-        if (type.Identifier() == identifier) return code;
+        if (type.GetIdentifier() == identifier) return code;
     return kFormatBinary;
 }
 

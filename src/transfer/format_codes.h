@@ -6,7 +6,7 @@
 // data.
 #pragma once
 
-#include "model/abstract_type.h"
+#include "types/abstract_type.h"
 
 #include <cstdint>
 #include <string>
@@ -48,7 +48,7 @@ int CommandToFormatCode(uint32_t command);
 bool IsArchiveFormatCode(int code);
 // The file type of a code ("public.data" for codes without one of their
 // own); code 9 fails the assertion "inFormatCode != AUTOMATIC_FORMAT".
-LazyType FormatCodeToAbstractType(int code);
+AbstractType FormatCodeToAbstractType(int code);
 // The code of a file type, by identifier equality; 4 for any other type.
 int AbstractTypeToFormatCode(const AbstractType& type);
 // The localised status-line suffix of a code (" as MacBinary"); empty for 0,

@@ -155,7 +155,7 @@ void choose_upload_format(const Utilities::FileRef& file, int16_t& format)
         std::optional<Utilities::FileRef> target = Utilities::FileRef::TryMake(file);
         if (!target) return;
         target->ResolveAliasFile();
-        format = static_cast<int16_t>(AbstractTypeToFormatCode(LazyType(automatic_upload_type(*target))));
+        format = static_cast<int16_t>(AbstractTypeToFormatCode(AbstractType(automatic_upload_type(*target))));
     } catch (...) {
         LogCurrentException();
         format = kFormatBinary;

@@ -57,9 +57,9 @@ int16_t ProduceFile(Uploader& u, const WalkItem& item, CodedFFname& entry, bool&
         std::string outgoing;
         if (u.upload_format == AUTOMATIC_FORMAT) {
             outgoing = automatic_upload_type(item.ref);
-            u.upload_format = static_cast<int16_t>(AbstractTypeToFormatCode(LazyType(outgoing)));
+            u.upload_format = static_cast<int16_t>(AbstractTypeToFormatCode(AbstractType(outgoing)));
         } else {
-            outgoing = FormatCodeToAbstractType(u.upload_format).Identifier();
+            outgoing = FormatCodeToAbstractType(u.upload_format).GetIdentifier();
         }
         binary = !types.ConformsTo(outgoing, "public.text");
         macbinary = types.ConformsTo(outgoing, "com.apple.macbinary-archive");

@@ -127,7 +127,13 @@ QIcon ApplicationIcon(const ApplicationRef& application)
 
 QIcon QIconFromIcon(const Icon& icon)
 {
-    QIcon base = icon.IsProgramImage() ? LoadBundleImage(icon.Name()) : ThemeIcon(icon.Name());
+    // The most specific name the theme has; the last one stands for the kind.
+    std::string themeName = icon.Name();
+    for (const std::string& fallback : icon.FallbackNames()) {
+        if (QIcon::hasThemeIcon(QString::fromStdString(themeName))) break;
+        themeName = fallback;
+    }
+    QIcon base = icon.IsProgramImage() ? LoadBundleImage(icon.Name()) : ThemeIcon(themeName);
     if (icon.BadgeName().empty()) return base;
     QIcon badge = BadgeIcon(icon.BadgeName());
     return badge.isNull() ? base : CompositeQIcons(base, badge);

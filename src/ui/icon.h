@@ -1,6 +1,6 @@
 // The pixels of the program's icons, held as QIcons (which share their
 // images the way the platform's icon references are counted). An icon value
-// (Utilities::Icon, model/icon.h) names a freedesktop theme icon or one of
+// (Utilities::Icon, system/icon.h) names a freedesktop theme icon or one of
 // the program's own images, perhaps with a badge; QIconFromIcon draws it.
 // Local files get the icon the desktop shows for their MIME type.
 //
@@ -10,7 +10,7 @@
 // to draw a badge over an icon.
 #pragma once
 
-#include "model/icon.h"
+#include "system/icon.h"
 
 #include <QIcon>
 

@@ -1,4 +1,4 @@
-#include "model/transfer_mode.h"
+#include "types/transfer_mode.h"
 #include "model/transfer_spec.h"
 
 #include "support/test_home.h"

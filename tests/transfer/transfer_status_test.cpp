@@ -56,10 +56,10 @@ TEST(FormatCodes, ConversionsMapInvalidInputToBinaryData)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         EXPECT_EQ(CommandToFormatCode(FormatCodeToCommand(c.code)), c.roundTrip);
-        EXPECT_EQ(FormatCodeToAbstractType(c.code).Identifier(), c.type);
+        EXPECT_EQ(FormatCodeToAbstractType(c.code).GetIdentifier(), c.type);
         EXPECT_EQ(GetFormatString(c.code), c.suffix);
     }
-    EXPECT_EQ(AbstractTypeToFormatCode(LazyType("public.plain-text")), kFormatBinary) << "identity, not conformance";
+    EXPECT_EQ(AbstractTypeToFormatCode(AbstractType("public.plain-text")), kFormatBinary) << "identity, not conformance";
     EXPECT_EQ(GetFormatString(0), "");
     EXPECT_EQ(GetFormatString(9), "");
     EXPECT_THROW(FormatCodeToAbstractType(AUTOMATIC_FORMAT), std::logic_error);

@@ -5,7 +5,7 @@
 // by identifier.
 #pragma once
 
-#include "model/icon.h"
+#include "system/icon.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "model/icon.h"
+#include "system/icon.h"
 
 #include "core/error.h"
 #include "core/throw_with_backtrace.h"
@@ -29,6 +29,7 @@ constexpr std::array kSystemIcons{
     SystemIcon{MakeFourCharCode("macs"), MakeFourCharCode("abdg"), "emblem-symbolic-link"},
     SystemIcon{MakeFourCharCode("macs"), MakeFourCharCode("APPL"), "application-x-executable"},
     SystemIcon{MakeFourCharCode("macs"), MakeFourCharCode("docu"), "text-x-generic"},
+    SystemIcon{MakeFourCharCode("macs"), MakeFourCharCode("fldr"), "folder"},
 };
 
 }  // namespace
@@ -45,6 +46,11 @@ Icon::Icon(FourCharCode creator, FourCharCode type)
 }
 
 Icon::Icon(std::string themeName) : mName(std::move(themeName)) {}
+
+Icon::Icon(const std::vector<std::string>& themeNames)
+    : mName(themeNames.at(0)), mFallbacks(themeNames.begin() + 1, themeNames.end())
+{
+}
 
 Icon CompositeIcons(const Icon& base, const Icon& badge)
 {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Utilities {
 
@@ -27,9 +28,14 @@ public:
     Icon(FourCharCode creator, FourCharCode type);
     // The theme's icon of that name.
     explicit Icon(std::string themeName);
+    // The first of the theme's icons that the theme has, most specific
+    // first (the names must not be empty).
+    explicit Icon(const std::vector<std::string>& themeNames);
 
     // The icon's name in the icon theme, or the program image's name.
     const std::string& Name() const { return mName; }
+    // The names to try, in order, when the theme lacks Name().
+    const std::vector<std::string>& FallbackNames() const { return mFallbacks; }
     // True when Name() is one of the program's own images (share/ludra/images).
     bool IsProgramImage() const { return mProgramImage; }
     // The theme name of the badge drawn over the icon; empty when none.
@@ -42,6 +48,7 @@ private:
     friend Icon LoadBundleIcon(FourCharCode creator, FourCharCode type, const std::string& resourceName);
 
     std::string mName;
+    std::vector<std::string> mFallbacks;
     bool mProgramImage = false;
     std::string mBadge;
 };

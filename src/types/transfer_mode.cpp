@@ -1,4 +1,4 @@
-#include "model/transfer_mode.h"
+#include "types/transfer_mode.h"
 
 #include "core/assertion.h"
 
