@@ -4,14 +4,13 @@
 #include "model/shortcut_services.h"
 #include "model/transfer_window_access.h"
 #include "platform/user_defaults.h"
-#include "prefs/preferences_table.h"
+#include "shortcuts/legacy_preferences_item.h"
 #include "shortcuts/shortcut_list_conversions.h"
 #include "shortcuts/stored_list_value.h"
 
 #include <boost/make_shared.hpp>
 
 #include <filesystem>
-#include <map>
 #include <optional>
 
 namespace {
@@ -25,14 +24,6 @@ std::optional<Utilities::required_ptr<SavedData>>& Holder()
     return holder;
 }
 
-std::optional<std::filesystem::path> LegacyPreferencesFile()
-{
-    // Linux has the user's preferences folder only (no local or Classic one).
-    const std::filesystem::path path = platform::UserDefaultsFolder() / "Ludra Prefs";
-    std::error_code error;
-    if (!std::filesystem::exists(path, error)) return std::nullopt;
-    return path;
-}
 
 }  // namespace
 
@@ -81,7 +72,7 @@ Utilities::required_ptr<ShortcutCollectionSavedData> RecentConnectionsFromUserPr
         LogCurrentException();
     }
     if (!found) {
-        if (const auto legacy = LegacyPreferencesFile()) {
+        if (const auto legacy = LegacyPreferencesItem("Ludra Prefs")) {
             try {
                 found = SavedData::FromRecentConnectionsPreferencesFile(Utilities::FileRef(legacy->string(), true));
             } catch (...) {

@@ -2,10 +2,12 @@
 
 #include "core/assertion.h"
 #include "shortcuts/shortcut_comparators.h"
+#include "system/file_name_collation.h"
 
 #include <boost/assert.hpp>
 
 #include <algorithm>
+#include <string>
 
 ShortcutCollection::ShortcutCollection(std::string name) : mName(std::move(name)) {}
 
@@ -100,6 +102,36 @@ void ShortcutCollection::ItemsChanged()
     mCachedKey.reset();
 }
 
+std::vector<Utilities::required_ptr<Shortcut>> ShortcutCollection::SortedBy(ShortcutComparator less) const
+{
+    std::vector<Utilities::required_ptr<Shortcut>> sorted = mItems;
+    std::sort(sorted.begin(), sorted.end(),
+              [less](const Utilities::required_ptr<Shortcut>& a, const Utilities::required_ptr<Shortcut>& b) {
+                  return less(*a, *b);
+              });
+    return sorted;
+}
+
+std::vector<Utilities::required_ptr<Shortcut>> ShortcutCollection::SortedByText(ShortcutSortText text) const
+{
+    // One collation per item; then the keys order as the texts collate.
+    struct Keyed {
+        std::string key;
+        size_t item;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(mItems.size());
+    for (size_t item = 0; item < mItems.size(); ++item) keyed.push_back({fileNameSortKey(text(*mItems[item])), item});
+    std::sort(keyed.begin(), keyed.end(), [this](const Keyed& a, const Keyed& b) {
+        if (const int order = a.key.compare(b.key)) return order < 0;
+        return mItems[a.item]->GetID().compare(mItems[b.item]->GetID()) < 0;
+    });
+    std::vector<Utilities::required_ptr<Shortcut>> sorted;
+    sorted.reserve(keyed.size());
+    for (const Keyed& entry : keyed) sorted.push_back(mItems[entry.item]);
+    return sorted;
+}
+
 void ShortcutCollection::UpdateSortedList(ShortcutCollectionPreferences::ESortKey key) const
 {
     if (mCachedKey == key) return;
@@ -107,13 +139,7 @@ void ShortcutCollection::UpdateSortedList(ShortcutCollectionPreferences::ESortKe
     mCachedKey.reset();
     const ShortcutComparator less = ShortcutComparatorForKey(key);
     if (!less) AssertionFailed("false", __func__, __FILE__, __LINE__);
-    std::vector<Utilities::required_ptr<Shortcut>> sorted = mItems;
-    // A comparison that throws (a name that is not UTF-8) leaves the cache
-    // empty and the items as they were.
-    std::sort(sorted.begin(), sorted.end(),
-              [less](const Utilities::required_ptr<Shortcut>& a, const Utilities::required_ptr<Shortcut>& b) {
-                  return less(*a, *b);
-              });
-    mSorted = std::move(sorted);
+    // A failure on the way leaves the cache empty and the items as they were.
+    mSorted = ShortcutSortTextForKey(key) ? SortedByText(ShortcutSortTextForKey(key)) : SortedBy(less);
     mCachedKey = key;
 }

@@ -10,6 +10,7 @@
 
 #include "shortcuts/shortcut.h"
 #include "shortcuts/shortcut_collection_preferences.h"
+#include "shortcuts/shortcut_comparators.h"
 
 #include <cstdint>
 #include <optional>
@@ -56,6 +57,8 @@ private:
     const std::vector<Utilities::required_ptr<Shortcut>>& Sequence(ShortcutCollectionPreferences::ESortKey key) const;
     uint32_t StoredIndex(uint32_t index, ShortcutSortOrder order) const;
     void ItemsChanged();
+    std::vector<Utilities::required_ptr<Shortcut>> SortedBy(ShortcutComparator less) const;
+    std::vector<Utilities::required_ptr<Shortcut>> SortedByText(ShortcutSortText text) const;
 
     std::string mName;
     std::vector<Utilities::required_ptr<Shortcut>> mItems;

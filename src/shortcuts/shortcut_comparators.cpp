@@ -42,6 +42,26 @@ bool OptionalLess(std::optional<uint64_t> a, std::optional<uint64_t> b, const Sh
     return LessByIDOf(first, second);
 }
 
+std::string NameText(const Shortcut& shortcut)
+{
+    return shortcut.GetName();
+}
+
+std::string UserText(const Shortcut& shortcut)
+{
+    return LocationOf(shortcut).GetUser();
+}
+
+std::string PathText(const Shortcut& shortcut)
+{
+    return LocationOf(shortcut).GetPath();
+}
+
+std::string HostText(const Shortcut& shortcut)
+{
+    return ShortcutHostText(LocationOf(shortcut));
+}
+
 bool LessByName(const Shortcut& first, const Shortcut& second)
 {
     return CollatedLess(first.GetName(), second.GetName(), first, second);
@@ -49,17 +69,17 @@ bool LessByName(const Shortcut& first, const Shortcut& second)
 
 bool LessByUser(const Shortcut& first, const Shortcut& second)
 {
-    return CollatedLess(LocationOf(first).GetUser(), LocationOf(second).GetUser(), first, second);
+    return CollatedLess(UserText(first), UserText(second), first, second);
 }
 
 bool LessByPath(const Shortcut& first, const Shortcut& second)
 {
-    return CollatedLess(LocationOf(first).GetPath(), LocationOf(second).GetPath(), first, second);
+    return CollatedLess(PathText(first), PathText(second), first, second);
 }
 
 bool LessByHost(const Shortcut& first, const Shortcut& second)
 {
-    return CollatedLess(ShortcutHostText(LocationOf(first)), ShortcutHostText(LocationOf(second)), first, second);
+    return CollatedLess(HostText(first), HostText(second), first, second);
 }
 
 bool LessBySize(const Shortcut& first, const Shortcut& second)
@@ -125,6 +145,18 @@ ShortcutComparator ShortcutComparatorForKey(ShortcutCollectionPreferences::ESort
     case P::sortKey_None: break;
     }
     return nullptr;
+}
+
+ShortcutSortText ShortcutSortTextForKey(ShortcutCollectionPreferences::ESortKey key)
+{
+    using P = ShortcutCollectionPreferences;
+    switch (key) {
+    case P::sortKey_Name: return NameText;
+    case P::sortKey_Host: return HostText;
+    case P::sortKey_User: return UserText;
+    case P::sortKey_Path: return PathText;
+    default: return nullptr;
+    }
 }
 
 bool ShortcutLessByName(const ShortcutConstPtr& first, const ShortcutConstPtr& second)

@@ -10,6 +10,7 @@
 #include "shortcuts/shortcut_collection_preferences.h"
 
 #include <cstdint>
+#include <string>
 
 bool ShortcutLessByName(const ShortcutConstPtr& first, const ShortcutConstPtr& second);
 bool ShortcutLessBySize(const ShortcutConstPtr& first, const ShortcutConstPtr& second);
@@ -25,6 +26,13 @@ uint32_t ShortcutSecurityRank(const ItemAccessSpec& spec);
 
 // The host, with ":" and the port when it is not the protocol's default.
 std::string ShortcutHostText(const RemoteItemSpec& location);
+
+// The text that a text key (name, host, user, path) collates; the sort of a
+// whole list collates each text once (its sort key) and orders by those
+// keys, then the identifiers, as the comparators order. Null for the other
+// keys.
+using ShortcutSortText = std::string (*)(const Shortcut&);
+ShortcutSortText ShortcutSortTextForKey(ShortcutCollectionPreferences::ESortKey key);
 
 // Over the shortcuts themselves, for sorting without copying pointers.
 using ShortcutComparator = bool (*)(const Shortcut&, const Shortcut&);

@@ -28,6 +28,16 @@ namespace ShortcutListRecords {
 using boost::serialization::make_nvp;
 using Utilities::serialization::plist_iarchive;
 
+// An entry that writers leave out when it holds no value.
+template <class T>
+std::optional<T> LoadIfPresent(plist_iarchive& archive, const char* name)
+{
+    if (!archive.HasEntry(name)) return std::nullopt;
+    T value{};
+    archive >> make_nvp(name, value);
+    return value;
+}
+
 // "Window Bounds": written with fixed values, never read.
 struct WindowBounds {
     float x = 61.0f, y = 84.0f, width = 616.0f, height = 234.0f;
@@ -121,19 +131,10 @@ struct Options {
     void load(plist_iarchive& archive, unsigned)
     {
         archive >> make_nvp("Retries", retries);
-        authentication = LoadIfPresent(archive, "Authentication");
-        protection = LoadIfPresent(archive, "Protection");
+        authentication = LoadIfPresent<uint32_t>(archive, "Authentication");
+        protection = LoadIfPresent<uint32_t>(archive, "Protection");
     }
     BOOST_SERIALIZATION_SPLIT_MEMBER()
-
-private:
-    static std::optional<uint32_t> LoadIfPresent(plist_iarchive& archive, const char* name)
-    {
-        if (!archive.HasEntry(name)) return std::nullopt;
-        uint32_t value = 0;
-        archive >> make_nvp(name, value);
-        return value;
-    }
 };
 
 // "Location": the address without its password.
@@ -171,22 +172,13 @@ struct Info {
     }
     void load(plist_iarchive& archive, unsigned)
     {
-        size = LoadIfPresent(archive, "Size");
-        modificationTime = LoadIfPresent(archive, "Modification time");
+        size = LoadIfPresent<unsigned long long>(archive, "Size");
+        modificationTime = LoadIfPresent<unsigned long long>(archive, "Modification time");
         archive >> make_nvp("Folder", folder);
         archive >> make_nvp("Alias", alias);
         archive >> make_nvp("File", file);
     }
     BOOST_SERIALIZATION_SPLIT_MEMBER()
-
-private:
-    static std::optional<uint64_t> LoadIfPresent(plist_iarchive& archive, const char* name)
-    {
-        if (!archive.HasEntry(name)) return std::nullopt;
-        unsigned long long value = 0;
-        archive >> make_nvp(name, value);
-        return value;
-    }
 };
 
 // "Remote Item": how and where to connect.

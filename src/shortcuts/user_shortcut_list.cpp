@@ -8,6 +8,7 @@
 #include "platform/bundle.h"
 #include "platform/system_log.h"
 #include "platform/user_defaults.h"
+#include "shortcuts/legacy_preferences_item.h"
 #include "shortcuts/shortcut_collection_saved_data.h"
 #include "shortcuts/shortcut_keychain.h"
 #include "shortcuts/shortcut_list_conversions.h"
@@ -97,14 +98,6 @@ std::optional<SavedData::Contents> ReadableEntries(const platform::ValueRef& val
     return contents;
 }
 
-std::optional<std::filesystem::path> LegacyListFile()
-{
-    // Linux has the user's preferences folder only (no local or Classic one).
-    const std::filesystem::path path = platform::UserDefaultsFolder() / "Ludra Shortcuts";
-    std::error_code error;
-    if (!std::filesystem::exists(path, error)) return std::nullopt;
-    return path;
-}
 
 }  // namespace
 
@@ -160,7 +153,7 @@ ShortcutCollectionSavedDataPtr ShortcutCollectionSavedData::FromUserPreferences(
         LogCurrentException();
     }
     if (!found) {
-        if (const auto legacy = LegacyListFile()) {
+        if (const auto legacy = LegacyPreferencesItem("Ludra Shortcuts")) {
             try {
                 found = FromLudraShortcutListFile(Utilities::FileRef(legacy->string(), true));
             } catch (...) {

@@ -182,6 +182,35 @@ TEST(ShortcutCollection, AnUnknownKeyAssertsAndChangesNothing)
     EXPECT_THROW(list.UpdateSortedList(P::sortKey_None), std::logic_error);
 }
 
+TEST(ShortcutCollection, TheSortedViewOrdersAsTheComparators)
+{
+    const char* const names[] = {"server 9", "Server 10", "alpha", "Alpha", "résumé", "resume", "a.b", "a,b", "10", "9"};
+    const char* const paths[] = {"dir9", "Dir10", "a.b", "a,b", "A_b", "a-b", "10", "9", "x", "X"};
+    ShortcutCollection list("list");
+    int id = 0;
+    for (size_t word = 0; word < std::size(names); ++word) {
+        for (const char* host : {"h9.example.com", "H10.example.com", "h9.example.com:2121"}) {
+            list.Append(Make(names[word], std::string("ftp://") + paths[(word + 3) % 10] + "@" + host + "/" + paths[word] + "/",
+                             std::to_string(100 - id++)));
+        }
+    }
+    struct Key {
+        P::ESortKey key;
+        bool (*less)(const ShortcutConstPtr&, const ShortcutConstPtr&);
+    } const keys[] = {{P::sortKey_Name, ShortcutLessByName},
+                      {P::sortKey_Host, ShortcutLessByHost},
+                      {P::sortKey_User, ShortcutLessByUser},
+                      {P::sortKey_Path, ShortcutLessByPath}};
+    for (const Key& k : keys) {
+        SCOPED_TRACE(uint32_t(k.key));
+        for (uint32_t index = 1; index < list.Count(); ++index) {
+            const ShortcutPtr before = list.Get(index - 1, {k.key, false});
+            const ShortcutPtr after = list.Get(index, {k.key, false});
+            EXPECT_TRUE(k.less(before, after)) << before->GetName() << " / " << after->GetName();
+        }
+    }
+}
+
 TEST(ShortcutCollectionPreferences, ANewOneIsNoDefault)
 {
     ShortcutCollectionPreferences preferences;
