@@ -17,6 +17,7 @@
 #include "prefs/preference_loading.h"
 #include "prefs/preference_settings.h"
 #include "prefs/proxy_password_keychain.h"
+#include "shortcuts/shortcut_library_services.h"
 #include "system/local_files.h"
 #include "system/number_text.h"
 #include "ui/application_state.h"
@@ -143,6 +144,7 @@ void StartUpServices()
     InstallWindowServices();
     InstallEngineTransferWindowServices();
     InstallWindowTransferData();
+    InstallShortcutLibraryServices();
     InstallPreferenceSettings();
     // The proxy password lives in the keyring; a clear copy an earlier run
     // left in the preferences file moves there before anything reads it.

@@ -108,6 +108,12 @@ void plist_iarchive::PrepareNamedValue(const char* name)
     mCurrentKey = name;
 }
 
+bool plist_iarchive::HasEntry(const char* name) const
+{
+    const platform::DictionaryRef dict = platform::As<platform::Dictionary>(mCurrentElement.object);
+    return dict && dict->contains(name);
+}
+
 void plist_iarchive::LoadTribool(const char* name, boost::logic::tribool& value)
 {
     if (const platform::DictionaryRef dict = platform::As<platform::Dictionary>(mCurrentElement.object)) {

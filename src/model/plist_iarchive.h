@@ -30,6 +30,10 @@ public:
     // element of an array.
     explicit plist_iarchive(platform::ValueRef propertyList);
 
+    // Whether the current dictionary holds the key: for entries a writer
+    // leaves out when they hold no value. False inside an array.
+    bool HasEntry(const char* name) const;
+
     // ---- What boost.serialization calls ----
 
     template <class T>

@@ -4,6 +4,7 @@
 #include "core/exception_logging.h"
 #include "core/text_conversion.h"
 #include "core/throw_with_backtrace.h"
+#include "system/file_name_collator.h"
 
 #include <unicode/coll.h>
 #include <unicode/uchar.h>
@@ -34,26 +35,6 @@ bool IsASCIIAlphanumeric(char byte)
 bool IsContinuationByte(char byte)
 {
     return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
-}
-
-// The collation of file names, made once for the run and never destroyed:
-// the root locale's order, with case and width differences ignored (the
-// secondary strength keeps accents significant), canonical equivalents
-// equal, and runs of digits compared as numbers.
-icu::Collator* FileNameCollator(UErrorCode& status)
-{
-    static icu::Collator* collator = [] {
-        UErrorCode made = U_ZERO_ERROR;
-        std::unique_ptr<icu::Collator> created(icu::Collator::createInstance(icu::Locale::getRoot(), made));
-        if (U_FAILURE(made) || !created) return static_cast<icu::Collator*>(nullptr);
-        created->setStrength(icu::Collator::SECONDARY);
-        created->setAttribute(UCOL_NORMALIZATION_MODE, UCOL_ON, made);
-        created->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, made);
-        created->setAttribute(UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, made);
-        return U_SUCCESS(made) ? created.release() : nullptr;
-    }();
-    if (!collator) status = U_INTERNAL_PROGRAM_ERROR;
-    return collator;
 }
 
 // Where a copy of at most limit bytes of source (length bytes) ends: cut at

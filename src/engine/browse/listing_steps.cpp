@@ -4,6 +4,7 @@
 #include "engine/browse/file_list.h"
 #include "engine/browse/navigation_steps.h"
 
+#include "core/exception_logging.h"
 #include "core/transcript.h"
 #include "engine/window/command_done.h"
 #include "engine/walk/dir_stack.h"
@@ -15,6 +16,7 @@
 #include "engine/window/window_states.h"
 #include "prefs/preferences_table.h"
 #include "protocol/ftp/ftp_errors.h"
+#include "shortcuts/recent_connections.h"
 
 #include <cstring>
 
@@ -84,7 +86,13 @@ void ListingComplete(TransferWindow* tw)
     GetTransferWindowGlue().UpdateAsOfText(tw, 0);
     tw->file_list_valid = true;
     std::memcpy(tw->list_dir, tw->work_dir, sizeof tw->list_dir);
-    GetTransferWindowGlue().AddRecentConnection(tw);
+    // The folder joins the recent connections; a list that cannot be saved
+    // is no reason to fail the listing.
+    try {
+        AddRecentConnection(tw);
+    } catch (...) {
+        LogCurrentException();
+    }
     if (history_has_entries(tw)) select_folder_just_left(tw);
     go_idle(tw, true);
 }

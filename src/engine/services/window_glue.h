@@ -217,8 +217,6 @@ public:
                                     const std::string& /*path*/)
     {
     }
-    // The window's connection among the recent connections.
-    virtual void AddRecentConnection(TransferWindow*) {}
     // The server's path rules: Unix paths by the server type, and a folder
     // joined with a name.
     virtual bool ServerUsesUnixPaths(TransferWindow* tw);

@@ -6,23 +6,26 @@
 #include "prefs/preferences_table.h"
 #include "support/engine/engine_fakes.h"
 
-#include <gtest/gtest.h>
+#include "model/remote_item_spec.h"
 
-class Shortcut {
-public:
-    std::string id;
-    std::string name;
-};
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
 
 namespace {
 
+// The ids and names come from the shortcuts themselves.
 class ListedShortcuts : public ShortcutsWindowServices {
 public:
     std::vector<ShortcutPtr> DefaultShortcutsWindowShortcuts() override { return shortcuts; }
-    std::string GetID(const Shortcut& shortcut) override { return shortcut.id; }
-    std::string GetName(const Shortcut& shortcut) override { return shortcut.name; }
     std::vector<ShortcutPtr> shortcuts;
 };
+
+ShortcutPtr MakeShortcut(const std::string& id, const std::string& name)
+{
+    auto location = boost::make_shared<RemoteItemSpec>("ftp://ftp.example.com/", Utilities::TextEncodingList(Utilities::encodingUTF8),
+                                                       SecurityOptionsOptionalPtr(), std::vector<const IProtocol*>());
+    return boost::make_shared<Shortcut>(name, boost::make_shared<ItemAccessSpec>(location, SessionOptions()), id);
+}
 
 TEST(CurrentWindow, OutsideAStepThereIsNone)
 {
@@ -32,8 +35,8 @@ TEST(CurrentWindow, OutsideAStepThereIsNone)
 TEST(DefaultShortcut, FoundByIdThenByNameAndStoredById)
 {
     auto services = std::make_unique<ListedShortcuts>();
-    auto byName = std::make_shared<Shortcut>(Shortcut{"ID-2", "Archive"});
-    auto byID = std::make_shared<Shortcut>(Shortcut{"ID-1", "ID-2"});
+    auto byName = MakeShortcut("ID-2", "Archive");
+    auto byID = MakeShortcut("ID-1", "ID-2");
     services->shortcuts = {byName, byID};
     InstallShortcutsWindowServices(std::move(services));
 
