@@ -9,6 +9,7 @@
 #include "core/exception_logging.h"
 #include "core/logging.h"
 #include "engine/connect/ssh_prompts.h"
+#include "engine/services/recent_folders.h"
 #include "engine/services/window_access_services.h"
 #include "engine/files/window_transfer_data.h"
 #include "platform/bundle.h"
@@ -150,6 +151,7 @@ void StartUpServices()
     // left in the preferences file moves there before anything reads it.
     InstallProxyPasswordKeychainFromKeyring();
     LoadPreferences();
+    LoadRecentFolders();
     try {
         TakeFTPSAddressesOnce();
     } catch (...) {
@@ -227,6 +229,8 @@ int RunApplication(int argc, char** argv)
     }
 
     int status = application.exec();
+    // A failed write is logged and leaves the previous file; quitting goes on.
+    SaveRecentFolders();
     // Saved while the application still runs, so a failure can be shown;
     // a quit that lost the preferences is no success.
     if (SavePreferences() != 0 && status == 0) status = 1;

@@ -7,6 +7,8 @@
 #include "system/file_name_collator.h"
 
 #include <unicode/coll.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -173,6 +175,13 @@ bool extractQuoted(const char* text, char* buffer, size_t size)
         LogCurrentException();
         return false;
     }
+}
+
+std::string LowercaseUTF8(const std::string& text)
+{
+    std::string lowered;
+    icu::UnicodeString::fromUTF8(text).toLower(icu::Locale::getRoot()).toUTF8String(lowered);
+    return lowered;
 }
 
 size_t strlcpyUTF8(char* destination, const char* source, size_t size)

@@ -50,6 +50,10 @@ int16_t findString(const char* needle, const char* text, bool exactCase, bool wh
 // pair or the quoted text does not fit.
 bool extractQuoted(const char* text, char* buffer, size_t size);
 
+// Unicode lower case of UTF-8 text, independent of the locale ("ÉTÉ" gives
+// "été"); bytes that are not UTF-8 come out as U+FFFD.
+std::string LowercaseUTF8(const std::string& text);
+
 // ---- Copies ----
 
 // Up to size - 1 bytes of source and a NUL; a cut moves back to the start of

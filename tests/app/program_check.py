@@ -18,6 +18,7 @@ import time
 
 PROGRAM = sys.argv[1]
 CONFIG = os.environ["XDG_CONFIG_HOME"]
+CACHE = os.environ["XDG_CACHE_HOME"]
 STATE = os.environ["XDG_STATE_HOME"]
 DOMAIN = os.path.join(CONFIG, "ludra", "com.ludralabs.Ludra.plist")
 LOGS = os.path.join(STATE, "ludra", "Logs")
@@ -195,7 +196,39 @@ def check_prompt_port():
     print("prompt port", os.path.basename(path), "refused a stranger and was removed at the quit")
 
 
+def check_recent_folders():
+    """The recent folders come back from the cache folder at the start and go
+    back there at the quit; a missing cache folder is made, entries that are
+    not arrays of texts are dropped without stopping the start."""
+    path = os.path.join(CACHE, "ludra", "RecentFolders.plist")
+    if os.path.exists(CACHE):
+        fail("the isolated home already has a cache folder")
+    status, errors = run("--quit-after-launch")
+    if status != 0 or not os.path.exists(path):
+        fail("a start without a cache folder: status %d, file %s" % (status, os.path.exists(path)), errors)
+    if os.stat(os.path.dirname(path)).st_mode & 0o777 != 0o700:
+        fail("the cache folder is not private: %o" % os.stat(os.path.dirname(path)).st_mode)
+    table = {"joe@ftp.example.com": ["/home/joe", "/home/joe/www"], "@ftp.example.com": ["/pub"],
+             "bad@example.com": "not an array", "mixed@example.com": ["/kept", 3]}
+    with open(path, "wb") as stream:
+        plistlib.dump(table, stream, fmt=plistlib.FMT_BINARY)
+    status, errors = run("--quit-after-launch")
+    if status != 0:
+        fail("a start with a damaged entry ended with status %d" % status, errors)
+    with open(path, "rb") as stream:
+        data = stream.read()
+    if not data.startswith(b"<?xml"):
+        fail("the saved file is not XML", repr(data[:40]))
+    saved = {key: sorted(value) for key, value in plistlib.loads(data).items()}
+    expected = {"joe@ftp.example.com": ["/home/joe", "/home/joe/www"], "@ftp.example.com": ["/pub"],
+                "mixed@example.com": ["/kept"]}
+    if saved != expected:
+        fail("the saved table differs", repr(saved))
+    print("recent folders kept across two runs:", ", ".join(sorted(saved)))
+
+
 CHECKS = {
+    "recent-folders": check_recent_folders,
     "quit-signals": check_quit_signals,
     "crash-reports": check_crash_reports,
     "no-display": check_no_display,

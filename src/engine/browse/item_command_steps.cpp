@@ -69,7 +69,7 @@ std::string LastComponent(TransferWindow* source, std::string path, bool folder)
     if (IsVMS(source)) {
         const size_t bracket = path.rfind(']');
         std::string name = bracket == std::string::npos ? path : path.substr(bracket + 1);
-        return folder ? GetTransferWindowGlue().VMSDirectoryName(name) : name;
+        return folder ? GetTransferWindowGlue().VMSListedDirectoryFileName(name) : name;
     }
     if (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) path.pop_back();
     const size_t separator = path.find_last_of("/\\");
@@ -104,7 +104,7 @@ void ClearDragSource(TransferWindow* tw)
 int ListedRowOf(TransferWindow* tw, const CodedFFname& item)
 {
     if (!IsVMS(tw) || item.code != FOLDER_FF_CODE || !tw->file_list) return find_list_row(tw, item);
-    return tw->file_list->FindByName(GetTransferWindowGlue().VMSDirectoryName(item.name), true);
+    return tw->file_list->FindByName(GetTransferWindowGlue().VMSListedDirectoryFileName(item.name).c_str(), true);
 }
 
 void UpdateListingAfterRename(TransferWindow* tw)

@@ -496,7 +496,7 @@ void step_download_retrieving(TransferWindow* tw)
     if (count < 0 || count > kTransferBufferSize) count = 0;
     const uint32_t now = EngineTickCount();
 
-    if (!arrived && count == 0 && result.IsInProgress() && now - tw->last_data_tick >= stall_timeout_ticks(tw)) {
+    if (!arrived && count == 0 && result.IsInProgress() && has_stalled(tw, tw->last_data_tick)) {
         result = kStalled;
         tprintf("Download of %s stalled with %lld bytes transferred (state == %s)\n", tw->cur_name.name,
                 static_cast<long long>(unbuffered_bytes(tw)), state_name(state));
@@ -532,7 +532,7 @@ void step_download_retrieving(TransferWindow* tw)
     // Still in progress: the engine wakes the window when data arrives;
     // the stall limit wakes it otherwise.
     clear_poll_again(tw);
-    poll_later(tw, tw->last_data_tick + stall_timeout_ticks(tw));
+    poll_at_stall_deadline(tw, tw->last_data_tick);
 }
 
 void step_download_canceling(TransferWindow* tw)

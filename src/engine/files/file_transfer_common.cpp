@@ -1,7 +1,10 @@
 #include "engine/files/file_transfer_common.h"
 
 #include "core/exception_logging.h"
+#include "engine/services/capability_cache.h"
+#include "engine/window/engine_clock.h"
 #include "engine/window/idle.h"
+#include "engine/window/poll_step.h"
 #include "engine/window/transfer_window.h"
 #include "protocol/gftp.h"
 #include "prefs/preferences_table.h"
@@ -21,7 +24,18 @@ char* transfer_buffer(TransferWindow* tw, int64_t size)
 
 uint32_t stall_timeout_ticks(const TransferWindow* tw)
 {
-    return (tw->stall_count + 1) * 60u * StallTimeout.Get();
+    return StallTimeoutTicks(tw);
+}
+
+bool has_stalled(const TransferWindow* tw, uint32_t since)
+{
+    const uint32_t limit = stall_timeout_ticks(tw);
+    return limit != 0 && EngineTickCount() - since >= limit;
+}
+
+void poll_at_stall_deadline(TransferWindow* tw, uint32_t since)
+{
+    if (const uint32_t limit = stall_timeout_ticks(tw); limit != 0) poll_later(tw, since + limit);
 }
 
 int64_t unbuffered_bytes(const TransferWindow* tw)

@@ -17,8 +17,15 @@ inline constexpr int64_t kTransferBufferSize = 131072;
 
 // The window's transfer buffer, made or resized to `size` bytes.
 char* transfer_buffer(TransferWindow* tw, int64_t size);
-// (stall_count + 1) periods of "StallTimeout" seconds, in ticks.
+// (stall_count + 1) periods of "StallTimeout" seconds, in ticks; 0 while
+// stall detection is off ("StallTimeout" 0).
 uint32_t stall_timeout_ticks(const TransferWindow* tw);
+// Whether a step whose last progress came at the tick `since` has stalled;
+// never while stall detection is off.
+bool has_stalled(const TransferWindow* tw, uint32_t since);
+// A poll at the stall deadline of progress at `since`; none while stall
+// detection is off, when only the protocol engine wakes the window.
+void poll_at_stall_deadline(TransferWindow* tw, uint32_t since);
 // Bytes of the file in transfer that have reached their end.
 int64_t unbuffered_bytes(const TransferWindow* tw);
 // A refusal by the server about this one file: the connection stays usable

@@ -161,7 +161,7 @@ void StallWhileSending(TransferWindow* tw)
 void WaitForProgress(TransferWindow* tw)
 {
     clear_poll_again(tw);
-    poll_later(tw, tw->progress_tick + stall_timeout_ticks(tw));
+    poll_at_stall_deadline(tw, tw->progress_tick);
 }
 
 std::string IsoTime()
@@ -234,7 +234,7 @@ void step_upload_sending(TransferWindow* tw)
     AssertNotCounting(tw, RPUT_SENDING);
     if (!tw->protocol->ftp_can_send()) {
         ProgressFromUnsent(tw);
-        if (EngineTickCount() - tw->progress_tick < stall_timeout_ticks(tw)) {
+        if (!has_stalled(tw, tw->progress_tick)) {
             WaitForProgress(tw);
             return;
         }
@@ -302,7 +302,7 @@ void step_upload_closing(TransferWindow* tw)
                                                  ModificationDateToSet(tw), &date);
     ProgressFromUnsent(tw);
     if (result.IsInProgress()) {
-        if (EngineTickCount() - tw->progress_tick < stall_timeout_ticks(tw)) {
+        if (!has_stalled(tw, tw->progress_tick)) {
             WaitForProgress(tw);
         } else {
             result = kStalled;

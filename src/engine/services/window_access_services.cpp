@@ -1,18 +1,13 @@
 #include "engine/services/window_access_services.h"
 
 #include "engine/window/transfer_window.h"
+#include "engine/services/server_paths.h"
 #include "engine/services/window_glue.h"
 #include "model/transfer_window_services.h"
 
 #include <memory>
 
 namespace {
-
-std::string WithoutTrailingSlashes(std::string path)
-{
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    return path;
-}
 
 class EngineTransferWindowServices : public TransferWindowServices {
 public:
@@ -41,27 +36,18 @@ public:
     {
         return ::IsDataChannelProtected(const_cast<TransferWindow*>(window));
     }
-    // Addresses carry paths inside the home folder relative to it.
-    std::string PathRelativeToHome(const TransferWindow* window, const std::string& path, bool) override
+    // The path rules of the window's server type.
+    std::string PathRelativeToHome(const TransferWindow* window, const std::string& path, bool folder) override
     {
-        const std::string home = WithoutTrailingSlashes(window->home_dir);
-        if (home.empty() || home == "/" || !ServerTypeTakesFolderSlash(GetServerType(window))) return path;
-        const std::string trimmed = WithoutTrailingSlashes(path);
-        if (trimmed == home) return "";
-        if (trimmed.compare(0, home.size() + 1, home + "/") == 0) return path.substr(home.size() + 1);
-        return path;
+        return ::PathRelativeToHome(const_cast<TransferWindow*>(window), path, folder);
     }
-    std::string ExpandPathForServer(const TransferWindow* window, const std::string& path, bool) override
+    std::string ExpandPathForServer(const TransferWindow* window, const std::string& path, bool fromHome) override
     {
-        if (!ServerTypeTakesFolderSlash(GetServerType(window))) return path.empty() ? window->home_dir : path;
-        if (path.empty()) return window->home_dir;
-        if (path[0] == '/' || window->home_dir[0] == '\0') return path;
-        return JoinPath(window->home_dir, path, GetServerType(window));
+        return ::ExpandPathForServer(const_cast<TransferWindow*>(window), path, fromHome);
     }
-    std::string JoinPath(const std::string& folder, const std::string& name, int) override
+    std::string JoinPath(const std::string& folder, const std::string& name, int serverType) override
     {
-        if (folder.empty()) return name;
-        return folder.back() == '/' ? folder + name : folder + "/" + name;
+        return ::JoinPath(folder, name, uint32_t(serverType));
     }
 };
 

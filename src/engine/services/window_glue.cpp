@@ -1,5 +1,10 @@
 #include "engine/services/window_glue.h"
 
+#include "engine/services/capability_cache.h"
+#include "engine/services/item_records.h"
+#include "engine/services/recent_folders.h"
+#include "engine/services/server_paths.h"
+
 #include "core/exception_logging.h"
 #include "core/transcript.h"
 #include "model/remote_item_spec.h"
@@ -10,7 +15,7 @@
 
 bool TransferWindowGlue::IsDataChannelProtected(TransferWindow* tw)
 {
-    return tw->protocol ? tw->protocol->ftp_data_protected() : tw->cached_data_protected;
+    return ProtocolCapabilities::IsDataChannelProtected(tw);
 }
 
 bool TransferWindowGlue::IsTransferWindowBusy(TransferWindow* tw)
@@ -21,7 +26,22 @@ bool TransferWindowGlue::IsTransferWindowBusy(TransferWindow* tw)
 
 void TransferWindowGlue::CacheProtocolCapabilities(TransferWindow* tw)
 {
-    if (tw->protocol) tw->cached_data_protected = tw->protocol->ftp_data_protected();
+    ProtocolCapabilities::CacheProtocolCapabilities(tw);
+}
+
+bool TransferWindowGlue::ServerSupportsMacBinary(TransferWindow* tw)
+{
+    return ProtocolCapabilities::ServerSupportsMacBinary(tw);
+}
+
+int32_t TransferWindowGlue::GetServerType(TransferWindow* tw)
+{
+    return int32_t(ProtocolCapabilities::GetServerType(tw));
+}
+
+bool TransferWindowGlue::ServerAcceptsUnixPaths(TransferWindow* tw)
+{
+    return ProtocolCapabilities::ServerAcceptsUnixPaths(tw);
 }
 
 void TransferWindowGlue::HandleWindowException(TransferWindow*)
@@ -60,26 +80,61 @@ void TransferWindowGlue::RemoveListingEntry(TransferWindow* tw, int index)
 
 bool TransferWindowGlue::ServerUsesUnixPaths(TransferWindow* tw)
 {
-    return tw->protocol ? tw->protocol->ftp_unix_paths() : ServerTypeHasUnixPaths(GetServerType(tw));
+    return ProtocolCapabilities::ServerUsesUnixPaths(tw);
 }
 
-std::string TransferWindowGlue::JoinSubfolderPath(TransferWindow*, const std::string& folder, const std::string& name)
+std::string TransferWindowGlue::JoinSubfolderPath(TransferWindow* tw, const std::string& folder,
+                                                  const std::string& name)
 {
-    if (folder.empty()) return name;
-    return folder.back() == '/' ? folder + name : folder + "/" + name;
+    return ::JoinSubfolderPath(folder, name, uint32_t(GetServerType(tw)));
+}
+
+std::string TransferWindowGlue::VMSListedDirectoryFileName(const std::string& name)
+{
+    return ::VMSListedDirectoryFileName(name);
 }
 
 bool TransferWindowGlue::PathsEqualExpanded(TransferWindow* tw, const std::string& a, const std::string& b)
 {
-    // Addresses carry paths relative to the home folder: "" is the home
-    // folder itself and "x" the item inside it.
-    const bool unix = ServerUsesUnixPaths(tw) && tw->home_dir[0] == '/';
-    auto expanded = [&](std::string path) {
-        if (unix && (path.empty() || path[0] != '/')) path = JoinSubfolderPath(tw, tw->home_dir, path);
-        while (path.size() > 1 && path.back() == '/') path.pop_back();
-        return path;
-    };
-    return expanded(a) == expanded(b);
+    return PathsEqualExpandedForServer(tw, a, b);
+}
+
+bool TransferWindowGlue::PathsEqual(TransferWindow* tw, const std::string& a, const std::string& b)
+{
+    return PathsEqualForServer(tw, a, b);
+}
+
+// Addresses handed to notifications and editors never carry the password.
+std::string TransferWindowGlue::CurrentLocationURL(TransferWindow* tw)
+{
+    if (!tw->work_dir_valid) return {};
+    char address[kLocationURLBufferSize];
+    return ::CurrentLocationURL(tw, address, false) ? std::string(address) : std::string();
+}
+
+std::string TransferWindowGlue::TransferWindowItemURL(TransferWindow* tw, const CodedFFname& entry)
+{
+    if (!tw->work_dir_valid) return {};
+    CodedURL record;
+    CodedURLInitHeader(record);
+    MakeItemRecordWithURL(entry, tw, record);
+    return CodedURLLocation(record);
+}
+
+void TransferWindowGlue::AddRecentFolder(const std::string& host, const std::string& user, const std::string& path)
+{
+    ::AddRecentFolder(host, user, path);
+}
+
+void TransferWindowGlue::RemoveRecentFolder(const std::string& host, const std::string& user,
+                                            const std::string& path)
+{
+    ::RemoveRecentFolder(host, user, path);
+}
+
+void TransferWindowGlue::ForgetRecentFolder(TransferWindow* tw, const std::string& path)
+{
+    RemoveRecentFolder(tw->hostname, tw->username, path);
 }
 
 namespace {

@@ -82,7 +82,7 @@ public:
     // Whether two server paths name the same folder once expanded.
     virtual bool PathsEqualExpanded(TransferWindow* tw, const std::string& a, const std::string& b);
     // Whether two server paths are the same, as written.
-    virtual bool PathsEqual(TransferWindow*, const std::string& a, const std::string& b) { return a == b; }
+    virtual bool PathsEqual(TransferWindow* tw, const std::string& a, const std::string& b);
     // The sheet in which the user picks the folder for a download; its
     // answer sets local_folder and moves the window on.
     virtual void ChooseLocalFolderSheet(TransferWindow*, const std::string& /*prompt*/, const std::string& /*button*/)
@@ -177,8 +177,8 @@ public:
     {
         return {};
     }
-    virtual bool ServerSupportsMacBinary(TransferWindow* tw) { return tw->cached_macbinary; }
-    virtual int32_t GetServerType(TransferWindow* tw) { return tw->server_type; }
+    virtual bool ServerSupportsMacBinary(TransferWindow* tw);
+    virtual int32_t GetServerType(TransferWindow* tw);
 
     // The new-connection window and its connect sheet. A window titled
     // `title` with the font and frame given; none when no slot is free.
@@ -198,8 +198,8 @@ public:
 
     // Addresses for the download notifications: the current folder, and an
     // item of it.
-    virtual std::string CurrentLocationURL(TransferWindow*) { return {}; }
-    virtual std::string TransferWindowItemURL(TransferWindow*, const CodedFFname&) { return {}; }
+    virtual std::string CurrentLocationURL(TransferWindow* tw);
+    virtual std::string TransferWindowItemURL(TransferWindow* tw, const CodedFFname& entry);
     // ---- Folders, listings and name commands ----
     // The listing's rows. The controller keeps file_list sorted; these
     // defaults change file_list itself, keeping the order of arrival.
@@ -209,21 +209,15 @@ public:
     virtual void RemoveListingEntry(TransferWindow* tw, int index);
     virtual void SelectListingEntryNamed(TransferWindow*, const std::string& /*name*/) {}
     // The server's recent folders; removing a folder removes those under it.
-    virtual void AddRecentFolder(const std::string& /*host*/, const std::string& /*user*/,
-                                 const std::string& /*path*/)
-    {
-    }
-    virtual void RemoveRecentFolder(const std::string& /*host*/, const std::string& /*user*/,
-                                    const std::string& /*path*/)
-    {
-    }
+    virtual void AddRecentFolder(const std::string& host, const std::string& user, const std::string& path);
+    virtual void RemoveRecentFolder(const std::string& host, const std::string& user, const std::string& path);
     // The server's path rules: Unix paths by the server type, and a folder
     // joined with a name.
     virtual bool ServerUsesUnixPaths(TransferWindow* tw);
-    virtual bool ServerAcceptsUnixPaths(TransferWindow* tw) { return ServerUsesUnixPaths(tw); }
+    virtual bool ServerAcceptsUnixPaths(TransferWindow* tw);
     virtual std::string JoinSubfolderPath(TransferWindow* tw, const std::string& folder, const std::string& name);
     // The name of a folder's directory file on VMS, as listings show it.
-    virtual std::string VMSDirectoryName(const std::string& name) { return name + ".DIR;1"; }
+    virtual std::string VMSListedDirectoryFileName(const std::string& name);
     // The item a step works on, on the transfer status.
     virtual void TransferStatusSetFilename(TransferStatusEntry*, const std::string& /*name*/) {}
     // A new untitled shortcut list holding the paths on the window's server.
@@ -267,7 +261,7 @@ public:
     virtual void TransferStatusSetBatchProgress(TransferWindow*, int /*steps*/) {}
     virtual void TransferStatusStartBatch(TransferWindow*, uint32_t /*files*/, uint64_t /*bytes*/) {}
     // The server's recent folders lose a deleted folder and those below it.
-    virtual void ForgetRecentFolder(TransferWindow*, const std::string& /*path*/) {}
+    virtual void ForgetRecentFolder(TransferWindow* tw, const std::string& path);
 };
 
 inline void InstallTransferWindowGlue(std::unique_ptr<TransferWindowGlue> glue)

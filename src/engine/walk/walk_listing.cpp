@@ -4,6 +4,7 @@
 #include "engine/walk/walk.h"
 
 #include "core/transcript.h"
+#include "engine/services/capability_cache.h"
 #include "engine/window/command_done.h"
 #include "engine/window/engine_clock.h"
 #include "engine/window/poll_step.h"
@@ -52,9 +53,10 @@ bool ChecksForStalls(const WalkStates& family)
            family.family != WalkFamily::ServerCompare;
 }
 
+// 0 while stall detection is off.
 uint32_t StallLimitTicks(const TransferWindow* tw)
 {
-    return (tw->stall_count + 1) * 60u * StallTimeout.Get();
+    return StallTimeoutTicks(tw);
 }
 
 void EmptyTopListing(TransferWindow* tw)
@@ -142,6 +144,7 @@ void step_walk_get_list(TransferWindow* tw, const WalkStates& family)
         if (!ChecksForStalls(family)) return;
         const uint32_t since = EngineTickCount() - tw->list_start_tick;
         const uint32_t limit = StallLimitTicks(tw);
+        if (limit == 0) return;  // the protocol engine wakes the window
         if (since < limit) {
             poll_later(tw, tw->list_start_tick + limit);
             return;

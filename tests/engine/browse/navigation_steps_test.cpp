@@ -266,7 +266,7 @@ TEST_F(NavigationStepsTest, ASortedListingKeepsItsOrderThroughListingsAndRenames
 
 TEST_F(NavigationStepsTest, VMSFolderIsFoundByItsDirectoryFile)
 {
-    tw->server_type = serverType_VMS;
+    protocol->SetServerType(serverType_VMS);
     tw->file_list->RemoveAll();
     tw->file_list->Append(Entry("DOCS.DIR;1", FOLDER_FF_CODE));
     ASSERT_EQ(Run(cmd_Rename, {Entry("DOCS", FOLDER_FF_CODE), Entry("ARCHIVE", FOLDER_FF_CODE)}), 0);

@@ -220,7 +220,7 @@ TEST_F(ServerToServer, ACopyIntoItsOwnFolderGetsTheServersUniqueName)
 
 TEST_F(ServerToServer, ASkippedFileIsAbortedAndItsEmptyFileDeleted)
 {
-    source->server_type = 11;  // Windows_NT refuses the Finder's files in subfolders
+    sourceProtocol->SetServerType(11);  // Windows_NT refuses the Finder's files in subfolders
     source->dir_stack_top = 1;
     sourceProtocol->SetServerToServerAllowed(false);
     sourceProtocol->serverMessage = "550 The system cannot find the file specified.";

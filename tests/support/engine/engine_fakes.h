@@ -257,6 +257,9 @@ public:
     size_t listingBatch = 0;
     // What ftp_index finds, one item per call.
     std::vector<std::string> found;
+    // The kind of server the engine recognised; the window's record only
+    // caches it.
+    void SetServerType(int32_t type) { mServerType = type; }
     // The window id the engine's callbacks carry (0 once detached).
     uint32_t CallbackContext() const { return mWindowID; }
     // Calls the cancel-wake callback on every in-progress answer, as the
