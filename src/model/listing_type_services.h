@@ -1,8 +1,7 @@
 // What a listing's rows ask of the file types: the kind text of a name and
-// the icon of an entry. The file-types library (above the model's callers)
-// derives from ListingTypeServices and start-up installs its object; until
-// then the quiet defaults run: no name has a kind text and no entry has an
-// icon, so rows show an empty kind and no icon.
+// the icon of an entry. The file types answer (the type of the name among
+// folder or data types, the alias badge over links); a test may install
+// its own object in their place.
 #pragma once
 
 #include <cstdint>
