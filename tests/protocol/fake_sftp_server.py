@@ -9,6 +9,7 @@ breaks the exchange as the scenario named by its argument says:
   big-data      a READ answered with more DATA than was asked for
   wrong-id      READ replies that carry ids nobody asked for
   huge-length   a reply whose length field claims 1 GB
+  long-names    a READDIR reply naming "short", a 511-byte and a 600-byte name
 """
 import struct
 import sys
@@ -49,6 +50,8 @@ def status(request, code):
     send(101, struct.pack(">II", request, code) + string(b"Failure") + string(b""))
 
 
+listed = False
+
 if scenario == "banner":
     stdout.write(b"Welcome to the shell of this host!\n")
     stdout.flush()
@@ -71,6 +74,11 @@ while True:
     elif packet_type == 12:  # READDIR
         if scenario == "name-count":
             send(104, struct.pack(">II", request, 0x7FFFFFFF) + string(b"a") + string(b"a") + file_attrs())
+        elif scenario == "long-names" and not listed:
+            listed = True
+            names = [b"short", b"k" * 511, b"n" * 600]
+            send(104, struct.pack(">II", request, len(names)) +
+                 b"".join(string(name) + string(name) + file_attrs() for name in names))
         else:
             status(request, 1)
     elif packet_type == 5:  # READ

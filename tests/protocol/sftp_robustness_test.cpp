@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using sftp_test::SFTPSession;
 
@@ -50,6 +51,18 @@ TEST(SFTPRobustness, TheFakeServerServesAWellFormedDownload)
     std::string contents;
     EXPECT_FALSE(session.Download("data", &contents));
     EXPECT_EQ(contents, std::string(100, 'x'));
+}
+
+// A name longer than an entry holds is left out, never cut to another name.
+TEST(SFTPRobustness, NamesTooLongForAnEntryAreLeftOut)
+{
+    SFTPSession session;
+    ASSERT_FALSE(session.Open(FakeServer("long-names")));
+    std::vector<CodedFFname> entries;
+    ASSERT_FALSE(session.Run([&] { return session.engine.ListEntries(&entries); }));
+    std::vector<std::string> names;
+    for (const CodedFFname& entry : entries) names.emplace_back(entry.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"short", std::string(511, 'k')}));
 }
 
 }  // namespace
