@@ -9,6 +9,7 @@ Usage: program_check.py <program> <check>
 import glob
 import os
 import plistlib
+import shutil
 import signal
 import socket
 import struct
@@ -201,8 +202,10 @@ def check_recent_folders():
     back there at the quit; a missing cache folder is made, entries that are
     not arrays of texts are dropped without stopping the start."""
     path = os.path.join(CACHE, "ludra", "RecentFolders.plist")
-    if os.path.exists(CACHE):
-        fail("the isolated home already has a cache folder")
+    # The isolated home is the test's own: its cache folder goes, to be made again.
+    if not CACHE.startswith(os.environ["HOME"] + "/"):
+        fail("the cache folder %s is outside the isolated home" % CACHE)
+    shutil.rmtree(CACHE, ignore_errors=True)
     status, errors = run("--quit-after-launch")
     if status != 0 or not os.path.exists(path):
         fail("a start without a cache folder: status %d, file %s" % (status, os.path.exists(path)), errors)

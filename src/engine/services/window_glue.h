@@ -79,9 +79,10 @@ public:
     }
     // Shows the window without bringing the application to the front.
     virtual void ShowTransferWindow(TransferWindow*) {}
-    // Whether two server paths name the same folder once expanded.
+    // Whether two server paths name the same folder, each expanded from the
+    // home folder (PathsEqualExpanded) or the current one (PathsEqual) by
+    // the server type's rules (server_paths.h).
     virtual bool PathsEqualExpanded(TransferWindow* tw, const std::string& a, const std::string& b);
-    // Whether two server paths are the same, as written.
     virtual bool PathsEqual(TransferWindow* tw, const std::string& a, const std::string& b);
     // The sheet in which the user picks the folder for a download; its
     // answer sets local_folder and moves the window on.
@@ -197,7 +198,7 @@ public:
     }
 
     // Addresses for the download notifications: the current folder, and an
-    // item of it.
+    // item of it; never with the password, empty without a current folder.
     virtual std::string CurrentLocationURL(TransferWindow* tw);
     virtual std::string TransferWindowItemURL(TransferWindow* tw, const CodedFFname& entry);
     // ---- Folders, listings and name commands ----
@@ -211,8 +212,8 @@ public:
     // The server's recent folders; removing a folder removes those under it.
     virtual void AddRecentFolder(const std::string& host, const std::string& user, const std::string& path);
     virtual void RemoveRecentFolder(const std::string& host, const std::string& user, const std::string& path);
-    // The server's path rules: Unix paths by the server type, and a folder
-    // joined with a name.
+    // The server's path rules: Unix paths (the protocol engine's answer, or
+    // the record's cache once it has gone), and a folder joined with a name.
     virtual bool ServerUsesUnixPaths(TransferWindow* tw);
     virtual bool ServerAcceptsUnixPaths(TransferWindow* tw);
     virtual std::string JoinSubfolderPath(TransferWindow* tw, const std::string& folder, const std::string& name);
