@@ -488,7 +488,9 @@ void step_download_retrieving(TransferWindow* tw)
     char* buffer = transfer_buffer(tw, kTransferBufferSize);
     const int64_t offset = (state == RESTART_RETRIEVING || tw->retry_resume_download) ? tw->resume_offset : 0;
     int64_t count = kTransferBufferSize;
-    int64_t approximate = 0;
+    // The listed size tells the engine how long the file is when the
+    // server answers no SIZE, so a download cut short is not taken as whole.
+    int64_t approximate = tw->cur_name.size > 0 ? tw->cur_name.size : 0;
     int64_t total = -1;
     bool arrived = false;
     DomainError result = tw->protocol->ftp_retrieve(tw->cur_name.name, tw->binary_xfer, tw->macbin_xfer, buffer,
