@@ -8,6 +8,7 @@
 #include "shortcuts/shortcut_keychain.h"
 #include "shortcuts/shortcut_list_conversions.h"
 #include "shortcuts/shortcut_list_records.h"
+#include "system/application_lookup.h"
 #include "system/temporary_items.h"
 
 #include <boost/make_shared.hpp>
@@ -26,7 +27,6 @@ constexpr int32_t kNotAPropertyList = -31000;
 constexpr int32_t kNotAShortcutList = -31001;
 constexpr int32_t kIOError = -36;
 constexpr OSType kListFileType = 0x4C4C5358;  // 'LLSX'
-constexpr OSType kListFileCreator = 0x4C645261;  // 'LdRa'
 
 std::vector<Utilities::required_ptr<::Shortcut>> ShortcutsOfRecords(const std::vector<ShortcutListRecords::Shortcut>& records)
 {
@@ -56,7 +56,7 @@ void WriteListFile(const ShortcutCollectionPtr& collection, const ShortcutCollec
     WriteBytes(temporary.Get().GetPath(), *bytes);
     file.ReplaceWith(temporary.Get());
     temporary.Release();
-    file.SetCreatorAndType(kListFileCreator, kListFileType);
+    file.SetCreatorAndType(Utilities::kLudraSignature, kListFileType);
     StoreShortcutPasswordsInKeychain(collection);
 }
 

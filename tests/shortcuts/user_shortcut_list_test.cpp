@@ -86,9 +86,19 @@ TEST_F(UserShortcutListTest, AFreshUserGetsTheBuiltInsWrittenAtTheFirstSave)
     const ino_t written = DomainInode();
     list->Save();
     EXPECT_EQ(DomainInode(), written);
-    list->GetCollection()->Append(Make("Mirror", "ftp://mirror.example.com/pub/"));
+    list->GetCollection()->Append(Make("Mirror", "ftp://mirror.example.com/pub/", "MIRROR-ID"));
     list->Save();
     EXPECT_NE(DomainInode(), written);
+    EXPECT_EQ(PlistlibReading(DomainFile(), "Shortcuts v2"),
+              R"({"Preferences": {"Default": false, "Font": "Lucida Grande", "Font Size": 10.0, "Layout": {"Columns": [)"
+              R"(["ULC0", {"Index": 0, "Width": 160}], ["ULC3", {"Index": 1, "Width": 180}], )"
+              R"(["ULC4", {"Index": 2, "Width": 70}], ["ULC5", {"Index": 3, "Width": 178}], )"
+              R"(["ULC6", {"Index": 4, "Width": 108}]], "Sort column": "", "Sort order": 1}, )"
+              R"("Window Bounds": {"Height": 234.0, "Width": 616.0, "X": 61.0, "Y": 84.0}}, )"
+              R"("Shortcuts": {"Name": "", "Shortcuts": [{"ID": "MIRROR-ID", "Name": "Mirror", "Remote Item": )"
+              R"({"Info": {"Alias": false, "File": false, "Folder": true}, "Location": {"URL": )"
+              R"("ftp://mirror.example.com/pub/"}, "Options": {"Retries": 0}}}]}})"
+              "\n");
     EXPECT_EQ(PlistlibReading(DomainFile(), kExcludeSyncKeysKey), "[\"Shortcuts v2\"]\n");
     platform::UserDefaults::ResetAllForTesting();
     EXPECT_EQ(Names(*SavedData::FromUserPreferences()->GetCollection(), kStored), std::vector<std::string>{"Mirror"});

@@ -104,4 +104,18 @@ TEST_F(RecentConnectionsListingTest, ListingAFolderTwiceWritesTheDomainOnce)
     EXPECT_EQ(stored.find(server->account().password), std::string::npos);
 }
 
+TEST_F(RecentConnectionsListingTest, AListThatCannotBeSavedDoesNotFailTheListing)
+{
+    fs::create_directories(DomainFile());  // the domain's file cannot be replaced
+    auto spec = boost::make_shared<RemoteItemSpec>(IProtocol::FTP, "127.0.0.1", server->port(),
+                                                   server->account().name, server->account().password, "docs/",
+                                                   nullptr);
+    ASSERT_EQ(StartWindowLogin(tw, spec), 0);
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_EQ(tw->ludra_state, IDLE);
+    EXPECT_TRUE(tw->file_list_valid);
+    EXPECT_EQ(GetRecentConnections()->Count(), 1u);  // kept in memory, saved with the next change
+    fs::remove_all(DomainFile());
+}
+
 }  // namespace
