@@ -1,9 +1,10 @@
 #include "app/application.h"
 
+#include "app/engine_start.h"
 #include "app/ftps_handler.h"
 #include "app/quit_signals.h"
 #include "app/run_loop_bridge.h"
-#include "app/ssh_prompt_receiver.h"
+#include "app/ssh_prompt_helper.h"
 #include "core/error_alerts.h"
 #include "core/error_handler.h"
 #include "core/exception_logging.h"
@@ -151,6 +152,7 @@ void StartUpServices()
     // left in the preferences file moves there before anything reads it.
     InstallProxyPasswordKeychainFromKeyring();
     LoadPreferences();
+    StartEngine();
     LoadRecentFolders();
     try {
         TakeFTPSAddressesOnce();
@@ -193,6 +195,7 @@ int RunApplication(int argc, char** argv)
     QApplication application(argc, argv);
     gOpeningDisplay = false;
     FollowApplicationState();
+    FollowApplicationActivation(application);
     application.setApplicationName("ludra");
     application.setApplicationDisplayName(QString::fromStdString(DisplayName()));
     // Every window shows the program's icon: the installed theme's, else the
@@ -212,8 +215,8 @@ int RunApplication(int argc, char** argv)
     });
     // ssh's questions reach the engine from the askpass helper through this
     // port, for as long as the main loop runs.
-    SSHPromptReceiver promptReceiver;
-    promptReceiver.RegisterSSHPromptHandler(handle_ssh_prompt);
+    SSHPromptHelper promptHelper;
+    promptHelper.RegisterSSHPromptHandler(handle_ssh_prompt);
     StartUpServices();
     // The exits of our own children (each reaped by its own watch) reach
     // the engine, which fails a connection whose ssh has ended.

@@ -3,7 +3,7 @@
 // passwords, keyboard-interactive, a key with a passphrase, unknown and
 // changed host keys, a server that allows one try, and ssh killed while
 // the user is being asked.
-#include "app/ssh_prompt_receiver.h"
+#include "app/ssh_prompt_helper.h"
 #include "engine/commands/command_steps.h"
 #include "engine/commands/commands.h"
 #include "engine/commands/do_command.h"
@@ -57,7 +57,7 @@ protected:
         // The build tree's helper: this program is in <build>/tests/app.
         const auto helpers = platform::ExecutablePath().parent_path().parent_path().parent_path() / "bin";
         setenv("LUDRA_HELPER_DIR", helpers.c_str(), 1);
-        receiver = std::make_unique<SSHPromptReceiver>();
+        receiver = std::make_unique<SSHPromptHelper>();
         ASSERT_TRUE(receiver->HasPort());
         receiver->RegisterSSHPromptHandler(handle_ssh_prompt);
         InstallChildDiedSignalHandler();
@@ -117,7 +117,7 @@ protected:
         return fakes.glue->openSheet->message + " | " + fakes.glue->openSheet->explanation.value_or("");
     }
 
-    std::unique_ptr<SSHPromptReceiver> receiver;
+    std::unique_ptr<SSHPromptHelper> receiver;
 };
 
 TEST_F(SFTPLoginWindowTest, PasswordLoginsTakeTheSavedPasswordOrAskForOne)

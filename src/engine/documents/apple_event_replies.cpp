@@ -35,6 +35,11 @@ bool AppendFileURL(AEDesc& list, const std::filesystem::path& file)
 
 }  // namespace
 
+bool suspended_event_takes_reply(const TransferWindow* tw)
+{
+    return tw->suspended_event != 0 && FillableReply(tw->suspended_event) != nullptr;
+}
+
 void reply_suspended_apple_event(TransferWindow* tw)
 {
     AEDesc* reply = tw->suspended_event != 0 ? FillableReply(tw->suspended_event) : nullptr;

@@ -14,6 +14,8 @@ struct TransferWindow;
 // event is resumed later, when the window becomes idle. Without an event or
 // a reply to fill, the command's success continuation runs instead.
 void reply_suspended_apple_event(TransferWindow* tw);
+// The window's suspended event has a reply that can take the files.
+bool suspended_event_takes_reply(const TransferWindow* tw);
 // Answers the window's suspended event with the result and lets go of it.
 void resume_apple_event(TransferWindow* tw, DomainError result);
 // The class of the suspended event `id`; 0 when no event has that id.

@@ -18,6 +18,7 @@
 #include "engine/services/mirror_window_services.h"
 #include "engine/window/poll_step.h"
 #include "engine/connect/retry.h"
+#include "engine/documents/apple_event_replies.h"
 #include "engine/walk/dir_stack.h"
 #include "engine/window/step_families.h"
 #include "engine/window/stop.h"
@@ -303,6 +304,13 @@ void CompleteDownload(TransferWindow* tw)
     finish_window_download(tw, false, true);
     if (tw->ludra_state == RGET_RETRIEVING) {
         set_state(tw, RGET_START);
+        return;
+    }
+    // A scripted request's reply carries the file instead of the success
+    // continuation; the request is answered once the window is idle.
+    if (suspended_event_takes_reply(tw)) {
+        reply_suspended_apple_event(tw);
+        go_idle(tw, true);
         return;
     }
     end_command_successfully(tw);

@@ -7,6 +7,7 @@
 #include "core/transcript.h"
 #include "engine/window/command_done.h"
 #include "engine/commands/command_steps.h"
+#include "engine/documents/apple_event_replies.h"
 #include "engine/walk/dir_stack.h"
 #include "engine/window/transfer_window.h"
 #include "engine/services/window_glue.h"
@@ -143,7 +144,9 @@ void step_download_replay(TransferWindow* tw)
     TransferSpecPtr step = tw->mAnnex->transfer_queue.PopFront();
     tw->mAnnex->mCurTransferSpec = step;
     if (!step) {
-        if (tw->suspended_event != 0) GetCommandSteps().resume_apple_event(tw, kDomainErrorNone);
+        // The reply carries the downloaded files; the request is answered
+        // when the window is idle, or with the walk's error.
+        if (suspended_event_takes_reply(tw)) reply_suspended_apple_event(tw);
         tw->dir_stack[tw->dir_stack_top].path.reset();
         walk_finish(tw);
         return;

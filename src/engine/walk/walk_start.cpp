@@ -8,6 +8,7 @@
 #include "core/transcript.h"
 #include "engine/window/command_done.h"
 #include "engine/commands/command_steps.h"
+#include "engine/documents/apple_event_replies.h"
 #include "engine/walk/dir_stack.h"
 #include "engine/window/engine_clock.h"
 #include "engine/window/idle.h"
@@ -61,7 +62,9 @@ bool EndOfList(TransferWindow* tw, const WalkStates& family)
             walk_end_counting_pass(tw);
             return true;
         }
-        if (tw->suspended_event != 0) GetCommandSteps().resume_apple_event(tw, kDomainErrorNone);
+        // The reply carries the downloaded files; the request is answered
+        // when the window is idle, or with the walk's error.
+        if (suspended_event_takes_reply(tw)) reply_suspended_apple_event(tw);
         break;
     case WalkFamily::Info:
         run_success_continuation(tw);

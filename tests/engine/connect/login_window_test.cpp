@@ -6,6 +6,7 @@
 #include "core/transcript.h"
 #include "engine/commands/command_steps.h"
 #include "engine/commands/commands.h"
+#include "engine/connect/challenge_prompt.h"
 #include "engine/connect/connect.h"
 #include "engine/commands/do_command.h"
 #include "engine/window/engine_clock.h"
@@ -19,6 +20,8 @@
 #include "peers/vsftpd_server.h"
 #include "platform/run_loop.h"
 #include "prefs/preferences_table.h"
+#include "protocol/ftp/one_time_password.h"
+#include "protocol/login_prompts.h"
 #include "protocol/port_relay.h"
 #include "support/engine/engine_window_test.h"
 #include "support/headless_services.h"
@@ -256,6 +259,39 @@ TEST_F(LoginWindowTest, DisconnectOnTheClearTextWarningSendsNoPassword)
     const auto commands = server.commands();
     EXPECT_EQ(std::count(commands.begin(), commands.end(), "USER joe"), 1) << ::testing::PrintToString(commands);
     EXPECT_EQ(std::count(commands.begin(), commands.end(), "PASS <hidden>"), 0) << ::testing::PrintToString(commands);
+}
+
+// A challenge login asks on the window's password sheet, with the
+// challenge in the prompt; the typed pass phrase gives the one-time
+// password, which is the only answer the server takes.
+TEST_F(LoginWindowTest, OneTimePasswordChallengeLogsInWithTheTypedPassPhrase)
+{
+    const std::string message = "Response to otp-md5 499 ke1234 ext required for joe.";
+    const std::string response = ComputeOTPResponse(message.substr(message.find("otp-")), "typed pass phrase");
+    ASSERT_FALSE(response.empty());
+    test_peers::ScriptedFtpServer server;
+    server.setAccount("joe", "secret");
+    server.setReply("USER", {"331 " + message});
+    server.setReply("PASS", {"530 Login incorrect."});
+    server.setReply("PASS " + response, {"230 Logged in."});
+    ASSERT_TRUE(server.start());
+    InstallWindowChallengePrompt();
+    ASSERT_EQ(Connect(server.port(), false, "joe", std::string("***CHALLENGE***")), 0);
+    const bool asked = platform::RunLoop::Main().runUntil(
+        [&] { return fakes.glue->openSheet.has_value() || tw->ludra_state == WindowState::NOT_CONNECTED; },
+        std::chrono::seconds(20));
+    if (asked && fakes.glue->openSheet) {
+        EXPECT_NE(fakes.glue->openSheet->message.find("otp-md5 499 ke1234"), std::string::npos)
+            << fakes.glue->openSheet->message;
+        fakes.glue->AnswerOK("typed pass phrase");
+    }
+    const bool ended = RunUntilState({WindowState::GETTING_INFO, WindowState::GETTING_WD, WindowState::NOT_CONNECTED});
+    InstallChallengeResponsePrompt(nullptr);
+    ASSERT_TRUE(asked);
+    ASSERT_TRUE(ended);
+    EXPECT_NE(tw->ludra_state, WindowState::NOT_CONNECTED);
+    const auto commands = server.commands();
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), "PASS <hidden>"), 1) << ::testing::PrintToString(commands);
 }
 
 TEST_F(LoginWindowTest, ProftpdAccountLogsInInClearText)

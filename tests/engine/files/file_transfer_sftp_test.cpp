@@ -4,12 +4,15 @@
 // after the session died, a text view and an edit whose saves go back up.
 #include "engine/commands/command_flags.h"
 #include "engine/commands/command_start.h"
+#include "engine/commands/command_steps.h"
 #include "engine/commands/commands.h"
 #include "engine/files/edit_records.h"
 #include "engine/window/engine_clock.h"
 #include "engine/files/file_transfer_steps.h"
 #include "engine/services/file_type_services.h"
 #include "engine/services/quick_look_services.h"
+#include "engine/services/suspended_events.h"
+#include "system/apple_event_descriptor.h"
 #include "engine/window/poll_step.h"
 #include "engine/window/step_families.h"
 #include "engine/window/transfer_window.h"
@@ -327,6 +330,60 @@ TEST_F(SftpWindowTest, PreviewIsCachedShownAndNeverUploaded)
     EXPECT_EQ(UploadFileBeingEdited(copy, false), 0);
     EXPECT_EQ(tw->ludra_state, IDLE);
     EXPECT_EQ(ReadFile(root / "photo.jpg"), "pixels");
+}
+
+// Scripted requests with a reply each; the resumptions in order.
+class ReplyingEvents : public SuspendedAppleEvents {
+public:
+    AEDesc* SuspendedEventReply(uint64_t id) override { return &replies[id]; }
+    void ResumeSuspendedAppleEvent(uint64_t id, int32_t code) override { resumed.emplace_back(id, code); }
+    // The file names the reply lists, in order.
+    std::vector<std::string> Files(uint64_t id)
+    {
+        std::vector<std::string> names;
+        const AEDesc* files = replies[id].Find(MakeDescType("----"));
+        for (size_t index = 1; files != nullptr && index <= files->Count(); ++index)
+            names.push_back(fs::path(files->Item(index)->Data()).filename().string());
+        return names;
+    }
+    std::map<uint64_t, AEDesc> replies;
+    std::vector<std::pair<uint64_t, int32_t>> resumed;
+};
+
+// A scripted request's reply lists what its download brought in, one file
+// or a folder's files, and is answered once the window is idle.
+TEST_F(SftpWindowTest, ScriptedDownloadsAnswerWithTheirFiles)
+{
+    InstallCommandSteps(std::make_unique<CommandSteps>());
+    auto recorder = std::make_unique<ReplyingEvents>();
+    ReplyingEvents* events = recorder.get();
+    InstallSuspendedAppleEvents(std::move(recorder));
+    WriteFile(root / "one.txt", "one");
+    WriteFile(root / "tree" / "a.txt", "a");
+    WriteFile(root / "tree" / "b.txt", "b");
+
+    events->replies[1] = AEDesc::MakeRecord(MakeDescType("aevt"));
+    tw->mAnnex->downloaded_files.clear();
+    StartGet("one.txt", 3);
+    tw->suspended_event = 1;
+    ASSERT_TRUE(RunUntilResting());
+    EXPECT_EQ(events->Files(1), (std::vector<std::string>{"one.txt"}));
+
+    events->replies[2] = AEDesc::MakeRecord(MakeDescType("aevt"));
+    CodedFFname folder;
+    folder.SetName("tree");
+    tw->namelist = std::make_shared<CodedFFnameList>();
+    tw->namelist->Append(folder);
+    tw->local_files = {local};
+    tw->cur_cmd = cmd_Get;
+    tw->cmd_flags = 0;
+    tw->suspended_event = 2;
+    ASSERT_EQ(do_command_now(tw), 0);
+    ASSERT_TRUE(RunUntilResting());
+    EXPECT_TRUE(EngineCallsStartingWith("ErrorSheet").empty());
+    EXPECT_EQ(events->Files(2), (std::vector<std::string>{"a.txt", "b.txt"}));
+    EXPECT_EQ(events->resumed, (std::vector<std::pair<uint64_t, int32_t>>{{1, 0}, {2, 0}}));
+    InstallSuspendedAppleEvents(nullptr);
 }
 
 }  // namespace

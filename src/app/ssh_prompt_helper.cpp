@@ -1,4 +1,4 @@
-#include "app/ssh_prompt_receiver.h"
+#include "app/ssh_prompt_helper.h"
 
 #include "core/exception_logging.h"
 #include "transport/askpass_children.h"
@@ -51,7 +51,7 @@ private:
 
 }  // namespace
 
-SSHPromptReceiver::SSHPromptReceiver()
+SSHPromptHelper::SSHPromptHelper()
 {
     try {
         mPath = SSHPromptSocketPath(int32_t(getpid()));
@@ -91,7 +91,7 @@ SSHPromptReceiver::SSHPromptReceiver()
     mListener = fd;
 }
 
-SSHPromptReceiver::~SSHPromptReceiver()
+SSHPromptHelper::~SSHPromptHelper()
 {
     while (!mClients.empty())
         CloseClient(mClients.begin()->first);
@@ -102,12 +102,12 @@ SSHPromptReceiver::~SSHPromptReceiver()
     }
 }
 
-void SSHPromptReceiver::RegisterSSHPromptHandler(Handler handler)
+void SSHPromptHelper::RegisterSSHPromptHandler(Handler handler)
 {
     mHandler = std::move(handler);
 }
 
-void SSHPromptReceiver::AcceptClients()
+void SSHPromptHelper::AcceptClients()
 {
     for (;;) {
         const int fd = ::accept4(mListener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
@@ -133,7 +133,7 @@ void SSHPromptReceiver::AcceptClients()
     }
 }
 
-void SSHPromptReceiver::ReadClient(int fd)
+void SSHPromptHelper::ReadClient(int fd)
 {
     Client& client = mClients.at(fd);
     char buffer[4096];
@@ -162,14 +162,14 @@ void SSHPromptReceiver::ReadClient(int fd)
     Deliver(fd, message);
 }
 
-void SSHPromptReceiver::CloseClient(int fd)
+void SSHPromptHelper::CloseClient(int fd)
 {
     platform::RunLoop::Main().removeWatch(mClients.at(fd).watch);
     mClients.erase(fd);
     ::close(fd);
 }
 
-void SSHPromptReceiver::Deliver(int fd, const SSHPromptMessage& message)
+void SSHPromptHelper::Deliver(int fd, const SSHPromptMessage& message)
 {
     MessageSender sender{message.senderNumber, message.replyPortName, std::make_shared<ConnectionReplyPort>(fd)};
     if (!mHandler) {

@@ -1,6 +1,6 @@
 // The askpass helper and the prompt receiver together: a shell started as
 // our registered child plays ssh and runs the helper with a question.
-#include "app/ssh_prompt_receiver.h"
+#include "app/ssh_prompt_helper.h"
 #include "engine/connect/ssh_prompt_kinds.h"
 #include "peers/sshd_server.h"
 #include "platform/bundle.h"
@@ -79,7 +79,7 @@ struct Prompt {
     int32_t sshPid = 0;
 };
 
-class SSHPromptReceiverTest : public ::testing::Test {
+class SSHPromptHelperTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -90,12 +90,12 @@ protected:
         });
     }
 
-    SSHPromptReceiver receiver;
+    SSHPromptHelper receiver;
     std::vector<Prompt> prompts;
     std::string answer = "s3cret pass";
 };
 
-TEST_F(SSHPromptReceiverTest, HelperGetsTheAnswerToItsQuestion)
+TEST_F(SSHPromptHelperTest, HelperGetsTheAnswerToItsQuestion)
 {
     FakeSSH ssh("user@127.0.0.1's password: ", "right-token");
     EXPECT_EQ(ssh.Output(), "s3cret pass\nexit 0\n");
@@ -109,7 +109,7 @@ TEST_F(SSHPromptReceiverTest, HelperGetsTheAnswerToItsQuestion)
     EXPECT_EQ(cancelled.Output(), "exit 1\n");
 }
 
-TEST_F(SSHPromptReceiverTest, ClientsThatAreNotOurHelperGetNothing)
+TEST_F(SSHPromptHelperTest, ClientsThatAreNotOurHelperGetNothing)
 {
     FakeSSH wrongToken("Password: ", "wrong-token");
     EXPECT_EQ(wrongToken.Output(), "exit 1\n");
@@ -146,16 +146,16 @@ TEST_F(SSHPromptReceiverTest, ClientsThatAreNotOurHelperGetNothing)
     EXPECT_TRUE(prompts.empty());
 }
 
-TEST(SSHPromptReceiver, WithoutHandlerAnswersEmptyAtOnce)
+TEST(SSHPromptHelper, WithoutHandlerAnswersEmptyAtOnce)
 {
-    SSHPromptReceiver receiver;
+    SSHPromptHelper receiver;
     FakeSSH ssh("Password: ", "right-token");
     EXPECT_EQ(ssh.Output(), "exit 1\n");
 }
 
 // Real ssh against sshd on loopback: its password question comes through
 // the helper, and the answer logs it in (the SFTP server then answers INIT).
-TEST_F(SSHPromptReceiverTest, SSHLogsInWithThePasswordGivenThroughTheHelper)
+TEST_F(SSHPromptHelperTest, SSHLogsInWithThePasswordGivenThroughTheHelper)
 {
     test_peers::SshdServer server({.passwordLogin = true});
     ASSERT_TRUE(server.start());

@@ -15,16 +15,16 @@
 #include <map>
 #include <sys/types.h>
 
-class SSHPromptReceiver {
+class SSHPromptHelper {
 public:
     using Handler = std::function<void(const MessageSender& sender, const std::string& prompt, int32_t sshPid)>;
 
     // Opens the port SSHPromptSocketPath(getpid()); when it cannot be made
     // the receiver has no port and no prompt reaches the program.
-    SSHPromptReceiver();
-    ~SSHPromptReceiver();
-    SSHPromptReceiver(const SSHPromptReceiver&) = delete;
-    SSHPromptReceiver& operator=(const SSHPromptReceiver&) = delete;
+    SSHPromptHelper();
+    ~SSHPromptHelper();
+    SSHPromptHelper(const SSHPromptHelper&) = delete;
+    SSHPromptHelper& operator=(const SSHPromptHelper&) = delete;
 
     // A second registration replaces the first. Without a handler every
     // prompt gets the empty answer at once, so ssh does not wait.

@@ -1,0 +1,108 @@
+// A downloaded file at the end of its download: opened with its type's
+// application when the user asked for it by opening the item, with an alert
+// when that fails, and listed among the command's files in every case.
+#include "engine/files/postprocess.h"
+
+#include "engine/services/file_type_services.h"
+#include "support/headless_services.h"
+#include "support/recording_download_services.h"
+#include "support/test_home.h"
+#include "system/application_ref.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace fs = std::filesystem;
+using namespace test_support;
+
+namespace {
+
+// Names ending in ".open" open with an application.
+class OpeningTypes : public FileTypeServices {
+public:
+    ETransferAction TransferAction(const std::string& name) override
+    {
+        return name.size() > 5 && name.substr(name.size() - 5) == ".open" ? ETransferAction::open_with_application
+                                                                           : ETransferAction::none;
+    }
+};
+
+class PostProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InstallHeadlessServices();
+        InstallFileTypeServices(std::make_unique<OpeningTypes>());
+        types = std::make_shared<RecordingDownloadFileTypes>();
+        InstallDownloadFileTypes(types);
+        folder = MakeScratchFolder("postprocess");
+    }
+    void TearDown() override
+    {
+        InstallDownloadFileTypes(nullptr);
+        InstallFileTypeServices(nullptr);
+    }
+    Utilities::FileRef File(const std::string& name)
+    {
+        WriteFile(folder / name, "data");
+        return Utilities::FileRef((folder / name).string(), false);
+    }
+    // An application whose program has gone since it was chosen.
+    void GoneApplication(const std::string& name)
+    {
+        WriteFile(folder / name, "#!/bin/sh\n");
+        DownloadTypeChoice choice;
+        choice.application = Utilities::ApplicationRef(Utilities::FileRef((folder / name).string(), false));
+        types->typeForNames = choice;
+        fs::remove(folder / name);
+    }
+    size_t Alerts() const { return RecordedAlerts().size(); }
+
+    std::shared_ptr<RecordingDownloadFileTypes> types;
+    fs::path folder;
+};
+
+TEST_F(PostProcessTest, AFileThatCannotBeOpenedIsReportedAndStillListed)
+{
+    GoneApplication("viewer");
+    // A long name of two-byte characters, whose type comes from the display
+    // name: the alert is cut between two characters.
+    std::string name;
+    for (int i = 0; i < 123; ++i) name += "\xC3\xA9";
+    FinishedFiles finished;
+    report_postprocess_error(File(name), std::string("photo.open"), false, true, finished);
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished[0].GetName(), name);
+    ASSERT_EQ(Alerts(), 1u);
+    const std::string& message = RecordedAlerts()[0].message;
+    EXPECT_EQ(message.rfind("The file \"\xC3\xA9", 0), 0u) << message;
+    EXPECT_EQ(message.size(), 254u);
+    EXPECT_EQ(static_cast<unsigned char>(message.back()), 0xA9u);
+}
+
+TEST_F(PostProcessTest, WithoutAnApplicationOrAnOpenRequestTheFileIsOnlyListed)
+{
+    const struct {
+        const char* name;
+        bool open;
+        bool withApplication;
+    } cases[] = {
+        {"photo.open", true, false},   // the type's application is not there
+        {"notes.txt", true, true},     // the type does not open its files
+        {"photo.open", false, true},   // the download was not an opening
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.open ? " open" : "") + (c.withApplication ? " application" : ""));
+        ClearRecordedCalls();
+        types->typeForNames.reset();
+        if (c.withApplication) GoneApplication("editor");
+        FinishedFiles finished;
+        report_postprocess_error(File(c.name), std::nullopt, true, c.open, finished);
+        EXPECT_EQ(finished.size(), 1u);
+        EXPECT_EQ(Alerts(), 0u);
+    }
+}
+
+}  // namespace
