@@ -1,7 +1,11 @@
 #include "types/abstract_type.h"
 
 #include "type_fixtures.h"
+#include "support/test_home.h"
+#include "system/file_ref.h"
 #include "types/type_windows.h"
+
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -177,6 +181,34 @@ TEST_F(AbstractTypeTest, SettersStoreOnceAndTellTheWindows)
     EXPECT_EQ(windows->recomputed, 4);
     EXPECT_EQ(windows->refreshed, 4);
     InstallTypeSettingsWindows(nullptr);
+}
+
+TEST_F(AbstractTypeTest, ApplicationsAreInheritedWhileInstalled)
+{
+    const auto folder = test_support::MakeScratchFolder();
+    const auto entry = folder / "org.example.Viewer.desktop";
+    test_support::WriteFile(entry, "[Desktop Entry]\nType=Application\nName=Viewer\nExec=/bin/true %f\n");
+    const Utilities::ApplicationRef viewer(Utilities::FileRef(entry.string(), false));
+    AddUserType("com.example.notes", {"public.plain-text"}, std::vector<std::string>{"notes"});
+    const AbstractType text("public.plain-text");
+    const AbstractType notes("com.example.notes");
+
+    const std::string kind = text.GetDescription();
+    text.SetEditor(viewer);
+    EXPECT_TRUE(text.GetImpl().DescriptionCache()) << "the editor leaves the kind text";
+    text.SetApplication(viewer);
+    EXPECT_FALSE(text.GetImpl().DescriptionCache()) << "the application changes it";
+    EXPECT_FALSE(text.GetImpl().IconCache());
+    EXPECT_EQ(text.GetDescription(), kind);
+    ASSERT_TRUE(notes.GetApplication());
+    EXPECT_EQ(notes.GetApplication()->GetFile(), viewer.GetFile());
+    ASSERT_TRUE(notes.GetEditor());
+    EXPECT_EQ(notes.GetEditor()->GetFile(), viewer.GetFile());
+
+    // An application that is gone counts as none.
+    std::filesystem::remove(entry);
+    EXPECT_FALSE(notes.GetApplication());
+    EXPECT_FALSE(text.GetEditor());
 }
 
 TEST_F(AbstractTypeTest, LazyTypesShareOneResolution)
