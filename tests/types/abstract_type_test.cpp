@@ -244,7 +244,11 @@ TEST_F(AbstractTypeTest, DynamicIdentifiersAreNewEveryTime)
     EXPECT_NE(first, second);
     for (const std::string& identifier : {first, second}) {
         ASSERT_EQ(identifier.rfind("com.ludralabs.Ludra.dyn.", 0), 0u) << identifier;
-        EXPECT_EQ(identifier.size() - std::string("com.ludralabs.Ludra.dyn.").size(), 36u);
+        const std::string uuid = identifier.substr(std::string("com.ludralabs.Ludra.dyn.").size());
+        EXPECT_EQ(uuid.size(), 36u);
+        EXPECT_EQ(uuid.find_first_not_of("0123456789ABCDEF-"), std::string::npos) << "upper-case hexadecimal";
+        EXPECT_EQ(uuid[8], '-');
+        EXPECT_EQ(uuid[23], '-');
         EXPECT_TRUE(AbstractType::Registry::IsDynamicIdentifier(identifier));
     }
     EXPECT_TRUE(AbstractType::Registry::IsDynamicIdentifier("dyn.e7a"));
