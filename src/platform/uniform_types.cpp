@@ -265,10 +265,11 @@ private:
         ArrayBuilder conformsTo;
         for (const std::string& parent : mime::Parents(mimeType)) {
             if (parent == mimeType) continue;
-            const std::string parentIdentifier =
-                TableForMimeType(parent) != nullptr ? TableForMimeType(parent)->identifier : DerivedIdentifier(parent);
-            if (TableForMimeType(parent) == nullptr && !mime::IsRegistered(parent)) continue;
-            conformsTo.append(MakeString(parentIdentifier));
+            if (const Declaration* declared = TableForMimeType(parent)) {
+                conformsTo.append(MakeString(declared->identifier));
+            } else if (mime::IsRegistered(parent)) {
+                conformsTo.append(MakeString(DerivedIdentifier(parent)));
+            }
         }
         // The media kinds are the MIME type's own first word.
         for (const auto& [topLevel, mediaType] : kMediaTypes) {

@@ -53,10 +53,16 @@ void StoreUserValue(Impl& record, TypeSetting<T>& setting, uint32_t bit, T value
     record.SaveUserSettings(true);
 }
 
-bool SameApplication(Utilities::LazyApplicationRef& own, const Utilities::ApplicationRef& other)
+// Applications are the same when they are the same file; an own value that
+// names no installed application is different from any.
+void StoreUserApplication(Impl& record, TypeSetting<Utilities::LazyApplicationRef>& setting, uint32_t bit,
+                          const Utilities::ApplicationRef& value)
 {
-    const std::optional<Utilities::ApplicationRef> resolved = own.Resolve();
-    return resolved && !(resolved->GetFile() != other.GetFile());
+    StoreUserValue(record, setting, bit, Utilities::LazyApplicationRef(value),
+                   [&value](Utilities::LazyApplicationRef& own, const Utilities::LazyApplicationRef&) {
+                       const std::optional<Utilities::ApplicationRef> resolved = own.Resolve();
+                       return resolved && !(resolved->GetFile() != value.GetFile());
+                   });
 }
 
 }  // namespace
@@ -235,10 +241,7 @@ std::optional<Utilities::ApplicationRef> AbstractType::GetApplication() const
 void AbstractType::SetApplication(const Utilities::ApplicationRef& value) const
 {
     Impl& record = GetImpl();
-    StoreUserValue(record, record.Settings().application, kSettingApplication, Utilities::LazyApplicationRef(value),
-                   [&value](Utilities::LazyApplicationRef& own, const Utilities::LazyApplicationRef&) {
-                       return SameApplication(own, value);
-                   });
+    StoreUserApplication(record, record.Settings().application, kSettingApplication, value);
     // The kind text and the icon depend on the application.
     record.DescriptionCache().reset();
     record.IconCache().reset();
@@ -259,11 +262,7 @@ std::optional<Utilities::ApplicationRef> AbstractType::GetEditor() const
 
 void AbstractType::SetEditor(const Utilities::ApplicationRef& value) const
 {
-    Impl& record = GetImpl();
-    StoreUserValue(record, record.Settings().editor, kSettingEditor, Utilities::LazyApplicationRef(value),
-                   [&value](Utilities::LazyApplicationRef& own, const Utilities::LazyApplicationRef&) {
-                       return SameApplication(own, value);
-                   });
+    StoreUserApplication(GetImpl(), GetImpl().Settings().editor, kSettingEditor, value);
 }
 
 // ---- LazyType ----

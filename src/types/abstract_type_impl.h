@@ -97,6 +97,12 @@ public:
     TypeSetting<ApplicationList>& Applications() { return mApplications; }
     TypeSetting<ApplicationList>& Editors() { return mEditors; }
 
+    // The flush generation of the type cache that holds the record (0: none),
+    // so that handing out a cached record again costs no look-up. A copy of
+    // a record is in no cache.
+    uint64_t GetCacheGeneration() const { return mCacheMark.generation; }
+    void SetCacheGeneration(uint64_t generation) { mCacheMark.generation = generation; }
+
     std::optional<std::string>& DescriptionCache() { return mDescription; }
     std::optional<Utilities::Icon>& IconCache() { return mIcon; }
     void MarkLoaded(uint32_t mask) { mLoadedSettings |= mask; }
@@ -117,4 +123,10 @@ private:
     TypeSetting<ApplicationList> mApplications;
     TypeSetting<ApplicationList> mEditors;
     uint32_t mLoadedSettings = 0;
+    struct CacheMark {
+        uint64_t generation = 0;
+        CacheMark() = default;
+        CacheMark(const CacheMark&) {}
+        CacheMark& operator=(const CacheMark&) { return *this; }
+    } mCacheMark;
 };

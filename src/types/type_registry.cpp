@@ -22,6 +22,8 @@ struct TypeCache {
     std::unordered_map<std::string, Registry::TypeMap> byExtension;
     std::unordered_map<FileType, Registry::TypeMap> byFileType;
     Registry::TypeMap dynamic;
+    // Counts the flushes, so that a record knows whether this cache holds it.
+    uint64_t generation = 1;
 };
 
 TypeCache& Cache()
@@ -47,8 +49,10 @@ AbstractType AbstractType::Registry::GetType(const std::string& identifier)
 AbstractType AbstractType::Registry::CacheType(const AbstractType& type)
 {
     TypeCache& cache = Cache();
+    if (type.GetImpl().GetCacheGeneration() == cache.generation) return type;
     const std::string& identifier = type.GetImpl().GetIdentifier();
     if (const auto found = cache.byIdentifier.find(identifier); found != cache.byIdentifier.end()) return found->second;
+    type.GetImpl().SetCacheGeneration(cache.generation);
     cache.byIdentifier.emplace(identifier, type);
     cache.types.emplace(identifier, type);
     Impl& record = type.GetImpl();
@@ -131,6 +135,7 @@ void AbstractType::Registry::ClearTypeCache()
 {
     SaveDynamicTypes();
     TypeCache& cache = Cache();
+    ++cache.generation;
     cache.types.clear();
     cache.byIdentifier.clear();
     cache.byExtension.clear();

@@ -1,7 +1,11 @@
 #include "types/abstract_type.h"
 
 #include "type_fixtures.h"
+#include "support/test_home.h"
+#include "system/file_ref.h"
 #include "types/type_windows.h"
+
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -179,6 +183,34 @@ TEST_F(AbstractTypeTest, SettersStoreOnceAndTellTheWindows)
     InstallTypeSettingsWindows(nullptr);
 }
 
+TEST_F(AbstractTypeTest, ApplicationsAreInheritedWhileInstalled)
+{
+    const auto folder = test_support::MakeScratchFolder();
+    const auto entry = folder / "org.example.Viewer.desktop";
+    test_support::WriteFile(entry, "[Desktop Entry]\nType=Application\nName=Viewer\nExec=/bin/true %f\n");
+    const Utilities::ApplicationRef viewer(Utilities::FileRef(entry.string(), false));
+    AddUserType("com.example.notes", {"public.plain-text"}, std::vector<std::string>{"notes"});
+    const AbstractType text("public.plain-text");
+    const AbstractType notes("com.example.notes");
+
+    const std::string kind = text.GetDescription();
+    text.SetEditor(viewer);
+    EXPECT_TRUE(text.GetImpl().DescriptionCache()) << "the editor leaves the kind text";
+    text.SetApplication(viewer);
+    EXPECT_FALSE(text.GetImpl().DescriptionCache()) << "the application changes it";
+    EXPECT_FALSE(text.GetImpl().IconCache());
+    EXPECT_EQ(text.GetDescription(), kind);
+    ASSERT_TRUE(notes.GetApplication());
+    EXPECT_EQ(notes.GetApplication()->GetFile(), viewer.GetFile());
+    ASSERT_TRUE(notes.GetEditor());
+    EXPECT_EQ(notes.GetEditor()->GetFile(), viewer.GetFile());
+
+    // An application that is gone counts as none.
+    std::filesystem::remove(entry);
+    EXPECT_FALSE(notes.GetApplication());
+    EXPECT_FALSE(text.GetEditor());
+}
+
 TEST_F(AbstractTypeTest, LazyTypesShareOneResolution)
 {
     const LazyType named("public.plain-text");
@@ -212,7 +244,11 @@ TEST_F(AbstractTypeTest, DynamicIdentifiersAreNewEveryTime)
     EXPECT_NE(first, second);
     for (const std::string& identifier : {first, second}) {
         ASSERT_EQ(identifier.rfind("com.ludralabs.Ludra.dyn.", 0), 0u) << identifier;
-        EXPECT_EQ(identifier.size() - std::string("com.ludralabs.Ludra.dyn.").size(), 36u);
+        const std::string uuid = identifier.substr(std::string("com.ludralabs.Ludra.dyn.").size());
+        EXPECT_EQ(uuid.size(), 36u);
+        EXPECT_EQ(uuid.find_first_not_of("0123456789ABCDEF-"), std::string::npos) << "upper-case hexadecimal";
+        EXPECT_EQ(uuid[8], '-');
+        EXPECT_EQ(uuid[23], '-');
         EXPECT_TRUE(AbstractType::Registry::IsDynamicIdentifier(identifier));
     }
     EXPECT_TRUE(AbstractType::Registry::IsDynamicIdentifier("dyn.e7a"));
