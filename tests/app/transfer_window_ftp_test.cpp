@@ -9,11 +9,9 @@
 #include "transfer_window_harness.h"
 #include "ui/transfer/file_list_model.h"
 #include "ui/transfer/sheets.h"
-#include "ui/transfer/transfer_window_list.h"
 #include "ui/transfer/transfer_window_controller.h"
 
 #include <QDialog>
-#include <QLabel>
 #include <QDialogButtonBox>
 #include <QFileSystemModel>
 #include <QItemSelectionModel>
@@ -72,11 +70,7 @@ protected:
     void DownloadInto(TransferWindowController* window, const fs::path& folder)
     {
         QDialog* chooser = TransferWindowHarness::WaitForSheet(window, "chooseFolderSheet");
-        ASSERT_NE(chooser, nullptr) << "state " << window->Record()->ludra_state << " cmd " << window->Record()->cur_cmd
-                                    << " sheet " << (OpenSheetOf(window) ? OpenSheetOf(window)->objectName().toStdString() : "none")
-                                    << " summary " << window->Record()->selection_summary.items << " windows "
-                                    << TransferWindowsInOrder().size() << " front " << TransferWindowsInOrder().front()->Record()->ludra_state
-                                    << " dialogs " << [&] { std::string all; for (QDialog* d : window->findChildren<QDialog*>()) { all += d->objectName().toStdString() + ":" + (d->isVisible() ? "v " : "h "); for (QLabel* l : d->findChildren<QLabel*>()) all += l->text().toStdString() + "|"; } return all; }();
+        ASSERT_NE(chooser, nullptr) << TransferWindowHarness::Describe(window);
         TransferWindowHarness::ChooseFolder(chooser, folder);
         ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
     }
@@ -133,7 +127,8 @@ TEST_F(TransferWindowFTPTest, PutPanelSendsAFileAndAFolder)
     }
     TransferWindowHarness::SaveScreenshot(window, "transfer_window_put_panel");
     TransferWindowHarness::PressButton(panel, "putButton");
-    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return fs::exists(root / "folder" / "deeper" / "two.bin"); }));
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return fs::exists(root / "folder" / "deeper" / "two.bin"); }))
+        << TransferWindowHarness::Describe(window);
     ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
     EXPECT_EQ(e2e::ReadFile(root / "single.txt"), "single file\n");
     const std::string diff = "diff -r '" + (local / "folder").string() + "' '" + (root / "folder").string() + "'";

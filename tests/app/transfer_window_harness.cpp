@@ -21,6 +21,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
@@ -146,6 +147,19 @@ void TransferWindowHarness::SelectNames(TransferWindowController* window, const 
             table.selectionModel()->select(table.model()->index(row, 0),
                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
+}
+
+std::string TransferWindowHarness::Describe(TransferWindowController* window)
+{
+    std::string text;
+    if (TransferWindow* tw = window->Record())
+        text = "state " + std::to_string(tw->ludra_state) + ", command " + std::to_string(tw->cur_cmd) + ";";
+    for (QDialog* dialog : window->findChildren<QDialog*>()) {
+        if (!dialog->isVisible()) continue;
+        text += " dialog " + dialog->objectName().toStdString() + ":";
+        for (QLabel* label : dialog->findChildren<QLabel*>()) text += " " + label->text().toStdString();
+    }
+    return text;
 }
 
 void TransferWindowHarness::SaveScreenshot(QWidget* window, const std::string& name)

@@ -46,6 +46,8 @@ public:
     // The Name column of the table's rows, in row order.
     static QStringList RowNames(TransferWindowController* window);
     static void SelectNames(TransferWindowController* window, const QStringList& names);
+    // The window's state and the texts of its dialogs, for failure messages.
+    static std::string Describe(TransferWindowController* window);
     // build/screenshots/NAME.png of the window (and the sheet over it).
     static void SaveScreenshot(QWidget* window, const std::string& name);
 

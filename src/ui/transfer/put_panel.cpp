@@ -143,11 +143,11 @@ void ShowPutPanel(QWidget* window, const PutPanelOptions& options, PutPanelCompl
     widgets.files->setSelectionBehavior(QAbstractItemView::SelectRows);
     widgets.files->setRootIndex(widgets.model->index(QDir::rootPath()));
     const QModelIndex home = widgets.model->index(QDir::homePath());
-    widgets.files->setCurrentIndex(home);
+    widgets.files->selectionModel()->setCurrentIndex(home, QItemSelectionModel::NoUpdate);
     widgets.files->scrollTo(home);
     widgets.files->expand(home);
     widgets.files->header()->resizeSection(0, 320);
-    widgets.files->setMinimumSize(560, 320);
+    widgets.files->setMinimumSize(520, 220);
     layout->addWidget(widgets.files, 1);
 
     auto* accessory = new QFormLayout;
