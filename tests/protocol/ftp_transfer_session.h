@@ -7,7 +7,7 @@
 
 #include "ftp_engine_driver.h"
 
-#include "model/coded_ffname.h"
+#include "model/coded_ffname_list.h"
 
 #include <algorithm>
 #include <functional>

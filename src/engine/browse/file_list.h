@@ -3,7 +3,7 @@
 // by name. Emptying it is invalidate_file_list (engine/dir_stack.h).
 #pragma once
 
-#include "model/coded_ffname.h"
+#include "model/coded_ffname_list.h"
 
 #include <cstdint>
 

@@ -91,7 +91,7 @@ void ClearDragSource(TransferWindow* tw)
         return;
     }
     const std::string name = LastComponent(source, tw->cur_name.name, tw->cur_name.code == FOLDER_FF_CODE);
-    const int row = source->file_list ? source->file_list->FindByName(name.c_str()) : -1;
+    const int row = source->file_list ? source->file_list->FindByName(name, true) : -1;
     if (row < 1) {
         tprintf("clear_drag_source %s not found\n", name.c_str());
         return;
@@ -104,7 +104,7 @@ void ClearDragSource(TransferWindow* tw)
 int ListedRowOf(TransferWindow* tw, const CodedFFname& item)
 {
     if (!IsVMS(tw) || item.code != FOLDER_FF_CODE || !tw->file_list) return find_list_row(tw, item);
-    return tw->file_list->FindByName(GetTransferWindowGlue().VMSDirectoryName(item.name).c_str());
+    return tw->file_list->FindByName(GetTransferWindowGlue().VMSDirectoryName(item.name), true);
 }
 
 void UpdateListingAfterRename(TransferWindow* tw)

@@ -22,18 +22,19 @@ namespace {
 
 constexpr uint32_t kListingStepTicks = 15;
 
-bool IsHiddenEntry(const CodedFFname& entry, bool omitDotFiles)
+bool IsHiddenEntry(const CodedItem& entry, bool omitDotFiles)
 {
-    if (entry.name[0] != '.') return false;
+    const std::string& name = entry.GetRawName();
+    if (name.empty() || name[0] != '.') return false;
     if (omitDotFiles) return true;
-    return entry.name[1] == '\0' || (entry.name[1] == '.' && entry.name[2] == '\0');
+    return name == "." || name == "..";
 }
 
 // Keeps the order of what remains.
 void DropHiddenEntries(CodedFFnameList& list)
 {
     const bool omitDotFiles = OmitDotFiles.Get();
-    list.RemoveIf([omitDotFiles](const CodedFFname& entry) { return IsHiddenEntry(entry, omitDotFiles); });
+    list.RemoveIf([omitDotFiles](const CodedItem& entry) { return IsHiddenEntry(entry, omitDotFiles); });
 }
 
 bool IsActiveModeFailure(DomainError error)
@@ -134,7 +135,10 @@ void step_getting_list(TransferWindow* tw)
 void install_file_list(TransferWindow* tw, const CodedFFnameList& list, int64_t date)
 {
     if (!tw->file_list) tw->file_list = std::make_shared<CodedFFnameList>();
+    // The new listing takes the order the window shows.
+    const CodedItemSortDescriptors descriptors = tw->file_list->SortDescriptors();
     *tw->file_list = list;
+    tw->file_list->SetSortDescriptors(descriptors);
     TransferWindowGlue& glue = GetTransferWindowGlue();
     glue.ReloadFileList(tw);
     glue.UpdateAsOfText(tw, date);
@@ -153,5 +157,5 @@ void insert_list_entry(TransferWindow* tw, const CodedFFname& entry)
 
 int32_t find_list_row(TransferWindow* tw, const CodedFFname& entry)
 {
-    return tw->file_list ? tw->file_list->FindByName(entry.name) : -1;
+    return tw->file_list ? tw->file_list->FindByName(entry.name, true) : -1;
 }

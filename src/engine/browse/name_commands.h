@@ -3,7 +3,7 @@
 // command goes through the dispatcher (do_command).
 #pragma once
 
-#include "model/coded_ffname.h"
+#include "model/coded_ffname_list.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -4,7 +4,7 @@
 // its shortcuts belong to the shortcut windows.
 #pragma once
 
-#include "model/coded_ffname.h"
+#include "model/coded_ffname_list.h"
 
 #include <cstdint>
 #include <functional>

@@ -2,7 +2,7 @@
 // for the commands, and the set-up of a one-file upload.
 #pragma once
 
-#include "model/coded_ffname.h"
+#include "model/coded_ffname_list.h"
 
 #include <cstdint>
 #include <filesystem>

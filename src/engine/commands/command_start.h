@@ -5,7 +5,7 @@
 // failure description and enters its first state.
 #pragma once
 
-#include "model/coded_ffname.h"
+#include "model/coded_ffname_list.h"
 #include "model/remote_item_spec.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 // into that window's queue.
 #pragma once
 
-#include "model/coded_ffname.h"
+#include "model/coded_ffname_list.h"
 #include "model/item_access_spec.h"
 
 #include <cstdint>

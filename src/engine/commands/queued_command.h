@@ -3,7 +3,7 @@
 // reserved for it when it was queued.
 #pragma once
 
-#include "model/coded_ffname.h"
+#include "model/coded_ffname_list.h"
 #include "model/item_access_spec.h"
 #include "model/remote_item_spec.h"
 

@@ -108,19 +108,20 @@ void StepFindStrays(TransferWindow* source)
             sourceEntries.emplace(entry.name, entry);
         }
         std::unordered_map<std::string, bool> newerAtDestination;
-        destination->namelist->RemoveIf([&](const CodedFFname& entry) {
-            if (looksLikeURL(entry.name, Utilities::encodingUTF8)) return true;
-            const auto namesake = sourceEntries.find(entry.name);
+        destination->namelist->RemoveIf([&](const CodedItem& entry) {
+            const std::string& name = entry.GetRawName();
+            if (looksLikeURL(name.c_str(), Utilities::encodingUTF8)) return true;
+            const auto namesake = sourceEntries.find(name);
             if (namesake == sourceEntries.end()) return false;
             const CodedFFname& original = namesake->second;
-            if (original.code == DOC_FF_CODE && entry.code == DOC_FF_CODE &&
-                original.ldate + kTimeZoneSlack <= entry.ldate)
-                newerAtDestination[entry.name] = true;
+            if (original.code == DOC_FF_CODE && entry.GetCode() == DOC_FF_CODE &&
+                original.ldate + kTimeZoneSlack <= entry.GetLDate())
+                newerAtDestination[name] = true;
             return true;
         });
         if (!newerAtDestination.empty()) {
-            source->namelist->RemoveIf([&](const CodedFFname& entry) {
-                return entry.code == DOC_FF_CODE && newerAtDestination.count(entry.name) != 0;
+            source->namelist->RemoveIf([&](const CodedItem& entry) {
+                return entry.GetCode() == DOC_FF_CODE && newerAtDestination.count(entry.GetRawName()) != 0;
             });
         }
     }

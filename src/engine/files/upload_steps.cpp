@@ -84,15 +84,10 @@ void ListUploadedFile(TransferWindow* tw)
 {
     if (!tw->file_list) return;
     CodedFFnameList& list = *tw->file_list;
-    for (int index = 1; index <= list.Count(); ++index) {
-        CodedFFname entry;
-        list.Get(index, entry);
-        if (std::strcmp(entry.name, tw->cur_name.name) == 0) {
-            list.Remove(index);
-            break;
-        }
-    }
-    list.Append(tw->cur_name);
+    const int listed = list.FindByName(tw->cur_name.name, true);
+    if (listed > 0) list.Remove(listed);
+    // At its sorted place, so the listing keeps the window's order.
+    list.InsertSorted(tw->cur_name);
     GetTransferWindowGlue().ReloadFileList(tw);
 }
 

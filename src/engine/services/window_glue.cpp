@@ -40,19 +40,17 @@ void TransferWindowGlue::ReportCommandError(TransferWindow*, int32_t status, con
 
 void TransferWindowGlue::MergeListingEntries(TransferWindow* tw, const CodedFFnameList& list)
 {
-    if (!tw->file_list) return;
-    CodedFFname entry;
-    for (int index = 1; list.Get(index, entry); ++index) tw->file_list->Append(entry);
+    if (tw->file_list) tw->file_list->Merge(list);
 }
 
 void TransferWindowGlue::InsertListingEntry(TransferWindow* tw, const CodedFFname& entry)
 {
-    if (tw->file_list) tw->file_list->Append(entry);
+    if (tw->file_list) tw->file_list->InsertSorted(entry);
 }
 
 void TransferWindowGlue::ReplaceListingEntry(TransferWindow* tw, int index, const CodedFFname& entry, bool)
 {
-    if (tw->file_list) tw->file_list->Replace(index, entry);
+    if (tw->file_list) tw->file_list->ReplaceAndReposition(index, entry);
 }
 
 void TransferWindowGlue::RemoveListingEntry(TransferWindow* tw, int index)

@@ -11,7 +11,7 @@
 #include "core/rect.h"
 #include "engine/services/installed_service.h"
 #include "engine/window/transfer_window.h"
-#include "model/coded_ffname.h"
+#include "model/coded_ffname_list.h"
 #include "model/item_access_spec.h"
 
 #include <functional>

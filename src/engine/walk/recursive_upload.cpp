@@ -264,7 +264,7 @@ void StepMakingDir(TransferWindow* tw, const FolderStates& states)
         row.encrypt = tw->encrypt_traffic ? 1 : 0;
         const size_t length = std::strlen(row.name);
         if (length > 1 && row.name[length - 1] == '/' && walk_unix_paths(tw)) row.name[length - 1] = '\0';
-        tw->file_list->Append(row);
+        tw->file_list->InsertSorted(row);
         GetTransferWindowGlue().ReloadFileList(tw);
     }
     set_state(tw, states.entering);

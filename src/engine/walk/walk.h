@@ -104,7 +104,7 @@ void walk_finish(TransferWindow* tw);
 // counted on the window.
 bool walk_accepts_listed_name(TransferWindow* tw, const CodedFFname& entry);
 // The order of the walk's listings: names without regard to case, then by bytes.
-bool walk_name_order(const CodedFFname& a, const CodedFFname& b);
+bool walk_name_order(const char* a, const char* b);
 // The server path of `name` inside `folder` by the server's rules.
 std::string walk_join_path(TransferWindow* tw, const std::string& folder, const std::string& name);
 bool walk_unix_paths(TransferWindow* tw);

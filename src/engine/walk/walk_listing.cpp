@@ -65,11 +65,11 @@ void EmptyTopListing(TransferWindow* tw)
 
 }  // namespace
 
-bool walk_name_order(const CodedFFname& a, const CodedFFname& b)
+bool walk_name_order(const char* a, const char* b)
 {
-    const int folded = strcasecmp(a.name, b.name);
+    const int folded = strcasecmp(a, b);
     if (folded != 0) return folded < 0;
-    return std::strcmp(a.name, b.name) < 0;
+    return std::strcmp(a, b) < 0;
 }
 
 std::optional<CodedFFname> walk_listed_file(TransferWindow* tw, const char* name)
@@ -82,9 +82,9 @@ std::optional<CodedFFname> walk_listed_file(TransferWindow* tw, const char* name
         const int middle = low + (high - low) / 2;
         CodedFFname entry;
         tw->namelist->Get(middle, entry);
-        if (walk_name_order(entry, probe)) {
+        if (walk_name_order(entry.name, probe.name)) {
             low = middle + 1;
-        } else if (walk_name_order(probe, entry)) {
+        } else if (walk_name_order(probe.name, entry.name)) {
             high = middle - 1;
         } else {
             if (entry.code != DOC_FF_CODE) return std::nullopt;
@@ -128,7 +128,9 @@ void step_walk_get_list(TransferWindow* tw, const WalkStates& family)
         tw->retrying = false;
         tw->retry_work_dir_valid = false;
         tw->list_arrived = true;
-        tw->namelist->Sort(walk_name_order);
+        tw->namelist->SortBy([](const CodedItem& a, const CodedItem& b) {
+            return walk_name_order(a.GetRawName().c_str(), b.GetRawName().c_str());
+        });
         walk_go(tw, family, StateAfterListing(tw, family));
         return;
     }

@@ -16,7 +16,7 @@
 #include "engine/commands/queued_command.h"
 #include "engine/walk/transfer_preflight.h"
 #include "model/item_access_spec.h"
-#include "model/coded_ffname.h"
+#include "model/coded_ffname_list.h"
 #include "protocol/gftp.h"
 
 #include <cstdint>

@@ -15,7 +15,7 @@
 // (uploads), data_side.cpp (the index search, not built yet).
 #pragma once
 
-#include "model/coded_ffname.h"
+#include "model/coded_ffname_list.h"
 #include "protocol/gftp.h"
 #include "protocol/ftp/data_connection_logic.h"
 #include "protocol/ftp/ftp_errors.h"

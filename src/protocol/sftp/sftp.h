@@ -12,7 +12,7 @@
 #pragma once
 
 #include "core/domain_error.h"
-#include "model/coded_ffname.h"
+#include "model/coded_ffname_list.h"
 #include "protocol/gftp.h"
 #include "protocol/sftp/file_attributes.h"
 #include "protocol/sftp/mem_buff.h"

@@ -172,7 +172,7 @@ TEST_P(NavigationOnServersTest, BackUpAndHomeFollowTheServer)
 {
     ChangeTo("docs");
     EXPECT_EQ(std::string(tw->work_dir), home + "/docs");
-    EXPECT_GT(tw->file_list->FindByName("inner.txt"), 0);
+    EXPECT_GT(tw->file_list->FindByName("inner.txt", true), 0);
     do_go_to_parent(tw);
     ASSERT_TRUE(RunUntilRest());
     EXPECT_EQ(std::string(tw->work_dir), home);

@@ -250,6 +250,20 @@ TEST_F(NavigationStepsTest, RenamesKeepTheListingInStep)
     EXPECT_EQ(ListedNames(tw), (std::vector<std::string>{"new.txt"}));
 }
 
+TEST_F(NavigationStepsTest, ASortedListingKeepsItsOrderThroughListingsAndRenames)
+{
+    // The window sorts by name: what arrives, and what a rename changes, go
+    // to their sorted places.
+    tw->file_list->Sort(1);
+    protocol->workingFolder = "/home/tester/sub";
+    protocol->listing = {Entry("b.txt"), Entry("Server 10"), Entry("A.txt"), Entry("server 9")};
+    ChangeTo("sub");
+    EXPECT_EQ(ListedNames(tw), (std::vector<std::string>{"A.txt", "b.txt", "server 9", "Server 10"}));
+    ASSERT_EQ(Run(cmd_Rename, {Entry("A.txt"), Entry("zed.txt")}), 0);
+    EXPECT_EQ(ListedNames(tw), (std::vector<std::string>{"b.txt", "server 9", "Server 10", "zed.txt"}));
+    EXPECT_TRUE(tw->file_list->IsSorted());
+}
+
 TEST_F(NavigationStepsTest, VMSFolderIsFoundByItsDirectoryFile)
 {
     tw->server_type = serverType_VMS;
