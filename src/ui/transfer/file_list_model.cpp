@@ -1,6 +1,5 @@
 #include "ui/transfer/file_list_model.h"
 
-#include "core/text_conversion.h"
 #include "engine/window/transfer_window.h"
 #include "system/number_text.h"
 
@@ -17,11 +16,6 @@ namespace {
 
 // Seconds from 1 January 1904 to 1 January 1970.
 constexpr int64_t kMacEpochOffset = 2082844800;
-
-QString DisplayName(const CodedFFname& entry)
-{
-    return QString::fromStdString(Utilities::FromPreferredEncodingOrMacRoman(entry.name));
-}
 
 QString SizeText(const CodedFFname& entry)
 {
@@ -48,19 +42,11 @@ QIcon EntryIcon(const CodedFFname& entry)
 
 }  // namespace
 
-bool NameMatchesFilter(const char* name, const std::string& filter)
-{
-    if (filter.empty()) return true;
-    const auto same = [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-    };
-    const char* end = name + std::strlen(name);
-    return std::search(name, end, filter.begin(), filter.end(), same) != end;
-}
-
 FileListModel::FileListModel(TransferWindow* tw, QObject* parent)
     : QAbstractTableModel(parent), mTw(tw), mOrder(SavedListingOrder())
 {
+    // The listing keeps the window's order as entries arrive.
+    if (mTw != nullptr && mTw->file_list) mTw->file_list->SetSortDescriptors(DescriptorsForOrder(mOrder));
 }
 
 void FileListModel::DetachRecord()
@@ -93,13 +79,14 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const
 {
     CodedFFname entry;
     if (!index.isValid() || !EntryAt(CodedIndexForRow(index.row()), entry)) return {};
+    const CodedItemPtr item = mTw->file_list->ItemAt(CodedIndexForRow(index.row()) + 1);
     const auto column = ListingColumn(index.column());
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
         switch (column) {
-        case ListingColumn::Name: return DisplayName(entry);
-        case ListingColumn::Kind: return QString::fromStdString(EntryKindText(entry));
+        case ListingColumn::Name: return QString::fromStdString(item->GetName());
+        case ListingColumn::Kind: return QString::fromStdString(item->GetKind());
         case ListingColumn::Size: return SizeText(entry);
         case ListingColumn::Date: return DateText(entry);
         }
@@ -161,8 +148,7 @@ std::set<int> FileListModel::CodedIndexesForRows(const std::set<int>& rows) cons
 bool FileListModel::ShouldHide(int coded) const
 {
     if (!mFilter) return false;
-    CodedFFname entry;
-    return !EntryAt(coded, entry) || !NameMatchesFilter(entry.name, *mFilter);
+    return mTw == nullptr || !mTw->file_list || !mTw->file_list->MatchesSearchFilter(coded + 1, *mFilter);
 }
 
 void FileListModel::InsertedCodedIndexes(const std::set<int>& indexes)
@@ -212,10 +198,9 @@ void FileListModel::UpdateFilter()
 {
     std::vector<int> hidden;
     if (mFilter && !mFilter->empty()) {
-        CodedFFname entry;
         const int count = EntryCount();
         for (int coded = 0; coded < count; ++coded) {
-            if (!EntryAt(coded, entry) || !NameMatchesFilter(entry.name, *mFilter)) hidden.push_back(coded);
+            if (!mTw->file_list->MatchesSearchFilter(coded + 1, *mFilter)) hidden.push_back(coded);
         }
     }
     beginResetModel();
@@ -232,6 +217,6 @@ void FileListModel::SetFilter(std::optional<std::string> filter)
 void FileListModel::SetOrder(const ListingOrder& order)
 {
     mOrder = order;
-    if (mTw != nullptr && mTw->file_list) SortListing(*mTw->file_list, mOrder);
+    if (mTw != nullptr && mTw->file_list) mTw->file_list->SetSortDescriptors(DescriptorsForOrder(mOrder));
     UpdateFilter();
 }

@@ -76,7 +76,3 @@ private:
     std::optional<std::string> mFilter;
     ListingOrder mOrder;
 };
-
-// True when the filter is empty or occurs in the name, ASCII letters
-// compared without regard to case.
-bool NameMatchesFilter(const char* name, const std::string& filter);

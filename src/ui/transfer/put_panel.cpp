@@ -108,7 +108,7 @@ std::vector<fs::path> PutItemsInSendingOrder(std::vector<fs::path> items)
         if (!nested) kept.push_back(item);
     }
     std::stable_sort(kept.begin(), kept.end(), [](const fs::path& a, const fs::path& b) {
-        return CompareNames(a.filename().c_str(), b.filename().c_str(), false) > 0;
+        return CompareDisplayNames(a.filename().string(), b.filename().string()) > 0;
     });
     return kept;
 }

@@ -297,7 +297,7 @@ void TransferWindowController::SortByColumn(ListingColumn column)
     std::set<int> reselect;
     if (mTw != nullptr && mTw->file_list) {
         for (const std::string& name : selectedNames) {
-            const int index = mTw->file_list->FindByName(name.c_str());
+            const int index = mTw->file_list->FindByName(name, true);
             if (index > 0) reselect.insert(index - 1);
         }
     }
@@ -309,7 +309,8 @@ void TransferWindowController::SortByColumn(ListingColumn column)
 
 void TransferWindowController::ReloadTable()
 {
-    if (mTw != nullptr && mTw->file_list) SortListing(*mTw->file_list, mModel->Order());
+    if (mTw != nullptr && mTw->file_list && mTw->file_list->SortDescriptors() != DescriptorsForOrder(mModel->Order()))
+        mTw->file_list->SetSortDescriptors(DescriptorsForOrder(mModel->Order()));
     mModel->UpdateFilter();
     mTable->clearSelection();
     UpdateItemCountText();
@@ -379,12 +380,6 @@ void TransferWindowController::ScrollCodedIndexToVisible(int codedIndex)
     mTable->scrollTo(mModel->index(mModel->RowForCodedIndex(codedIndex), 0));
 }
 
-std::set<int> TransferWindowController::SelectedCodedIndexes() const
-{
-    std::set<int> rows;
-    for (const QModelIndex& index : mTable->selectionModel()->selectedRows()) rows.insert(index.row());
-    return mModel->CodedIndexesForRows(rows);
-}
 
 int TransferWindowController::ShownItemCount() const { return mModel->rowCount(); }
 
@@ -414,6 +409,9 @@ void TransferWindowController::SetSecurityText(const std::string& text, const st
 void TransferWindowController::SelectionChanged()
 {
     if (mUpdatingSelection) return;
+    std::set<int> rows;
+    for (const QModelIndex& index : mTable->selectionModel()->selectedRows()) rows.insert(index.row());
+    mSelectedCodedIndexes = mModel->CodedIndexesForRows(rows);
     UpdateItemCountText();
     if (mTw == nullptr) return;
     const SelectionSummary summary = SummarizeSelection(mTw, ListingRows(SelectedCodedIndexes()));
@@ -607,20 +605,26 @@ void TransferWindowController::TabToNextItem(bool backward)
     if (selected.empty()) return;
     CodedFFname current;
     mTw->file_list->Get(*selected.begin() + 1, current);
-    // The next name in name order that the filter shows, whatever order
-    // the table is sorted in.
+    const std::string start = mTw->file_list->ItemAt(*selected.begin() + 1)->GetName();
+    // The next name in name order that the filter shows, whatever order the
+    // table is sorted in; a hidden entry is passed over by searching on from
+    // its name, until the search comes back round.
     const bool caseSensitive = CaseSensitiveNames.Get();
+    std::string name = start;
     int best = -1;
-    CodedFFname entry, bestEntry;
-    for (int index = 1; mTw->file_list->Get(index, entry); ++index) {
-        if (mModel->IsHidden(index - 1)) continue;
-        const int order = CompareNames(entry.name, current.name, caseSensitive);
-        if (backward ? order >= 0 : order <= 0) continue;
-        if (best < 0 || (backward ? CompareNames(entry.name, bestEntry.name, caseSensitive) > 0
-                                  : CompareNames(entry.name, bestEntry.name, caseSensitive) < 0)) {
+    for (int step = 0; step < mTw->file_list->Count(); ++step) {
+        const int index = backward ? mTw->file_list->NextItemBackward(name, caseSensitive)
+                                   : mTw->file_list->NextItemForward(name, caseSensitive);
+        if (index < 1) break;
+        const std::string found = mTw->file_list->ItemAt(index)->GetName();
+        const int order = CompareDisplayNames(found, name);
+        // Past the end the search answers the greatest (or smallest) name.
+        if (backward ? order >= 0 : order <= 0) break;
+        if (!mModel->IsHidden(index - 1)) {
             best = index - 1;
-            bestEntry = entry;
+            break;
         }
+        name = found;
     }
     if (best < 0) return;
     SelectCodedIndexes({best}, false);

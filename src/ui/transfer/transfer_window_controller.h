@@ -48,8 +48,9 @@ public:
     void SelectCodedIndexes(const std::set<int>& codedIndexes, bool extend);
     void DeselectCodedIndexes(const std::set<int>& codedIndexes);
     void ScrollCodedIndexToVisible(int codedIndex);
-    // Coded indexes of the selected rows, ascending.
-    std::set<int> SelectedCodedIndexes() const;
+    // Coded indexes of the selected rows, ascending, as of the last change
+    // of the table's selection (the listing may have changed since).
+    std::set<int> SelectedCodedIndexes() const { return mSelectedCodedIndexes; }
     int ShownItemCount() const;
     int SelectedItemCount() const;
     void UpdateItemCountText();
@@ -112,6 +113,7 @@ private:
     QToolButton* mFormatButton = nullptr;
     QTimer* mStatusTimer = nullptr;
     TransferStatusEntry* mStatusEntry = nullptr;
+    std::set<int> mSelectedCodedIndexes;
     bool mClosingAllowed = false;
     bool mUpdatingSelection = false;
 };

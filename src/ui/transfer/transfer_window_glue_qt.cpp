@@ -459,8 +459,8 @@ void QtTransferWindowGlue::MergeListingEntries(TransferWindow* tw, const CodedFF
 {
     TransferWindowController* window = ControllerOf(tw);
     if (window == nullptr || !tw->file_list) return TransferWindowGlue::MergeListingEntries(tw, list);
-    const std::set<int> rows = MergeSorted(*tw->file_list, list, window->Model().Order());
-    if (!rows.empty()) window->EntriesInserted(rows);
+    const std::vector<int32_t> inserted = tw->file_list->Merge(list);
+    if (!inserted.empty()) window->EntriesInserted(std::set<int>(inserted.begin(), inserted.end()));
 }
 
 void QtTransferWindowGlue::InsertListingEntry(TransferWindow* tw, const CodedFFname& entry)
@@ -468,7 +468,7 @@ void QtTransferWindowGlue::InsertListingEntry(TransferWindow* tw, const CodedFFn
     TransferWindowController* window = ControllerOf(tw);
     if (window == nullptr || !tw->file_list) return TransferWindowGlue::InsertListingEntry(tw, entry);
     const int before = tw->file_list->Count();
-    const int index = InsertSorted(*tw->file_list, entry, window->Model().Order());
+    const int index = tw->file_list->InsertSorted(entry);
     if (tw->file_list->Count() > before) {
         window->EntriesInserted({index - 1});
     } else {
@@ -481,7 +481,7 @@ void QtTransferWindowGlue::ReplaceListingEntry(TransferWindow* tw, int index, co
     TransferWindowController* window = ControllerOf(tw);
     if (window == nullptr || !tw->file_list) return TransferWindowGlue::ReplaceListingEntry(tw, index, entry, scroll);
     if (index < 1 || index > tw->file_list->Count()) return;
-    const int moved = ReplaceAndReposition(*tw->file_list, index, entry, window->Model().Order());
+    const int moved = tw->file_list->ReplaceAndReposition(index, entry);
     window->EntriesRemoved({index - 1});
     window->EntriesInserted({moved - 1});
     if (scroll) window->ScrollCodedIndexToVisible(moved - 1);
@@ -499,7 +499,7 @@ void QtTransferWindowGlue::SelectListingEntryNamed(TransferWindow* tw, const std
 {
     TransferWindowController* window = ControllerOf(tw);
     if (window == nullptr || !tw->file_list) return;
-    const int index = tw->file_list->FindByName(name.c_str());
+    const int index = tw->file_list->FindByName(name, true);
     if (index < 1) return;
     window->SelectCodedIndexes({index - 1}, false);
     window->ScrollCodedIndexToVisible(index - 1);

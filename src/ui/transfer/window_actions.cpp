@@ -3,6 +3,7 @@
 #include "engine/browse/selection.h"
 #include "engine/window/transfer_window.h"
 #include "engine/window/window_states.h"
+#include "prefs/preferences_table.h"
 #include "ui/transfer/quit_question.h"
 #include "ui/transfer/transfer_window_controller.h"
 
@@ -21,7 +22,26 @@ bool HasSelection(const TransferWindowController& window) { return window.Select
 
 bool Always(const TransferWindowController&) { return true; }
 
+bool RefreshEnabled(const TransferWindowController& window)
+{
+    return window.Record() != nullptr && RefreshButtonEnabled(window.Record()->ludra_state, PowerUserAsync.Get());
+}
+
 }  // namespace
+
+bool RefreshButtonEnabled(int state, bool powerUserAsync)
+{
+    switch (state_kind(state)) {
+    case kind_NotConnected: return false;
+    case kind_ClosedAfterIdle:
+    case kind_Idle:
+    case kind_KeepAlive: return true;
+    case kind_Stopping:
+    case kind_Receiving:
+    case kind_Other: return powerUserAsync;
+    }
+    return false;
+}
 
 const std::vector<WindowAction>& TransferWindowActions()
 {
@@ -35,8 +55,7 @@ const std::vector<WindowAction>& TransferWindowActions()
          [](TransferWindowController& w) { w.Put(); }},
         {"parentFolderAction", QT_TR_NOOP("Parent Folder"), QKeySequence(Qt::CTRL | Qt::Key_Up), "Remote", true,
          GatedAndConnected, [](TransferWindowController& w) { w.GoToParent(); }},
-        {"refreshAction", QT_TR_NOOP("Refresh"), QKeySequence(Qt::CTRL | Qt::Key_R), "Remote", true,
-         GatedAndConnected, [](TransferWindowController& w) { w.Refresh(); }},
+        {"refreshAction", QT_TR_NOOP("Refresh"), QKeySequence(Qt::CTRL | Qt::Key_R), "Remote", true, RefreshEnabled, [](TransferWindowController& w) { w.Refresh(); }},
         {"stopAction", QT_TR_NOOP("Stop"), QKeySequence(Qt::CTRL | Qt::Key_Period), "Remote", true, Connected,
          [](TransferWindowController& w) { w.Stop(); }},
         {"goToFolderAction", QT_TR_NOOP("Go to Folder…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), "Remote",

@@ -22,3 +22,8 @@ struct WindowAction {
 };
 
 const std::vector<WindowAction>& TransferWindowActions();
+
+// The refresh button's enabled state for a window state: on when idle,
+// idle-disconnected or keeping the connection alive; while stopping,
+// retrying or busy only with "PowerUserAsync"; off when not connected.
+bool RefreshButtonEnabled(int state, bool powerUserAsync);
