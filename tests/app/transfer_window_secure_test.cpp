@@ -1,6 +1,7 @@
 // Transfer windows on secured connections: FTPS with a self-signed
-// certificate (Cancel disconnects, Continue pins the certificate and logs
-// in, a second window on the server does not ask again) and SFTP through
+// certificate (asked after the password: Cancel disconnects, Continue pins
+// the certificate and logs in, a second window on the server does not ask
+// again) and SFTP through
 // ssh (the unknown host key is asked about, then the password; the listing
 // and a download work).
 #include "app/address_arguments.h"
@@ -47,20 +48,32 @@ TEST(TransferWindowFTPSTest, SelfSignedCertificateIsAskedAboutOnce)
     const std::string address = "ftps://" + test_support::EscapedForAddress(server.account().name) + "@127.0.0.1:" +
                                 std::to_string(server.port()) + "/sub/";
 
-    // Cancel at the certificate question: no login, the window disconnected.
+    // The password is asked for first, then the certificate: Cancel there
+    // logs nothing in and leaves the window disconnected.
     ASSERT_EQ(OpenTransferAddress(address), 0);
     TransferWindowController* window = TransferWindowHarness::WaitForWindow();
     ASSERT_NE(window, nullptr);
-    QDialog* sheet = TransferWindowHarness::WaitForSheet(window, "certificateSheet");
+    QDialog* sheet = TransferWindowHarness::WaitForSheet(window, "passwordSheet");
     ASSERT_NE(sheet, nullptr) << TransferWindowHarness::Describe(window);
+    TransferWindowHarness::AnswerPassword(sheet, server.account().password);
+    sheet = TransferWindowHarness::WaitForSheet(window, "certificateSheet");
+    ASSERT_NE(sheet, nullptr) << TransferWindowHarness::Describe(window);
+    const uint32_t firstID = window->WindowID();
     TransferWindowHarness::PressButton(sheet, "cancelButton");
+    // The connection is dropped; a window that never connected closes.
     ASSERT_TRUE(TransferWindowHarness::WaitFor([&] {
-        return window->Record()->ludra_state == WindowState::NOT_CONNECTED && !window->Record()->protocol;
-    })) << TransferWindowHarness::Describe(window);
-    EXPECT_FALSE(window->Record()->file_list_valid);
+        TransferWindow* tw = TransferWindowFromID(firstID);
+        return tw == nullptr || (tw->ludra_state == WindowState::NOT_CONNECTED && !tw->protocol);
+    }));
+    if (TransferWindow* tw = TransferWindowFromID(firstID)) EXPECT_FALSE(tw->file_list_valid);
 
     // Continue: Show Certificate names it; the login goes on.
     ASSERT_EQ(OpenTransferAddress(address), 0);
+    window = TransferWindowHarness::WaitForWindow();
+    ASSERT_NE(window, nullptr);
+    sheet = TransferWindowHarness::WaitForSheet(window, "passwordSheet");
+    ASSERT_NE(sheet, nullptr) << TransferWindowHarness::Describe(window);
+    TransferWindowHarness::AnswerPassword(sheet, server.account().password);
     sheet = TransferWindowHarness::WaitForSheet(window, "certificateSheet");
     ASSERT_NE(sheet, nullptr) << TransferWindowHarness::Describe(window);
     TransferWindowHarness::PressButton(sheet, "showCertificateButton");
@@ -69,9 +82,6 @@ TEST(TransferWindowFTPSTest, SelfSignedCertificateIsAskedAboutOnce)
     EXPECT_TRUE(details.contains("Subject:")) << details.toStdString();
     TransferWindowHarness::SaveScreenshot(window, "transfer_window_certificate_sheet");
     TransferWindowHarness::PressButton(sheet, "continueButton");
-    sheet = TransferWindowHarness::WaitForSheet(window, "passwordSheet");
-    ASSERT_NE(sheet, nullptr) << TransferWindowHarness::Describe(window);
-    TransferWindowHarness::AnswerPassword(sheet, server.account().password);
     ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return TransferWindowHarness::RowNames(window).contains("secret.txt"); }))
         << TransferWindowHarness::Describe(window);
     ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));

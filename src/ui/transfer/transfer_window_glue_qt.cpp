@@ -353,7 +353,8 @@ void QtTransferWindowGlue::ShowConnectSheet(TransferWindow* tw, const ItemAccess
         if (continuation) continuation(nullptr);
     };
     TransferWindowController* window = tw != nullptr ? ControllerOf(tw) : nullptr;
-    if (!error || window == nullptr) {
+    // The user's own Cancel needs no message.
+    if (!error || error == DomainError::FromOSStatus(-128) || window == nullptr) {
         answerNone();
         return;
     }
