@@ -101,8 +101,8 @@ def main():
         controls = (pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON, pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY,
                     pyatspi.ROLE_TABLE, pyatspi.ROLE_COMBO_BOX, pyatspi.ROLE_CHECK_BOX, pyatspi.ROLE_PROGRESS_BAR,
                     pyatspi.ROLE_MENU, pyatspi.ROLE_TOOL_BAR)
-        unnamed = [pyatspi.Accessible.getRoleName(node) for node in walk(window)
-                   if node.getRole() in controls and not node.name]
+        unnamed = [node.getRoleName() + " in " + (node.parent.getRoleName() + " " + node.parent.name if node.parent else "")
+                   for node in walk(window) if node.getRole() in controls and not node.name]
         if unnamed:
             sys.exit("controls without an accessible name: " + ", ".join(unnamed))
         print("every control of the window has a name")

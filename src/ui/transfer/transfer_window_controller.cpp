@@ -104,6 +104,8 @@ TransferWindowController::TransferWindowController(TransferWindow* tw) : mTw(tw)
     Name(mSearchField, "searchField", tr("Filter names"));
     mSearchField->setPlaceholderText(tr("Filter names"));
     mSearchField->setClearButtonEnabled(true);
+    // Qt's own buttons inside controls get names too.
+    for (QToolButton* button : mSearchField->findChildren<QToolButton*>()) button->setAccessibleName(tr("Clear"));
     searchLayout->addWidget(mSearchField);
     auto* doneButton = new QToolButton;
     Name(doneButton, "hideSearchButton", tr("Done"));
@@ -212,6 +214,7 @@ void TransferWindowController::BuildActions()
     Name(toolbar, "toolbar", tr("Toolbar"));
     toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     toolbar->setMovable(false);
+    if (auto* more = toolbar->findChild<QToolButton*>("qt_toolbar_ext_button")) more->setAccessibleName(tr("More"));
     std::map<std::string, QMenu*> menus;
     for (const char* title : {"File", "Edit", "Remote"}) {
         QMenu* menu = menuBar()->addMenu(tr(title));
