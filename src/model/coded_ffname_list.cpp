@@ -4,6 +4,20 @@
 
 #include <iterator>
 
+namespace {
+
+// The first entry in [from, to) that does not go before the item.
+template <typename Iterator>
+Iterator FirstNotBefore(Iterator from, Iterator to, const CodedItem& item, const CodedItemSortDescriptors& descriptors,
+                        const NameOrder& order)
+{
+    return std::lower_bound(from, to, &item, [&](const CodedItemPtr& entry, const CodedItem* probe) {
+        return CompareWithDescriptors(descriptors, *entry, *probe, order) < 0;
+    });
+}
+
+}  // namespace
+
 bool CodedFFnameList::Get(int index, CodedFFname& entry) const
 {
     if (index < 1 || index > Count()) return false;
@@ -46,21 +60,13 @@ void CodedFFnameList::SortByDescriptors()
     SortCodedItems(mItems, mSortDescriptors, NameOrder::FromPreferences());
 }
 
-size_t CodedFFnameList::LowerBound(const CodedItem& item, const NameOrder& order) const
-{
-    const auto at = std::lower_bound(mItems.begin(), mItems.end(), &item,
-                                     [&](const CodedItemPtr& entry, const CodedItem* probe) {
-                                         return CompareWithDescriptors(mSortDescriptors, *entry, *probe, order) < 0;
-                                     });
-    return size_t(at - mItems.begin());
-}
-
 int CodedFFnameList::SortedIndexOf(const CodedItem& item, bool* found) const
 {
     if (found != nullptr) *found = false;
     if (mSortDescriptors.empty()) return Count() + 1;
     const NameOrder order = NameOrder::FromPreferences();
-    const size_t position = LowerBound(item, order);
+    const size_t position =
+        size_t(FirstNotBefore(mItems.begin(), mItems.end(), item, mSortDescriptors, order) - mItems.begin());
     if (found != nullptr && position < mItems.size())
         *found = CompareWithDescriptors(mSortDescriptors, item, *mItems[position], order) == 0;
     return int(position + 1);
@@ -128,10 +134,7 @@ std::vector<int32_t> CodedFFnameList::Merge(const CodedFFnameList& other)
     std::deque<CodedItemPtr> merged;
     auto cursor = mItems.begin();
     for (CodedItemPtr& item : arrived.mItems) {
-        const auto next = std::lower_bound(cursor, mItems.end(), item.get(),
-                                           [&](const CodedItemPtr& entry, const CodedItem* probe) {
-                                               return CompareWithDescriptors(mSortDescriptors, *entry, *probe, order) < 0;
-                                           });
+        const auto next = FirstNotBefore(cursor, mItems.end(), *item, mSortDescriptors, order);
         merged.insert(merged.end(), std::make_move_iterator(cursor), std::make_move_iterator(next));
         cursor = next;
         // Equal to the entry before its place (an old one, or one of this

@@ -70,7 +70,8 @@ public:
     template <typename Predicate>
     void RemoveIf(Predicate predicate)
     {
-        std::erase_if(mItems, [&](const CodedItemPtr& item) { return predicate(static_cast<const CodedItem&>(*item)); });
+        std::erase_if(mItems,
+                      [&](const CodedItemPtr& item) { return predicate(static_cast<const CodedItem&>(*item)); });
     }
     // Orders the entries by `less` over rows, keeping equal entries in their
     // order, for callers that search the list by an order of their own; the
@@ -107,8 +108,6 @@ private:
     template <typename Less>
     void SortItems(Less less);
     void SortByDescriptors();
-    // 0-based position of the first entry not before the item.
-    size_t LowerBound(const CodedItem& item, const NameOrder& order) const;
 
     // A deque: walks take entries from the front of long listings.
     std::deque<CodedItemPtr> mItems;

@@ -173,8 +173,8 @@ TEST_F(CodedFFnameListTest, EveryOrderAgreesWithItsComparatorsOnManyEntries)
                     list.SetSortDescriptors(descriptors);
                     int misordered = 0;
                     for (int index = 1; index < list.Count(); ++index)
-                        if (CompareWithDescriptors(descriptors, *list.ItemAt(index), *list.ItemAt(index + 1), order) > 0)
-                            ++misordered;
+                        misordered +=
+                            CompareWithDescriptors(descriptors, *list.ItemAt(index), *list.ItemAt(index + 1), order) > 0;
                     EXPECT_EQ(misordered, 0);
                 }
             }
@@ -309,7 +309,8 @@ TEST_F(CodedFFnameListTest, MergeInsertsNewEntriesAndReportsTheirRows)
         {"newest first",
          2,
          {Entry("old", DOC_FF_CODE, 0, 100), Entry("new", DOC_FF_CODE, 0, 300)},
-         {Entry("mid b", DOC_FF_CODE, 0, 200), Entry("mid a", DOC_FF_CODE, 0, 200), Entry("oldest", DOC_FF_CODE, 0, 50)},
+         {Entry("mid b", DOC_FF_CODE, 0, 200), Entry("mid a", DOC_FF_CODE, 0, 200),
+          Entry("oldest", DOC_FF_CODE, 0, 50)},
          {1, 2, 4},
          {"new", "mid a", "mid b", "old", "oldest"}},
         {"unsorted appends",
