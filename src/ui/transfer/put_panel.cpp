@@ -252,5 +252,14 @@ void QtPutPanels::put_panel_for_window(TransferWindow* tw, PutPanelCompletion co
     // Unique names need the server's own command; FTP offers it.
     options.storeUniqueSupported = tw->connection_type != 3;
     options.initialFormatCode = int(CommandToFormatCode(tw->upload_format));
-    ShowPutPanel(ControllerOf(tw), options, std::move(completion));
+    // The one file's record carries the connection's security bytes.
+    const uint8_t authentication = uint8_t(tw->connection_type);
+    const uint8_t encrypt = IsDataChannelProtected(tw) ? 1 : 0;
+    ShowPutPanel(ControllerOf(tw), options,
+                 [authentication, encrypt, completion = std::move(completion)](const PutPanelAnswer& answer) {
+                     PutPanelAnswer secured = answer;
+                     secured.name.authentication = authentication;
+                     secured.name.encrypt = encrypt;
+                     if (completion) completion(secured);
+                 });
 }

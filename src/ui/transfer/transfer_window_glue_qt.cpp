@@ -317,12 +317,19 @@ void QtTransferWindowGlue::ShowGetByNameSheet(TransferWindow* tw)
                          entry.authentication = uint8_t(LegacyAuthenticationOfSpec(spec->GetSecurityOptions()));
                          command.address = location.c_str();
                      } else {
-                         if (window->ludra_state == WindowState::NOT_CONNECTED || !window->protocol)
-                             throw std::runtime_error(Substituted(
-                                 LocalizedString("The window is not connected, so \"%1%\" cannot be got from its "
-                                                 "folder.",
-                                                 "Get by name on a window that is not connected; %1% = name"),
-                                 "%1%", text));
+                         if (window->ludra_state == WindowState::NOT_CONNECTED || !window->protocol) {
+                             // A name needs the folder of a connected window.
+                             ::ErrorAlertSheet(
+                                 ToWindowRef(ControllerOf(window)),
+                                 Substituted(LocalizedString("Ludra could not get \"%1%\"",
+                                                             "Get one item command failure description; %1% = item name"),
+                                             "%1%", text),
+                                 LocalizedString("The window is not connected. Type the item's whole address to get "
+                                                 "it from its server.",
+                                                 "Get by name on a window that is not connected: explanation"),
+                                 std::nullopt, nullptr);
+                             return;
+                         }
                          entry.SetName(text.c_str());
                          entry.authentication = uint8_t(window->connection_type);
                          entry.encrypt = ::IsDataChannelProtected(window) ? 1 : 0;
