@@ -162,6 +162,7 @@ void ShowConfirmSheet(QWidget* window, const std::string& message, const std::op
                       PlainAnswer cancel)
 {
     QDialog* dialog = MakeSheet(window, "confirmSheet", Text(message));
+    dialog->setMinimumWidth(460);
     auto* layout = new QVBoxLayout(dialog);
     QLabel* label = AddLabel(layout, Text(message), "messageTextField");
     QFont bold = label->font();
@@ -192,6 +193,7 @@ void ShowCertificateSheet(QWidget* window, const std::string& host, const std::s
     if (const size_t at = informative.find("%1%"); at != std::string::npos) informative.replace(at, 3, description);
 
     QDialog* dialog = MakeSheet(window, "certificateSheet", Text(message));
+    dialog->setMinimumWidth(520);  // the fingerprint fits on one line
     auto* layout = new QVBoxLayout(dialog);
     QLabel* label = AddLabel(layout, Text(message), "messageTextField");
     QFont bold = label->font();
