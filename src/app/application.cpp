@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "app/address_arguments.h"
 #include "app/engine_start.h"
 #include "app/ftps_handler.h"
 #include "app/quit_signals.h"
@@ -13,6 +14,7 @@
 #include "engine/services/recent_folders.h"
 #include "engine/services/window_access_services.h"
 #include "engine/files/window_transfer_data.h"
+#include "engine/window/transfer_window.h"
 #include "platform/bundle.h"
 #include "platform/system_log.h"
 #include "platform/run_loop.h"
@@ -24,6 +26,8 @@
 #include "system/number_text.h"
 #include "ui/application_state.h"
 #include "ui/debug_menu.h"
+#include "ui/transfer/quit_question.h"
+#include "ui/transfer/transfer_window_glue_qt.h"
 #include "ui/window_services.h"
 
 #include <QAction>
@@ -38,6 +42,7 @@
 #include <cstring>
 #include <locale>
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -114,7 +119,7 @@ QMainWindow* MakeMenuWindow(DebugMenuHandler& debugMenu)
     QAction* quit = fileMenu->addAction(QObject::tr("&Quit"));
     quit->setShortcut(QKeySequence::Quit);
     quit->setMenuRole(QAction::QuitRole);
-    QObject::connect(quit, &QAction::triggered, qApp, &QApplication::quit);
+    QObject::connect(quit, &QAction::triggered, qApp, [] { RequestApplicationQuit(); });
     AddDebugMenu(*window->menuBar(), debugMenu);
     window->resize(480, 120);
     return window;
@@ -152,8 +157,10 @@ void StartUpServices()
     // left in the preferences file moves there before anything reads it.
     InstallProxyPasswordKeychainFromKeyring();
     LoadPreferences();
+    // The transfer windows' records read the preferences as they are built.
     StartEngine();
     LoadRecentFolders();
+    InstallTransferWindows();
     try {
         TakeFTPSAddressesOnce();
     } catch (...) {
@@ -224,7 +231,16 @@ int RunApplication(int argc, char** argv)
 
     DebugMenuHandler debugMenu;
     QMainWindow* menuWindow = MakeMenuWindow(debugMenu);
-    menuWindow->show();
+    // Each address among the arguments opens its transfer window; without
+    // any, the menu window greets the user.
+    const std::vector<std::string> addresses = TransferAddressArguments(argc, argv);
+    for (size_t at = 0; at < addresses.size(); ++at) {
+        // The address may hold a password: only its position is named.
+        if (const int32_t status = OpenTransferAddress(addresses[at]); status != 0)
+            std::fprintf(stderr, "Ludra cannot open address %zu of the command line (error %d).\n", at + 1,
+                         int(status));
+    }
+    if (addresses.empty()) menuWindow->show();
 
     // For scripted checks: start up, let one turn of the run loop pass, quit.
     if (HasArgument(argc, argv, "--quit-after-launch")) {

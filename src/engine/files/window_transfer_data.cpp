@@ -77,6 +77,7 @@ int16_t window_download(TransferWindow* tw, const char* bytes, int64_t count, in
     FinishedFiles finished;
     const int16_t result = WindowDownloader(tw).download(bytes, count, uint64_t(mod_time > 0 ? mod_time : 0), last,
                                                           finished);
+    tw->last_download_error = result < 0 ? result : 0;
     KeepFinished(tw, finished);
     return result;
 }

@@ -81,14 +81,19 @@ struct DirStackEntry {
     std::shared_ptr<CodedFFnameList> list;
 };
 
-// The cached summary of the selected rows.
+// The cached summary of the selected rows. An empty selection is valid
+// with no_folder and no_file set and everything else clear.
 struct SelectionSummary {
     bool valid = false;
-    bool folder = false;  // a folder (code 1) is selected
-    bool file = false;
-    bool other = false;
-    bool items = false;     // at least one row is selected
-    bool multiple = false;  // two or more rows are selected
+    bool folder = false;      // some entry is a folder (code 1)
+    bool file = false;        // some entry is a file (code 3)
+    bool alias = false;       // some entry is an alias or link (code 4)
+    bool not_folder = false;  // some entry is not a folder
+    bool not_file = false;    // some entry is not a file
+    bool no_folder = false;   // no entry is a folder
+    bool no_file = false;     // no entry is a file
+    bool items = false;       // at least one row is selected
+    bool multiple = false;    // two or more rows are selected
 };
 
 struct TransferWindow {
@@ -158,6 +163,7 @@ struct TransferWindow {
     int64_t info_total_size = 0;
     uint32_t resume_record_tick = 0;
     int32_t decoder_result = 0;
+    int32_t last_download_error = 0;  // the last download step's result when negative, else 0
     bool window_open = false;
     bool polling = false;
     bool work_dir_valid = false;
@@ -182,6 +188,7 @@ struct TransferWindow {
     uint32_t download_mode_code = 0;
     uint32_t upload_format = 0;
     bool busy_cursor = false;
+    bool mouse_inside = false;  // the pointer is over the file list
     std::string command_failure_description;
     std::string failure_description;
     ErrorHandler error_handler;

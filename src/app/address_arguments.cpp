@@ -1,0 +1,84 @@
+#include "app/address_arguments.h"
+
+#include "core/exception_logging.h"
+#include "engine/browse/name_commands.h"
+#include "engine/commands/command_flags.h"
+#include "engine/commands/commands.h"
+#include "model/remote_item_spec.h"
+#include "model/security_options.h"
+#include "prefs/text_encoding_preferences.h"
+
+#include <boost/logic/tribool.hpp>
+
+#include <cctype>
+
+namespace {
+
+constexpr int32_t kEventNotHandled = -1708;
+
+bool StartsWithNoCase(const std::string& text, const char* prefix)
+{
+    for (size_t at = 0; prefix[at] != '\0'; ++at) {
+        if (at >= text.size() || std::tolower(static_cast<unsigned char>(text[at])) != prefix[at]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool IsTransferAddressArgument(const std::string& argument)
+{
+    return StartsWithNoCase(argument, "ftp://") || StartsWithNoCase(argument, "ftps://") ||
+           StartsWithNoCase(argument, "sftp://");
+}
+
+int32_t OpenTransferAddress(const std::string& address)
+{
+    try {
+        RemoteItemSpecPtr spec =
+            RemoteItemSpec::FromURL(
+            address, Utilities::TextEncodingList(Utilities::TextEncoding(PreferredEncoding.Get())), nullptr, {});
+        if (!spec) return kEventNotHandled;
+        // Folder or file is decided before the password is looked at.
+        const bool folder = bool(spec->GetInfo()->IsFolder() == true);
+        // "user:@host": no password at all, so that the user is asked.
+        if (const std::optional<std::string> password = spec->GetPassword(); password && password->empty()) {
+            spec = boost::make_shared<RemoteItemSpec>(*spec->GetProtocol(), spec->GetHost(), spec->GetPort(),
+                                                      spec->GetUser(), std::nullopt, spec->GetPath(),
+                                                      spec->GetSecurityOptions());
+        }
+        CodedFFname entry;
+        LegacyConnectionType authentication = LegacyConnectionType::plain;
+        SecurityOptionsToLegacy(spec->GetSecurityOptions(), authentication, entry.encrypt);
+        entry.authentication = uint8_t(authentication);
+        std::string location;
+        NameCommand command;
+        if (folder) {
+            location = spec->GetURLString(Utilities::encodingUTF8, true, false);
+            command.command = cmd_ChangeFolder;
+        } else {
+            const RemoteItemSpecPtr parent = spec->GetParent();
+            location = (parent ? *parent : *spec).GetURLString(Utilities::encodingUTF8, true, false);
+            entry.SetName(spec->GetName().c_str());
+            command.command = cmd_OpenOrGet;
+        }
+        CodedFFnameList names;
+        names.Append(entry);
+        command.address = location.c_str();
+        command.names = &names;
+        command.flags = encode_download_args(false, false, false, false, true);
+        return do_name_command(command);
+    } catch (...) {
+        LogCurrentException();
+        return OSStatusFromCurrentException();
+    }
+}
+
+std::vector<std::string> TransferAddressArguments(int argc, char** argv)
+{
+    std::vector<std::string> addresses;
+    for (int at = 1; at < argc; ++at) {
+        if (IsTransferAddressArgument(argv[at])) addresses.emplace_back(argv[at]);
+    }
+    return addresses;
+}

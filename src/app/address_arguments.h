@@ -1,0 +1,17 @@
+// Addresses given on the command line (the desktop entry's "ludra %U"):
+// each ftp, ftps or sftp address opens a transfer window at the folder it
+// names, or downloads the file it names, as an address handed over by
+// another program does.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Whether the argument is an ftp, ftps or sftp address.
+bool IsTransferAddressArgument(const std::string& argument);
+// Starts the command for one address: 0, -1708 when the text is no
+// address, or the engine's status.
+int32_t OpenTransferAddress(const std::string& address);
+// The addresses among the arguments, in order.
+std::vector<std::string> TransferAddressArguments(int argc, char** argv);

@@ -1,0 +1,89 @@
+#include "ui/transfer/file_table_view.h"
+
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <unordered_set>
+
+FileTableView::FileTableView(QWidget* parent) : QTableView(parent)
+{
+    setTabKeyNavigation(false);
+}
+
+bool FileTableView::event(QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            emit tabPressed(key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
+    }
+    return QTableView::event(event);
+}
+
+void FileTableView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        emit openRequested();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+int FileTableView::sizeHintForColumn(int column) const
+{
+    return const_cast<FileTableView*>(this)->SampledColumnWidth(column);
+}
+
+int FileTableView::SampledColumnWidth(int column)
+{
+    const int rows = model() ? model()->rowCount() : 0;
+    if (rows == 0) return QTableView::sizeHintForColumn(column);
+    QElapsedTimer clock;
+    clock.start();
+    const int first = std::max(0, rowAt(0));
+    int last = rowAt(viewport()->height() - 1);
+    if (last < 0) last = rows - 1;
+    const int visible = last - first + 1;
+    double sum = 0, squares = 0, widest = 0;
+    const auto measure = [&](int row) {
+        const double width = sizeHintForIndex(model()->index(row, column)).width();
+        sum += width;
+        squares += width * width;
+        widest = std::max(widest, width);
+    };
+    for (int row = first; row <= last; ++row) measure(row);
+    // As many further cells as half a second allows at the pace of the
+    // visible ones, never fewer than 30.
+    const double elapsed = std::max(1e-9, clock.nsecsElapsed() / 1e9);
+    const int sample = std::max(30, int(0.5 / elapsed));
+    const int outside = rows - visible;
+    int measured = visible;
+    if (outside < sample) {
+        for (int row = 0; row < first; ++row) measure(row);
+        for (int row = last + 1; row < rows; ++row) measure(row);
+        measured = rows;
+    } else if (outside > 0) {
+        std::mt19937 random(std::random_device{}());
+        std::unordered_set<int> drawn;
+        for (int draw = 0; draw < sample; ++draw) {
+            int row = int(random() % uint32_t(outside));
+            if (row >= first) row += visible;
+            if (drawn.insert(row).second) measure(row);
+        }
+        measured += int(drawn.size());
+    }
+    double width = widest;
+    if (measured < rows && measured > 1) {
+        const double mean = sum / measured;
+        const double deviation = std::sqrt(std::max(0.0, (squares - sum * sum / measured) / (measured - 1)));
+        width = std::max(widest, mean + 2.33 * deviation);
+    }
+    return int(std::ceil(width)) + (showGrid() ? 1 : 0);
+}

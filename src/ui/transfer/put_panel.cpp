@@ -1,0 +1,265 @@
+#include "ui/transfer/put_panel.h"
+
+#include "core/localized_string.h"
+#include "engine/services/window_glue.h"
+#include "engine/window/transfer_window.h"
+#include "prefs/preferences_table.h"
+#include "transfer/format_codes.h"
+#include "ui/guarded_connect.h"
+#include "ui/transfer/listing_order.h"
+#include "ui/transfer/sheets.h"
+#include "ui/transfer/transfer_window_controller.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileSystemModel>
+#include <QFormLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kStoreUnderName = 1;
+constexpr int kStoreUnique = 2;
+constexpr int kResume = 3;
+constexpr int kBinaryCode = 4;
+constexpr int kAutomaticCode = 9;
+constexpr int64_t kMacEpochOffset = 2082844800;
+
+QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+bool IsFolder(const fs::path& path)
+{
+    std::error_code error;
+    return fs::is_directory(path, error);
+}
+
+// Whether `item` lies inside `folder` (never itself).
+bool LiesInside(const fs::path& item, const fs::path& folder)
+{
+    const fs::path relative = item.lexically_normal().lexically_relative(folder.lexically_normal());
+    return !relative.empty() && *relative.begin() != ".." && relative != ".";
+}
+
+struct PutPanelWidgets {
+    QTreeView* files = nullptr;
+    QFileSystemModel* model = nullptr;
+    QComboBox* format = nullptr;
+    QComboBox* existing = nullptr;
+    QCheckBox* hidden = nullptr;
+    QLineEdit* putAs = nullptr;
+};
+
+std::vector<fs::path> ChosenItems(const PutPanelWidgets& widgets)
+{
+    std::vector<fs::path> items;
+    for (const QModelIndex& index : widgets.files->selectionModel()->selectedRows())
+        items.emplace_back(widgets.model->filePath(index).toStdString());
+    return items;
+}
+
+bool SingleFile(const std::vector<fs::path>& items) { return items.size() == 1 && !IsFolder(items.front()); }
+
+void UpdateForSelection(const PutPanelWidgets& widgets)
+{
+    const std::vector<fs::path> items = ChosenItems(widgets);
+    const bool single = SingleFile(items);
+    widgets.putAs->setEnabled(single);
+    widgets.putAs->setText(items.size() == 1 ? Text(items.front().filename().string()) : QString());
+    // Resuming continues a file sent as binary data, one file at a time.
+    const int tag = widgets.format->currentData().toInt();
+    const bool resumable = single && (tag == kBinaryCode || tag == kAutomaticCode);
+    auto* model = static_cast<QStandardItemModel*>(widgets.existing->model());
+    if (QStandardItem* resume = model->item(kResume - 1)) resume->setEnabled(resumable);
+    if (!resumable && widgets.existing->currentData().toInt() == kResume) widgets.existing->setCurrentIndex(0);
+}
+
+}  // namespace
+
+int FormatCodeFromTag(int tag)
+{
+    switch (tag) {
+    case 1: case 3: case 4: case 5: case 6: case 9: return tag;
+    default: return kAutomaticCode;
+    }
+}
+
+int TagFromFormatCode(int code) { return FormatCodeFromTag(code); }
+
+std::vector<fs::path> PutItemsInSendingOrder(std::vector<fs::path> items)
+{
+    std::vector<fs::path> kept;
+    for (const fs::path& item : items) {
+        const bool nested = std::any_of(items.begin(), items.end(), [&](const fs::path& other) {
+            return &other != &item && IsFolder(other) && LiesInside(item, other);
+        });
+        if (!nested) kept.push_back(item);
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const fs::path& a, const fs::path& b) {
+        return CompareDisplayNames(a.filename().string(), b.filename().string()) > 0;
+    });
+    return kept;
+}
+
+void ShowPutPanel(QWidget* window, const PutPanelOptions& options, PutPanelCompletion completion)
+{
+    std::string prompt = LocalizedString("Choose items to put on %1%:", "Put sheet: prompt text; %1% = hostname");
+    if (const size_t at = prompt.find("%1%"); at != std::string::npos) prompt.replace(at, 3, options.host);
+    auto* dialog = new QDialog(window);
+    dialog->setObjectName("putPanel");
+    dialog->setAccessibleName(Text(prompt));
+    dialog->setWindowTitle(Text(LocalizedString("Put", "Put sheet: title")));
+    auto* layout = new QVBoxLayout(dialog);
+    auto* message = new QLabel(Text(prompt));
+    message->setObjectName("putPrompt");
+    message->setAccessibleName(Text(prompt));
+    layout->addWidget(message);
+
+    PutPanelWidgets widgets;
+    widgets.model = new QFileSystemModel(dialog);
+    widgets.model->setRootPath(QDir::rootPath());
+    const auto filters = [](bool hidden) {
+        QDir::Filters shown = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::AllDirs;
+        return hidden ? shown | QDir::Hidden : shown;
+    };
+    widgets.model->setFilter(filters(UploadShowHidden.Get()));
+    widgets.files = new QTreeView;
+    widgets.files->setObjectName("putFileBrowser");
+    widgets.files->setAccessibleName(Text(LocalizedString("Local files", "Put sheet: file browser")));
+    widgets.files->setModel(widgets.model);
+    widgets.files->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    widgets.files->setSelectionBehavior(QAbstractItemView::SelectRows);
+    widgets.files->setRootIndex(widgets.model->index(QDir::rootPath()));
+    const QModelIndex home = widgets.model->index(QDir::homePath());
+    widgets.files->selectionModel()->setCurrentIndex(home, QItemSelectionModel::NoUpdate);
+    widgets.files->scrollTo(home);
+    widgets.files->expand(home);
+    widgets.files->header()->resizeSection(0, 320);
+    widgets.files->setMinimumSize(520, 220);
+    layout->addWidget(widgets.files, 1);
+
+    auto* accessory = new QFormLayout;
+    widgets.format = new QComboBox;
+    widgets.format->setObjectName("formatPopUpButton");
+    widgets.format->setAccessibleName(Text(LocalizedString("Format", "Put sheet: format")));
+    for (const auto& [tag, name] : std::initializer_list<std::pair<int, const char*>>{
+             {9, "Automatic"}, {1, "Text"}, {4, "Binary"}, {3, "MacBinary III"}, {6, "AppleSingle"}, {5, "BinHex"}})
+        widgets.format->addItem(Text(LocalizedString(name, "Put sheet: format item")), tag);
+    widgets.format->setCurrentIndex(widgets.format->findData(TagFromFormatCode(options.initialFormatCode)));
+    accessory->addRow(Text(LocalizedString("Format:", "Put sheet: format label")), widgets.format);
+
+    widgets.existing = new QComboBox;
+    widgets.existing->setObjectName("ifAFileAlreadyExistsPopUpButton");
+    widgets.existing->setAccessibleName(
+        Text(LocalizedString("If a file already exists", "Put sheet: existing file choice")));
+    widgets.existing->addItem(Text(LocalizedString("Replace it", "Put sheet: existing file")), kStoreUnderName);
+    widgets.existing->addItem(Text(LocalizedString("Let the server choose a unique name", "Put sheet: existing file")),
+                              kStoreUnique);
+    widgets.existing->addItem(Text(LocalizedString("Resume it", "Put sheet: existing file")), kResume);
+    auto* existingModel = static_cast<QStandardItemModel*>(widgets.existing->model());
+    existingModel->item(kStoreUnique - 1)->setEnabled(options.storeUniqueSupported);
+    widgets.existing->setCurrentIndex(options.storeUniqueSupported && UseStouByDefault.Get() ? kStoreUnique - 1 : 0);
+    accessory->addRow(Text(LocalizedString("If a file already exists:", "Put sheet: existing file label")),
+                      widgets.existing);
+
+    widgets.putAs = new QLineEdit;
+    widgets.putAs->setObjectName("putAsTextField");
+    widgets.putAs->setAccessibleName(Text(LocalizedString("Put as", "Put sheet: put as name")));
+    accessory->addRow(Text(LocalizedString("Put as:", "Put sheet: put as label")), widgets.putAs);
+
+    widgets.hidden = new QCheckBox(Text(LocalizedString("Show hidden files", "Put sheet: hidden files")));
+    widgets.hidden->setObjectName("showHiddenFilesCheckBox");
+    widgets.hidden->setAccessibleName(widgets.hidden->text());
+    widgets.hidden->setChecked(UploadShowHidden.Get());
+    accessory->addRow(widgets.hidden);
+    layout->addLayout(accessory);
+
+    auto* buttons = new QDialogButtonBox;
+    QPushButton* put = buttons->addButton(Text(LocalizedString("Put", "Put sheet: confirm button")),
+                                          QDialogButtonBox::AcceptRole);
+    put->setObjectName("putButton");
+    put->setAccessibleName(put->text());
+    put->setDefault(true);
+    QPushButton* cancel = buttons->addButton(Text(LocalizedString("Cancel", "Cancel button title")),
+                                             QDialogButtonBox::RejectRole);
+    cancel->setObjectName("cancelButton");
+    cancel->setAccessibleName(cancel->text());
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+
+    const auto updateButton = [widgets, put] { put->setEnabled(!ChosenItems(widgets).empty()); };
+    GuardedConnect(widgets.files->selectionModel(), &QItemSelectionModel::selectionChanged, dialog,
+                   [widgets, updateButton] {
+                       UpdateForSelection(widgets);
+                       updateButton();
+                   });
+    GuardedConnect(widgets.format, &QComboBox::currentIndexChanged, dialog, [widgets] { UpdateForSelection(widgets); });
+    GuardedConnect(widgets.hidden, &QCheckBox::toggled, dialog,
+                   [widgets, filters](bool on) { widgets.model->setFilter(filters(on)); });
+    updateButton();
+    UpdateForSelection(widgets);
+
+    const bool storeUniqueOffered = options.storeUniqueSupported;
+    OpenSheet(window, dialog, [widgets, storeUniqueOffered, completion = std::move(completion)](int result) {
+        if (result != QDialog::Accepted) return;
+        PutPanelAnswer answer;
+        const int choice = widgets.existing->currentData().toInt();
+        if (storeUniqueOffered) {
+            answer.store_unique = choice == kStoreUnique;
+            UseStouByDefault.Set(answer.store_unique);
+        }
+        answer.resume = choice == kResume;
+        const std::vector<fs::path> chosen = ChosenItems(widgets);
+        answer.as_name = SingleFile(chosen);
+        answer.items = PutItemsInSendingOrder(chosen);
+        answer.format1 = answer.format2 = FormatCodeFromTag(widgets.format->currentData().toInt());
+        if (answer.as_name) {
+            const fs::path& file = chosen.front();
+            const std::string typed = widgets.putAs->text().toStdString();
+            answer.name.SetName(typed.empty() ? file.filename().c_str() : typed.c_str());
+            answer.name.code = DOC_FF_CODE;
+            std::error_code error;
+            const auto size = fs::file_size(file, error);
+            answer.name.size = error ? -1 : int64_t(size);
+            const auto modified = fs::last_write_time(file, error);
+            if (!error) {
+                const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                    std::chrono::file_clock::to_sys(modified).time_since_epoch());
+                answer.name.ldate = seconds.count() + kMacEpochOffset;
+            }
+        }
+        if (completion) completion(answer);
+    });
+}
+
+void QtPutPanels::put_panel_for_window(TransferWindow* tw, PutPanelCompletion completion)
+{
+    PutPanelOptions options;
+    options.host = tw->hostname;
+    // Unique names need the server's own command; FTP offers it.
+    options.storeUniqueSupported = tw->connection_type != 3;
+    options.initialFormatCode = int(CommandToFormatCode(tw->upload_format));
+    // The one file's record carries the connection's security bytes.
+    const uint8_t authentication = uint8_t(tw->connection_type);
+    const uint8_t encrypt = IsDataChannelProtected(tw) ? 1 : 0;
+    ShowPutPanel(ControllerOf(tw), options,
+                 [authentication, encrypt, completion = std::move(completion)](const PutPanelAnswer& answer) {
+                     PutPanelAnswer secured = answer;
+                     secured.name.authentication = authentication;
+                     secured.name.encrypt = encrypt;
+                     if (completion) completion(secured);
+                 });
+}

@@ -1,0 +1,265 @@
+#include "ui/transfer/sheets.h"
+
+#include "core/error_alerts.h"
+#include "core/localized_string.h"
+#include "ui/transfer/certificate_text.h"
+#include "ui/window_ref.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr const char* kOpenSheetProperty = "ludraOpenSheet";
+
+QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+QPushButton* AddButton(QDialogButtonBox* box, const QString& title, QDialogButtonBox::ButtonRole role,
+                       const char* name)
+{
+    QPushButton* button = box->addButton(title, role);
+    button->setObjectName(name);
+    button->setAccessibleName(title);
+    return button;
+}
+
+QDialog* MakeSheet(QWidget* window, const char* name, const QString& title)
+{
+    auto* dialog = new QDialog(window);
+    dialog->setObjectName(name);
+    dialog->setAccessibleName(title);
+    dialog->setWindowTitle(title);
+    return dialog;
+}
+
+QLabel* AddLabel(QVBoxLayout* layout, const QString& text, const char* name)
+{
+    auto* label = new QLabel(text);
+    label->setObjectName(name);
+    label->setAccessibleName(text);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(label);
+    return label;
+}
+
+// OK and Cancel; OK is the default button.
+QDialogButtonBox* AddOKCancel(QDialog* dialog, QVBoxLayout* layout, const QString& okTitle,
+                              const QString& cancelTitle)
+{
+    auto* box = new QDialogButtonBox;
+    box->setObjectName("buttons");
+    QPushButton* ok = AddButton(box, okTitle, QDialogButtonBox::AcceptRole, "okButton");
+    ok->setDefault(true);
+    if (!cancelTitle.isEmpty()) AddButton(box, cancelTitle, QDialogButtonBox::RejectRole, "cancelButton");
+    QObject::connect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    layout->addWidget(box);
+    return box;
+}
+
+QString OKTitle() { return Text(LocalizedString("OK", "OK button title")); }
+QString CancelTitle() { return Text(LocalizedString("Cancel", "Cancel button title")); }
+
+}  // namespace
+
+void OpenSheet(QWidget* window, QDialog* dialog, SheetAnswer answer)
+{
+    dialog->setWindowModality(Qt::WindowModal);
+    QPointer<QWidget> parent(window);
+    if (window != nullptr) window->setProperty(kOpenSheetProperty, QVariant::fromValue<QObject*>(dialog));
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, parent, answer = std::move(answer)](int result) {
+        if (parent && parent->property(kOpenSheetProperty).value<QObject*>() == dialog)
+            parent->setProperty(kOpenSheetProperty, QVariant());
+        // The answer runs once the sheet has gone; it may read the dialog,
+        // which goes after it.
+        QTimer::singleShot(0, dialog, [dialog, parent, answer, result] {
+            try {
+                if (answer) answer(result);
+            } catch (...) {
+                ReportCurrentExceptionInWindow(ToWindowRef(parent.data()));
+            }
+            dialog->deleteLater();
+        });
+    });
+    dialog->open();
+}
+
+QDialog* OpenSheetOf(QWidget* window)
+{
+    if (window == nullptr) return nullptr;
+    return qobject_cast<QDialog*>(window->property(kOpenSheetProperty).value<QObject*>());
+}
+
+void ShowEnterLongNameSheet(QWidget* window, const std::string& prompt, const std::string& initial, int start,
+                            int length, const std::string& okTitle, TextAnswer ok, PlainAnswer cancel)
+{
+    QDialog* dialog = MakeSheet(window, "enterLongNameSheet", Text(prompt));
+    auto* layout = new QVBoxLayout(dialog);
+    AddLabel(layout, Text(prompt), "promptTextField");
+    auto* field = new QLineEdit(Text(initial));
+    field->setObjectName("nameTextField");
+    field->setAccessibleName(Text(prompt));
+    field->setMinimumWidth(360);
+    layout->addWidget(field);
+    QDialogButtonBox* box = AddOKCancel(dialog, layout, okTitle.empty() ? OKTitle() : Text(okTitle), CancelTitle());
+    QPushButton* okButton = box->findChild<QPushButton*>("okButton");
+    const auto updateOK = [field, okButton] { okButton->setEnabled(!field->text().isEmpty()); };
+    QObject::connect(field, &QLineEdit::textChanged, okButton, updateOK);
+    updateOK();
+    const int size = int(field->text().size());
+    const int from = std::clamp(start, 0, size);
+    field->setSelection(from, std::clamp(length, 0, size - from));
+    OpenSheet(window, dialog, [field, ok = std::move(ok), cancel = std::move(cancel)](int result) {
+        if (result == QDialog::Accepted) {
+            if (ok) ok(field->text().toStdString());
+        } else if (cancel) {
+            cancel();
+        }
+    });
+}
+
+void ShowPasswordSheet(QWidget* window, const std::string& prompt, bool encrypted, TextAnswer ok,
+                       PlainAnswer cancel)
+{
+    const QString title = Text(LocalizedString("Password", "Password sheet title"));
+    QDialog* dialog = MakeSheet(window, "passwordSheet", title);
+    auto* layout = new QVBoxLayout(dialog);
+    AddLabel(layout, Text(prompt), "promptTextField");
+    auto* field = new QLineEdit;
+    field->setObjectName("passwordTextField");
+    field->setAccessibleName(title);
+    field->setEchoMode(QLineEdit::Password);
+    field->setMinimumWidth(320);
+    layout->addWidget(field);
+    AddLabel(layout,
+             Text(encrypted ? LocalizedString("The password will be sent encrypted.", "Password sheet: encrypted")
+                            : LocalizedString("The password will be sent unencrypted.", "Password sheet: in the clear")),
+             "encryptionTextField");
+    AddOKCancel(dialog, layout, OKTitle(), CancelTitle());
+    OpenSheet(window, dialog, [field, ok = std::move(ok), cancel = std::move(cancel)](int result) {
+        // The typed text leaves the field as soon as it has been read.
+        const std::string text = field->text().toStdString();
+        field->clear();
+        if (result == QDialog::Accepted) {
+            if (ok) ok(text);
+        } else if (cancel) {
+            cancel();
+        }
+    });
+}
+
+void ShowConfirmSheet(QWidget* window, const std::string& message, const std::optional<std::string>& explanation,
+                      const std::string& okTitle, const std::optional<std::string>& cancelTitle, PlainAnswer ok,
+                      PlainAnswer cancel)
+{
+    QDialog* dialog = MakeSheet(window, "confirmSheet", Text(message));
+    dialog->setMinimumWidth(460);
+    auto* layout = new QVBoxLayout(dialog);
+    QLabel* label = AddLabel(layout, Text(message), "messageTextField");
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    if (explanation) AddLabel(layout, Text(*explanation), "explanationTextField");
+    AddOKCancel(dialog, layout, okTitle.empty() ? OKTitle() : Text(okTitle),
+                cancelTitle ? Text(*cancelTitle) : CancelTitle());
+    OpenSheet(window, dialog, [ok = std::move(ok), cancel = std::move(cancel)](int result) {
+        if (result == QDialog::Accepted) {
+            if (ok) ok();
+        } else if (cancel) {
+            cancel();
+        }
+    });
+}
+
+void ShowCertificateSheet(QWidget* window, const std::string& host, const std::string& description,
+                          const std::vector<std::string>& chain, PlainAnswer proceed, PlainAnswer cancel)
+{
+    std::string message = LocalizedString("Ludra can not verify the identity of server \"%1%\".",
+                                          "Certificate trust panel message; %1% = host name");
+    if (const size_t at = message.find("%1%"); at != std::string::npos) message.replace(at, 3, host);
+    std::string informative =
+        LocalizedString("%1%\n\nClick Show Certificate for more information and an opportunity to have this "
+                        "certificate always accepted.  Click Continue to proceed, or Cancel to disconnect.",
+                        "Certificate trust panel informative text; %1% = error description");
+    if (const size_t at = informative.find("%1%"); at != std::string::npos) informative.replace(at, 3, description);
+
+    QDialog* dialog = MakeSheet(window, "certificateSheet", Text(message));
+    dialog->setMinimumWidth(520);  // the fingerprint fits on one line
+    auto* layout = new QVBoxLayout(dialog);
+    QLabel* label = AddLabel(layout, Text(message), "messageTextField");
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    AddLabel(layout, Text(informative), "informativeTextField");
+
+    auto* details = new QPlainTextEdit;
+    details->setObjectName("certificateDetails");
+    details->setAccessibleName(Text(LocalizedString("Certificate", "Certificate details: accessible name")));
+    details->setReadOnly(true);
+    details->setVisible(false);
+    CertificateText text;
+    if (!chain.empty() && DescribeCertificate(chain.front(), text)) {
+        details->setPlainText(Text(LocalizedString("Subject", "Certificate details") + ": " + text.subject + "\n" +
+                                   LocalizedString("Issuer", "Certificate details") + ": " + text.issuer + "\n" +
+                                   LocalizedString("Not valid before", "Certificate details") + ": " +
+                                   text.notBefore + "\n" + LocalizedString("Not valid after", "Certificate details") +
+                                   ": " + text.notAfter + "\n" + "SHA-256: " + text.sha256));
+    } else {
+        details->setPlainText(Text(LocalizedString("The server sent no certificate that can be shown.",
+                                                   "Certificate details: none")));
+    }
+    layout->addWidget(details);
+
+    auto* box = new QDialogButtonBox;
+    box->setObjectName("buttons");
+    QPushButton* show = AddButton(box, Text(LocalizedString("Show Certificate", "Certificate trust panel button")),
+                                  QDialogButtonBox::ActionRole, "showCertificateButton");
+    AddButton(box, CancelTitle(), QDialogButtonBox::RejectRole, "cancelButton");
+    QPushButton* proceedButton =
+        AddButton(box, Text(LocalizedString("Continue", "Certificate trust panel button")),
+                  QDialogButtonBox::AcceptRole, "continueButton");
+    proceedButton->setDefault(true);
+    QObject::connect(show, &QPushButton::clicked, details, [details, dialog] {
+        details->setVisible(!details->isVisible());
+        dialog->adjustSize();
+    });
+    QObject::connect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    layout->addWidget(box);
+    OpenSheet(window, dialog, [proceed = std::move(proceed), cancel = std::move(cancel)](int result) {
+        if (result == QDialog::Accepted) {
+            if (proceed) proceed();
+        } else if (cancel) {
+            cancel();
+        }
+    });
+}
+
+void ShowChooseFolderSheet(QWidget* window, const std::string& prompt, const std::string& button,
+                           std::function<void(const std::string& folder)> chosen, PlainAnswer cancel)
+{
+    auto* dialog = new QFileDialog(window, Text(prompt));
+    dialog->setObjectName("chooseFolderSheet");
+    dialog->setAccessibleName(Text(prompt));
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly, true);
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    if (!button.empty()) dialog->setLabelText(QFileDialog::Accept, Text(button));
+    OpenSheet(window, dialog, [dialog, chosen = std::move(chosen), cancel = std::move(cancel)](int result) {
+        const QStringList files = dialog->selectedFiles();
+        if (result == QDialog::Accepted && !files.isEmpty()) {
+            if (chosen) chosen(files.front().toStdString());
+        } else if (cancel) {
+            cancel();
+        }
+    });
+}

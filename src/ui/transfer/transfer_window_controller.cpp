@@ -1,0 +1,678 @@
+#include "ui/transfer/transfer_window_controller.h"
+
+#include "core/error.h"
+#include "core/localized_string.h"
+#include "engine/browse/name_commands.h"
+#include "engine/browse/name_dialogs.h"
+#include "engine/browse/navigation.h"
+#include "engine/browse/selection.h"
+#include "engine/commands/commands.h"
+#include "engine/files/put_entry_points.h"
+#include "engine/services/window_glue.h"
+#include "engine/window/stop.h"
+#include "engine/window/transfer_window.h"
+#include "engine/window/window_states.h"
+#include "prefs/preferences_table.h"
+#include "transfer/format_codes.h"
+#include "ui/alert_runners.h"
+#include "ui/guarded_connect.h"
+#include "ui/transfer/file_list_model.h"
+#include "ui/transfer/file_table_view.h"
+#include "ui/transfer/sheets.h"
+#include "ui/transfer/transfer_status_entry.h"
+#include "ui/transfer/transfer_window_list.h"
+#include "ui/transfer/window_actions.h"
+#include "ui/transfer/window_lifecycle.h"
+#include "ui/transfer/window_texts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cstring>
+
+namespace {
+
+// The status lines are refreshed at most this often.
+constexpr int kStatusRefreshMilliseconds = 125;
+constexpr int16_t kVMSServerType = 2;
+constexpr uint64_t kGetDownloadFlag = 0x40000;
+constexpr uint64_t kAskNameFlag = 0x40;
+
+QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+std::set<int> ListingRows(const std::set<int>& codedIndexes)
+{
+    std::set<int> rows;
+    for (const int coded : codedIndexes) rows.insert(coded + 1);
+    return rows;
+}
+
+void Name(QWidget* widget, const char* objectName, const QString& accessibleName)
+{
+    widget->setObjectName(objectName);
+    widget->setAccessibleName(accessibleName);
+}
+
+struct DownloadModeChoice {
+    uint32_t code;
+    const char* name;
+};
+constexpr DownloadModeChoice kDownloadModes[] = {{1, "Automatic"}, {2, "Text"}, {3, "Binary"}};
+
+constexpr uint32_t FourChar(const char (&text)[5])
+{
+    return uint32_t(uint8_t(text[0])) << 24 | uint32_t(uint8_t(text[1])) << 16 | uint32_t(uint8_t(text[2])) << 8 |
+           uint32_t(uint8_t(text[3]));
+}
+constexpr uint32_t kUploadFormats[] = {FourChar("fAUT"), FourChar("fTXT"), FourChar("fBIN"), FourChar("fMBN"),
+                                       FourChar("fAPS"), FourChar("fHQX")};
+
+}  // namespace
+
+TransferWindowController* ControllerOf(TransferWindow* tw)
+{
+    return tw != nullptr && tw->mAnnex ? tw->mAnnex->controller : nullptr;
+}
+
+TransferWindowController::TransferWindowController(TransferWindow* tw) : mTw(tw), mWindowID(tw->window_id)
+{
+    setObjectName("transferWindow");
+    setAttribute(Qt::WA_DeleteOnClose);
+    mModel = new FileListModel(tw, this);
+    auto* central = new QWidget;
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(4, 4, 4, 4);
+
+    mSearchBar = new QWidget;
+    Name(mSearchBar, "searchPanel", tr("Search"));
+    auto* searchLayout = new QHBoxLayout(mSearchBar);
+    searchLayout->setContentsMargins(0, 0, 0, 0);
+    mSearchField = new QLineEdit;
+    Name(mSearchField, "searchField", tr("Filter names"));
+    mSearchField->setPlaceholderText(tr("Filter names"));
+    mSearchField->setClearButtonEnabled(true);
+    // Qt's own buttons inside controls get names too.
+    for (QToolButton* button : mSearchField->findChildren<QToolButton*>()) button->setAccessibleName(tr("Clear"));
+    searchLayout->addWidget(mSearchField);
+    auto* doneButton = new QToolButton;
+    Name(doneButton, "hideSearchButton", tr("Done"));
+    doneButton->setText(tr("Done"));
+    searchLayout->addWidget(doneButton);
+    mSearchBar->setVisible(false);
+    layout->addWidget(mSearchBar);
+    GuardedConnect(mSearchField, &QLineEdit::textChanged, this, [this](const QString& text) {
+        const std::set<int> selected = SelectedCodedIndexes();
+        mModel->SetFilter(text.toStdString());
+        RestoreSelection(selected);
+        UpdateItemCountText();
+    });
+    GuardedConnect(doneButton, &QToolButton::clicked, this, [this] { HideSearchBar(); });
+
+    BuildTable();
+    layout->addWidget(mTable, 1);
+    BuildStatusArea(central);
+    setCentralWidget(central);
+    BuildActions();
+
+    mStatusTimer = new QTimer(this);
+    mStatusTimer->setSingleShot(true);
+    mStatusTimer->setInterval(kStatusRefreshMilliseconds);
+    GuardedConnect(mStatusTimer, &QTimer::timeout, this, [this] { RefreshStatusNow(); });
+    resize(720, 480);
+    AddTransferWindow(this);
+}
+
+TransferWindowController::~TransferWindowController()
+{
+    RemoveTransferWindow(this);
+    if (mStatusEntry != nullptr) mStatusEntry->onChange = nullptr;
+}
+
+void TransferWindowController::BuildTable()
+{
+    auto* table = new FileTableView;
+    mTable = table;
+    Name(mTable, "fileListTableView", tr("Files"));
+    mTable->setModel(mModel);
+    mTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    mTable->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    mTable->setShowGrid(false);
+    mTable->setWordWrap(false);
+    mTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    mTable->verticalHeader()->setVisible(false);
+    mTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    mTable->verticalHeader()->setDefaultSectionSize(mTable->fontMetrics().height() + 6);
+    QHeaderView* header = mTable->horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    header->resizeSection(1, 140);
+    header->resizeSection(2, 90);
+    header->resizeSection(3, 150);
+    ApplySortIndicator();
+    GuardedConnect(header, &QHeaderView::sectionClicked, this,
+                   [this](int section) { SortByColumn(ListingColumn(section)); });
+    GuardedConnect(mTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                   [this] { SelectionChanged(); });
+    GuardedConnect(mTable, &QTableView::doubleClicked, this, [this] {
+        DoubleClick((QApplication::keyboardModifiers() & Qt::ControlModifier) != 0);
+    });
+    GuardedConnect(table, &FileTableView::openRequested, this, [this] {
+        if (mTw != nullptr && AcceptsUserCommand() && selection_has_items(mTw)) do_double_click(mTw, false);
+    });
+    GuardedConnect(table, &FileTableView::tabPressed, this, [this](bool backward) { TabToNextItem(backward); });
+}
+
+void TransferWindowController::BuildStatusArea(QWidget* parent)
+{
+    auto* layout = static_cast<QVBoxLayout*>(parent->layout());
+    auto* counts = new QHBoxLayout;
+    mItemCount = new QLabel;
+    Name(mItemCount, "itemCountTextField", tr("Item count"));
+    mAsOf = new QLabel;
+    Name(mAsOf, "asOfTextField", tr("Listing date"));
+    mAsOf->setVisible(false);
+    mSecurity = new QLabel;
+    Name(mSecurity, "securityIconImageView", tr("Connection security"));
+    counts->addWidget(mItemCount);
+    counts->addStretch(1);
+    counts->addWidget(mAsOf);
+    counts->addWidget(mSecurity);
+    layout->addLayout(counts);
+    mStatus1 = new QLabel;
+    Name(mStatus1, "statusTextField", tr("Status"));
+    mStatus2 = new QLabel;
+    Name(mStatus2, "status2TextField", tr("Progress"));
+    mProgress = new QProgressBar;
+    Name(mProgress, "progressIndicator", tr("Transfer progress"));
+    mProgress->setRange(0, 1000);
+    mProgress->setValue(0);
+    mProgress->setTextVisible(false);
+    mProgress->setVisible(false);
+    layout->addWidget(mStatus1);
+    layout->addWidget(mStatus2);
+    layout->addWidget(mProgress);
+}
+
+void TransferWindowController::BuildActions()
+{
+    QToolBar* toolbar = addToolBar(tr("Toolbar"));
+    Name(toolbar, "toolbar", tr("Toolbar"));
+    toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    toolbar->setMovable(false);
+    if (auto* more = toolbar->findChild<QToolButton*>("qt_toolbar_ext_button")) more->setAccessibleName(tr("More"));
+    std::map<std::string, QMenu*> menus;
+    for (const char* title : {"File", "Edit", "Remote"}) {
+        QMenu* menu = menuBar()->addMenu(tr(title));
+        menu->setObjectName(QString(title).toLower() + "Menu");
+        menu->setAccessibleName(tr(title));
+        menus[title] = menu;
+    }
+    for (const WindowAction& entry : TransferWindowActions()) {
+        auto* action = new QAction(tr(entry.title), this);
+        action->setObjectName(entry.id);
+        if (!entry.shortcut.isEmpty()) action->setShortcut(entry.shortcut);
+        if (entry.menu != nullptr) menus[entry.menu]->addAction(action);
+        if (entry.toolbar) {
+            toolbar->addAction(action);
+            if (QWidget* button = toolbar->widgetForAction(action)) {
+                button->setObjectName(QString(entry.id).replace("Action", "Button"));
+                button->setAccessibleName(tr(entry.title));
+            }
+        }
+        if (entry.menu == nullptr && !entry.toolbar) addAction(action);
+        GuardedConnect(action, &QAction::triggered, this, [this, run = entry.run] { run(*this); });
+    }
+
+    mModeButton = new QToolButton;
+    Name(mModeButton, "modeToolbarItem", tr("Download mode"));
+    mModeButton->setPopupMode(QToolButton::InstantPopup);
+    auto* modeMenu = new QMenu(mModeButton);
+    modeMenu->setObjectName("downloadModeMenu");
+    for (const DownloadModeChoice& mode : kDownloadModes) {
+        QAction* item = modeMenu->addAction(tr(mode.name));
+        item->setCheckable(true);
+        item->setData(mode.code);
+        GuardedConnect(item, &QAction::triggered, this, [this, mode] {
+            if (mTw == nullptr) return;
+            mTw->download_mode = mode.name;
+            mTw->download_mode_code = mode.code;
+            UpdateButtons();
+        });
+    }
+    mModeButton->setMenu(modeMenu);
+    toolbar->addWidget(mModeButton);
+
+    mFormatButton = new QToolButton;
+    Name(mFormatButton, "formatToolbarItem", tr("Upload format"));
+    mFormatButton->setPopupMode(QToolButton::InstantPopup);
+    auto* formatMenu = new QMenu(mFormatButton);
+    formatMenu->setObjectName("uploadFormatMenu");
+    for (const uint32_t format : kUploadFormats) {
+        QAction* item = formatMenu->addAction(Text(UploadFormatName(format)));
+        item->setCheckable(true);
+        item->setData(format);
+        GuardedConnect(item, &QAction::triggered, this, [this, format] {
+            if (mTw == nullptr) return;
+            mTw->upload_format = format;
+            UpdateButtons();
+        });
+    }
+    mFormatButton->setMenu(formatMenu);
+    toolbar->addWidget(mFormatButton);
+}
+
+void TransferWindowController::ApplySortIndicator()
+{
+    const ListingOrder& order = mModel->Order();
+    mTable->horizontalHeader()->setSortIndicator(int(order.column),
+                                                 order.ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+void TransferWindowController::SortByColumn(ListingColumn column)
+{
+    ListingOrder order = mModel->Order();
+    order.ascending = order.column == column ? !order.ascending : DefaultAscending(column);
+    order.column = column;
+    // The selected entries stay selected at their new places.
+    std::vector<std::string> selectedNames;
+    CodedFFname entry;
+    if (mTw != nullptr && mTw->file_list) {
+        for (const int coded : SelectedCodedIndexes())
+            if (mTw->file_list->Get(coded + 1, entry)) selectedNames.emplace_back(entry.name);
+    }
+    mModel->SetOrder(order);
+    ApplySortIndicator();
+    std::set<int> reselect;
+    if (mTw != nullptr && mTw->file_list) {
+        for (const std::string& name : selectedNames) {
+            const int index = mTw->file_list->FindByName(name, true);
+            if (index > 0) reselect.insert(index - 1);
+        }
+    }
+    RestoreSelection(reselect);
+    SaveListingOrder(order);
+}
+
+// ---- The engine's changes ----
+
+void TransferWindowController::ReloadTable()
+{
+    if (mTw != nullptr && mTw->file_list && mTw->file_list->SortDescriptors() != DescriptorsForOrder(mModel->Order()))
+        mTw->file_list->SetSortDescriptors(DescriptorsForOrder(mModel->Order()));
+    mModel->UpdateFilter();
+    mTable->clearSelection();
+    UpdateItemCountText();
+}
+
+void TransferWindowController::EntriesInserted(const std::set<int>& codedIndexes)
+{
+    std::set<int> selected;
+    for (int coded : SelectedCodedIndexes()) {
+        for (const int inserted : codedIndexes)
+            if (inserted <= coded) ++coded;
+        selected.insert(coded);
+    }
+    mModel->InsertedCodedIndexes(codedIndexes);
+    RestoreSelection(selected);
+    UpdateItemCountText();
+}
+
+void TransferWindowController::EntriesRemoved(const std::set<int>& codedIndexes)
+{
+    std::set<int> selected;
+    for (const int coded : SelectedCodedIndexes()) {
+        if (codedIndexes.count(coded) != 0) continue;
+        const int below = int(std::distance(codedIndexes.begin(), codedIndexes.lower_bound(coded)));
+        selected.insert(coded - below);
+    }
+    mModel->RemovedCodedIndexes(codedIndexes);
+    RestoreSelection(selected);
+    UpdateItemCountText();
+}
+
+void TransferWindowController::RestoreSelection(const std::set<int>& codedIndexes)
+{
+    mUpdatingSelection = true;
+    mTable->clearSelection();
+    SelectCodedIndexes(codedIndexes, true);
+    mUpdatingSelection = false;
+    SelectionChanged();
+}
+
+void TransferWindowController::SelectCodedIndexes(const std::set<int>& codedIndexes, bool extend)
+{
+    QItemSelection selection;
+    for (const int coded : codedIndexes) {
+        if (coded < 0 || coded >= mModel->EntryCount() || mModel->IsHidden(coded)) continue;
+        const int row = mModel->RowForCodedIndex(coded);
+        selection.select(mModel->index(row, 0), mModel->index(row, mModel->columnCount() - 1));
+    }
+    const auto command = extend ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect;
+    mTable->selectionModel()->select(selection, command | QItemSelectionModel::Rows);
+    if (!selection.isEmpty())
+        mTable->selectionModel()->setCurrentIndex(selection.first().topLeft(), QItemSelectionModel::NoUpdate);
+}
+
+void TransferWindowController::DeselectCodedIndexes(const std::set<int>& codedIndexes)
+{
+    for (const int coded : codedIndexes) {
+        if (coded < 0 || coded >= mModel->EntryCount() || mModel->IsHidden(coded)) continue;
+        const int row = mModel->RowForCodedIndex(coded);
+        mTable->selectionModel()->select(mModel->index(row, 0),
+                                         QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    }
+}
+
+void TransferWindowController::ScrollCodedIndexToVisible(int codedIndex)
+{
+    mTable->scrollTo(mModel->index(mModel->RowForCodedIndex(codedIndex), 0));
+}
+
+
+int TransferWindowController::ShownItemCount() const { return mModel->rowCount(); }
+
+int TransferWindowController::SelectedItemCount() const
+{
+    return int(mTable->selectionModel()->selectedRows().size());
+}
+
+void TransferWindowController::UpdateItemCountText()
+{
+    mItemCount->setText(Text(ItemCountText(mModel->EntryCount(), ShownItemCount(), SelectedItemCount())));
+}
+
+void TransferWindowController::SetAsOfText(const std::string& text)
+{
+    if (!text.empty()) mAsOf->setText(Text(text));
+    mAsOf->setVisible(!text.empty());
+}
+
+void TransferWindowController::SetSecurityText(const std::string& text, const std::string& help)
+{
+    mSecurity->setText(Text(text));
+    mSecurity->setToolTip(Text(help));
+    mSecurity->setAccessibleDescription(Text(help));
+}
+
+void TransferWindowController::SelectionChanged()
+{
+    if (mUpdatingSelection) return;
+    std::set<int> rows;
+    for (const QModelIndex& index : mTable->selectionModel()->selectedRows()) rows.insert(index.row());
+    mSelectedCodedIndexes = mModel->CodedIndexesForRows(rows);
+    UpdateItemCountText();
+    if (mTw == nullptr) return;
+    const SelectionSummary summary = SummarizeSelection(mTw, ListingRows(SelectedCodedIndexes()));
+    const SelectionSummary& cached = mTw->selection_summary;
+    const bool same = cached.valid && summary.valid && cached.folder == summary.folder &&
+                      cached.file == summary.file && cached.alias == summary.alias &&
+                      cached.not_folder == summary.not_folder && cached.not_file == summary.not_file &&
+                      cached.no_folder == summary.no_folder && cached.no_file == summary.no_file &&
+                      cached.items == summary.items && cached.multiple == summary.multiple;
+    mTw->selection_summary = summary;
+    if (!same) state_kind_changed(mTw);
+    UpdateButtons();
+}
+
+void TransferWindowController::UpdateButtons()
+{
+    for (const WindowAction& entry : TransferWindowActions()) {
+        if (auto* action = findChild<QAction*>(entry.id)) action->setEnabled(entry.enabled(*this));
+    }
+    if (mTw == nullptr) return;
+    for (QAction* item : mModeButton->menu()->actions()) item->setChecked(item->data().toUInt() == mTw->download_mode_code ||
+                                                                          (mTw->download_mode_code == 0 && item->data().toUInt() == 1));
+    mModeButton->setText(tr("Mode: %1").arg(tr(mTw->download_mode.c_str())));
+    for (QAction* item : mFormatButton->menu()->actions()) item->setChecked(item->data().toUInt() == mTw->upload_format);
+    try {
+        mFormatButton->setText(tr("Format: %1").arg(Text(UploadFormatName(mTw->upload_format))));
+    } catch (const std::logic_error&) {
+        mFormatButton->setText(tr("Format"));
+    }
+}
+
+void TransferWindowController::AttachStatusEntry(TransferStatusEntry* entry)
+{
+    mStatusEntry = entry;
+    if (entry != nullptr) entry->onChange = [this] { ScheduleStatusRefresh(); };
+    RefreshStatusNow();
+}
+
+void TransferWindowController::ScheduleStatusRefresh()
+{
+    if (!mStatusTimer->isActive()) mStatusTimer->start();
+}
+
+void TransferWindowController::RefreshStatusNow()
+{
+    if (mStatusEntry == nullptr) return;
+    const TransferStatus& status = mStatusEntry->Current();
+    mStatus1->setText(Text(status.GetStatusString()));
+    mStatus2->setText(Text(status.GetProgressString()));
+    const bool progress = status.CanShowProgress() && !status.IsDone();
+    mProgress->setVisible(progress);
+    if (progress) mProgress->setValue(int(std::clamp(status.GetFractionComplete(), 0.0, 1.0) * 1000));
+    // Times and rates move on while a transfer runs.
+    if (status.IsBusy() && !status.IsDone()) ScheduleStatusRefresh();
+}
+
+void TransferWindowController::DetachRecord()
+{
+    if (mStatusEntry != nullptr) mStatusEntry->onChange = nullptr;
+    mStatusEntry = nullptr;
+    mTw = nullptr;
+    mModel->DetachRecord();
+}
+
+// ---- Actions ----
+
+bool TransferWindowController::AcceptsUserCommand() const
+{
+    if (mTw == nullptr) return false;
+    return PowerUserAsync.Get() || mTw->ludra_state == WindowState::IDLE || mTw->ludra_state == WindowState::IDLE_DISC;
+}
+
+void TransferWindowController::Get()
+{
+    if (mTw == nullptr) return;
+    do_selection_command(cmd_Get, mTw, nullptr, ListingRows(SelectedCodedIndexes()), kGetDownloadFlag, false, nullptr);
+}
+
+void TransferWindowController::GetOther()
+{
+    if (mTw == nullptr) return;
+    do_selection_command_dlog(cmd_Get, mTw, nullptr, kGetDownloadFlag | kAskNameFlag, true, nullptr);
+}
+
+void TransferWindowController::Put()
+{
+    if (mTw != nullptr) do_put(mTw);
+}
+
+void TransferWindowController::GoToParent()
+{
+    if (mTw != nullptr && mTw->ludra_state != WindowState::NOT_CONNECTED && AcceptsUserCommand()) do_go_to_parent(mTw);
+}
+
+void TransferWindowController::Refresh()
+{
+    if (mTw == nullptr) return;
+    std::string folder;
+    if (mTw->file_list_valid || mTw->file_list_was_valid) {
+        folder = mTw->list_dir;
+    } else if (mTw->work_dir_valid) {
+        folder = mTw->work_dir;
+    }
+    if (mTw->file_list_valid || mTw->file_list_was_valid || mTw->work_dir_valid)
+        ForgetCachedFileList(mTw->hostname, mTw->username, folder);
+    do_change_dir(mTw, folder, false, true, false);
+}
+
+void TransferWindowController::Stop()
+{
+    if (mTw != nullptr) cancel_command(mTw);
+}
+
+void TransferWindowController::DoubleClick(bool newWindow)
+{
+    if (mTw == nullptr || !selection_has_items(mTw)) return;
+    if (AcceptsUserCommand()) {
+        do_double_click(mTw, newWindow);
+    } else if (newWindow && !selection_is_multiple(mTw)) {
+        do_double_click(mTw, true);
+    }
+}
+
+void TransferWindowController::GoToFolder()
+{
+    if (mTw == nullptr) return;
+    const bool vms = GetServerType(mTw) == kVMSServerType;
+    const std::string initial = vms ? LocalizedString("[.]", "Go to folder sheet: initial directory name for VMS servers")
+                                    : std::string();
+    const uint32_t id = mWindowID;
+    // On VMS the "." between the brackets is selected, ready to be typed over.
+    ShowEnterLongNameSheet(this, LocalizedString("Go to the folder:", "Go to folder sheet: sheet caption"), initial,
+                           vms ? 1 : 0, vms ? 1 : 0, std::string(),
+                           [id](const std::string& path) {
+                               if (TransferWindow* tw = TransferWindowFromID(id)) do_change_dir(tw, path, false, false, false);
+                           },
+                           nullptr);
+}
+
+void TransferWindowController::NewFolder()
+{
+    if (mTw == nullptr) return;
+    const bool vms = GetServerType(mTw) == kVMSServerType;
+    const std::string initial = vms ? LocalizedString("[.]", "Go to folder sheet: initial directory name for VMS servers")
+                                    : std::string();
+    const uint32_t id = mWindowID;
+    ShowEnterLongNameSheet(
+        this, LocalizedString("Enter a name for the new folder:", "Create folder sheet: sheet caption"), initial,
+        vms ? 1 : 0, vms ? 1 : 0, std::string(),
+        [id](const std::string& name) {
+            TransferWindow* tw = TransferWindowFromID(id);
+            if (tw == nullptr) return;
+            CodedFFname entry;
+            entry.SetName(name.c_str());
+            entry.code = FOLDER_FF_CODE;
+            entry.authentication = uint8_t(tw->connection_type);
+            entry.encrypt = IsDataChannelProtected(tw) ? 1 : 0;
+            CodedFFnameList names;
+            names.Append(entry);
+            NameCommand command;
+            command.command = cmd_MakeFolder;
+            command.window = tw;
+            command.names = &names;
+            if (const int32_t status = do_name_command(command); status != 0) throw OSError(status);
+        },
+        nullptr);
+}
+
+void TransferWindowController::ShowSearchBar()
+{
+    mSearchBar->setVisible(true);
+    mModel->SetFilter(mSearchField->text().toStdString());
+    UpdateItemCountText();
+    mSearchField->setFocus();
+}
+
+void TransferWindowController::HideSearchBar()
+{
+    const std::set<int> selected = SelectedCodedIndexes();
+    mSearchBar->setVisible(false);
+    mModel->SetFilter(std::nullopt);
+    RestoreSelection(selected);
+    UpdateItemCountText();
+    mTable->setFocus();
+}
+
+void TransferWindowController::TabToNextItem(bool backward)
+{
+    if (mTw == nullptr || !mTw->file_list || mTw->file_list->Count() == 0) return;
+    const std::set<int> selected = SelectedCodedIndexes();
+    if (selected.empty()) return;
+    CodedFFname current;
+    mTw->file_list->Get(*selected.begin() + 1, current);
+    const std::string start = mTw->file_list->ItemAt(*selected.begin() + 1)->GetName();
+    // The next name in name order that the filter shows, whatever order the
+    // table is sorted in; a hidden entry is passed over by searching on from
+    // its name, until the search comes back round.
+    const bool caseSensitive = CaseSensitiveNames.Get();
+    std::string name = start;
+    int best = -1;
+    for (int step = 0; step < mTw->file_list->Count(); ++step) {
+        const int index = backward ? mTw->file_list->NextItemBackward(name, caseSensitive)
+                                   : mTw->file_list->NextItemForward(name, caseSensitive);
+        if (index < 1) break;
+        const std::string found = mTw->file_list->ItemAt(index)->GetName();
+        const int order = CompareDisplayNames(found, name);
+        // Past the end the search answers the greatest (or smallest) name.
+        if (backward ? order >= 0 : order <= 0) break;
+        if (!mModel->IsHidden(index - 1)) {
+            best = index - 1;
+            break;
+        }
+        name = found;
+    }
+    if (best < 0) return;
+    SelectCodedIndexes({best}, false);
+    ScrollCodedIndexToVisible(best);
+}
+
+// ---- Closing ----
+
+void TransferWindowController::ShowBusyWindowWarning(std::function<void(bool close)> answer)
+{
+    std::string message = LocalizedString("The connection to \"%1%\" is busy.", "Busy transfer window close alert");
+    const std::string host = mTw != nullptr ? mTw->hostname : "";
+    if (const size_t at = message.find("%1%"); at != std::string::npos) message.replace(at, 3, host);
+    ShowBusyCloseAlert(this, message,
+                       LocalizedString("Closing the window will interrupt transfers in progress.  Are you sure you "
+                                       "want to close?",
+                                       "Busy transfer window close alert explanation"),
+                       LocalizedString("Close", "Busy transfer window close alert button"),
+                       LocalizedString("Cancel", "Cancel button title"), std::nullopt,
+                       [answer = std::move(answer)](int response) { answer(response == kAlertFirstButtonReturn); });
+}
+
+void TransferWindowController::CloseWithoutAsking()
+{
+    mClosingAllowed = true;
+    close();
+}
+
+void TransferWindowController::closeEvent(QCloseEvent* event)
+{
+    if (!mClosingAllowed && mTw != nullptr && IsTransferWindowBusy(mTw)) {
+        event->ignore();
+        const uint32_t id = mWindowID;
+        ShowBusyWindowWarning([id](bool closeIt) {
+            if (TransferWindow* tw = TransferWindowFromID(id); closeIt && tw != nullptr) CloseTransferWindowChain(tw);
+        });
+        return;
+    }
+    event->accept();
+    if (TransferWindow* tw = mTw) {
+        try {
+            DisposeTransferWindow(tw);
+        } catch (...) {
+            // Disposing never throws; the window goes either way.
+        }
+    }
+    DetachRecord();
+}

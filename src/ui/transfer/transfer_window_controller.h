@@ -1,0 +1,122 @@
+// The window of one transfer-window record: the file table over the
+// record's listing, the toolbar, the status lines with the progress bar,
+// the item-count and "As of" lines, the search bar and the menu bar. It
+// turns the user's actions into engine commands and carries the engine's
+// changes to the listing into the table. The record and the window find
+// each other both ways: the record's annex holds the window, the window
+// holds the record until it closes.
+#pragma once
+
+#include "ui/transfer/listing_order.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+
+class FileListModel;
+class QAction;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QTableView;
+class QTimer;
+class QToolButton;
+class QWidget;
+struct TransferWindow;
+struct TransferStatusEntry;
+
+class TransferWindowController final : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TransferWindowController(TransferWindow* tw);
+    ~TransferWindowController() override;
+
+    TransferWindow* Record() const { return mTw; }
+    uint32_t WindowID() const { return mWindowID; }
+    FileListModel& Model() const { return *mModel; }
+    QTableView& Table() const { return *mTable; }
+
+    // ---- What the engine's glue tells the window ----
+    void ReloadTable();
+    // Entries arrived at (or left) these coded indexes of the listing.
+    void EntriesInserted(const std::set<int>& codedIndexes);
+    void EntriesRemoved(const std::set<int>& codedIndexes);
+    void SelectCodedIndexes(const std::set<int>& codedIndexes, bool extend);
+    void DeselectCodedIndexes(const std::set<int>& codedIndexes);
+    void ScrollCodedIndexToVisible(int codedIndex);
+    // Coded indexes of the selected rows, ascending, as of the last change
+    // of the table's selection (the listing may have changed since).
+    std::set<int> SelectedCodedIndexes() const { return mSelectedCodedIndexes; }
+    int ShownItemCount() const;
+    int SelectedItemCount() const;
+    void UpdateItemCountText();
+    void SetAsOfText(const std::string& text);  // empty hides the line
+    void UpdateButtons();
+    void SetSecurityText(const std::string& text, const std::string& help);
+    void AttachStatusEntry(TransferStatusEntry* entry);
+    // The status lines and the bar from the status entry, at most 8 times
+    // a second.
+    void ScheduleStatusRefresh();
+    void RefreshStatusNow();
+    // The window's record is gone: every later call does nothing.
+    void DetachRecord();
+
+    // ---- The user's actions (the action table's handlers) ----
+    bool AcceptsUserCommand() const;  // the busy gate
+    void Get();
+    void GetOther();
+    void Put();
+    void GoToParent();
+    void Refresh();
+    void Stop();
+    void DoubleClick(bool newWindow);
+    void GoToFolder();
+    void NewFolder();
+    void ShowSearchBar();
+    void HideSearchBar();
+    void TabToNextItem(bool backward);
+    void SortByColumn(ListingColumn column);
+
+    // Asks whether to close a busy window; the answer gets true for Close.
+    void ShowBusyWindowWarning(std::function<void(bool close)> answer);
+    // Closes without asking (the engine and the busy question's Close).
+    void CloseWithoutAsking();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildActions();
+    void BuildTable();
+    void BuildStatusArea(QWidget* parent);
+    void SelectionChanged();
+    void RestoreSelection(const std::set<int>& codedIndexes);
+    void ApplySortIndicator();
+
+    TransferWindow* mTw;
+    uint32_t mWindowID;
+    FileListModel* mModel = nullptr;
+    QTableView* mTable = nullptr;
+    QLabel* mItemCount = nullptr;
+    QLabel* mAsOf = nullptr;
+    QLabel* mStatus1 = nullptr;
+    QLabel* mStatus2 = nullptr;
+    QLabel* mSecurity = nullptr;
+    QProgressBar* mProgress = nullptr;
+    QWidget* mSearchBar = nullptr;
+    QLineEdit* mSearchField = nullptr;
+    QToolButton* mModeButton = nullptr;
+    QToolButton* mFormatButton = nullptr;
+    QTimer* mStatusTimer = nullptr;
+    TransferStatusEntry* mStatusEntry = nullptr;
+    std::set<int> mSelectedCodedIndexes;
+    bool mClosingAllowed = false;
+    bool mUpdatingSelection = false;
+};
+
+// The controller of a window, or none.
+TransferWindowController* ControllerOf(TransferWindow* tw);

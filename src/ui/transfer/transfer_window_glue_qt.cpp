@@ -1,0 +1,565 @@
+#include "ui/transfer/transfer_window_glue_qt.h"
+
+#include "core/error.h"
+#include "core/debug_services.h"
+#include "core/error_alerts.h"
+#include "core/exception_logging.h"
+#include "core/localized_string.h"
+#include "core/text_conversion.h"
+#include "core/transcript.h"
+#include "engine/browse/name_commands.h"
+#include "engine/browse/selection.h"
+#include "engine/commands/command_flags.h"
+#include "engine/commands/commands.h"
+#include "engine/connect/connect.h"
+#include "engine/files/local_folder_answers.h"
+#include "engine/window/engine_clock.h"
+#include "engine/window/poll_step.h"
+#include "engine/window/transfer_window.h"
+#include "engine/window/window_states.h"
+#include "prefs/text_encoding_preferences.h"
+#include "protocol/gftp.h"
+#include "ui/transfer/file_list_model.h"
+#include "ui/transfer/listing_order.h"
+#include "ui/transfer/put_panel.h"
+#include "ui/transfer/selection_summary.h"
+#include "ui/transfer/sheets.h"
+#include "ui/transfer/transfer_status_entry.h"
+#include "ui/transfer/transfer_window_controller.h"
+#include "ui/transfer/window_lifecycle.h"
+#include "ui/transfer/window_texts.h"
+#include "ui/window_ref.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTableView>
+
+#include <cstring>
+
+namespace {
+
+constexpr int kWholeText = 32767;
+
+std::string Substituted(std::string text, const char* placeholder, const std::string& value)
+{
+    if (const size_t at = text.find(placeholder); at != std::string::npos) text.replace(at, 3, value);
+    return text;
+}
+
+// The default prompt of the password sheet, for the window's own server or
+// for the server the address names.
+std::string PasswordPrompt(TransferWindow* tw, const std::string& url)
+{
+    std::string user = tw->username, host = tw->hostname;
+    if (!url.empty()) {
+        if (RemoteItemSpecPtr spec = RemoteItemSpec::FromURL(url, Utilities::TextEncodingList(Utilities::encodingUTF8), nullptr, {})) {
+            user = spec->GetUser();
+            host = spec->GetHost();
+        }
+    }
+    return Substituted(Substituted(LocalizedString("Enter password for user \"%1%\" on \"%2%\":",
+                                                   "Password sheet prompt; %1% = user name, %2% = host name"),
+                                   "%1%", user),
+                       "%2%", host);
+}
+
+std::string ErrorText(DomainError error, const char* serverMessage)
+{
+    char text[1024];
+    GetErrorText(error, serverMessage, text, sizeof text);
+    return text;
+}
+
+// A continuation that finds its window again by id; none once it closed.
+template <class Action>
+auto ForWindow(TransferWindow* tw, Action action)
+{
+    return [id = tw->window_id, action = std::move(action)](auto&&... arguments) {
+        if (TransferWindow* window = TransferWindowFromID(id)) action(window, arguments...);
+    };
+}
+
+}  // namespace
+
+// ---- Window ----
+
+void QtTransferWindowGlue::SetTransferWindowTitle(TransferWindow* tw, const std::string& title)
+{
+    if (TransferWindowController* window = ControllerOf(tw))
+        window->setWindowTitle(QString::fromStdString(Utilities::FromPreferredEncodingOrMacRoman(title)) + "[*]");
+}
+
+void QtTransferWindowGlue::UpdateTransferWindowTitle(TransferWindow* tw)
+{
+    std::string title = tw->hostname;
+    if (tw->work_dir_valid && tw->work_dir[0] != '\0') title += std::string(" \u2013 ") + tw->work_dir;
+    SetTransferWindowTitle(tw, title);
+}
+
+void QtTransferWindowGlue::SetTransferWindowEdited(TransferWindow* tw, bool edited)
+{
+    if (TransferWindowController* window = ControllerOf(tw)) window->setWindowModified(edited);
+}
+
+void QtTransferWindowGlue::UpdateToolbarAndButtons(TransferWindow* tw)
+{
+    if (TransferWindowController* window = ControllerOf(tw)) window->UpdateButtons();
+}
+
+void QtTransferWindowGlue::SetSecurityIcon(TransferWindow* tw, const IProtocol&, uint32_t authentication,
+                                           uint32_t protection)
+{
+    TransferWindowController* window = ControllerOf(tw);
+    if (window == nullptr) return;
+    if (authentication != 0 && protection != 0) {
+        window->SetSecurityText(LocalizedString("Encrypted", "Transfer window security: all encrypted"),
+                                LocalizedString("Commands, passwords and files travel encrypted.",
+                                                "Transfer window security help: all encrypted"));
+    } else if (authentication != 0) {
+        window->SetSecurityText(LocalizedString("Login encrypted", "Transfer window security: control only"),
+                                LocalizedString("Commands and passwords travel encrypted; files do not.",
+                                                "Transfer window security help: control only"));
+    } else {
+        window->SetSecurityText(LocalizedString("Not encrypted", "Transfer window security: none"),
+                                LocalizedString("Nothing sent on this connection is encrypted.",
+                                                "Transfer window security help: none"));
+    }
+}
+
+void QtTransferWindowGlue::UpdateBusyCursor(TransferWindow* tw)
+{
+    TransferWindowController* window = ControllerOf(tw);
+    if (window == nullptr) return;
+    const bool busy = IsTransferWindowBusy(tw);
+    tw->busy_cursor = busy;
+    if (busy) {
+        window->Table().viewport()->setCursor(Qt::BusyCursor);
+    } else {
+        window->Table().viewport()->unsetCursor();
+    }
+}
+
+bool QtTransferWindowGlue::IsTransferWindowOpen(TransferWindow* tw)
+{
+    return tw->window_open && ControllerOf(tw) != nullptr;
+}
+
+bool QtTransferWindowGlue::IsTransferWindowMain(TransferWindow* tw)
+{
+    TransferWindowController* window = ControllerOf(tw);
+    return window != nullptr && window->isActiveWindow();
+}
+
+void QtTransferWindowGlue::BringTransferWindowToFront(TransferWindow* tw)
+{
+    if (TransferWindowController* window = ControllerOf(tw)) {
+        window->show();
+        window->raise();
+        window->activateWindow();
+    }
+}
+
+void QtTransferWindowGlue::ShowTransferWindow(TransferWindow* tw)
+{
+    if (TransferWindowController* window = ControllerOf(tw)) window->show();
+}
+
+TransferWindow* QtTransferWindowGlue::FindOrOpenTransferWindow(const RemoteItemSpec& spec, int32_t connection_type,
+                                                               bool protection, TransferWindow* window,
+                                                               bool new_window, bool queue)
+{
+    try {
+        return RouteTransferWindow(spec, connection_type, protection, window, new_window, queue);
+    } catch (...) {
+        // The dispatcher reports the missing window (-108).
+        return nullptr;
+    }
+}
+
+TransferWindow* QtTransferWindowGlue::NewTransferWindow()
+{
+    TransferWindow* tw = nullptr;
+    ::NewTransferWindow(std::string(), &tw);
+    return tw;
+}
+
+TransferWindow* QtTransferWindowGlue::NewTitledTransferWindow(const std::string& title, const std::string&, int16_t,
+                                                              const Rect&)
+{
+    TransferWindow* tw = nullptr;
+    ::NewTransferWindow(title, &tw);
+    return tw;
+}
+
+void QtTransferWindowGlue::CloseTransferWindow(TransferWindow* tw)
+{
+    if (TransferWindowController* window = ControllerOf(tw)) window->CloseWithoutAsking();
+}
+
+void QtTransferWindowGlue::EndTransferWindowSheet(TransferWindow* tw)
+{
+    if (QDialog* sheet = OpenSheetOf(ControllerOf(tw))) sheet->done(0);
+}
+
+void QtTransferWindowGlue::HandleWindowException(TransferWindow* tw)
+{
+    ReportCurrentExceptionInWindow(ToWindowRef(ControllerOf(tw)));
+}
+
+void QtTransferWindowGlue::ReportCommandError(TransferWindow* tw, int32_t status, const std::string& text)
+{
+    const std::string message = ErrorText(DomainError::FromOSStatus(int16_t(status)), text.empty() ? nullptr : text.c_str());
+    if (tw == nullptr || ControllerOf(tw) == nullptr) {
+        ReportTransferWindowError(status, text.empty() ? nullptr : text.c_str());
+        return;
+    }
+    // Poll requests that arrive while the error is put up wait for its end.
+    const bool polling = tw->polling;
+    tw->polling = true;
+    try {
+        ::ErrorAlertSheet(ToWindowRef(ControllerOf(tw)), message, std::nullopt, std::nullopt, nullptr);
+    } catch (...) {
+        LogCurrentException();
+    }
+    tw->polling = polling;
+    poll_later(tw, EngineTickCount());
+}
+
+// ---- Sheets ----
+
+void QtTransferWindowGlue::ChooseLocalFolderSheet(TransferWindow* tw, const std::string& prompt,
+                                                  const std::string& button)
+{
+    ShowChooseFolderSheet(
+        ControllerOf(tw), prompt, button,
+        ForWindow(tw, [](TransferWindow* window, const std::string& folder) { download_folder_chosen(window, folder); }),
+        ForWindow(tw, [](TransferWindow* window) { download_folder_cancelled(window); }));
+}
+
+void QtTransferWindowGlue::AskPasswordSheet(TransferWindow* tw, const std::string& url, const std::string& prompt,
+                                            const std::string&, bool encrypted, bool)
+{
+    ShowPasswordSheet(ControllerOf(tw), prompt.empty() ? PasswordPrompt(tw, url) : prompt, encrypted,
+                      ForWindow(tw, [](TransferWindow* window, const std::string& text) { store_answer(window, text); }),
+                      ForWindow(tw, [](TransferWindow* window) { cancel_answer(window); }));
+}
+
+void QtTransferWindowGlue::ShowCertificateTrustSheet(TransferWindow* tw, DomainError error,
+                                                     const std::vector<std::string>& chain)
+{
+    const std::string leaf = chain.empty() ? std::string() : chain.front();
+    ShowCertificateSheet(ControllerOf(tw), tw->hostname, ErrorText(error, nullptr), chain,
+                         ForWindow(tw, [leaf](TransferWindow* window) { accept_certificate(window, leaf); }),
+                         ForWindow(tw, [](TransferWindow* window) { reject_certificate(window); }));
+}
+
+void QtTransferWindowGlue::ConfirmAlertSheet(TransferWindow* tw, const std::string& message,
+                                             const std::optional<std::string>& explanation,
+                                             const std::string& okTitle,
+                                             const std::optional<std::string>& cancelTitle, const std::string&,
+                                             std::function<void()> ok, std::function<void()> cancel)
+{
+    ShowConfirmSheet(ControllerOf(tw), message, explanation, okTitle, cancelTitle, std::move(ok), std::move(cancel));
+}
+
+void QtTransferWindowGlue::AskPasswordForCurrentServer(TransferWindow* tw, const std::string& url,
+                                                       const std::string& prompt, const std::string&, bool encrypted,
+                                                       bool, std::function<void(const std::string&)> ok,
+                                                       std::function<void()> cancel)
+{
+    ShowPasswordSheet(ControllerOf(tw), prompt.empty() ? PasswordPrompt(tw, url) : prompt, encrypted, std::move(ok),
+                      std::move(cancel));
+}
+
+void QtTransferWindowGlue::AskTextSheet(TransferWindow* tw, const std::string& prompt, const std::string& initial,
+                                        std::function<void(const std::string&)> ok, std::function<void()> cancel)
+{
+    ShowEnterLongNameSheet(ControllerOf(tw), prompt, initial, 0, kWholeText, std::string(), std::move(ok),
+                           std::move(cancel));
+}
+
+void QtTransferWindowGlue::AskTextSheet(TransferWindow* tw, const std::string& prompt, const std::string& initial,
+                                        std::function<void(const std::string&)> answer)
+{
+    AskTextSheet(tw, prompt, initial, std::move(answer), nullptr);
+}
+
+void QtTransferWindowGlue::ShowEnterLongNameSheetForCommand(const std::string& prompt,
+                                                            std::function<void(const std::string&)> answer)
+{
+    TransferWindow* front = FrontmostTransferWindow();
+    ShowEnterLongNameSheet(front != nullptr ? ControllerOf(front) : nullptr, prompt, std::string(), 0, 0,
+                           std::string(), std::move(answer), nullptr);
+}
+
+void QtTransferWindowGlue::ShowGetByNameSheet(TransferWindow* tw)
+{
+    CodedFFnameList selected;
+    get_selected_names(tw, selected);
+    CodedFFname only;
+    const std::string initial = selected.Count() == 1 && selected.Get(1, only) ? only.name : "";
+    AskTextSheet(tw, LocalizedString("Enter the name or URL of the file or folder to get:",
+                                     "Transfer window Get command sheet: prompt text"),
+                 initial, ForWindow(tw, [](TransferWindow* window, const std::string& text) {
+                     CodedFFname entry;
+                     entry.size = -1;
+                     entry.code = UNKNOWN_FF_CODE;
+                     NameCommand command;
+                     command.command = cmd_Get;
+                     command.flags = encode_download_args(false, false, false, true, false);
+                     std::string location;
+                     if (RemoteItemSpecPtr spec =
+                             RemoteItemSpec::FromURL(text, Utilities::TextEncodingList(Utilities::TextEncoding(PreferredEncoding.Get())), nullptr, {})) {
+                         // An address: the window of its folder does the work.
+                         const RemoteItemSpecPtr parent = spec->GetParent();
+                         location = (parent ? *parent : *spec).GetURLString(Utilities::encodingUTF8, true, false);
+                         entry.SetName(spec->GetName().c_str());
+                         entry.authentication = uint8_t(LegacyAuthenticationOfSpec(spec->GetSecurityOptions()));
+                         command.address = location.c_str();
+                     } else {
+                         if (window->ludra_state == WindowState::NOT_CONNECTED || !window->protocol) {
+                             // A name needs the folder of a connected window.
+                             ::ErrorAlertSheet(
+                                 ToWindowRef(ControllerOf(window)),
+                                 Substituted(LocalizedString("Ludra could not get \"%1%\"",
+                                                             "Get one item command failure description; %1% = item name"),
+                                             "%1%", text),
+                                 LocalizedString("The window is not connected. Type the item's whole address to get "
+                                                 "it from its server.",
+                                                 "Get by name on a window that is not connected: explanation"),
+                                 std::nullopt, nullptr);
+                             return;
+                         }
+                         entry.SetName(text.c_str());
+                         entry.authentication = uint8_t(window->connection_type);
+                         entry.encrypt = ::IsDataChannelProtected(window) ? 1 : 0;
+                         command.window = window;
+                     }
+                     CodedFFnameList names;
+                     names.Append(entry);
+                     command.names = &names;
+                     if (const int32_t status = do_name_command(command); status != 0) throw OSError(status);
+                 }));
+}
+
+void QtTransferWindowGlue::ConfirmAlertSheet(TransferWindow* tw, const std::string& message,
+                                             const std::string& explanation, const std::string& button,
+                                             std::function<void()> confirmed)
+{
+    ShowConfirmSheet(ControllerOf(tw), message, explanation.empty() ? std::nullopt : std::optional(explanation),
+                     button, std::nullopt, std::move(confirmed), nullptr);
+}
+
+void QtTransferWindowGlue::ShowConnectSheet(TransferWindow* tw, const ItemAccessSpecConstOptionalPtr&,
+                                            DomainError error, bool,
+                                            std::function<void(const ItemAccessSpecConstOptionalPtr&)> continuation)
+{
+    // Until the connect sheet exists: the error is shown and the answer is
+    // "cancelled", which leaves the window as it is.
+    const auto answerNone = [continuation = std::move(continuation)] {
+        if (continuation) continuation(nullptr);
+    };
+    TransferWindowController* window = tw != nullptr ? ControllerOf(tw) : nullptr;
+    // The user's own Cancel needs no message.
+    if (!error || error == DomainError::FromOSStatus(-128) || window == nullptr) {
+        answerNone();
+        return;
+    }
+    ::ErrorAlertSheet(ToWindowRef(window), ErrorText(error, nullptr), std::nullopt, std::nullopt, answerNone);
+}
+
+// ---- Transfer status ----
+
+void QtTransferWindowGlue::TransferStatusSetState(TransferStatusEntry* entry, int state)
+{
+    if (entry == nullptr) return;
+    entry->Live().SetState(short(state));
+    entry->Changed();
+}
+
+void QtTransferWindowGlue::TransferStatusEndFileXfer(TransferStatusEntry* entry, DomainError result)
+{
+    if (entry == nullptr || entry->record->IsDone()) return;
+    entry->record->EndFileXfer(result);
+    entry->Changed();
+}
+
+void QtTransferWindowGlue::TransferStatusEndTransfer(TransferStatusEntry* entry, DomainError result)
+{
+    if (entry == nullptr || entry->record->IsDone()) return;
+    entry->record->EndTransfer(result);
+    entry->Changed();
+}
+
+void QtTransferWindowGlue::TransferStatusReset(TransferStatusEntry* entry)
+{
+    if (entry == nullptr) return;
+    entry->record = std::make_unique<TransferStatus>(entry->window_id, entry->record->GetState());
+    entry->Changed();
+}
+
+void QtTransferWindowGlue::TransferStatusStartFileXfer(TransferStatusEntry* entry, const std::string& name,
+                                                       int64_t offset, bool upload)
+{
+    if (entry == nullptr) return;
+    entry->Live().StartFileXfer(name.c_str(), offset, upload);
+    entry->Changed();
+}
+
+void QtTransferWindowGlue::TransferStatusSetFormat(TransferStatusEntry* entry, int code)
+{
+    if (entry == nullptr) return;
+    entry->Live().SetFormat(short(code));
+    entry->Changed();
+}
+
+void QtTransferWindowGlue::TransferStatusSetApproxSize(TransferStatusEntry* entry, int64_t size)
+{
+    if (entry == nullptr) return;
+    entry->Live().SetApproxSize(size);
+    entry->Changed();
+}
+
+void QtTransferWindowGlue::TransferStatusIncrementTxferCount(TransferStatusEntry* entry, int64_t count)
+{
+    if (entry == nullptr) return;
+    entry->Live().IncrementTxferCount(count);
+    entry->Changed();
+}
+
+void QtTransferWindowGlue::TransferStatusSetTxferBuffered(TransferStatusEntry* entry, int64_t buffered)
+{
+    if (entry == nullptr) return;
+    entry->Live().SetTxferBuffered(buffered);
+    entry->Changed();
+}
+
+void QtTransferWindowGlue::TransferStatusSetFilename(TransferStatusEntry* entry, const std::string& name)
+{
+    if (entry == nullptr) return;
+    entry->Live().SetFilename(name.c_str());
+    entry->Changed();
+}
+
+// ---- Listing and selection ----
+
+void QtTransferWindowGlue::ReloadFileList(TransferWindow* tw)
+{
+    if (TransferWindowController* window = ControllerOf(tw)) window->ReloadTable();
+}
+
+void QtTransferWindowGlue::UpdateAsOfText(TransferWindow* tw, int64_t date)
+{
+    tw->list_date = date;
+    if (TransferWindowController* window = ControllerOf(tw)) window->SetAsOfText(date == 0 ? std::string() : AsOfText(date));
+}
+
+void QtTransferWindowGlue::UpdateItemCountText(TransferWindow* tw)
+{
+    try {
+        if (TransferWindowController* window = ControllerOf(tw)) window->UpdateItemCountText();
+    } catch (...) {
+        LogCurrentException();
+    }
+}
+
+void QtTransferWindowGlue::MergeListingEntries(TransferWindow* tw, const CodedFFnameList& list)
+{
+    TransferWindowController* window = ControllerOf(tw);
+    if (window == nullptr || !tw->file_list) return TransferWindowGlue::MergeListingEntries(tw, list);
+    const std::vector<int32_t> inserted = tw->file_list->Merge(list);
+    if (!inserted.empty()) window->EntriesInserted(std::set<int>(inserted.begin(), inserted.end()));
+}
+
+void QtTransferWindowGlue::InsertListingEntry(TransferWindow* tw, const CodedFFname& entry)
+{
+    TransferWindowController* window = ControllerOf(tw);
+    if (window == nullptr || !tw->file_list) return TransferWindowGlue::InsertListingEntry(tw, entry);
+    const int before = tw->file_list->Count();
+    const int index = tw->file_list->InsertSorted(entry);
+    if (tw->file_list->Count() > before) {
+        window->EntriesInserted({index - 1});
+    } else {
+        window->Model().Refilter({index - 1});
+    }
+}
+
+void QtTransferWindowGlue::ReplaceListingEntry(TransferWindow* tw, int index, const CodedFFname& entry, bool scroll)
+{
+    TransferWindowController* window = ControllerOf(tw);
+    if (window == nullptr || !tw->file_list) return TransferWindowGlue::ReplaceListingEntry(tw, index, entry, scroll);
+    if (index < 1 || index > tw->file_list->Count()) return;
+    const int moved = tw->file_list->ReplaceAndReposition(index, entry);
+    window->EntriesRemoved({index - 1});
+    window->EntriesInserted({moved - 1});
+    if (scroll) window->ScrollCodedIndexToVisible(moved - 1);
+}
+
+void QtTransferWindowGlue::RemoveListingEntry(TransferWindow* tw, int index)
+{
+    TransferWindowController* window = ControllerOf(tw);
+    if (window == nullptr || !tw->file_list) return TransferWindowGlue::RemoveListingEntry(tw, index);
+    if (!tw->file_list->Remove(index)) return;
+    window->EntriesRemoved({index - 1});
+}
+
+void QtTransferWindowGlue::SelectListingEntryNamed(TransferWindow* tw, const std::string& name)
+{
+    TransferWindowController* window = ControllerOf(tw);
+    if (window == nullptr || !tw->file_list) return;
+    const int index = tw->file_list->FindByName(name, true);
+    if (index < 1) return;
+    window->SelectCodedIndexes({index - 1}, false);
+    window->ScrollCodedIndexToVisible(index - 1);
+}
+
+std::set<int> QtTransferWindowGlue::SelectedRows(TransferWindow* tw)
+{
+    std::set<int> rows;
+    if (TransferWindowController* window = ControllerOf(tw)) {
+        for (const int coded : window->SelectedCodedIndexes()) rows.insert(coded + 1);
+    }
+    return rows;
+}
+
+std::vector<CodedFFname> QtTransferWindowGlue::SelectedItemsList(TransferWindow* tw)
+{
+    return ItemsListForIndexes(tw, SelectedRows(tw));
+}
+
+std::vector<CodedFFname> QtTransferWindowGlue::ItemsListForIndexes(TransferWindow* tw, const std::set<int>& rows)
+{
+    std::vector<CodedFFname> items;
+    CodedFFname entry;
+    if (!tw->file_list) return items;
+    for (const int row : rows)
+        if (tw->file_list->Get(row, entry)) items.push_back(entry);
+    return items;
+}
+
+void QtTransferWindowGlue::EnsureSelectionSummary(TransferWindow* tw)
+{
+    if (!tw->selection_summary.valid) tw->selection_summary = SummarizeSelection(tw, SelectedRows(tw));
+}
+
+SelectionSummary QtTransferWindowGlue::SummarizeSelection(TransferWindow* tw, const std::set<int>& rows)
+{
+    if (!tw->file_list) return SummarizeRows(CodedFFnameList(), rows);
+    return SummarizeRows(*tw->file_list, rows);
+}
+
+namespace {
+
+class QtTransferWindowDebugging final : public TransferWindowDebugging {
+public:
+    void DumpTransferWindows() override { DumpOpenTransferWindows(); }
+};
+
+}  // namespace
+
+void InstallTransferWindows()
+{
+    InstallTransferWindowGlue(std::make_unique<QtTransferWindowGlue>());
+    InstallPutPanels(std::make_unique<QtPutPanels>());
+    InstallTransferWindowDebugging(std::make_shared<QtTransferWindowDebugging>());
+}

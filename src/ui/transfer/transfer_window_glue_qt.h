@@ -1,0 +1,90 @@
+// The engine's window glue as the Qt transfer windows answer it: every
+// call that names a record acts on that record's window (the table, the
+// status lines, the sheets). Start-up installs it after the record table
+// has been built.
+#pragma once
+
+#include "engine/services/window_glue.h"
+
+class QtTransferWindowGlue final : public TransferWindowGlue {
+public:
+    void SetTransferWindowTitle(TransferWindow* tw, const std::string& title) override;
+    void UpdateTransferWindowTitle(TransferWindow* tw) override;
+    void SetTransferWindowEdited(TransferWindow* tw, bool edited) override;
+    void UpdateToolbarAndButtons(TransferWindow* tw) override;
+    void SetSecurityIcon(TransferWindow* tw, const IProtocol& protocol, uint32_t authentication,
+                         uint32_t protection) override;
+    void UpdateBusyCursor(TransferWindow* tw) override;
+    bool IsTransferWindowOpen(TransferWindow* tw) override;
+    bool IsTransferWindowMain(TransferWindow* tw) override;
+    void BringTransferWindowToFront(TransferWindow* tw) override;
+    void ShowTransferWindow(TransferWindow* tw) override;
+    TransferWindow* FindOrOpenTransferWindow(const RemoteItemSpec& spec, int32_t connection_type, bool protection,
+                                             TransferWindow* window, bool new_window, bool queue) override;
+    TransferWindow* NewTransferWindow() override;
+    TransferWindow* NewTitledTransferWindow(const std::string& title, const std::string& font, int16_t fontSize,
+                                            const Rect& frame) override;
+    void CloseTransferWindow(TransferWindow* tw) override;
+    void EndTransferWindowSheet(TransferWindow* tw) override;
+    void HandleWindowException(TransferWindow* tw) override;
+    void ReportCommandError(TransferWindow* tw, int32_t status, const std::string& text) override;
+
+    // ---- Sheets ----
+    void ChooseLocalFolderSheet(TransferWindow* tw, const std::string& prompt, const std::string& button) override;
+    void AskPasswordSheet(TransferWindow* tw, const std::string& url, const std::string& prompt,
+                          const std::string& initial, bool encrypted, bool keychainOffer) override;
+    void ShowCertificateTrustSheet(TransferWindow* tw, DomainError error,
+                                   const std::vector<std::string>& chain) override;
+    void ConfirmAlertSheet(TransferWindow* tw, const std::string& message,
+                           const std::optional<std::string>& explanation, const std::string& okTitle,
+                           const std::optional<std::string>& cancelTitle, const std::string& helpAnchor,
+                           std::function<void()> ok, std::function<void()> cancel) override;
+    void AskPasswordForCurrentServer(TransferWindow* tw, const std::string& url, const std::string& prompt,
+                                     const std::string& initial, bool encrypted, bool keychainOffer,
+                                     std::function<void(const std::string&)> ok,
+                                     std::function<void()> cancel) override;
+    void AskTextSheet(TransferWindow* tw, const std::string& prompt, const std::string& initial,
+                      std::function<void(const std::string&)> ok, std::function<void()> cancel) override;
+    void AskTextSheet(TransferWindow* tw, const std::string& prompt, const std::string& initial,
+                      std::function<void(const std::string&)> answer) override;
+    void ShowEnterLongNameSheetForCommand(const std::string& prompt,
+                                          std::function<void(const std::string&)> answer) override;
+    void ShowGetByNameSheet(TransferWindow* tw) override;
+    void ConfirmAlertSheet(TransferWindow* tw, const std::string& message, const std::string& explanation,
+                           const std::string& button, std::function<void()> confirmed) override;
+    void ShowConnectSheet(TransferWindow* tw, const ItemAccessSpecConstOptionalPtr& spec, DomainError error,
+                          bool editUsername,
+                          std::function<void(const ItemAccessSpecConstOptionalPtr&)> continuation) override;
+
+    // ---- Transfer status ----
+    void TransferStatusSetState(TransferStatusEntry* entry, int state) override;
+    void TransferStatusEndFileXfer(TransferStatusEntry* entry, DomainError result) override;
+    void TransferStatusEndTransfer(TransferStatusEntry* entry, DomainError result) override;
+    void TransferStatusReset(TransferStatusEntry* entry) override;
+    void TransferStatusStartFileXfer(TransferStatusEntry* entry, const std::string& name, int64_t offset,
+                                     bool upload) override;
+    void TransferStatusSetFormat(TransferStatusEntry* entry, int code) override;
+    void TransferStatusSetApproxSize(TransferStatusEntry* entry, int64_t size) override;
+    void TransferStatusIncrementTxferCount(TransferStatusEntry* entry, int64_t count) override;
+    void TransferStatusSetTxferBuffered(TransferStatusEntry* entry, int64_t buffered) override;
+    void TransferStatusSetFilename(TransferStatusEntry* entry, const std::string& name) override;
+
+    // ---- Listing and selection ----
+    void ReloadFileList(TransferWindow* tw) override;
+    void UpdateAsOfText(TransferWindow* tw, int64_t date) override;
+    void UpdateItemCountText(TransferWindow* tw) override;
+    void MergeListingEntries(TransferWindow* tw, const CodedFFnameList& list) override;
+    void InsertListingEntry(TransferWindow* tw, const CodedFFname& entry) override;
+    void ReplaceListingEntry(TransferWindow* tw, int index, const CodedFFname& entry, bool scroll) override;
+    void RemoveListingEntry(TransferWindow* tw, int index) override;
+    void SelectListingEntryNamed(TransferWindow* tw, const std::string& name) override;
+    std::set<int> SelectedRows(TransferWindow* tw) override;
+    std::vector<CodedFFname> SelectedItemsList(TransferWindow* tw) override;
+    std::vector<CodedFFname> ItemsListForIndexes(TransferWindow* tw, const std::set<int>& rows) override;
+    void EnsureSelectionSummary(TransferWindow* tw) override;
+    SelectionSummary SummarizeSelection(TransferWindow* tw, const std::set<int>& rows) override;
+};
+
+// Installs the glue and the put panels (start-up, once the record table
+// exists).
+void InstallTransferWindows();

@@ -1,0 +1,120 @@
+#!/usr/bin/python3
+"""The program as a screen reader meets it: `ludra ftp://user@127.0.0.1:PORT/sub/`
+against the scripted FTP server, run inside dbus-run-session with the
+accessibility bus and Xvfb. The transfer window and its password sheet are
+found by their accessible names, the password is typed there, the rows of
+the file table are read back, and every control of the window has a name.
+
+Usage (under run-isolated): atspi_address_check.py <ludra> <scripted_ftp_server.py>
+"""
+import json
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+import pyatspi
+
+LUDRA, SERVER = sys.argv[1], sys.argv[2]
+PASSWORD = "window-test-password"
+LIMIT = 60
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def wait_for(what, find):
+    deadline = time.time() + LIMIT
+    while time.time() < deadline:
+        found = find()
+        if found is not None:
+            return found
+        time.sleep(0.2)
+    sys.exit("never appeared: " + what)
+
+
+def walk(node):
+    yield node
+    for index in range(node.childCount):
+        child = node.getChildAtIndex(index)
+        if child is not None:
+            yield from walk(child)
+
+
+def ludra_application():
+    for application in pyatspi.Registry.getDesktop(0):
+        if application is not None and application.name in ("ludra", "Ludra"):
+            return application
+    return None
+
+
+def named(root, role, name):
+    for node in walk(root):
+        if node.getRole() == role and node.name == name:
+            return node
+    return None
+
+
+def main():
+    folder = tempfile.mkdtemp()
+    root = os.path.join(folder, "root")
+    os.makedirs(os.path.join(root, "sub"))
+    for name in ("gamma.txt", "delta.txt"):
+        with open(os.path.join(root, "sub", name), "w") as out:
+            out.write(name + "\n")
+    port = free_port()
+    script = os.path.join(folder, "script.json")
+    with open(script, "w") as out:
+        json.dump({"port": port, "root": root, "user": "tester", "password": PASSWORD}, out)
+    server = subprocess.Popen([sys.executable, SERVER, script])
+    bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
+    program = None
+    try:
+        wait_for("the server", lambda: True if socket.socket().connect_ex(("127.0.0.1", port)) == 0 else None)
+        time.sleep(1)
+        env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
+        program = subprocess.Popen([LUDRA, "ftp://tester@127.0.0.1:%d/sub/" % port], env=env)
+        application = wait_for("the program on the accessibility bus", ludra_application)
+        sheet = wait_for("the password sheet", lambda: named(application, pyatspi.ROLE_DIALOG, "Password"))
+        field = wait_for("the password field", lambda: named(sheet, pyatspi.ROLE_PASSWORD_TEXT, "Password"))
+        field.queryEditableText().setTextContents(PASSWORD)
+        ok = named(sheet, pyatspi.ROLE_PUSH_BUTTON, "OK")
+        ok.queryAction().doAction(0)
+
+        def rows():
+            table = named(application, pyatspi.ROLE_TABLE, "Files")
+            if table is None:
+                return None
+            cells = table.queryTable()
+            names = sorted(cells.getAccessibleAt(row, 0).name for row in range(cells.nRows))
+            return names if names == ["delta.txt", "gamma.txt"] else None
+
+        print("rows:", wait_for("the listing", rows))
+        window = wait_for("the transfer window", lambda: named(application, pyatspi.ROLE_FRAME, "127.0.0.1") or next(
+            (node for node in walk(application) if node.getRole() == pyatspi.ROLE_FRAME), None))
+        controls = (pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON, pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY,
+                    pyatspi.ROLE_TABLE, pyatspi.ROLE_COMBO_BOX, pyatspi.ROLE_CHECK_BOX, pyatspi.ROLE_PROGRESS_BAR,
+                    pyatspi.ROLE_MENU, pyatspi.ROLE_TOOL_BAR)
+        unnamed = [node.getRoleName() + " in " + (node.parent.getRoleName() + " " + node.parent.name if node.parent else "")
+                   for node in walk(window) if node.getRole() in controls and not node.name]
+        if unnamed:
+            sys.exit("controls without an accessible name: " + ", ".join(unnamed))
+        print("every control of the window has a name")
+    finally:
+        for child in (program, bus, server):
+            if child is not None:
+                child.terminate()
+                try:
+                    child.wait(10)
+                except subprocess.TimeoutExpired:
+                    child.kill()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+main()

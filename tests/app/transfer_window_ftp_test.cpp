@@ -1,0 +1,169 @@
+// A person's way through a transfer window on vsftpd: the address on the
+// command line asks for the password and lists the folder; a double-click
+// downloads a file, Get downloads two rows, the put panel sends a file and
+// a folder, and a large download moves the progress bar.
+#include "app/address_arguments.h"
+#include "engine/window/transfer_window.h"
+#include "peers/vsftpd_server.h"
+#include "support/engine/window_login.h"
+#include "transfer_window_harness.h"
+#include "ui/transfer/file_list_model.h"
+#include "ui/transfer/sheets.h"
+#include "ui/transfer/transfer_window_controller.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileSystemModel>
+#include <QItemSelectionModel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using e2e::TransferWindowHarness;
+
+namespace {
+
+class TransferWindowFTPTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = server.userRoot() / "sub";
+        fs::create_directories(root / "inner");
+        std::ofstream(root / "a.txt") << "alpha\n";
+        std::ofstream(root / "inner" / "x.txt") << "inside\n";
+        e2e::WriteRandomFile(root / "b.bin", 300 * 1024, 7);
+        // Slow enough for the progress bar to be seen moving.
+        server.set("local_max_rate", "40000000");
+        ASSERT_TRUE(server.start());
+    }
+
+    std::string Address() const
+    {
+        return "ftp://" + test_support::EscapedForAddress(server.account().name) + "@127.0.0.1:" +
+               std::to_string(server.port()) + "/sub/";
+    }
+
+    // Opens the window as `ludra <address>` does and logs in through the
+    // password sheet.
+    TransferWindowController* OpenAndLogIn()
+    {
+        if (OpenTransferAddress(Address()) != 0) return nullptr;
+        TransferWindowController* window = TransferWindowHarness::WaitForWindow();
+        if (window == nullptr) return nullptr;
+        QDialog* sheet = TransferWindowHarness::WaitForSheet(window, "passwordSheet");
+        if (sheet == nullptr) return nullptr;
+        TransferWindowHarness::SaveScreenshot(window, "transfer_window_password_sheet");
+        TransferWindowHarness::AnswerPassword(sheet, server.account().password);
+        if (!TransferWindowHarness::WaitFor([&] { return window->Record()->file_list_valid &&
+                                                        TransferWindowHarness::RowNames(window).size() >= 3; }))
+            return nullptr;
+        TransferWindowHarness::WaitForIdle(window->Record());
+        return window;
+    }
+
+    void DownloadInto(TransferWindowController* window, const fs::path& folder)
+    {
+        QDialog* chooser = TransferWindowHarness::WaitForSheet(window, "chooseFolderSheet");
+        ASSERT_NE(chooser, nullptr) << TransferWindowHarness::Describe(window);
+        TransferWindowHarness::ChooseFolder(chooser, folder);
+        ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
+    }
+
+    test_peers::VsftpdServer server{{.anonymous = false, .localUser = true}};
+    TransferWindowHarness harness;
+    fs::path root;
+};
+
+TEST_F(TransferWindowFTPTest, AddressAsksThePasswordListsTheFolderAndDownloads)
+{
+    TransferWindowController* window = OpenAndLogIn();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(TransferWindowHarness::RowNames(window), QStringList({"a.txt", "b.bin", "inner"}));
+    EXPECT_TRUE(std::string(window->Record()->work_dir).ends_with("/sub")) << window->Record()->work_dir;
+    TransferWindowHarness::SaveScreenshot(window, "transfer_window_listing");
+
+    // A double-click on a file downloads it.
+    TransferWindowHarness::SelectNames(window, {"b.bin"});
+    window->DoubleClick(false);
+    DownloadInto(window, harness.downloads);
+    EXPECT_EQ(e2e::Sha256(e2e::ReadFile(harness.downloads / "b.bin")), e2e::Sha256(e2e::ReadFile(root / "b.bin")));
+    TransferWindowHarness::SaveScreenshot(window, "transfer_window_after_download");
+
+    // Get of two rows: a file and a folder with its contents.
+    const fs::path two = harness.downloads / "two";
+    fs::create_directories(two);
+    TransferWindowHarness::SelectNames(window, {"a.txt", "inner"});
+    window->Get();
+    DownloadInto(window, two);
+    EXPECT_EQ(e2e::ReadFile(two / "a.txt"), "alpha\n");
+    EXPECT_EQ(e2e::ReadFile(two / "inner" / "x.txt"), "inside\n");
+}
+
+TEST_F(TransferWindowFTPTest, PutPanelSendsAFileAndAFolder)
+{
+    TransferWindowController* window = OpenAndLogIn();
+    ASSERT_NE(window, nullptr);
+    const fs::path local = harness.downloads / "outgoing";
+    fs::create_directories(local / "folder" / "deeper");
+    std::ofstream(local / "single.txt") << "single file\n";
+    std::ofstream(local / "folder" / "one.txt") << "one\n";
+    e2e::WriteRandomFile(local / "folder" / "deeper" / "two.bin", 50000, 3);
+
+    window->Put();
+    QDialog* panel = TransferWindowHarness::WaitForSheet(window, "putPanel");
+    ASSERT_NE(panel, nullptr);
+    auto* browser = panel->findChild<QTreeView*>("putFileBrowser");
+    auto* model = qobject_cast<QFileSystemModel*>(browser->model());
+    for (const fs::path& item : {local / "single.txt", local / "folder"}) {
+        const QModelIndex index = model->index(QString::fromStdString(item.string()));
+        ASSERT_TRUE(index.isValid()) << item;
+        browser->selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    TransferWindowHarness::SaveScreenshot(window, "transfer_window_put_panel");
+    TransferWindowHarness::PressButton(panel, "putButton");
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return fs::exists(root / "folder" / "deeper" / "two.bin"); }))
+        << TransferWindowHarness::Describe(window);
+    ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
+    EXPECT_EQ(e2e::ReadFile(root / "single.txt"), "single file\n");
+    const std::string diff = "diff -r '" + (local / "folder").string() + "' '" + (root / "folder").string() + "'";
+    EXPECT_EQ(std::system(diff.c_str()), 0);
+    // The listing shows what was sent.
+    EXPECT_TRUE(TransferWindowHarness::WaitFor([&] {
+        const QStringList names = TransferWindowHarness::RowNames(window);
+        return names.contains("single.txt") && names.contains("folder");
+    })) << TransferWindowHarness::RowNames(window).join(",").toStdString();
+}
+
+TEST_F(TransferWindowFTPTest, LargeDownloadMovesTheProgressBar)
+{
+    e2e::WriteRandomFile(root / "large.bin", 64 << 20, 11);
+    TransferWindowController* window = OpenAndLogIn();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(TransferWindowHarness::RowNames(window).contains("large.bin"));
+    TransferWindowHarness::SelectNames(window, {"large.bin"});
+    window->DoubleClick(false);
+    QDialog* chooser = TransferWindowHarness::WaitForSheet(window, "chooseFolderSheet");
+    ASSERT_NE(chooser, nullptr);
+    TransferWindowHarness::ChooseFolder(chooser, harness.downloads);
+    auto* bar = window->findChild<QProgressBar*>("progressIndicator");
+    bool screenshot = false;
+    int seenBetween = 0;
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] {
+        if (bar->isVisible() && bar->value() > 0 && bar->value() < 1000) {
+            ++seenBetween;
+            if (!screenshot) TransferWindowHarness::SaveScreenshot(window, "transfer_window_progress");
+            screenshot = true;
+        }
+        return seenBetween >= 2;
+    }));
+    ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
+    EXPECT_EQ(fs::file_size(harness.downloads / "large.bin"), uint64_t(64 << 20));
+}
+
+}  // namespace
