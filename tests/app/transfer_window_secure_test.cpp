@@ -5,7 +5,7 @@
 // ssh (the unknown host key is asked about, then the password; the listing
 // and a download work).
 #include "app/address_arguments.h"
-#include "app/ssh_prompt_receiver.h"
+#include "app/ssh_prompt_helper.h"
 #include "engine/connect/sftp_engines.h"
 #include "engine/connect/ssh_prompts.h"
 #include "engine/window/transfer_window.h"
@@ -106,7 +106,7 @@ protected:
     {
         const auto helpers = platform::ExecutablePath().parent_path().parent_path().parent_path() / "bin";
         setenv("LUDRA_HELPER_DIR", helpers.c_str(), 1);
-        receiver = std::make_unique<SSHPromptReceiver>();
+        receiver = std::make_unique<SSHPromptHelper>();
         ASSERT_TRUE(receiver->HasPort());
         receiver->RegisterSSHPromptHandler(handle_ssh_prompt);
         InstallChildDiedSignalHandler();
@@ -120,7 +120,7 @@ protected:
         SetSSHOptionsForNewEngines({});
         receiver.reset();
     }
-    std::unique_ptr<SSHPromptReceiver> receiver;
+    std::unique_ptr<SSHPromptHelper> receiver;
 };
 
 TEST_F(TransferWindowSFTPTest, HostKeySheetThenPasswordThenListingAndDownload)
