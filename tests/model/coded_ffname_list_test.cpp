@@ -4,6 +4,10 @@
 #include "model/listing_type_services.h"
 #include "prefs/preferences_table.h"
 
+#include "system/icon.h"
+#include "types/abstract_type.h"
+#include "types/standard_types.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -500,13 +504,25 @@ TEST_F(CodedFFnameListTest, KindsAreLookedUpOnceUntilRecomputed)
     EXPECT_EQ(kinds->lookups, lookups + 1);
 }
 
-TEST_F(CodedFFnameListTest, WithoutTypeServicesRowsHaveNoKindOrIcon)
+TEST_F(CodedFFnameListTest, RowsTakeKindTextsAndIconsFromTheFileTypes)
 {
     InstallListingTypeServices(nullptr);
-    const CodedItemPtr item = CodedItem::FromCodedFFname(Entry("a.txt", ALIAS_FF_CODE));
-    EXPECT_EQ(item->GetKind(), "");
-    EXPECT_EQ(item->GetKindIndex(), -1);
-    EXPECT_EQ(item->GetIcon(), nullptr);
+    const CodedItemPtr file = CodedItem::FromCodedFFname(Entry("a.txt", DOC_FF_CODE));
+    EXPECT_FALSE(file->GetKind().empty());
+    EXPECT_EQ(file->GetKind(), AbstractType::TypeForFileName("a.txt", StandardTypes::Data()).GetDescription());
+    ASSERT_NE(file->GetIcon(), nullptr);
+    EXPECT_TRUE(file->GetIcon()->BadgeName().empty());
+
+    // A link is of the alias kind and wears the link badge; one whose
+    // name's type nothing knows shows the unknown-item image under it.
+    const CodedItemPtr link = CodedItem::FromCodedFFname(Entry("a.txt", ALIAS_FF_CODE));
+    EXPECT_EQ(link->GetKind(), StandardTypes::Alias()->GetDescription());
+    ASSERT_NE(link->GetIcon(), nullptr);
+    EXPECT_EQ(link->GetIcon()->BadgeName(), "emblem-symbolic-link");
+    const CodedItemPtr unknown = CodedItem::FromCodedFFname(Entry("a.zzqqx", ALIAS_FF_CODE));
+    ASSERT_NE(unknown->GetIcon(), nullptr);
+    EXPECT_EQ(unknown->GetIcon()->Name(), "mysteryitem");
+    EXPECT_EQ(unknown->GetIcon()->BadgeName(), "emblem-symbolic-link");
 }
 
 TEST_F(CodedFFnameListTest, NewestDateSkipsNamesWithThePrefix)
