@@ -51,24 +51,6 @@ std::string EscapeUserName(const std::string& name)
     return escaped;
 }
 
-// SubstitutePlaceholder over an address text, each inserted name escaped.
-// A host cannot hold a percent sign, so an escaped name there makes the
-// address fail to parse rather than name another server.
-std::string SubstituteIntoURL(const std::string& url, const std::string& userName)
-{
-    const std::string escaped = EscapeUserName(userName);
-    std::string result;
-    size_t from = 0;
-    for (size_t at = url.find(UserNamePlaceholder); at != std::string::npos;
-         at = url.find(UserNamePlaceholder, from)) {
-        result.append(url, from, at - from);
-        result += escaped;
-        from = at + kPlaceholderLength;
-    }
-    result.append(url, from, std::string::npos);
-    return result;
-}
-
 struct Sides {
     const RemoteItemSpec& source;
     const RemoteItemSpec& target;
@@ -170,8 +152,11 @@ WebViewMappingPtr MatchWebViewMapping(const WebViewMapping& mapping, const Remot
     // template, and making that concrete would never end.
     if (userName.empty() || HoldsPlaceholderText(userName)) return {};
 
-    const std::string serverURL = SubstituteIntoURL(mapping.GetServerURL(), userName);
-    const std::string webURL = SubstituteIntoURL(mapping.GetWebURL(), userName);
+    // Escaped, the name fills only its own part of each address: put into a
+    // host it makes the address fail to parse rather than name another server.
+    const std::string escapedName = EscapeUserName(userName);
+    const std::string serverURL = SubstitutePlaceholder(mapping.GetServerURL(), escapedName);
+    const std::string webURL = SubstitutePlaceholder(mapping.GetWebURL(), escapedName);
     const Utilities::TextEncodingList utf8(Utilities::encodingUTF8);
     if (!RemoteItemSpec::FromURL(serverURL, utf8, SecurityOptionsOptionalPtr(), {})) return {};
     if (!RemoteItemSpec::FromURL(webURL, utf8, SecurityOptionsOptionalPtr(), WebProtocols())) return {};

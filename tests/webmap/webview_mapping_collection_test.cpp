@@ -1,5 +1,6 @@
 #include "webmap/webview_mapping_collection.h"
 
+#include "mapping_fixtures.h"
 #include "model/protocol.h"
 
 #include <boost/make_shared.hpp>
@@ -9,17 +10,7 @@
 
 namespace {
 
-const Utilities::TextEncodingList kUTF8(Utilities::encodingUTF8);
-
-WebViewMappingPtr Mapping(const std::string& server, const std::string& web)
-{
-    return boost::make_shared<const WebViewMapping>(server, web, kUTF8, false);
-}
-
-RemoteItemSpecConstPtr Server(const std::string& url)
-{
-    return RemoteItemSpec::FromURL(url, kUTF8, SecurityOptionsOptionalPtr(), {});
-}
+using namespace mapping_fixtures;
 
 std::vector<std::string> Hosts(const WebViewMappingCollection& collection, WebViewMappingCollection::SortOrder order)
 {

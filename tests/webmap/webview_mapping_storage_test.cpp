@@ -1,5 +1,6 @@
 #include "webmap/webview_mappings_controller.h"
 
+#include "mapping_fixtures.h"
 #include "model/protocol.h"
 #include "platform/user_defaults.h"
 #include "support/headless_services.h"
@@ -15,17 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const Utilities::TextEncodingList kUTF8(Utilities::encodingUTF8);
-
-WebViewMappingPtr Mapping(const std::string& server, const std::string& web)
-{
-    return boost::make_shared<const WebViewMapping>(server, web, kUTF8, false);
-}
-
-RemoteItemSpecConstPtr Server(const std::string& url)
-{
-    return RemoteItemSpec::FromURL(url, kUTF8, SecurityOptionsOptionalPtr(), {});
-}
+using namespace mapping_fixtures;
 
 std::string URLOf(const RemoteItemSpecConstPtr& spec)
 {
