@@ -29,7 +29,9 @@
 #include "ui/transfer/window_lifecycle.h"
 #include "ui/transfer/window_texts.h"
 #include "ui/window_ref.h"
+#include "ui/webmap/webview_sheet_controller.h"
 
+#include <QMenu>
 #include <QApplication>
 #include <QDialog>
 #include <QTableView>
@@ -562,4 +564,14 @@ void InstallTransferWindows()
     InstallTransferWindowGlue(std::make_unique<QtTransferWindowGlue>());
     InstallPutPanels(std::make_unique<QtPutPanels>());
     InstallTransferWindowDebugging(std::make_shared<QtTransferWindowDebugging>());
+    // The web address sheet offers the folders of the open windows.
+    WebViewSheetController::SetWindowListSource([] {
+        QMenu listed;
+        PopulateWindowListMenu(listed, 0, &listed, [](QAction*) {});
+        std::vector<std::pair<std::string, std::string>> windows;
+        for (QAction* item : listed.actions()) {
+            windows.emplace_back(item->text().toStdString(), item->data().toString().toStdString());
+        }
+        return windows;
+    });
 }

@@ -7,6 +7,7 @@
 #include "system/application_lookup.h"
 #include "ui/guarded_connect.h"
 #include "ui/icon.h"
+#include "ui/ludra_controller.h"
 #include "ui/webmap/browser_pages.h"
 #include "webmap/webview_mappings_controller.h"
 
@@ -187,13 +188,16 @@ void WebViewSheetController::buildWindow()
     grid->addWidget(mWebURL, 3, 2);
     grid->addWidget(mGetFromBrowser, 3, 3);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     mOK = buttons->button(QDialogButtonBox::Ok);
     mOK->setObjectName("okButton");
     mOK->setAccessibleName(mOK->text());
     QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel);
     cancel->setObjectName("cancelButton");
     cancel->setAccessibleName(cancel->text());
+    QPushButton* help = buttons->button(QDialogButtonBox::Help);
+    help->setObjectName("helpButton");
+    help->setAccessibleName(help->text());
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
@@ -205,6 +209,10 @@ void WebViewSheetController::buildWindow()
     GuardedConnect(mGetFromBrowser->menu(), &QMenu::aboutToShow, this, [this] { populateWebUrlMenu(); });
     GuardedConnect(buttons, &QDialogButtonBox::accepted, this, [this] { done(1); });
     GuardedConnect(buttons, &QDialogButtonBox::rejected, this, [this] { done(0); });
+    GuardedConnect(buttons, &QDialogButtonBox::helpRequested, this, [this] {
+        LudraController::sharedController().displayHelpAnchor(mWebOnly ? "Windows:WebViewDialog"
+                                                                        : "Windows:WebViewTwoDialog");
+    });
 }
 
 void WebViewSheetController::seed(const std::string& prompt, const std::string& explanation,
