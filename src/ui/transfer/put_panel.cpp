@@ -1,6 +1,7 @@
 #include "ui/transfer/put_panel.h"
 
 #include "core/localized_string.h"
+#include "engine/services/local_items.h"
 #include "engine/services/window_glue.h"
 #include "engine/window/transfer_window.h"
 #include "prefs/preferences_table.h"
@@ -44,13 +45,6 @@ bool IsFolder(const fs::path& path)
 {
     std::error_code error;
     return fs::is_directory(path, error);
-}
-
-// Whether `item` lies inside `folder` (never itself).
-bool LiesInside(const fs::path& item, const fs::path& folder)
-{
-    const fs::path relative = item.lexically_normal().lexically_relative(folder.lexically_normal());
-    return !relative.empty() && *relative.begin() != ".." && relative != ".";
 }
 
 struct PutPanelWidgets {
@@ -100,13 +94,12 @@ int TagFromFormatCode(int code) { return FormatCodeFromTag(code); }
 
 std::vector<fs::path> PutItemsInSendingOrder(std::vector<fs::path> items)
 {
+    // The one nested-item rule of the program decides what is sent.
+    std::vector<Utilities::FileRef> chosen;
+    chosen.reserve(items.size());
+    for (const fs::path& item : items) chosen.emplace_back(item.string(), false);
     std::vector<fs::path> kept;
-    for (const fs::path& item : items) {
-        const bool nested = std::any_of(items.begin(), items.end(), [&](const fs::path& other) {
-            return &other != &item && IsFolder(other) && LiesInside(item, other);
-        });
-        if (!nested) kept.push_back(item);
-    }
+    for (const Utilities::FileRef& item : RemoveNestedItems(chosen)) kept.emplace_back(item.GetPath());
     std::stable_sort(kept.begin(), kept.end(), [](const fs::path& a, const fs::path& b) {
         return CompareDisplayNames(a.filename().string(), b.filename().string()) > 0;
     });
