@@ -231,13 +231,20 @@ TEST_F(FtpTransfers, LargeFilesRoundTripInEachMode)
             SCOPED_TRACE(server->name() + (server->usesTls() ? " PROT P " : " plain ") + Name(mode));
             ASSERT_TRUE(server->start());
             UseMode(mode);
+            const size_t transcriptStart = Transcript().size();
             auto engine = LogIn(*server);
             ASSERT_TRUE(engine);
-            ASSERT_FALSE(ftp_test::UploadString(*engine, "big.bin", big).error) << Transcript();
+            const DomainError stored = ftp_test::UploadString(*engine, "big.bin", big).error;
+            ASSERT_FALSE(stored) << stored.GetDomain() << "," << stored.GetCode() << " "
+                                 << engine->ftp_server_message() << "\n"
+                                 << Transcript().substr(transcriptStart);
             EXPECT_EQ(Sha256(server->userRoot() / "big.bin"), digest);
             std::string back;
             back.reserve(big.size());
-            ASSERT_FALSE(ftp_test::DownloadToString(*engine, "big.bin", &back)) << Transcript();
+            const DomainError fetched = ftp_test::DownloadToString(*engine, "big.bin", &back);
+            ASSERT_FALSE(fetched) << fetched.GetDomain() << "," << fetched.GetCode() << " "
+                                  << engine->ftp_server_message() << "\n"
+                                  << Transcript().substr(transcriptStart);
             EXPECT_EQ(back.size(), big.size());
             EXPECT_TRUE(back == big);
         }

@@ -42,9 +42,8 @@ TEST_F(RecursiveDownloadTest, FolderTreeIsMadeAndMergedLocally)
 {
     fs::create_directories(root / "top" / "Ünïcødé" / "ß" / "empty");
     fs::create_directories(root / "top" / "second");
-    fs::path deep = root / "top" / "deep";
-    for (int level = 0; level < 60; ++level) deep /= "d";
-    fs::create_directories(deep);
+    const fs::path deep = root / "top" / "deep";
+    fs::create_directories(walk_test::NestedFolders(deep, walk_test::LevelsThatFit(deep, 60)));
     fs::create_directory_symlink("..", root / "top" / "second" / "up");
     const fs::path destination = Destination();
     // Already there: merged into, and what it holds stays.
@@ -117,9 +116,8 @@ TEST_F(RecursiveDownloadTest, TreeWithFilesDownloadsWhole)
     Write(root / "top" / "sub" / "inner.bin", std::string(70000, 'b'));
     Write(root / "top" / "sub" / "empty.txt", "");
     fs::create_directories(root / "top" / "empty");
-    fs::path deep = root / "top" / "deep";
-    for (int level = 0; level < 60; ++level) deep /= "d";
-    Write(deep / "bottom.txt", "bottom");
+    const fs::path deep = root / "top" / "deep";
+    Write(walk_test::NestedFolders(deep, walk_test::LevelsThatFit(deep, 60, 11)) / "bottom.txt", "bottom");
     const fs::path destination = Destination();
     ASSERT_NO_FATAL_FAILURE(ConnectToSftpServer());
     ASSERT_TRUE(Run(cmd_Get, {"top"}));

@@ -23,16 +23,14 @@ std::string PeerName(const ::testing::TestParamInfo<Peer>& info)
     return info.param == Peer::vsftpd ? "vsftpd" : "proftpd";
 }
 
-// Files, an empty folder, UTF-8 names and `depth` nested folders.
-void MakeTree(const fs::path& top, int depth)
+// Files, an empty folder, UTF-8 names and `levels` nested folders.
+void MakeTree(const fs::path& top, int levels)
 {
     Write(top / "Ünïcødé файл.txt", "utf-8");
     Write(top / "sub" / "inner.bin", std::string(70000, 'b'));
     Write(top / "sub" / "empty.txt", "");
     fs::create_directories(top / "empty");
-    fs::path deep = top;
-    for (int level = 1; level < depth; ++level) deep /= "d";
-    Write(deep / "bottom.txt", "bottom");
+    Write(walk_test::NestedFolders(top, levels) / "bottom.txt", "bottom");
 }
 
 bool SameTrees(const fs::path& a, const fs::path& b)
@@ -52,7 +50,9 @@ protected:
             server = std::make_unique<test_peers::ProftpdServer>(options);
         }
         fixture = test_support::MakeScratchFolder("fixture") / "tree";
-        MakeTree(fixture, 62);
+        // The server names its folders by their canonical paths.
+        const fs::path serverTree = fs::weakly_canonical(server->userRoot()) / "tree";
+        MakeTree(fixture, walk_test::LevelsThatFit(serverTree, 61, 11));
     }
     // Files put in place before the start become the account's.
     void Start()

@@ -59,9 +59,8 @@ TEST_F(RecursiveUploadTest, FolderTreeIsMadeOnTheServer)
 {
     const fs::path local = test_support::MakeScratchFolder("local") / "tree";
     fs::create_directories(local / "Ünïcødé" / "ß" / "empty");
-    fs::path deep = local / "deep";
-    for (int level = 0; level < 58; ++level) deep /= "d";
-    fs::create_directories(deep);
+    const int levels = walk_test::LevelsThatFit(root / "tree" / "deep", 58);
+    fs::create_directories(walk_test::NestedFolders(local / "deep", levels));
     fs::create_directories(root / "tree" / "deep");  // partly there already: entered, not made
     ASSERT_NO_FATAL_FAILURE(ConnectToSftpServer());
     ASSERT_TRUE(Upload({local}, false, false));
@@ -104,9 +103,8 @@ TEST_F(RecursiveUploadTest, TreeWithFilesIsSentWhole)
     Write(local / "sub" / "inner.bin", std::string(70000, 'b'));
     Write(local / "sub" / "empty.txt", "");
     fs::create_directories(local / "empty");
-    fs::path deep = local / "deep";
-    for (int level = 0; level < 58; ++level) deep /= "d";
-    Write(deep / "bottom.txt", "bottom");
+    const int levels = walk_test::LevelsThatFit(root / "tree" / "deep", 58, 11);
+    Write(walk_test::NestedFolders(local / "deep", levels) / "bottom.txt", "bottom");
     ASSERT_NO_FATAL_FAILURE(ConnectToSftpServer());
     tw->local_files = {local};
     ASSERT_TRUE(Run(cmd_Put, {}));

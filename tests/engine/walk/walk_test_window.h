@@ -52,6 +52,24 @@ inline std::vector<std::string> Items(const std::filesystem::path& folder)
     return items;
 }
 
+// How many of `wanted` nested folders named "d" fit below the server folder
+// `base` with `tail` more bytes after them: the engine skips server paths of
+// sizeof(TransferWindow::work_dir) bytes or more, and the test's home can be
+// anywhere (its canonical path can be long).
+inline int LevelsThatFit(const std::filesystem::path& base, int wanted, size_t tail = 0)
+{
+    const size_t limit = sizeof(TransferWindow::work_dir) - 1;
+    const size_t used = base.string().size() + tail;
+    return std::min(wanted, used < limit ? int((limit - used) / 2) : 0);
+}
+
+// `base` with `levels` nested folders named "d" below it.
+inline std::filesystem::path NestedFolders(std::filesystem::path base, int levels)
+{
+    for (int level = 0; level < levels; ++level) base /= "d";
+    return base;
+}
+
 inline bool& Woken()
 {
     static bool woken = false;
