@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -82,10 +83,30 @@ CommandResult RunCommand(const std::string& commandLine)
 
 namespace {
 
+// The temporary folder whose real path is shortest: the home holds socket
+// paths (at most 107 bytes) and deep trees below server-path limits, and a
+// temporary folder reached through a link can have a long real path.
+fs::path ShortTemporaryFolder()
+{
+    const fs::path given = fs::temp_directory_path();
+    fs::path best = given;
+    size_t bestLength = SIZE_MAX;
+    for (const fs::path& candidate : {given, fs::path("/tmp"), fs::path("/var/tmp")}) {
+        std::error_code error;
+        const fs::path real = fs::canonical(candidate, error);
+        if (error || ::access(real.c_str(), W_OK | X_OK) != 0) continue;
+        if (real.string().size() < bestLength) {
+            best = candidate;
+            bestLength = real.string().size();
+        }
+    }
+    return best;
+}
+
 // Makes the private home and points the environment at it.
 void SetUpTestHome()
 {
-    std::string pattern = (fs::temp_directory_path() / "ludra-test-XXXXXX").string();
+    std::string pattern = (ShortTemporaryFolder() / "ludra-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         std::perror("mkdtemp");
         std::exit(1);
