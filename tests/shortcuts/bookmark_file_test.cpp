@@ -4,6 +4,7 @@
 
 #include "core/error.h"
 #include "model/security_options.h"
+#include "shortcuts/legacy_file_fixtures.h"
 #include "shortcuts/shortcut_fixtures.h"
 #include "support/test_home.h"
 
@@ -20,9 +21,7 @@ constexpr ShortcutSortOrder kStored{ShortcutCollectionPreferences::sortKey_None,
 
 ShortcutCollectionSavedDataPtr ReadBookmarks(const std::string& bytes, const std::string& name = "Bookmarks")
 {
-    const auto path = test_support::MakeScratchFolder("aurl") / name;
-    test_support::WriteFile(path, bytes);
-    return SavedData::FromAnarchieBookmarkFile(Utilities::FileRef(path.string(), false));
+    return ReadBytes(SavedData::FromAnarchieBookmarkFile, bytes, name);
 }
 
 RemoteItemSpecConstPtr LocationAt(const ShortcutCollection& list, uint32_t index)
@@ -109,10 +108,7 @@ TEST(BookmarkFile, BookmarksAndSecurityLines)
 TEST(BookmarkFile, DamagedFilesFailAsAWhole)
 {
     const std::string dir = "DIR ftp://d.example.com/pub/";
-    struct Case {
-        const char* what;
-        std::string bytes;
-    } const cases[] = {
+    ExpectDamaged(SavedData::FromAnarchieBookmarkFile, {
         {"an empty file", ""},
         {"a leading line break", "\r" + dir},
         {"a TLS security line", dir + "\rAUTH TLS CLEAR"},
@@ -121,14 +117,5 @@ TEST(BookmarkFile, DamagedFilesFailAsAWhole)
         {"a two-letter code", "GE ftp://g.example.com/"},
         {"a four-letter code", "GETS ftp://g.example.com/"},
         {"no space after the code", "GET\tftp://g.example.com/"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        try {
-            ReadBookmarks(c.bytes);
-            ADD_FAILURE() << "the file must not read";
-        } catch (const Error& error) {
-            EXPECT_EQ(error.GetMessage(), "the shortcuts file is damaged");
-        }
-    }
+    });
 }

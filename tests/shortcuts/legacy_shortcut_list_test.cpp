@@ -4,8 +4,10 @@
 
 #include "core/error.h"
 #include "model/security_options.h"
+#include "shortcuts/legacy_file_fixtures.h"
 #include "shortcuts/shortcut_fixtures.h"
 #include "support/test_home.h"
+#include "system/text_utilities.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +22,7 @@ constexpr ShortcutSortOrder kStored{ShortcutCollectionPreferences::sortKey_None,
 
 ShortcutCollectionSavedDataPtr ReadList(const std::string& bytes)
 {
-    const auto path = test_support::MakeScratchFolder("llst") / "Ludra Shortcuts";
-    test_support::WriteFile(path, bytes);
-    return SavedData::FromLudraShortcutListFile(Utilities::FileRef(path.string(), false));
+    return ReadBytes(SavedData::FromLudraShortcutListFile, bytes, "Ludra Shortcuts");
 }
 
 std::string URLOf(const ShortcutPtr& shortcut)
@@ -100,10 +100,7 @@ TEST(LegacyShortcutList, FieldsBecomeTheShortcut)
 
 TEST(LegacyShortcutList, DamagedFilesFailAsAWhole)
 {
-    struct Case {
-        const char* what;
-        std::string bytes;
-    } const cases[] = {
+    ExpectDamaged(SavedData::FromLudraShortcutListFile, {
         {"only line breaks", "\r\n\r"},
         {"a leading line break", "\r" + kDocs},
         {"six fields", kDocs + "\t2"},
@@ -114,16 +111,7 @@ TEST(LegacyShortcutList, DamagedFilesFailAsAWhole)
         {"a size of 4294967296", "Docs\tftp://ftp.example.com/\t3\t4294967296\t0"},
         {"a negative reserved number", "Docs\tftp://ftp.example.com/\t3\t1\t-1"},
         {"a good line, then a bad one", kDocs + "\rjust text\r"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        try {
-            ReadList(c.bytes);
-            ADD_FAILURE() << "the file must not read";
-        } catch (const Error& error) {
-            EXPECT_EQ(error.GetMessage(), "the shortcuts file is damaged");
-        }
-    }
+    });
 }
 
 TEST(LegacyShortcutList, LinesWhoseAddressDoesNotParseAreLeftOutAndNamed)
@@ -135,4 +123,20 @@ TEST(LegacyShortcutList, LinesWhoseAddressDoesNotParseAreLeftOutAndNamed)
     EXPECT_EQ(Names(*list, kStored), (std::vector<std::string>{"Docs", "Notes"}));
     EXPECT_NE(standardError.find("Bad shortcut ignored (name: Empty)\n"), std::string::npos) << standardError;
     EXPECT_NE(standardError.find("Bad shortcut ignored (name: Caf\x8E)\n"), std::string::npos) << standardError;
+}
+
+// The password of an address stands scrambled in the bytes with the high bit
+// set; the rest of the address is plain.
+TEST(LegacyShortcutList, ScrambledPasswordsAreUnscrambled)
+{
+    const std::string plain = "ftp://anna:sesam@h.example.com/";
+    const std::string scrambled = UnscrambleLegacyPassword(plain);
+    std::string field = plain;
+    for (size_t index = 11; index < 16; ++index) {
+        field[index] = scrambled[index];
+        ASSERT_GE(static_cast<unsigned char>(field[index]), 0x80u) << index;
+    }
+    const ShortcutCollectionPtr list = ReadList("Sesame\t" + field + "\t1\t-1\t0")->GetCollection();
+    ASSERT_EQ(list->Count(), 1u);
+    EXPECT_EQ(URLOf(list->Get(0, kStored)), plain);
 }
