@@ -8,6 +8,7 @@
 #include "core/memory_manager.h"
 #include "model/security_options.h"
 #include "shortcuts/shortcut_collection_saved_data.h"
+#include "shortcuts/shortcut_library_services.h"
 #include "shortcuts/shortcut_fixtures.h"
 #include "support/test_home.h"
 
@@ -213,4 +214,22 @@ TEST(ShortcutsToURLBuffer, TheBookmarkReaderReadsWhatIsWritten)
         EXPECT_EQ(got->GetSecurityOptions()->GetAuthType(), want->GetSecurityOptions()->GetAuthType());
         EXPECT_EQ(got->GetSecurityOptions()->GetProtectionType(), want->GetSecurityOptions()->GetProtectionType());
     }
+}
+
+// What the model asks of the library reaches these conversions once start-up
+// has installed the library's services.
+TEST(ShortcutConversions, TheLibraryServicesAnswerTheModel)
+{
+    InstallShortcutLibraryServices();
+    const ShortcutPtr docs = Make("Docs", "ftp://ann:secret@ftp.example.com/pub/");
+    const ShortcutForAccessSpec item{docs->GetItemAccessSpec().get_shared(), "SOME-ID"};
+    Handle buffer = NewHandle(0);
+    Deprecated::ShortcutsToURLBuffer({item, item}, false, includeBrackets_Angle, Utilities::encodingUTF8, false, false,
+                                     buffer);
+    EXPECT_EQ(std::string(*buffer, size_t(GetHandleSize(buffer))),
+              "<ftp://ann:@ftp.example.com/pub/>\r<ftp://ann:@ftp.example.com/pub/>");
+    DisposeHandle(buffer);
+    // No shortcut windows here: no writer.
+    EXPECT_FALSE(MakeShortcutPasteboardWriter(item, nullptr));
+    InstallShortcutServices(nullptr);
 }
