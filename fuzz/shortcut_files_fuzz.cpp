@@ -58,6 +58,16 @@ void ReadClipboard(const std::vector<uint8_t>& input)
     }
 }
 
+void ReadList(const std::vector<uint8_t>& input)
+{
+    ReadFile(input, false);
+}
+
+void ReadBookmarkFile(const std::vector<uint8_t>& input)
+{
+    ReadFile(input, true);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -68,14 +78,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size == 0) return 0;
     ScopedExceptionLoggingSuppression quiet;
-    // The rest is copied so that a read past its end is caught exactly.
-    const std::vector<uint8_t> input(data + 1, data + size);
-    switch (data[0] % 3) {
-    case 0: ReadFile(input, false); break;
-    case 1: ReadFile(input, true); break;
-    default: ReadClipboard(input); break;
-    }
+    fuzz_support::DispatchOnFirstByte(data, size, {ReadList, ReadBookmarkFile, ReadClipboard});
     return 0;
 }
