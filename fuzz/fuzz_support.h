@@ -3,10 +3,14 @@
 // to raise, and a way to report a broken invariant as a crash.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace fuzz_support {
 
@@ -42,6 +46,16 @@ inline void UsePrivateHome()
     setenv("XDG_STATE_HOME", (home + "/state").c_str(), 1);
     setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (home + "/runtime").c_str(), 1);
+}
+
+// Hands the input after its first byte, copied so that a read past its end is
+// caught exactly, to the reader that the first byte picks.
+inline void DispatchOnFirstByte(const uint8_t* data, size_t size,
+                                std::initializer_list<void (*)(const std::vector<uint8_t>&)> readers)
+{
+    if (size == 0 || readers.size() == 0) return;
+    const std::vector<uint8_t> input(data + 1, data + size);
+    readers.begin()[data[0] % readers.size()](input);
 }
 
 // A broken invariant: libFuzzer records the input that caused it.

@@ -50,11 +50,17 @@ struct CodedFFname {
 
     bool HasValidPermissions() const { return permissions >= kCodedPermissionsValid; }
 
-    // Copies the name, cut to fit with its terminating zero.
-    void SetName(const char* text)
+    // Copies the name whole when it fits with its terminating zero. A longer
+    // one is never cut (a cut name names another item): the entry is left
+    // without a name and the result is false.
+    bool SetName(const char* text)
     {
-        const size_t length = std::min(std::strlen(text), kCodedNameSize - 1);
-        std::memcpy(name, text, length);
-        name[length] = '\0';
+        const size_t length = std::strlen(text);
+        if (length >= kCodedNameSize) {
+            name[0] = '\0';
+            return false;
+        }
+        std::memcpy(name, text, length + 1);
+        return true;
     }
 };

@@ -86,6 +86,7 @@ void plist_iarchive::load_start(ERepresentation representation)
     }
     Element element{newElement, 0, CarriedMetadata(newElement)};
     if (element.metadata && newElement->kind() == platform::ValueKind::Array) element.index = 1;
+    mCurrentElement.currentClass = mCurrentClass;
     mStack.push_back(std::move(mCurrentElement));
     mCurrentElement = std::move(element);
     mCurrentClass.reset();
@@ -98,6 +99,9 @@ void plist_iarchive::load_end(ERepresentation representation)
     mCurrentElement = std::move(mStack.back());
     mStack.pop_back();
     ++mCurrentElement.index;
+    // Back in the parent, its class is current again: an optional read
+    // without metadata looks up its item version after its flag's element.
+    mCurrentClass = mCurrentElement.currentClass;
 }
 
 void plist_iarchive::PrepareNamedValue(const char* name)
@@ -112,6 +116,12 @@ bool plist_iarchive::HasEntry(const char* name) const
 {
     const platform::DictionaryRef dict = platform::As<platform::Dictionary>(mCurrentElement.object);
     return dict && dict->contains(name);
+}
+
+bool plist_iarchive::EntryIsArray(const char* name) const
+{
+    const platform::DictionaryRef dict = platform::As<platform::Dictionary>(mCurrentElement.object);
+    return dict && platform::As<platform::Array>(dict->find(name));
 }
 
 void plist_iarchive::LoadTribool(const char* name, boost::logic::tribool& value)

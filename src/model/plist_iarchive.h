@@ -33,6 +33,9 @@ public:
     // Whether the current dictionary holds the key: for entries a writer
     // leaves out when they hold no value. False inside an array.
     bool HasEntry(const char* name) const;
+    // Whether the current dictionary's entry under the name is an array: the
+    // archive's form of an optional value, where writers may leave it bare.
+    bool EntryIsArray(const char* name) const;
 
     // ---- What boost.serialization calls ----
 
@@ -67,6 +70,8 @@ private:
         platform::ValueRef object;
         size_t index = 0;  // of the next element, in an array
         platform::DictionaryRef metadata;
+        // The class being read in this element while a child is open.
+        std::optional<int16_t> currentClass;
     };
 
     template <class V>
@@ -98,7 +103,10 @@ void plist_iarchive::load_override(const boost::serialization::nvp<T>& pair)
     if constexpr (std::is_same_v<V, boost::serialization::collection_size_type>) {
         pair.value() = boost::serialization::collection_size_type(CollectionSize());
     } else if constexpr (std::is_same_v<V, boost::serialization::item_version_type>) {
-        const platform::NumberRef number = platform::As<platform::Number>(ClassMetadata("item_version"));
+        // Class information comes once per class: a later object of the
+        // class has no current class here, and takes the default.
+        const platform::NumberRef number =
+            mCurrentClass ? platform::As<platform::Number>(ClassMetadata("item_version")) : platform::NumberRef();
         pair.value() = boost::serialization::item_version_type(number ? unsigned(number->toInt64()) : 0);
     } else if constexpr (std::is_same_v<V, boost::logic::tribool>) {
         LoadTribool(pair.name(), pair.value());

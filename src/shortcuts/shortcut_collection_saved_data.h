@@ -109,8 +109,23 @@ public:
     static ShortcutCollectionSavedDataPtr SaveToCFPreferences(const ShortcutCollectionPtr& collection,
                                                               const ShortcutCollectionPreferencesPtr& preferences,
                                                               const std::string& key, const std::string& domain);
-    // The legacy text list file of earlier versions.
+    // ---- Files the user opens ----
+    // By the Finder type ('AURL', 'LLST', 'ALST'), else by the exact, lower-case
+    // extension "plist", else as a property-list list file.
+    static ShortcutCollectionSavedDataPtr FromFile(Utilities::FileRef file);
+    // The list under "Shortcuts v2", else "Shortcuts", of a preferences file:
+    // OSError -31000 for a file that is not a property list, an Error naming
+    // the file when it holds no list.
+    static ShortcutCollectionSavedDataPtr FromOldPreferencesFile(Utilities::FileRef file);
+    // Always an Error: bookmark lists of another client are not read.
+    static ShortcutCollectionSavedDataPtr FromAnarchieBookmarkListFile(Utilities::FileRef file);
+    // The tab-separated list of earlier versions (format 1); the Error of a
+    // damaged file when it does not parse to its end. A line whose address
+    // does not parse is left out with a line on standard error.
     static ShortcutCollectionSavedDataPtr FromLudraShortcutListFile(const Utilities::FileRef& file);
+    // A bookmark file (format 3); a single bookmark takes the file's display
+    // name. Bookmarks whose address does not parse are left out silently.
+    static ShortcutCollectionSavedDataPtr FromAnarchieBookmarkFile(const Utilities::FileRef& file);
 
     // ---- The recent connections ----
     static ShortcutCollectionSavedDataPtr FromRecentConnectionsCFPreferences(const std::string& key,

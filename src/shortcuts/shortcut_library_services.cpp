@@ -1,12 +1,13 @@
 #include "shortcuts/shortcut_library_services.h"
 
-#include "core/throw_with_backtrace.h"
 #include "model/shortcut_services.h"
-#include "platform/system_log.h"
 #include "platform/value.h"
+#include "shortcuts/shortcut_conversions.h"
+#include "shortcuts/shortcuts_url_buffer.h"
+
+#include <boost/make_shared.hpp>
 
 #include <memory>
-#include <stdexcept>
 
 namespace {
 
@@ -14,19 +15,26 @@ class ShortcutLibraryServices : public ShortcutServices {
 public:
     std::string NewShortcutID() override { return MakeShortcutID(); }
 
-    // The shortcut pasteboard and the legacy address text come with the
-    // shortcut conversions; until then nothing is put on the pasteboard and
-    // no text is passed off as written.
-    PasteboardWriterPtr MakeShortcutPasteboardWriter(const ShortcutForAccessSpec&, DragSourceRef) override
+    PasteboardWriterPtr MakeShortcutPasteboardWriter(const ShortcutForAccessSpec& shortcut,
+                                                     DragSourceRef dragSource) override
     {
-        platform::SystemLog(platform::kLogSubsystem, "shortcuts", platform::LogLevel::Info,
-                            "shortcuts cannot be put on the pasteboard yet");
-        return {};
+        return ::MakeShortcutPasteboardWriter(ShortcutOf(shortcut), dragSource);
     }
-    void ShortcutsToURLBuffer(const std::vector<ShortcutForAccessSpec>&, bool, EIncludeBrackets,
-                              Utilities::TextEncoding, bool, bool, Handle) override
+    void ShortcutsToURLBuffer(const std::vector<ShortcutForAccessSpec>& shortcuts, bool withCommands,
+                              EIncludeBrackets brackets, Utilities::TextEncoding encoding, bool securityLines,
+                              bool webAddresses, Handle buffer) override
     {
-        ThrowWithBacktrace(std::logic_error("Shortcuts cannot be written as address text yet"));
+        std::vector<ShortcutPtr> list;
+        list.reserve(shortcuts.size());
+        for (const ShortcutForAccessSpec& shortcut : shortcuts) list.push_back(ShortcutOf(shortcut));
+        Deprecated::ShortcutsToURLBuffer(list, withCommands, brackets, encoding, securityLines, webAddresses, buffer);
+    }
+
+private:
+    // The temporary shortcut of the spec, its name proposed from the location.
+    static ShortcutPtr ShortcutOf(const ShortcutForAccessSpec& shortcut)
+    {
+        return boost::make_shared<Shortcut>(shortcut.spec, shortcut.identifier);
     }
 };
 

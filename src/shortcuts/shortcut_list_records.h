@@ -3,12 +3,14 @@
 // value is a dictionary entry and a list an array of its elements; values
 // that may be missing are bare entries left out when unset (tri-states are
 // booleans left out when undetermined), never the archive's optional form.
+// The access description of a shortcut is the model's record.
 //
 // The list file and "Shortcuts v2" hold {"Preferences": ListPreferences,
 // "Shortcuts": Collection}; the built-ins and the recent connections hold
 // an array whose one element is the array of Shortcut records.
 #pragma once
 
+#include "model/item_access_records.h"
 #include "model/plist_iarchive.h"
 #include "model/plist_oarchive.h"
 
@@ -19,7 +21,6 @@
 #include <boost/serialization/vector.hpp>
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,16 +28,6 @@ namespace ShortcutListRecords {
 
 using boost::serialization::make_nvp;
 using Utilities::serialization::plist_iarchive;
-
-// An entry that writers leave out when it holds no value.
-template <class T>
-std::optional<T> LoadIfPresent(plist_iarchive& archive, const char* name)
-{
-    if (!archive.HasEntry(name)) return std::nullopt;
-    T value{};
-    archive >> make_nvp(name, value);
-    return value;
-}
 
 // "Window Bounds": written with fixed values, never read.
 struct WindowBounds {
@@ -116,89 +107,10 @@ struct ListPreferences {
     BOOST_SERIALIZATION_SPLIT_MEMBER()
 };
 
-// "Options": the retry count; lists of earlier versions add the security
-// options as "Authentication" and "Protection".
-struct Options {
-    uint32_t retries = 0;
-    std::optional<uint32_t> authentication;
-    std::optional<uint32_t> protection;
-
-    template <class Archive>
-    void save(Archive& archive, unsigned) const
-    {
-        archive << make_nvp("Retries", retries);
-    }
-    void load(plist_iarchive& archive, unsigned)
-    {
-        archive >> make_nvp("Retries", retries);
-        authentication = LoadIfPresent<uint32_t>(archive, "Authentication");
-        protection = LoadIfPresent<uint32_t>(archive, "Protection");
-    }
-    BOOST_SERIALIZATION_SPLIT_MEMBER()
-};
-
-// "Location": the address without its password.
-struct Location {
-    std::string url;
-    template <class Archive>
-    void serialize(Archive& archive, unsigned)
-    {
-        archive & make_nvp("URL", url);
-    }
-};
-
-// "Info": what is known of the item; every entry may be missing.
-struct Info {
-    std::optional<uint64_t> size;
-    std::optional<uint64_t> modificationTime;
-    boost::logic::tribool folder = boost::logic::indeterminate;
-    boost::logic::tribool alias = boost::logic::indeterminate;
-    boost::logic::tribool file = boost::logic::indeterminate;
-
-    template <class Archive>
-    void save(Archive& archive, unsigned) const
-    {
-        if (size) {
-            const unsigned long long value = *size;
-            archive << make_nvp("Size", value);
-        }
-        if (modificationTime) {
-            const unsigned long long value = *modificationTime;
-            archive << make_nvp("Modification time", value);
-        }
-        archive << make_nvp("Folder", folder);
-        archive << make_nvp("Alias", alias);
-        archive << make_nvp("File", file);
-    }
-    void load(plist_iarchive& archive, unsigned)
-    {
-        size = LoadIfPresent<unsigned long long>(archive, "Size");
-        modificationTime = LoadIfPresent<unsigned long long>(archive, "Modification time");
-        archive >> make_nvp("Folder", folder);
-        archive >> make_nvp("Alias", alias);
-        archive >> make_nvp("File", file);
-    }
-    BOOST_SERIALIZATION_SPLIT_MEMBER()
-};
-
-// "Remote Item": how and where to connect.
-struct RemoteItem {
-    Options options;
-    Location location;
-    Info info;
-    template <class Archive>
-    void serialize(Archive& archive, unsigned)
-    {
-        archive & make_nvp("Options", options);
-        archive & make_nvp("Location", location);
-        archive & make_nvp("Info", info);
-    }
-};
-
 // One shortcut; "ID" is always written and may be missing when read.
 struct Shortcut {
     std::string name;
-    RemoteItem remoteItem;
+    ItemAccessRecords::ItemAccessRecord remoteItem;
     std::string id;
 
     template <class Archive>

@@ -44,8 +44,8 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
     if (!out) ThrowWithBacktrace(OSError(kIOError));
 }
 
-// The list written beside the file and renamed over it, so that a failure
-// leaves the old file whole; then its Finder codes and the passwords.
+// The list written beside the file with its Finder codes and renamed over
+// it, so that a failure leaves the old file whole; then the passwords.
 void WriteListFile(const ShortcutCollectionPtr& collection, const ShortcutCollectionPreferencesPtr& preferences,
                    Utilities::FileRef& file)
 {
@@ -54,9 +54,9 @@ void WriteListFile(const ShortcutCollectionPtr& collection, const ShortcutCollec
     if (!bytes) ThrowWithBacktrace(std::runtime_error("The shortcut list cannot be written as a property list"));
     Utilities::TemporaryFile temporary("Shortcuts", file);
     WriteBytes(temporary.Get().GetPath(), *bytes);
+    temporary.Get().SetCreatorAndType(Utilities::kLudraSignature, kListFileType);
     file.ReplaceWith(temporary.Get());
     temporary.Release();
-    file.SetCreatorAndType(Utilities::kLudraSignature, kListFileType);
     StoreShortcutPasswordsInKeychain(collection);
 }
 

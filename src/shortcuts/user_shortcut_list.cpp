@@ -175,10 +175,3 @@ ShortcutCollectionSavedDataPtr ShortcutCollectionSavedData::SaveToCFPreferences(
     StoreShortcutPasswordsInKeychain(collection);
     return boost::make_shared<SavedData>(format_CFPreferences, key, domain, collection, preferences);
 }
-
-ShortcutCollectionSavedDataPtr ShortcutCollectionSavedData::FromLudraShortcutListFile(const Utilities::FileRef& file)
-{
-    // The tab-separated lists of earlier versions are not read yet.
-    ThrowWithBacktrace(std::runtime_error("The shortcut list \"" + file.GetPath() +
-                                          "\" of an earlier version cannot be read yet"));
-}

@@ -53,6 +53,18 @@ struct Flags {
     }
 };
 
+// Two optionals of one class.
+struct TwoSizes {
+    boost::optional<unsigned long long> first;
+    boost::optional<unsigned long long> second;
+    template <class Archive>
+    void serialize(Archive& archive, unsigned)
+    {
+        archive & make_nvp("First", first);
+        archive & make_nvp("Second", second);
+    }
+};
+
 }  // namespace
 
 BOOST_CLASS_VERSION(Entry<3>, 3)
@@ -224,6 +236,24 @@ TEST(PlistArchive, TriStatesAndNumbersRoundTrip)
     EXPECT_TRUE(Load<boost::logic::tribool>(list, "Flag") == false);
     EXPECT_TRUE(boost::logic::indeterminate(
         Load<boost::logic::tribool>(Save(rep_Array, "Flag", boost::logic::tribool(boost::logic::indeterminate)), "Flag")));
+}
+
+// Other writers leave out the metadata that gives an optional's version: the
+// first optional reads its item version through its own class, a second of
+// the same class (whose class information boost reads once) through none.
+TEST(PlistArchive, OptionalsWithoutMetadataRead)
+{
+    const ValueRef yes = platform::MakeBool(true);
+    const ValueRef plist = Dict({{"Pair", Dict({{"First", Arr({yes, platform::MakeInt(7)})},
+                                                 {"Second", Arr({yes, platform::MakeInt(9)})}})}});
+    const auto read = Load<TwoSizes>(plist, "Pair");
+    EXPECT_TRUE(read.first && *read.first == 7u);
+    EXPECT_TRUE(read.second && *read.second == 9u);
+    const auto empty = Load<TwoSizes>(Dict({{"Pair", Dict({{"First", Arr({platform::MakeBool(false)})},
+                                                        {"Second", Arr({yes, platform::MakeInt(1)})}})}}),
+                                  "Pair");
+    EXPECT_FALSE(empty.first);
+    EXPECT_TRUE(empty.second && *empty.second == 1u);
 }
 
 TEST(PlistArchive, LoneValuesAndEmptyContainers)

@@ -184,3 +184,18 @@ TEST_F(UserShortcutListTest, AFolderThatCannotBeWrittenRaises)
 }
 
 }  // namespace
+
+// With no list in the user defaults, the tab-separated list of earlier
+// versions in the preferences folder is read, and saved under the current key.
+TEST_F(UserShortcutListTest, ALegacyShortcutsFileIsReadWhenTheDefaultsHoldNoList)
+{
+    const fs::path legacy = platform::UserDefaultsFolder() / "Ludra Shortcuts";
+    test_support::WriteFile(legacy, "Old server\tftp://old.example.com/pub/\t1\t-1\t0\r");
+    const ShortcutCollectionSavedDataPtr list = SavedData::FromUserPreferences();
+    fs::remove(legacy);
+    EXPECT_EQ(list->GetFormat(), SavedData::format_CFPreferences);
+    EXPECT_EQ(Names(*list->GetCollection(), kStored), std::vector<std::string>{"Old server"});
+    list->Save();
+    EXPECT_NE(PlistlibReading(DomainFile(), "Shortcuts v2").find(R"("URL": "ftp://old.example.com/pub/")"),
+              std::string::npos);
+}

@@ -6,6 +6,7 @@
 #include "core/throw_with_backtrace.h"
 #include "engine/commands/commands.h"
 #include "engine/connect/connect.h"
+#include "engine/services/server_paths.h"
 #include "engine/commands/do_command.h"
 #include "engine/window/step_families.h"
 #include "engine/window/transfer_window.h"
@@ -117,7 +118,9 @@ void open_shortcut_record(const CodedURL& record)
             entry.name[0] = '\0';
         } else {
             const RemoteItemSpecConstPtr location = spec->GetRemoteItemSpec();
-            entry.SetName(location->GetName().substr(0, 511).c_str());
+            // A cut name would open another item.
+            const std::string name = location->GetName();
+            if (!entry.SetName(name.c_str())) ThrowWithBacktrace(ServerPathError::TooLong(name, kCodedNameSize - 1));
             if (RemoteItemSpecPtr parent = location->GetParent())
                 spec = boost::make_shared<ItemAccessSpec>(parent, spec->GetSessionOptions());
             command = cmd_OpenOrGet;

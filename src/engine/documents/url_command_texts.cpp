@@ -9,6 +9,7 @@
 #include "engine/commands/commands.h"
 #include "engine/commands/do_command.h"
 #include "engine/services/mirror_window_services.h"
+#include "engine/services/server_paths.h"
 #include "model/item_access_spec.h"
 #include "model/remote_item_spec.h"
 #include "system/address_without_password.h"
@@ -114,7 +115,8 @@ void StartDownloads(const std::vector<ItemAccessSpecPtr>& downloads)
         entry.code = DOC_FF_CODE;
         const std::string name = list.Count() > 0 ? Utilities::AddressWithoutPassword(entry.name)
                                                   : access->GetRemoteItemSpec()->GetName();
-        entry.SetName(name.substr(0, Utilities::UTF8SafeCutLength(name, kCodedNameSize - 1)).c_str());
+        // A cut name would download another item.
+        if (!entry.SetName(name.c_str())) ThrowWithBacktrace(ServerPathError::TooLong(name, kCodedNameSize - 1));
         list.Append(entry);
     }
     const ItemAccessSpecPtr& first = downloads.front();

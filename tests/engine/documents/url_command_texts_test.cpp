@@ -98,6 +98,19 @@ TEST_F(UrlCommandTexts, ARefusedCommandStopsTheTextAndItsDownloads)
     EXPECT_EQ(do_url_commands({}, ""), 0);
 }
 
+// A name longer than an entry holds is refused, never cut: a cut name would
+// download another item.
+TEST_F(UrlCommandTexts, ADownloadWhoseNameDoesNotFitIsRefused)
+{
+    const std::string longName(600, 'n');
+    EXPECT_NE(do_url_commands({}, "GET ftp://tester@127.0.0.1/home/tester/" + longName + "\r"), 0);
+    EXPECT_EQ(tw->cur_cmd, 0u);
+    EXPECT_NE(do_url_commands({}, "GET ftp://tester@127.0.0.1/home/tester/a\rGET ftp://tester@127.0.0.1/home/" +
+                                      std::string(520, 'p') + "/b\r"),
+              0);
+    EXPECT_EQ(tw->cur_cmd, 0u);
+}
+
 TEST_F(UrlCommandTexts, AMirrorLineSeedsTheWindowWithTheFileFolder)
 {
     const std::filesystem::path folder = MakeScratchFolder("upload-me");
