@@ -2,7 +2,7 @@
 // 1,000 distinct extensions (the common ones the desktop knows, the rest
 // unknown to everyone), looked up as the listing does. The first pass starts
 // from an empty type cache; the second finds every record cached.
-#include "model/kind_index.h"
+#include "types/type_name_queries.h"
 #include "types/abstract_type.h"
 #include "types/standard_types.h"
 #include "types/type_registry.h"
