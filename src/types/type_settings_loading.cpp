@@ -142,12 +142,6 @@ void AbstractType::Impl::MergeLegacySettings(uint32_t mask, Impl& requesting)
     mSettings.outgoingType = TypeSetting<LazyType>(kLevelLegacyMapping, LazyType(candidate.GetIdentifier()));
 }
 
-void AbstractType::Impl::LoadApplications(uint32_t /*mask*/)
-{
-    // The desktop's applications for the type (level 4) join here once the
-    // type's own extensions and file types are asked of the desktop.
-}
-
 std::string AbstractType::Registry::ResolveTypeAlias(const std::string& identifier)
 {
     const platform::DictionaryRef& table = TypeAliasTable();

@@ -1,0 +1,103 @@
+// The applications the desktop associates with a type, on fixture desktop
+// entries in the test home: asked by the MIME types of the type's own
+// extensions, stored at level 4 and never saved with the user's settings.
+#include "types/type_registry.h"
+
+#include "platform/desktop_fixture.h"
+#include "platform/user_defaults.h"
+#include "types/standard_types.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Registry = AbstractType::Registry;
+using test_support::DesktopFixture;
+
+const auto* const kDesktop = ::testing::AddGlobalTestEnvironment(new DesktopFixture(
+    {
+        {"org.example.Writer.desktop", "[Desktop Entry]\nType=Application\nName=Fixture Writer\n"
+                                       "Exec=@RECORD@ writer %F\nMimeType=text/plain;\n"},
+        {"org.example.Painter.desktop", "[Desktop Entry]\nType=Application\nName=another painter\n"
+                                        "Exec=@RECORD@ painter %F\nMimeType=image/png;\n"},
+    },
+    "[Default Applications]\ntext/plain=org.example.Writer.desktop\nimage/png=org.example.Painter.desktop\n"));
+
+std::string Entry(const std::string& id)
+{
+    return (DesktopFixture::ApplicationsFolder() / id).string();
+}
+
+std::string FileOf(const std::optional<Utilities::ApplicationRef>& application)
+{
+    return application ? application->GetFile().GetPath() : "(none)";
+}
+
+std::vector<std::string> Labels(const ApplicationList& applications)
+{
+    std::vector<std::string> labels;
+    for (const auto& [label, application] : applications) labels.push_back(label);
+    return labels;
+}
+
+class TypeApplicationsTest : public ::testing::Test {
+protected:
+    void SetUp() override { Forget(); }
+    void TearDown() override { Forget(); }
+    static void Forget()
+    {
+        platform::UserDefaults::Domain(platform::kApplicationDomain).removeValue("Types v2");
+        Registry::GetUserTypeSettings().clear();
+        Registry::FlushCaches();
+    }
+};
+
+TEST_F(TypeApplicationsTest, TheDesktopsDefaultOpensAndEditsTheType)
+{
+    const AbstractType text = AbstractType::TypeForFileName("x.txt", StandardTypes::Data());
+    EXPECT_EQ(FileOf(text.GetApplication()), Entry("org.example.Writer.desktop"));
+    EXPECT_EQ(FileOf(text.GetEditor()), Entry("org.example.Writer.desktop"));
+    EXPECT_EQ(text.GetImpl().Settings().application.level, kLevelLaunchServices);
+    const std::vector<std::string> labels = Labels(text.GetApplications());
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "Fixture Writer"), labels.end());
+
+    // C source is plain text to the MIME database: the text application
+    // edits it too.
+    const std::vector<std::string> editors =
+        Labels(AbstractType::TypeForFileName("x.c", StandardTypes::Data()).GetEditors());
+    EXPECT_NE(std::find(editors.begin(), editors.end(), "Fixture Writer"), editors.end());
+
+    // A type with no extension or file type of its own asks nothing and
+    // inherits.
+    const AbstractType generic("public.text");
+    generic.GetApplications();
+    EXPECT_EQ(generic.GetImpl().Applications().level, kLevelNone);
+}
+
+TEST_F(TypeApplicationsTest, DataOffersTheCommonTypesDefaults)
+{
+    const AbstractType binary = AbstractType::TypeForFileName("x.bin", StandardTypes::Data());
+    const std::vector<std::string> labels = Labels(binary.GetApplications());
+    // Sorted without regard to case.
+    EXPECT_EQ(labels, (std::vector<std::string>{"another painter", "Fixture Writer"}));
+}
+
+TEST_F(TypeApplicationsTest, DesktopValuesAreNotSaved)
+{
+    const AbstractType text = AbstractType::TypeForFileName("x.txt", StandardTypes::Data());
+    ASSERT_TRUE(text.GetApplication());
+    text.SetAutoDecode(true);
+    const auto stored = platform::As<platform::Dictionary>(
+        platform::UserDefaults::Domain(platform::kApplicationDomain).copyValue("Types v2"));
+    ASSERT_TRUE(stored);
+    const auto entry = platform::As<platform::Dictionary>(stored->find(text.GetIdentifier()));
+    ASSERT_TRUE(entry);
+    EXPECT_TRUE(entry->contains("AutoDecode"));
+    EXPECT_FALSE(entry->contains("Application"));
+    EXPECT_FALSE(entry->contains("Editor"));
+}
+
+}  // namespace
