@@ -5,6 +5,7 @@
 
 #include "platform/desktop_fixture.h"
 #include "platform/user_defaults.h"
+#include "system/file_ref.h"
 #include "types/standard_types.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,8 @@ const auto* const kDesktop = ::testing::AddGlobalTestEnvironment(new DesktopFixt
                                        "Exec=@RECORD@ writer %F\nMimeType=text/plain;\n"},
         {"org.example.Painter.desktop", "[Desktop Entry]\nType=Application\nName=another painter\n"
                                         "Exec=@RECORD@ painter %F\nMimeType=image/png;\n"},
+        {"org.example.TwinOne.desktop", "[Desktop Entry]\nType=Application\nName=Twin\nExec=@RECORD@ one %F\n"},
+        {"org.example.TwinTwo.desktop", "[Desktop Entry]\nType=Application\nName=twin\nExec=@RECORD@ two %F\n"},
     },
     "[Default Applications]\ntext/plain=org.example.Writer.desktop\nimage/png=org.example.Painter.desktop\n"));
 
@@ -98,6 +101,56 @@ TEST_F(TypeApplicationsTest, DesktopValuesAreNotSaved)
     EXPECT_TRUE(entry->contains("AutoDecode"));
     EXPECT_FALSE(entry->contains("Application"));
     EXPECT_FALSE(entry->contains("Editor"));
+}
+
+Utilities::ApplicationRef App(const std::string& id)
+{
+    return Utilities::ApplicationRef(Utilities::FileRef(Entry(id), false));
+}
+
+// A type of the user's settings whose editors are given.
+AbstractType TypeWithEditors(const std::string& identifier, const std::vector<std::string>& ids,
+                             const std::optional<std::string>& editor)
+{
+    const AbstractType type(identifier);
+    ApplicationList editors;
+    for (const std::string& id : ids) editors.emplace_back(App(id).GetName(), App(id));
+    type.GetImpl().Editors() = TypeSetting<ApplicationList>(kLevelUser, editors);
+    type.GetImpl().MarkLoaded(kSettingEditors);
+    if (editor) type.SetEditor(App(*editor));
+    return type;
+}
+
+TEST_F(TypeApplicationsTest, EditorsSharedBySeveralTypes)
+{
+    const std::string writer = "org.example.Writer.desktop";
+    const std::string painter = "org.example.Painter.desktop";
+    const AbstractType a = TypeWithEditors("com.example.a", {painter, writer}, writer);
+    const AbstractType b = TypeWithEditors("com.example.b", {painter}, std::nullopt);
+    const AbstractType c = TypeWithEditors("com.example.c", {"org.example.TwinOne.desktop"}, writer);
+    const AbstractType d = TypeWithEditors("com.example.d", {"org.example.TwinTwo.desktop"}, writer);
+    struct Case {
+        const char* what;
+        std::vector<AbstractType> types;
+        std::vector<std::string> editorFiles;
+        std::string editor;
+    };
+    const Case cases[] = {
+        {"one type repeated", {a, a, a}, {Entry(painter), Entry(writer)}, Entry(writer)},
+        {"no shared name", {b, c}, {}, "(none)"},
+        {"two applications of one name", {c, d}, {Entry("org.example.TwinTwo.desktop")}, Entry(writer)},
+        {"the first type's editor another lacks", {a, b}, {Entry(painter)}, "(none)"},
+        {"nothing selected", {}, {}, "(none)"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        std::vector<std::string> files;
+        for (const auto& [label, application] : AbstractType::GetCommonEditors(test.types)) {
+            files.push_back(application.GetFile().GetPath());
+        }
+        EXPECT_EQ(files, test.editorFiles);
+        EXPECT_EQ(FileOf(AbstractType::GetCommonEditor(test.types)), test.editor);
+    }
 }
 
 }  // namespace
