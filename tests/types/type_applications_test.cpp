@@ -6,11 +6,13 @@
 #include "platform/desktop_fixture.h"
 #include "platform/user_defaults.h"
 #include "system/file_ref.h"
+#include "types/application_names.h"
 #include "types/standard_types.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 namespace {
 
@@ -119,6 +121,19 @@ AbstractType TypeWithEditors(const std::string& identifier, const std::vector<st
     type.GetImpl().MarkLoaded(kSettingEditors);
     if (editor) type.SetEditor(App(*editor));
     return type;
+}
+
+TEST_F(TypeApplicationsTest, ListsNameEachApplicationOnceSortedWithoutCase)
+{
+    const ApplicationList named = NameAndSortApplications(
+        {App("org.example.TwinOne.desktop"), App("org.example.Writer.desktop"), App("org.example.TwinTwo.desktop"),
+         App("org.example.Writer.desktop"), App("org.example.Painter.desktop")});
+    const std::vector<std::string> labels = Labels(named);
+    ASSERT_EQ(labels.size(), 4u);
+    EXPECT_EQ(labels[0], "another painter");
+    EXPECT_EQ(labels[1], "Fixture Writer");
+    // Two applications of one name stay two entries.
+    EXPECT_EQ(std::set<std::string>(labels.begin() + 2, labels.end()), (std::set<std::string>{"Twin", "twin"}));
 }
 
 TEST_F(TypeApplicationsTest, EditorsSharedBySeveralTypes)
