@@ -7,6 +7,7 @@
 
 #include "platform/desktop_apps.h"
 #include "system/application_lookup.h"
+#include "types/application_corrections.h"
 #include "types/application_names.h"
 #include "types/standard_types.h"
 
@@ -66,10 +67,20 @@ void AbstractType::Impl::LoadApplications(uint32_t mask)
                 Utilities::ApplicationsForMimeType(mimeType, Utilities::kLSRolesAll);
             found.insert(found.end(), forType.begin(), forType.end());
         }
-        const ApplicationList named = NameAndSortApplications(found);
-        if (!named.empty()) {
-            if (wanted & kSettingApplications) mApplications = TypeSetting<ApplicationList>(kLevelLaunchServices, named);
-            if (wanted & kSettingEditors) mEditors = TypeSetting<ApplicationList>(kLevelLaunchServices, named);
+        // The bundle's corrections for the type, by role.
+        auto corrected = [&](uint32_t role) {
+            return NameAndSortApplications(
+                AddIncludedApplications(RemoveExcludedApplications(found, mIdentifier, role), mIdentifier, role));
+        };
+        if (wanted & kSettingApplications) {
+            if (ApplicationList named = corrected(Utilities::kLSRolesViewer); !named.empty()) {
+                mApplications = TypeSetting<ApplicationList>(kLevelLaunchServices, std::move(named));
+            }
+        }
+        if (wanted & kSettingEditors) {
+            if (ApplicationList named = corrected(Utilities::kLSRolesEditor); !named.empty()) {
+                mEditors = TypeSetting<ApplicationList>(kLevelLaunchServices, std::move(named));
+            }
         }
     }
     if ((wanted & (kSettingApplication | kSettingEditor)) != 0) {
@@ -79,10 +90,14 @@ void AbstractType::Impl::LoadApplications(uint32_t mask)
         const std::optional<Utilities::ApplicationRef> application =
             Utilities::ApplicationForInfo(firstFileType, 0, firstExtension, Utilities::kLSRolesAll);
         if (application && AcceptsOne(*application, mimeTypes, Utilities::kLSRolesAll)) {
-            const TypeSetting<Utilities::LazyApplicationRef> value(kLevelLaunchServices,
-                                                                   Utilities::LazyApplicationRef(*application));
-            if (wanted & kSettingApplication) mSettings.application = value;
-            if (wanted & kSettingEditor) mSettings.editor = value;
+            auto store = [&](TypeSetting<Utilities::LazyApplicationRef>& setting, uint32_t role) {
+                if (const auto kept = ApplicationFilter(application, mIdentifier, role)) {
+                    setting = TypeSetting<Utilities::LazyApplicationRef>(kLevelLaunchServices,
+                                                                         Utilities::LazyApplicationRef(*kept));
+                }
+            };
+            if (wanted & kSettingApplication) store(mSettings.application, Utilities::kLSRolesViewer);
+            if (wanted & kSettingEditor) store(mSettings.editor, Utilities::kLSRolesEditor);
         }
     }
 }

@@ -6,6 +6,7 @@
 #include "platform/desktop_fixture.h"
 #include "platform/user_defaults.h"
 #include "system/file_ref.h"
+#include "types/application_corrections.h"
 #include "types/application_names.h"
 #include "types/standard_types.h"
 
@@ -56,9 +57,18 @@ protected:
     {
         platform::UserDefaults::Domain(platform::kApplicationDomain).removeValue("Types v2");
         Registry::GetUserTypeSettings().clear();
+        SetApplicationCorrectionsForTesting(nullptr, nullptr);
         Registry::FlushCaches();
     }
 };
+
+platform::DictionaryRef ForPlainText(const char* role, std::initializer_list<const char*> ids)
+{
+    platform::ArrayBuilder list;
+    for (const char* id : ids) list.append(platform::MakeString(id));
+    return platform::Dictionary::Create(
+        {{role, platform::Dictionary::Create({{"public.plain-text", list.build()}})}});
+}
 
 TEST_F(TypeApplicationsTest, TheDesktopsDefaultOpensAndEditsTheType)
 {
@@ -80,6 +90,24 @@ TEST_F(TypeApplicationsTest, TheDesktopsDefaultOpensAndEditsTheType)
     const AbstractType generic("public.text");
     generic.GetApplications();
     EXPECT_EQ(generic.GetImpl().Applications().level, kLevelNone);
+}
+
+TEST_F(TypeApplicationsTest, TheBundlesCorrectionsApplyByRole)
+{
+    SetApplicationCorrectionsForTesting(
+        ForPlainText("kLSRolesViewer", {"org.example.Writer.desktop"}),
+        ForPlainText("kLSRolesEditor", {"org.example.Writer.desktop", "org.example.TwinOne.desktop"}));
+    Registry::FlushCaches();
+    const AbstractType text = AbstractType::TypeForFileName("x.txt", StandardTypes::Data());
+    const std::vector<std::string> viewers = Labels(text.GetApplications());
+    EXPECT_EQ(std::find(viewers.begin(), viewers.end(), "Fixture Writer"), viewers.end());
+    EXPECT_FALSE(text.GetApplication());
+    // The editors keep the viewer-excluded application, once, beside the
+    // included one.
+    const std::vector<std::string> editors = Labels(text.GetEditors());
+    EXPECT_EQ(std::count(editors.begin(), editors.end(), "Fixture Writer"), 1);
+    EXPECT_EQ(std::count(editors.begin(), editors.end(), "Twin"), 1);
+    EXPECT_EQ(FileOf(text.GetEditor()), Entry("org.example.Writer.desktop"));
 }
 
 TEST_F(TypeApplicationsTest, DataOffersTheCommonTypesDefaults)
