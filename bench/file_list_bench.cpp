@@ -5,7 +5,7 @@
 // search field (the filter tried on every row) and a listing merged in as it
 // arrives, 1,000 entries at a time.
 #include "model/coded_ffname_list.h"
-#include "model/interned_string_table.h"
+#include "core/interned_string_table.h"
 #include "model/listing_type_services.h"
 
 #include <benchmark/benchmark.h>

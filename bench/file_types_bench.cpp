@@ -2,13 +2,15 @@
 // 1,000 distinct extensions (the common ones the desktop knows, the rest
 // unknown to everyone), looked up as the listing does. The first pass starts
 // from an empty type cache; the second finds every record cached.
-#include "model/kind_index.h"
+#include "types/type_name_queries.h"
 #include "types/abstract_type.h"
 #include "types/standard_types.h"
 #include "types/type_registry.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -77,4 +79,19 @@ BENCHMARK(SecondPass)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // Flushing the caches saves the dynamic types into the type settings:
+    // they go to a home of the bench's own, never to the user's.
+    std::string pattern = (std::filesystem::temp_directory_path() / "ludra-file-types-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return 1;
+    const std::filesystem::path home = pattern;
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::filesystem::remove_all(home);
+    return 0;
+}

@@ -3,7 +3,7 @@
 #include "core/dates1904.h"
 #include "core/exception_logging.h"
 #include "core/text_conversion.h"
-#include "model/interned_string_table.h"
+#include "core/interned_string_table.h"
 #include "model/listing_type_services.h"
 #include "model/name_collation.h"
 #include "prefs/preferences_table.h"

@@ -1,7 +1,7 @@
 #include "model/listing_type_services.h"
 
-#include "model/interned_string_table.h"
-#include "model/kind_index.h"
+#include "core/interned_string_table.h"
+#include "types/type_name_queries.h"
 #include "system/icon.h"
 #include "types/abstract_type.h"
 #include "types/standard_types.h"

@@ -1,6 +1,7 @@
 #include "platform/desktop_apps.h"
 
 #include "platform/glib_holders.h"
+#include "platform/mime_database.h"
 
 #include <gio/gdesktopappinfo.h>
 
@@ -8,6 +9,7 @@
 #include <gio/gio.h>
 
 #include <memory>
+#include <set>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -195,19 +197,52 @@ DesktopResult DesktopAppsForURI(const std::string& uri, std::vector<DesktopApp>&
     } else {
         type = "x-scheme-handler/" + scheme;
     }
-    if (type.empty()) return {};
+    if (!type.empty()) apps = DesktopAppsForType(type);
+    return {};
+}
+
+std::vector<DesktopApp> DesktopAppsForType(const std::string& mimeType)
+{
+    std::vector<DesktopApp> apps;
     // The default handler first (GIO's list puts the recommended ones
     // first, which need not be the default), then the others.
-    ObjectPtr<GAppInfo> handler(g_app_info_get_default_for_type(type.c_str(), FALSE));
+    ObjectPtr<GAppInfo> handler(g_app_info_get_default_for_type(mimeType.c_str(), FALSE));
     if (auto app = Describe(handler.get())) apps.push_back(std::move(*app));
-    GList* all = g_app_info_get_all_for_type(type.c_str());
+    GList* all = g_app_info_get_all_for_type(mimeType.c_str());
     for (GList* link = all; link != nullptr; link = link->next) {
         auto* info = static_cast<GAppInfo*>(link->data);
         if (handler && g_app_info_equal(info, handler.get())) continue;
         if (auto app = Describe(info)) apps.push_back(std::move(*app));
     }
     g_list_free_full(all, g_object_unref);
-    return {};
+    return apps;
+}
+
+bool DesktopAppAcceptsType(const DesktopApp& app, const std::string& mimeType)
+{
+    const auto listed = app.keys.find("MimeType");
+    if (listed == app.keys.end()) return false;
+    std::set<std::string> accepted;
+    std::string item;
+    for (char c : listed->second + ";") {
+        if (c == ';') {
+            if (!item.empty()) accepted.insert(item);
+            item.clear();
+        } else {
+            item += c;
+        }
+    }
+    // The type, then its parents and theirs, each asked once.
+    std::vector<std::string> pending{mimeType};
+    std::set<std::string> seen;
+    while (!pending.empty()) {
+        const std::string type = pending.back();
+        pending.pop_back();
+        if (!seen.insert(type).second) continue;
+        if (accepted.count(type) != 0) return true;
+        for (const std::string& parent : mime::Parents(type)) pending.push_back(parent);
+    }
+    return false;
 }
 
 DesktopResult SetDefaultDesktopAppForScheme(const std::string& scheme, const std::string& id)

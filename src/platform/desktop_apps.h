@@ -67,6 +67,11 @@ std::optional<DesktopApp> DefaultDesktopAppForType(const std::string& mimeType);
 // address of the file's type), the default one first. NoSuchFile for a
 // file: address of a missing file; Failed for a text with no scheme.
 DesktopResult DesktopAppsForURI(const std::string& uri, std::vector<DesktopApp>& apps);
+// Every application for files of the MIME type, the default one first.
+std::vector<DesktopApp> DesktopAppsForType(const std::string& mimeType);
+// The entry's MimeType= list holds the MIME type or one of its parents (and
+// theirs, in the MIME database): the application takes such files.
+bool DesktopAppAcceptsType(const DesktopApp& app, const std::string& mimeType);
 // Writes the user's mimeapps.list.
 DesktopResult SetDefaultDesktopAppForScheme(const std::string& scheme, const std::string& id);
 

@@ -169,6 +169,21 @@ std::vector<ApplicationRef> ApplicationsForURL(const std::string& address, uint3
     return applications;
 }
 
+std::vector<ApplicationRef> ApplicationsForMimeType(const std::string& mimeType, uint32_t /*roles*/)
+{
+    std::vector<ApplicationRef> applications;
+    for (const auto& app : platform::DesktopAppsForType(mimeType)) {
+        if (auto application = ApplicationOf(app)) applications.push_back(std::move(*application));
+    }
+    return applications;
+}
+
+bool ApplicationAcceptsMimeType(const ApplicationRef& application, const std::string& mimeType, uint32_t /*roles*/)
+{
+    const ApplicationBundle bundle = application.GetBundle();
+    return bundle && platform::DesktopAppAcceptsType(*bundle, mimeType);
+}
+
 std::optional<ApplicationRef> DefaultApplicationForURL(const std::string& address, uint32_t /*roles*/)
 {
     CheckAddress(address);

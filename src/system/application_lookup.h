@@ -65,6 +65,13 @@ std::optional<ApplicationRef> DefaultApplicationForURL(const std::string& addres
 // that is not an address or a file that is not there.
 std::vector<ApplicationRef> ApplicationsForURL(const std::string& address, uint32_t roles);
 
+// Every application for files of the MIME type, the default one first (the
+// desktop's answer for a file of that type, asked without making one).
+std::vector<ApplicationRef> ApplicationsForMimeType(const std::string& mimeType, uint32_t roles);
+// The application's desktop entry lists the MIME type or one of its MIME
+// parents: it takes such files. False for a program without an entry.
+bool ApplicationAcceptsMimeType(const ApplicationRef& application, const std::string& mimeType, uint32_t roles);
+
 // The scheme's default handler.
 std::optional<ApplicationRef> DefaultHandlerForURLScheme(const std::string& scheme);
 // Makes the application the scheme's default handler. A failed assertion

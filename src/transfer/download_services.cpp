@@ -1,15 +1,33 @@
 #include "transfer/download_services.h"
 
+#include "system/application_lookup.h"
+#include "system/name_extensions.h"
+#include "types/abstract_type.h"
+#include "types/standard_types.h"
+
 namespace {
 
-class QuietFileTypes final : public DownloadFileTypes {
+// The file types themselves answer, until a test installs its own.
+class TypesLibraryFileTypes final : public DownloadFileTypes {
 public:
-    bool AutoDecode(const std::string&) override { return true; }
-    std::optional<DownloadTypeChoice> TypeForFileName(const std::string&) override { return std::nullopt; }
-    std::optional<Utilities::ApplicationRef> ApplicationForFile(const Utilities::FileRef&) override
+    bool AutoDecode(const std::string& typeIdentifier) override { return AbstractType(typeIdentifier).GetAutoDecode(); }
+    std::optional<DownloadTypeChoice> TypeForFileName(const std::string& name) override
     {
-        return std::nullopt;
+        const AbstractType type = AbstractType::TypeForFileName(name, StandardTypes::Data());
+        DownloadTypeChoice choice;
+        choice.identifier = type.GetIdentifier();
+        choice.application = type.GetApplication();
+        choice.classicApplication = choice.application && !choice.application->GetInfoDictionary();
+        choice.firstFileType = type.GetFileType();
+        return choice;
     }
+    std::optional<Utilities::ApplicationRef> ApplicationForFile(const Utilities::FileRef& file) override
+    {
+        return Utilities::ApplicationForInfo(0, 0, Utilities::GetNameExtension(file.GetName()), kEveryRole);
+    }
+
+private:
+    static constexpr uint32_t kEveryRole = 0xFFFFFFFF;
 };
 
 class QuietGlue final : public DownloadGlue {
@@ -25,7 +43,7 @@ public:
 
 std::shared_ptr<DownloadFileTypes>& InstalledTypes()
 {
-    static std::shared_ptr<DownloadFileTypes> types = std::make_shared<QuietFileTypes>();
+    static std::shared_ptr<DownloadFileTypes> types = std::make_shared<TypesLibraryFileTypes>();
     return types;
 }
 
@@ -39,7 +57,7 @@ std::shared_ptr<DownloadGlue>& InstalledGlue()
 
 void InstallDownloadFileTypes(std::shared_ptr<DownloadFileTypes> types)
 {
-    InstalledTypes() = types ? std::move(types) : std::make_shared<QuietFileTypes>();
+    InstalledTypes() = types ? std::move(types) : std::make_shared<TypesLibraryFileTypes>();
 }
 
 void InstallDownloadGlue(std::shared_ptr<DownloadGlue> glue)

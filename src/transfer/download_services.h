@@ -8,8 +8,8 @@
 //                      finished file to post-processing, and the refresh of
 //                      the resume window and the windows' states
 //
-// The owning library installs its object once at start-up; until then the
-// quiet defaults below run (each logs nothing and gives the safe answer).
+// The file types answer DownloadFileTypes themselves; the owner of the glue
+// installs its object once at start-up, until then the quiet glue runs.
 // Test programs install recording fakes through the same calls.
 #pragma once
 
@@ -68,9 +68,9 @@ public:
     virtual void RefreshAllTransferWindowStates() = 0;
 };
 
-// nullptr restores the quiet default: every Macintosh format decoded, no
-// type or application for any name; formats and refreshes go nowhere, and a
-// finished file is added to the list of finished files.
+// nullptr restores the defaults: the file types' own answers; formats and
+// refreshes go nowhere, and a finished file is added to the list of
+// finished files.
 void InstallDownloadFileTypes(std::shared_ptr<DownloadFileTypes> types);
 void InstallDownloadGlue(std::shared_ptr<DownloadGlue> glue);
 

@@ -4,12 +4,8 @@
 // extension settings that shape the name on the server. Types are named by
 // their uniform type identifiers.
 //
-// The file-type library installs its object once at start-up; until then
-// the quiet default runs: every file is "public.data", sent as
-// "com.ludralabs.resource-preserving" (its resource fork decides), a type
-// conforms only to itself, "public.item" and, below "public.text" and
-// "public.plain-text", to "public.data"; no type has extensions or asks for
-// one. Test programs install recording fakes through the same call.
+// Unless a test installs a fake through the same call, the file types
+// themselves answer (types/abstract_type.h).
 #pragma once
 
 #include "system/file_ref.h"

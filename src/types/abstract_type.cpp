@@ -2,12 +2,16 @@
 
 #include "core/assertion.h"
 #include "types/abstract_type_impl.h"
+#include "types/application_corrections.h"
 #include "types/standard_types.h"
 #include "types/type_registry.h"
 
 namespace {
 
 using Impl = AbstractType::Impl;
+
+constexpr uint32_t kViewerRole = 2;
+constexpr uint32_t kEditorRole = 4;
 
 // The inherited walk: the record's own value when it counts, else the first
 // value found among the super types, depth first (the whole chain above the
@@ -30,15 +34,29 @@ auto OwnValue(TypeSetting<T> TypeSettings::*setting)
     return [setting](Impl& record) -> std::optional<T> { return (record.Settings().*setting).value; };
 }
 
-// An application that is not installed counts as no value. (The filters of
-// the desktop's applications apply to values of level 4, which no source
-// gives yet.)
-auto OwnApplication(TypeSetting<Utilities::LazyApplicationRef> TypeSettings::*setting)
+// An application that is not installed counts as no value; one the desktop
+// gave (level 4) is left out when the bundle excludes it for the type asked
+// about.
+auto OwnApplication(TypeSetting<Utilities::LazyApplicationRef> TypeSettings::*setting, const std::string& requesting,
+                    uint32_t role)
 {
-    return [setting](Impl& record) -> std::optional<Utilities::ApplicationRef> {
+    return [setting, requesting, role](Impl& record) -> std::optional<Utilities::ApplicationRef> {
         auto& own = record.Settings().*setting;
         if (!own.value) return std::nullopt;
-        return own.value->Resolve();
+        std::optional<Utilities::ApplicationRef> resolved = own.value->Resolve();
+        if (own.level == kLevelLaunchServices) resolved = ApplicationFilter(resolved, requesting, role);
+        return resolved;
+    };
+}
+
+// Likewise for the lists: the desktop's are corrected for the type asked
+// about and labelled afresh.
+auto OwnApplications(TypeSetting<ApplicationList>& (Impl::*setting)(), const std::string& requesting, uint32_t role)
+{
+    return [setting, requesting, role](Impl& record) -> std::optional<ApplicationList> {
+        const TypeSetting<ApplicationList>& own = (record.*setting)();
+        if (!own.value || own.level != kLevelLaunchServices) return own.value;
+        return ApplicationListFilter(*own.value, requesting, role);
     };
 }
 
@@ -228,14 +246,15 @@ AbstractType AbstractType::GetOutgoingType() const
 ApplicationList AbstractType::GetApplications() const
 {
     return InheritedSetting<ApplicationList>(GetImpl(), kSettingApplications, GetImpl(),
-                                             [](Impl& record) { return record.Applications().value; })
+                                             OwnApplications(&Impl::Applications, GetIdentifier(), kViewerRole))
         .value_or(ApplicationList());
 }
 
 std::optional<Utilities::ApplicationRef> AbstractType::GetApplication() const
 {
     return InheritedSetting<Utilities::ApplicationRef>(GetImpl(), kSettingApplication, GetImpl(),
-                                                       OwnApplication(&TypeSettings::application));
+                                                       OwnApplication(&TypeSettings::application, GetIdentifier(),
+                                                                      kViewerRole));
 }
 
 void AbstractType::SetApplication(const Utilities::ApplicationRef& value) const
@@ -250,14 +269,15 @@ void AbstractType::SetApplication(const Utilities::ApplicationRef& value) const
 ApplicationList AbstractType::GetEditors() const
 {
     return InheritedSetting<ApplicationList>(GetImpl(), kSettingEditors, GetImpl(),
-                                             [](Impl& record) { return record.Editors().value; })
+                                             OwnApplications(&Impl::Editors, GetIdentifier(), kEditorRole))
         .value_or(ApplicationList());
 }
 
 std::optional<Utilities::ApplicationRef> AbstractType::GetEditor() const
 {
     return InheritedSetting<Utilities::ApplicationRef>(GetImpl(), kSettingEditor, GetImpl(),
-                                                       OwnApplication(&TypeSettings::editor));
+                                                       OwnApplication(&TypeSettings::editor, GetIdentifier(),
+                                                                      kEditorRole));
 }
 
 void AbstractType::SetEditor(const Utilities::ApplicationRef& value) const

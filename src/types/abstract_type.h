@@ -97,6 +97,14 @@ public:
     std::optional<Utilities::ApplicationRef> GetEditor() const;
     void SetEditor(const Utilities::ApplicationRef& value) const;
 
+    // ---- Editors shared by a selection (the types may repeat) ----
+    // The editors every type offers, matched by name without regard to
+    // case; each pair as the type whose identifier sorts last offers it.
+    static ApplicationList GetCommonEditors(const std::vector<AbstractType>& types);
+    // The first type's editor when every type has that same editor (the
+    // same file), else none.
+    static std::optional<Utilities::ApplicationRef> GetCommonEditor(const std::vector<AbstractType>& types);
+
     // The record itself, for the registry and its sources.
     Impl& GetImpl() const;
     const std::shared_ptr<Impl>& GetImplPtr() const { return mImpl; }

@@ -2,7 +2,6 @@
 
 #include "types/type_registry.h"
 #include "types/type_text.h"
-#include "types/type_windows.h"
 
 namespace {
 
@@ -85,24 +84,4 @@ std::optional<std::vector<std::string>> AbstractType::Impl::GetInheritedExtensio
 std::optional<std::vector<FileType>> AbstractType::Impl::GetInheritedFileTypes()
 {
     return InheritedList<FileType>(*this, [](Impl& record) -> const auto& { return record.mFileTypes; });
-}
-
-void AbstractType::Impl::LoadSettings(uint32_t mask, Impl& /*requesting*/)
-{
-    if ((mLoadedSettings & mask) == mask) return;
-    // The settings sources (the old extension mappings, the built-in
-    // declarations, the desktop's applications, the user's settings) are
-    // merged here once they are read; until then a record keeps the
-    // settings of the source that made it.
-    mLoadedSettings |= mask;
-}
-
-void AbstractType::Impl::SaveUserSettings(bool refresh)
-{
-    // The user's type settings are written by the settings storage; what
-    // is left here is telling the windows.
-    if (refresh) {
-        RecomputeKindsInAllWindows();
-        RefreshInfoWindows();
-    }
 }

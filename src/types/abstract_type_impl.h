@@ -4,7 +4,10 @@
 // applications, 6 the user and the built-in defaults; a higher level wins).
 #pragma once
 
+#include "platform/value.h"
 #include "types/abstract_type.h"
+
+#include <map>
 
 #include <cstdint>
 #include <optional>
@@ -86,10 +89,22 @@ public:
     std::optional<std::vector<FileType>> GetInheritedFileTypes();
 
     // Merges the sources of the settings in the mask that are not loaded yet,
-    // on behalf of the requesting record.
+    // on behalf of the requesting record: the old extension mappings, the
+    // built-in declarations, the desktop's applications, the user's
+    // settings; a higher level wins.
     void LoadSettings(uint32_t mask, Impl& requesting);
-    // Writes the record's user-level settings; with refreshing, every window
-    // that shows kinds or settings is told.
+    void MergeLegacySettings(uint32_t mask, Impl& requesting);
+    // Takes the settings of the map's entry for the record (under its alias
+    // target when resolving) whose level is higher than the record's own.
+    void MergeSettings(uint32_t mask, const std::map<std::string, AbstractType>& settings, Impl& requesting,
+                       bool resolveAliases);
+    // The applications the desktop associates with the type (level 4).
+    void LoadApplications(uint32_t mask);
+    // The record's stored entry: every user-level setting, and its
+    // declaration when the user's settings or the program made the type.
+    platform::DictionaryRef WriteSettings();
+    // Writes the record's entry into the stored user type settings; with
+    // refreshing, every window that shows kinds or settings is told.
     void SaveUserSettings(bool refresh);
     uint32_t GetLoadedSettings() const { return mLoadedSettings; }
 

@@ -83,24 +83,6 @@ bool AbstractType::Registry::IsDynamicIdentifier(const std::string& identifier)
     return identifier.rfind(kSystemDynamicPrefix, 0) == 0 || identifier.rfind(kProgramDynamicPrefix, 0) == 0;
 }
 
-AbstractType::Registry::TypeMap& AbstractType::Registry::GetUserTypeSettings()
-{
-    static TypeMap settings;
-    return settings;
-}
-
-AbstractType::Registry::TypeMap& AbstractType::Registry::GetBuiltinTypeSettings()
-{
-    static TypeMap settings;
-    return settings;
-}
-
-AbstractType::Registry::TypeMap& AbstractType::Registry::GetLegacyMappingTypes()
-{
-    static TypeMap mappings;
-    return mappings;
-}
-
 const AbstractType::Registry::TypeMap& AbstractType::Registry::GetTypeCache()
 {
     return Cache().types;
@@ -125,12 +107,6 @@ const AbstractType::Registry::TypeMap* AbstractType::Registry::CachedTypesWithFi
     return found == index.end() ? nullptr : &found->second;
 }
 
-void AbstractType::Registry::SaveDynamicTypes()
-{
-    // The user's type settings keep the cached dynamic types once the
-    // settings storage writes them.
-}
-
 void AbstractType::Registry::ClearTypeCache()
 {
     SaveDynamicTypes();
@@ -141,6 +117,7 @@ void AbstractType::Registry::ClearTypeCache()
     cache.byExtension.clear();
     cache.byFileType.clear();
     cache.dynamic.clear();
+    GetUserTypeSettings(true);
 }
 
 void AbstractType::Registry::FlushCaches()

@@ -6,6 +6,7 @@
 // texts and icons of types.
 #pragma once
 
+#include "platform/value.h"
 #include "types/abstract_type_impl.h"
 
 #include <map>
@@ -37,17 +38,37 @@ public:
                                    std::vector<LazyType>& superTypes);
     static void AddResourcePreservingSuperType(const std::string& identifier, std::vector<LazyType>& superTypes);
 
-    // ---- The settings sources (filled by the settings storage and the
-    // legacy import; empty until those are read) ----
-    static TypeMap& GetUserTypeSettings();
+    // ---- The settings sources ----
+    // The user's type settings with the built-in defaults (level 6): filled
+    // on the first call and whenever reload is set.
+    static TypeMap& GetUserTypeSettings(bool reload = false);
+    // The bundle's built-in declarations (level 2), filled once.
     static TypeMap& GetBuiltinTypeSettings();
+    // The ten built-in default records, from the legacy preferences.
+    static void AddDefaultTypeSettings(TypeMap& map);
+    // Reads every entry of a stored type settings dictionary into the map at
+    // the level; a malformed entry or value is logged and skipped.
+    static void ReadTypeSettings(TypeMap& map, uint32_t level, const platform::Dictionary& settings);
+    // The old extension mappings (level 1), imported once per run.
     static TypeMap& GetLegacyMappingTypes();
+    // The target the bundle's type aliases name for the identifier, else the
+    // identifier itself (one step only).
+    static std::string ResolveTypeAlias(const std::string& identifier);
+    // Replaces the bundle's alias table (tests only).
+    static void SetTypeAliasTableForTesting(platform::DictionaryRef table);
+    // The labelled applications (role with the viewer bit) or editors of the
+    // common types: what public.data offers.
+    static ApplicationList GetCommonTypeApplications(uint32_t role);
+    // Nothing to do: every setter saves at once.
+    static void Save();
 
     // ---- The cache ----
     static const TypeMap& GetTypeCache();
     // Empties the cache and the resolved slots of the standard types, so
-    // that every record is built again.
+    // that every record is built again from the sources.
     static void FlushCaches();
+    // Saves the dynamic types, empties the cache and reloads the user's
+    // type settings.
     static void ClearTypeCache();
     // Writes the cached dynamic types into the user's type settings.
     static void SaveDynamicTypes();

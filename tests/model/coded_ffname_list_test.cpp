@@ -1,6 +1,6 @@
 #include "model/coded_ffname_list.h"
 
-#include "model/interned_string_table.h"
+#include "core/interned_string_table.h"
 #include "model/listing_type_services.h"
 #include "prefs/preferences_table.h"
 

@@ -1,6 +1,6 @@
 #include "model/listing_entry_conversions.h"
 
-#include "model/interned_string_table.h"
+#include "core/interned_string_table.h"
 #include "model/item_access_spec.h"
 #include "model/protocol.h"
 

@@ -347,6 +347,37 @@ TEST(ApplicationsForURL, EveryApplicationThatOpensTheAddressDefaultFirst)
     EXPECT_TRUE(ApplicationsForURL(FileURI(text.string() + ".gone"), kLSRolesAll).empty());
 }
 
+TEST(ApplicationsForMimeType, AskedByTypeWithoutAnyFileDefaultFirst)
+{
+    const std::vector<ApplicationRef> forText = ApplicationsForMimeType("text/plain", kLSRolesAll);
+    ASSERT_FALSE(forText.empty());
+    EXPECT_EQ(forText.front().GetFile().GetPath(), EntryFile("org.example.Editor.desktop").string());
+    EXPECT_TRUE(ApplicationsForMimeType("application/x-nothing-opens-this", kLSRolesAll).empty());
+}
+
+TEST(ApplicationAcceptsMimeType, TheTypeOrOneOfItsParents)
+{
+    const ApplicationRef editor = Application(EntryFile("org.example.Editor.desktop"));
+    struct Case {
+        const char* mimeType;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"text/plain", true},
+        {"text/x-csrc", true},  // C source is a kind of plain text
+        {"image/png", false},
+        {"application/octet-stream", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mimeType);
+        EXPECT_EQ(ApplicationAcceptsMimeType(editor, c.mimeType, kLSRolesEditor), c.accepted);
+    }
+    // An entry without a MimeType= list, and a program without an entry.
+    EXPECT_FALSE(ApplicationAcceptsMimeType(Application(EntryFile("org.example.Old.desktop")), "text/plain",
+                                            kLSRolesAll));
+    EXPECT_FALSE(ApplicationAcceptsMimeType(Application(PlainProgram("plain-editor")), "text/plain", kLSRolesAll));
+}
+
 TEST(GetApplication, TheApplicationThatOpensTheItemOrNone)
 {
     const fs::path folder = test_support::MakeScratchFolder();

@@ -138,6 +138,10 @@ TEST_F(TypeDescriptionTest, LookupsLeaveTheTemporaryFoldersAlone)
             const AbstractType type = AbstractType::TypeForFileName(name, *base);
             EXPECT_FALSE(type.GetDescription().empty()) << name;
             type.GetIcon();
+            // The desktop's applications are asked by MIME type, not with a file.
+            type.GetApplications();
+            type.GetEditors();
+            type.GetEditor();
         }
     }
     for (const fs::path& folder : folders) EXPECT_TRUE(IsEmptyFolder(folder)) << folder;

@@ -4,6 +4,7 @@
 #include "engine/copy/server_to_server_steps.h"
 
 #include "engine/commands/command_steps.h"
+#include "engine/files/name_file_types.h"
 #include "engine/walk/dir_stack.h"
 #include "engine/window/idle.h"
 #include "engine/window/poll_step.h"
@@ -26,9 +27,10 @@ bool TypeDecidesNothing(int32_t serverType) { return serverType == 0 || serverTy
 void ChooseTransferMode(TransferWindow* source, TransferWindow* destination)
 {
     if (source->download_mode == "Automatic" || source->download_mode.empty()) {
-        // Without file-type records for names, a name takes the default
-        // type's mode: binary.
-        source->binary_xfer = true;
+        // The name's type decides, unless both servers are of one kind
+        // that copies every file byte for byte.
+        bool binHex = false;
+        source->binary_xfer = NameTransfersInBinary(source->cur_name.name, binHex);
         if (GetServerType(source) == GetServerType(destination) && !TypeDecidesNothing(GetServerType(source))) {
             source->binary_xfer = true;
         }

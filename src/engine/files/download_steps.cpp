@@ -2,6 +2,7 @@
 // chunk per poll, the abort after a refused decoding and the restart of a
 // download recorded as interrupted.
 #include "engine/files/file_transfer_steps.h"
+#include "engine/files/name_file_types.h"
 
 #include "core/exception_logging.h"
 #include "core/localized_string.h"
@@ -13,7 +14,6 @@
 #include "engine/window/disconnect.h"
 #include "engine/window/engine_clock.h"
 #include "engine/files/file_transfer_common.h"
-#include "engine/services/file_type_services.h"
 #include "engine/window/idle.h"
 #include "engine/services/mirror_window_services.h"
 #include "engine/window/poll_step.h"
@@ -31,6 +31,7 @@
 #include "system/alias.h"
 #include "system/transfer_names.h"
 #include "system/transfer_temporary_folder.h"
+#include "types/standard_types.h"
 
 #include <cctype>
 #include <cstring>
@@ -90,25 +91,24 @@ bool UserStarted(const TransferWindow* tw)
 bool DecodingDecision(TransferWindow* tw)
 {
     if (tw->mirror_xfer) return false;
-    const ETransferAction action = GetFileTypeServices().TransferAction(tw->cur_name.name);
-    if (action == ETransferAction::edit && tw->double_click_dnld) return false;
-    if (action == ETransferAction::open_with_application && UserStarted(tw)) return false;
+    const AbstractType::ETransferAction action = TransferActionOfName(tw->cur_name.name);
+    if (action == AbstractType::transferAction_Edit && tw->double_click_dnld) return false;
+    if (action == AbstractType::transferAction_SaveAndOpen && UserStarted(tw)) return false;
     return true;
 }
 
 // Step 3 of the file start; answers whether BinHex text is to be decoded.
 bool ChooseTransferMode(TransferWindow* tw, EKind kind, bool decodeAppleSingle)
 {
-    FileTypeServices& types = GetFileTypeServices();
     const std::string name = tw->cur_name.name;
     bool binary = false;
     bool binhex = false;
     if (kind == EKind::edit) {
         if (tw->last_cmd == uint32_t(cmd_View)) {
-            binary = !types.IsText(name);
+            binary = !IsTextName(name);
         } else if ((tw->cmd_flags & 0x2) != 0) {
             binary = true;
-        } else if ((tw->cmd_flags & 0x20) != 0 && !types.IsText(name)) {
+        } else if ((tw->cmd_flags & 0x20) != 0 && !IsTextName(name)) {
             binary = true;
         } else {
             binary = !TextModeEditTransfers.Get() || tw->connection_type == 3;
@@ -120,11 +120,8 @@ bool ChooseTransferMode(TransferWindow* tw, EKind kind, bool decodeAppleSingle)
         if (GetServerType(tw) == kServerTypeMachTen && decodeAppleSingle && std::strlen(tw->cur_name.name) <= 31) {
             binary = true;
             binhex = true;
-        } else if (const std::optional<bool> mode = types.TransferModeIsBinary(name)) {
-            binary = *mode;
-            binhex = types.IsBinHexArchive(name);
         } else {
-            binary = types.UnknownFilesAreBinary();
+            binary = NameTransfersInBinary(name, binhex);
         }
         tw->binary_xfer = binary;
     }
@@ -416,7 +413,7 @@ void step_download_file_start(TransferWindow* tw)
     }
     if (state == EDIT_START && preview_from_cache(tw)) return;
     const bool firstStart = state == GET_NO_CHNG_DIR || state == EDIT_START || state == RGET_FILE_START;
-    const bool decodeAppleSingle = firstStart && GetFileTypeServices().AutoDecodeAppleSingle() && DecodingEnabled.Get();
+    const bool decodeAppleSingle = firstStart && StandardTypes::AppleSingle()->GetAutoDecode() && DecodingEnabled.Get();
     const bool binhex = ChooseTransferMode(tw, kind, decodeAppleSingle);
     tw->resume_record_tick = EngineTickCount();
 

@@ -1,4 +1,5 @@
 #include "engine/files/edit_records.h"
+#include "engine/files/name_file_types.h"
 
 #include "core/exception_logging.h"
 #include "core/transcript.h"
@@ -7,7 +8,6 @@
 #include "engine/commands/commands.h"
 #include "engine/commands/do_command.h"
 #include "engine/window/engine_clock.h"
-#include "engine/services/file_type_services.h"
 #include "model/item_access_spec.h"
 #include "model/remote_item_spec.h"
 #include "platform/file_watch.h"
@@ -82,7 +82,7 @@ void StartWatches(EditRecord& record)
 bool UploadsInBinary(const EditRecord& record)
 {
     if ((record.flags & 0x2) != 0) return true;
-    if ((record.flags & 0x20) != 0 && !GetFileTypeServices().IsText(record.item.name)) return true;
+    if ((record.flags & 0x20) != 0 && !IsTextName(record.item.name)) return true;
     if (!TextModeEditTransfers.Get()) return true;
     return record.address.rfind("sftp:", 0) == 0;
 }

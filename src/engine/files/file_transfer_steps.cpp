@@ -1,6 +1,7 @@
 // The family of file transfer states: which step runs each state, and the
 // starts of the upload, verbose-listing and resume commands.
 #include "engine/files/file_transfer_steps.h"
+#include "engine/files/name_file_types.h"
 
 #include "core/exception_logging.h"
 #include "core/localized_string.h"
@@ -9,7 +10,6 @@
 #include "engine/commands/command_start.h"
 #include "engine/commands/commands.h"
 #include "engine/walk/dir_stack.h"
-#include "engine/services/file_type_services.h"
 #include "engine/window/poll_step.h"
 #include "engine/browse/selection.h"
 #include "engine/window/step_families.h"
@@ -118,7 +118,7 @@ int32_t StartPutAs(TransferWindow* tw, const UploadOptions& options)
     const std::filesystem::path file = tw->local_files.front();
     tw->namelist->Remove(1, &tw->cur_name);
     DescribeUpload(tw, tw->local_files);
-    const int16_t format = GetFileTypeServices().IsText(ItemName(file)) ? options.text_format : options.binary_format;
+    const int16_t format = IsTextName(ItemName(file)) ? options.text_format : options.binary_format;
     window_uploader(tw);
     if (const int16_t status = begin_window_upload(tw, format, file); status != 0) return status;
     try {
@@ -279,7 +279,7 @@ int32_t start_resume_command(TransferWindow* tw)
 
 bool name_opens_for_editing(TransferWindow*, const std::string& name)
 {
-    return GetFileTypeServices().TransferAction(name) == ETransferAction::edit;
+    return TransferActionOfName(name) == AbstractType::transferAction_Edit;
 }
 
 bool is_media_name(TransferWindow*, const std::string& text)
@@ -290,9 +290,9 @@ bool is_media_name(TransferWindow*, const std::string& text)
                 RemoteItemSpec::FromURL(text, Utilities::TextEncodingList(Utilities::encodingUTF8), nullptr, {})) {
             name = address->GetName();
         }
-        FileTypeServices& types = GetFileTypeServices();
-        if (types.IsText(name) || types.TransferModeIsBinary(name) == std::optional<bool>(false)) return false;
-        const std::string kind = types.MediaKind(name);
+        bool binHex = false;
+        if (IsTextName(name) || !NameTransfersInBinary(name, binHex)) return false;
+        const std::string kind = MediaKindOfName(name);
         return kind == "public.audio" || kind == "public.video" || kind == "public.image";
     } catch (...) {
         LogCurrentException();

@@ -1,11 +1,11 @@
 #include "engine/files/postprocess.h"
+#include "engine/files/name_file_types.h"
 
 #include "core/error_alerts.h"
 #include "core/exception_logging.h"
 #include "core/localized_string.h"
 #include "core/transcript_text.h"
 #include "core/user_action.h"
-#include "engine/services/file_type_services.h"
 #include "prefs/preferences_table.h"
 #include "system/applications_processes.h"
 
@@ -19,7 +19,7 @@ constexpr size_t kAlertLimit = 255;
 
 std::optional<Utilities::ApplicationRef> ApplicationToOpen(const std::string& typeName)
 {
-    if (GetFileTypeServices().TransferAction(typeName) != ETransferAction::open_with_application) return std::nullopt;
+    if (TransferActionOfName(typeName) != AbstractType::transferAction_SaveAndOpen) return std::nullopt;
     const std::optional<DownloadTypeChoice> type = CurrentDownloadFileTypes().TypeForFileName(typeName);
     if (!type) return std::nullopt;
     return type->application;

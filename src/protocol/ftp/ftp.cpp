@@ -1,6 +1,6 @@
 #include "protocol/ftp/ftp.h"
 
-#include "model/interned_string_table.h"
+#include "core/interned_string_table.h"
 #include "prefs/preferences_table.h"
 #include "protocol/ftp/listing_parser.h"
 #include "transport/line_stream.h"

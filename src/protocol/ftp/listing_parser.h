@@ -15,7 +15,7 @@
 #pragma once
 
 #include "model/coded_ffname.h"
-#include "model/interned_string_table.h"
+#include "core/interned_string_table.h"
 #include "protocol/ftp/local_dates.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "core/exception_logging.h"
 #include "core/text_conversion.h"
 #include "core/transcript.h"
-#include "model/interned_string_table.h"
+#include "core/interned_string_table.h"
 #include "model/listing_entry_conversions.h"
 #include "protocol/sftp/assertion_report.h"
 #include "system/text_utilities.h"

@@ -10,6 +10,7 @@
 #include "engine/window/transfer_window.h"
 #include "engine/window/window_states.h"
 #include "engine/files/window_transfer_data.h"
+#include "model/coded_ffname.h"
 #include "model/protocol.h"
 #include "peers/curl_client.h"
 #include "peers/scripted_ftp_server.h"
@@ -20,6 +21,7 @@
 #include "support/engine/sftp_window.h"
 #include "support/test_home.h"
 #include "support/engine/window_login.h"
+#include "system/alias.h"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
@@ -165,23 +167,21 @@ TEST_P(FtpWindowTest, TextDownloadMatchesCurlInAsciiMode)
 INSTANTIATE_TEST_SUITE_P(Security, FtpWindowTest, ::testing::Values(FtpSecurity::plain, FtpSecurity::explicitTls),
                          [](const auto& info) { return info.param == FtpSecurity::plain ? "FTP" : "FTPS"; });
 
-// A server's refusal of a transfer (a 5xx reply to RETR or STOR) is its
-// answer about that file: reported at once, never retried, and the window
-// stays connected, with automatic retries on.
-class RefusedTransferTest : public EngineWindowTest {
+// A window logged in to the scripted FTP server, in binary mode.
+class ScriptedServerWindowTest : public EngineWindowTest {
 protected:
-    RefusedTransferTest() : EngineWindowTest(false) {}
+    ScriptedServerWindowTest() : EngineWindowTest(false) {}
+    // What the test sets before the server starts.
+    virtual void PrepareServer() {}
     void SetUp() override
     {
         EngineWindowTest::SetUp();
         InstallEngineClock(nullptr);
         InstallTransferDataServices(std::make_unique<WindowTransferData>());
         InstallMirrorWindowServices(std::make_unique<WindowResumeRecords>());
-        DisableAutoRetry.Set(false);
-        RetryDelay.Set(0);
         local = MakeScratchFolder("local");
         server.setAccount("joe", "secret");
-        server.setReply("STOR", {"550 Not allowed here."});
+        PrepareServer();
         ASSERT_TRUE(server.start());
         auto spec = boost::make_shared<RemoteItemSpec>(IProtocol::FTP, "127.0.0.1", server.port(), "joe",
                                                        std::string("secret"), "", nullptr);
@@ -199,6 +199,22 @@ protected:
             },
             std::chrono::seconds(60));
     }
+
+    test_peers::ScriptedFtpServer server;
+    fs::path local;
+};
+
+// A server's refusal of a transfer (a 5xx reply to RETR or STOR) is its
+// answer about that file: reported at once, never retried, and the window
+// stays connected, with automatic retries on.
+class RefusedTransferTest : public ScriptedServerWindowTest {
+protected:
+    void PrepareServer() override
+    {
+        DisableAutoRetry.Set(false);
+        RetryDelay.Set(0);
+        server.setReply("STOR", {"550 Not allowed here."});
+    }
     size_t Sent(const std::string& word)
     {
         const auto commands = server.commands();
@@ -212,9 +228,6 @@ protected:
         EXPECT_EQ(EngineCallsStartingWith("ErrorSheet").size(), 1u);
         EXPECT_FALSE(tw->retrying);
     }
-
-    test_peers::ScriptedFtpServer server;
-    fs::path local;
 };
 
 TEST_F(RefusedTransferTest, MissingFileEndsAtOnceWithOneRetrieve)
@@ -235,6 +248,65 @@ TEST_F(RefusedTransferTest, RefusedStoreEndsAtOnceWithOneStore)
     ASSERT_TRUE(RunUntilResting());
     EXPECT_EQ(Sent("STOR"), 1u) << ::testing::PrintToString(server.commands());
     ExpectReportedOnTheSameConnection(connection);
+}
+
+// In automatic mode a file's type decides its mode: text types move as text
+// ("TYPE A"), every other type as binary ("TYPE I").
+class AutomaticModeTest : public ScriptedServerWindowTest {
+protected:
+    void SetUp() override
+    {
+        ScriptedServerWindowTest::SetUp();
+        tw->download_mode = "Automatic";
+        UseDownloadFolder.Set(true);
+        DownloadFolder.Set(Utilities::Alias(Utilities::FileRef(local.string(), true)));
+    }
+    void TearDown() override
+    {
+        UseDownloadFolder.Set(false);
+        ScriptedServerWindowTest::TearDown();
+    }
+    // A download started as the Get command starts it, so that the step
+    // that chooses the mode runs.
+    void Download(const std::string& name, int64_t size)
+    {
+        tw->cur_name = CodedFFname();
+        tw->cur_name.SetName(name.c_str());
+        tw->cur_name.code = DOC_FF_CODE;
+        tw->cur_name.size = size;
+        tw->last_cmd = cmd_Get;
+        set_state(tw, GET_NO_CHNG_DIR);
+        ASSERT_TRUE(RunUntilResting());
+        EXPECT_EQ(tw->ludra_state, IDLE);
+    }
+    // The last "TYPE" command sent before the command that moves the file.
+    std::string TypeBefore(const std::string& transfer)
+    {
+        std::string type;
+        for (const std::string& line : server.commands()) {
+            if (line.rfind("TYPE ", 0) == 0) type = line;
+            if (line == transfer) return type;
+        }
+        return "(no " + transfer + ")";
+    }
+};
+
+TEST_F(AutomaticModeTest, TheNamesTypeChoosesTextOrBinary)
+{
+    WriteFile(server.root() / "notes.txt", "line one\r\nline two\r\n");
+    WriteFile(server.root() / "data.bin", RandomBytes(4096, 3));
+    Download("notes.txt", 20);
+    Download("data.bin", 4096);
+    WriteFile(local / "up.txt", "uploaded\n");
+    ASSERT_EQ(StartWindowPut(tw, local / "up.txt", "up.txt", 1), 0);
+    ASSERT_TRUE(RunUntilResting());
+    ASSERT_EQ(StartWindowPut(tw, local / "data.bin", "up.bin", 1), 0);
+    ASSERT_TRUE(RunUntilResting());
+    EXPECT_EQ(TypeBefore("RETR notes.txt"), "TYPE A") << ::testing::PrintToString(server.commands());
+    EXPECT_EQ(TypeBefore("RETR data.bin"), "TYPE I") << ::testing::PrintToString(server.commands());
+    EXPECT_EQ(TypeBefore("STOR up.txt"), "TYPE A") << ::testing::PrintToString(server.commands());
+    EXPECT_EQ(TypeBefore("STOR up.bin"), "TYPE I") << ::testing::PrintToString(server.commands());
+    EXPECT_EQ(Sha256(local / "data.bin"), Sha256(server.root() / "data.bin"));
 }
 
 }  // namespace

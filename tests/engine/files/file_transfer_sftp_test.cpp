@@ -65,7 +65,6 @@ public:
         opened.push_back(file);
         return 0;
     }
-    bool IsText(const std::string& name) override { return name.size() > 4 && name.substr(name.size() - 4) == ".txt"; }
     std::vector<fs::path> opened;
 
 private:

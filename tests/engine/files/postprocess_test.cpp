@@ -3,11 +3,11 @@
 // when that fails, and listed among the command's files in every case.
 #include "engine/files/postprocess.h"
 
-#include "engine/services/file_type_services.h"
 #include "support/headless_services.h"
 #include "support/recording_download_services.h"
 #include "support/test_home.h"
 #include "system/application_ref.h"
+#include "types/standard_types.h"
 
 #include <gtest/gtest.h>
 
@@ -19,22 +19,14 @@ using namespace test_support;
 
 namespace {
 
-// Names ending in ".open" open with an application.
-class OpeningTypes : public FileTypeServices {
-public:
-    ETransferAction TransferAction(const std::string& name) override
-    {
-        return name.size() > 5 && name.substr(name.size() - 5) == ".open" ? ETransferAction::open_with_application
-                                                                           : ETransferAction::none;
-    }
-};
-
 class PostProcessTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         InstallHeadlessServices();
-        InstallFileTypeServices(std::make_unique<OpeningTypes>());
+        // Names ending in ".open" open with an application.
+        AbstractType::TypeForFileName("x.open", StandardTypes::Data())
+            .SetTransferAction(AbstractType::transferAction_SaveAndOpen);
         types = std::make_shared<RecordingDownloadFileTypes>();
         InstallDownloadFileTypes(types);
         folder = MakeScratchFolder("postprocess");
@@ -42,7 +34,6 @@ protected:
     void TearDown() override
     {
         InstallDownloadFileTypes(nullptr);
-        InstallFileTypeServices(nullptr);
     }
     Utilities::FileRef File(const std::string& name)
     {

@@ -102,7 +102,8 @@ void StartWindowGet(TransferWindow* tw, const std::string& name, int64_t size, c
     start_item_download(tw, false, WindowState::GET_NO_CHNG_DIR_ASK_FOLDER, folder);
 }
 
-int32_t StartWindowPut(TransferWindow* tw, const std::filesystem::path& file, const std::string& name)
+int32_t StartWindowPut(TransferWindow* tw, const std::filesystem::path& file, const std::string& name,
+                       int textFormat)
 {
     CodedFFname entry;
     entry.SetName(name.c_str());
@@ -110,7 +111,7 @@ int32_t StartWindowPut(TransferWindow* tw, const std::filesystem::path& file, co
     tw->namelist->Append(entry);
     tw->local_files = {file};
     tw->cur_cmd = cmd_PutAs;
-    tw->cmd_flags = encode_upload_args(4, 4, false, false, false, false, false, false, false);
+    tw->cmd_flags = encode_upload_args(textFormat, 4, false, false, false, false, false, false, false);
     return do_command_now(tw);
 }
 

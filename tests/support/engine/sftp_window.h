@@ -28,7 +28,9 @@ bool ConnectSftpWindow(TransferWindow* tw, const std::vector<std::string>& child
 // The file start of a get, as the folder question answers it with `folder`.
 void StartWindowGet(TransferWindow* tw, const std::string& name, int64_t size, const std::filesystem::path& folder,
                     bool binary = true);
-// The put command (8) of `file` under `name`, in binary; its status.
-int32_t StartWindowPut(TransferWindow* tw, const std::filesystem::path& file, const std::string& name);
+// The put command (8) of `file` under `name`, in binary (a text file in
+// textFormat: 1 text, 4 binary); its status.
+int32_t StartWindowPut(TransferWindow* tw, const std::filesystem::path& file, const std::string& name,
+                       int textFormat = 4);
 
 }  // namespace test_support

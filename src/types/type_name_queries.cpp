@@ -1,7 +1,7 @@
-#include "model/kind_index.h"
+#include "types/type_name_queries.h"
 
 #include "core/exception_logging.h"
-#include "model/interned_string_table.h"
+#include "core/interned_string_table.h"
 #include "types/abstract_type.h"
 #include "types/standard_types.h"
 
@@ -23,6 +23,20 @@ std::string WithoutVersionSuffix(std::string name)
 
 }  // namespace
 
+bool TypeInfoForPascalName(const unsigned char* name, bool& binary, bool& binHex)
+{
+    try {
+        const std::string text(reinterpret_cast<const char*>(name) + 1, name[0]);
+        const AbstractType type = AbstractType::TypeForFileName(text, StandardTypes::Data());
+        binary = type.GetTransferMode() == TransferModeBinary;
+        binHex = type.ConformsTo(*StandardTypes::BinHex());
+        return true;
+    } catch (...) {
+        LogCurrentException();
+        return false;
+    }
+}
+
 bool KindIndexForFileName(const char* name, uint64_t& index, bool folder)
 {
     try {
@@ -34,4 +48,11 @@ bool KindIndexForFileName(const char* name, uint64_t& index, bool folder)
         LogCurrentException();
     }
     return true;
+}
+
+std::optional<Utilities::ApplicationRef> OpenApplicationForFileName(const std::string& name)
+{
+    const AbstractType type = AbstractType::TypeForFileName(name, StandardTypes::Data());
+    if (type.GetTransferAction() != AbstractType::transferAction_SaveAndOpen) return std::nullopt;
+    return type.GetApplication();
 }

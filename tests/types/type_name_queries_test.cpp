@@ -1,10 +1,12 @@
-#include "model/kind_index.h"
+#include "types/type_name_queries.h"
 
-#include "model/interned_string_table.h"
+#include "core/interned_string_table.h"
 #include "types/abstract_type.h"
 #include "types/standard_types.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -47,12 +49,55 @@ TEST(KindIndexForFileName, VersionSuffixIsNotPartOfTheName)
         {";3", noExtension},         // a semicolon and digits alone: the empty name
         {"README;", noExtension},    // nothing after the semicolon: looked up whole
         {"README.PDF3", KindIndex("x.pdf3")},
+        {"a.txt;3", KindIndex("a.txt")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(KindIndex(c.name), c.expected);
     }
     EXPECT_NE(plain, noExtension);
+}
+
+// A name as a length-prefixed string.
+std::basic_string<unsigned char> Pascal(const std::string& name)
+{
+    std::basic_string<unsigned char> pascal(1, static_cast<unsigned char>(name.size()));
+    pascal.append(name.begin(), name.end());
+    return pascal;
+}
+
+TEST(TypeInfoForPascalName, FlagsFollowTheNamesType)
+{
+    struct Case {
+        const char* name;
+        bool binary;
+        bool binHex;
+    };
+    // Text moves as text (the built-in declarations), what nothing declares
+    // as binary, the default mode.
+    const Case cases[] = {
+        {"a.txt", false, false},
+        {"x.hqx", false, true},
+        {"x.bin", true, false},
+        {"no-extension-known.zzqx", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool binary = !c.binary;
+        bool binHex = !c.binHex;
+        EXPECT_TRUE(TypeInfoForPascalName(Pascal(c.name).c_str(), binary, binHex));
+        EXPECT_EQ(binary, c.binary);
+        EXPECT_EQ(binHex, c.binHex);
+    }
+}
+
+TEST(OpenApplicationForFileName, OnlySaveAndOpenOpensAnApplication)
+{
+    const AbstractType html = AbstractType::TypeForFileName("page.html", StandardTypes::Data());
+    html.SetTransferAction(AbstractType::transferAction_Edit);
+    EXPECT_FALSE(OpenApplicationForFileName("page.html"));
+    html.SetTransferAction(AbstractType::transferAction_Save);
+    EXPECT_FALSE(OpenApplicationForFileName("page.html"));
 }
 
 }  // namespace

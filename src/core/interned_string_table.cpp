@@ -1,4 +1,4 @@
-#include "model/interned_string_table.h"
+#include "core/interned_string_table.h"
 
 #include "core/throw_with_backtrace.h"
 
