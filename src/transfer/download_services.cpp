@@ -19,7 +19,6 @@ public:
     {
         finished.push_back(request.file);
     }
-    void ReloadResumeDownloadWindow() override {}
     void RefreshAllTransferWindowStates() override {}
 };
 

@@ -8,6 +8,7 @@
 #include "system/file_ref.h"
 #include "transfer/downloader.h"
 #include "transfer/resume_records.h"
+#include "transfer/resume_window_services.h"
 #include "transfer/uploader.h"
 
 #include <memory>
@@ -138,6 +139,8 @@ bool take_resume_point(TransferWindow* tw, const std::filesystem::path& partial)
     if (!record || record->in_use) return false;
     record->in_use = 1;
     record->window_id = tw->window_id;
+    // The record is no longer offered in the Resume Download window.
+    CurrentResumeWindowReload().ReloadResumeDownloadWindow();
     return true;
 }
 
