@@ -8,7 +8,7 @@ read and selected through AT-SPI (no row may be stuck unselectable), Resume
 is pressed, and the finished file must equal the server's. A screenshot of
 the window is saved.
 
-Usage (under run-isolated, inside dbus-run-session and xvfb-run):
+Usage (under run-isolated, inside dbus-run-session; the script starts Xvfb):
   resume_download_check.py <ludra> <scripted_ftp_server.py> <screenshot folder>
 """
 import ctypes
@@ -34,7 +34,8 @@ SIZE = 3_000_000
 RATE = 250_000  # bytes per second the server sends
 LIMIT = 90
 DOMAIN = os.path.join(os.environ["XDG_CONFIG_HOME"], "ludra", "com.ludralabs.Ludra.plist")
-DOWNLOADS = os.path.join(os.environ["HOME"], "Downloads")
+# The download folder of the preferences' defaults.
+DOWNLOADS = os.path.join(os.environ["HOME"], "Desktop")
 
 
 def free_port():
@@ -47,10 +48,17 @@ def wait_for(what, find, limit=LIMIT):
     deadline = time.time() + limit
     while time.time() < deadline:
         found = find()
-        if found is not None and found is not False:
+        if found:
             return found
         time.sleep(0.2)
-    sys.exit("never happened: " + what)
+    sys.exit("never happened: " + what + "\n--- the end of the program's log:\n" + log_tail())
+
+
+def log_tail():
+    path = os.path.join(os.environ["XDG_STATE_HOME"], "ludra", "Logs", "ludra.log")
+    if not os.path.exists(path):
+        return "(no log)"
+    return "".join(open(path, encoding="utf-8", errors="replace").readlines()[-25:])
 
 
 def walk(node):
@@ -140,6 +148,23 @@ def save_screenshot(path, x, y, width, height):
 
 # --- the program -------------------------------------------------------------
 
+def start_display():
+    """Xvfb on a display it picks itself (no race with other displays)."""
+    read, write = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                            pass_fds=(write,), stderr=subprocess.DEVNULL)
+    os.close(write)
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(read, 16)
+        if not chunk:
+            sys.exit("Xvfb did not start")
+        number += chunk
+    os.close(read)
+    os.environ["DISPLAY"] = ":" + number.decode().strip()
+    return xvfb
+
+
 def start_program(*arguments):
     env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb", LUDRA_UNATTENDED="1")
     return subprocess.Popen([LUDRA, *arguments], env=env, stdin=subprocess.DEVNULL)
@@ -160,6 +185,20 @@ def end(program, number=signal.SIGTERM):
     program.wait(LIMIT)
 
 
+def quit_program(program):
+    """Quits as a person does while a download runs: the quit asks whether
+    to close the busy window, and Close is pressed."""
+    application = wait_for("the program on the accessibility bus", lambda: application_of(program))
+    program.send_signal(signal.SIGTERM)
+    close = wait_for("the busy window's question",
+                     lambda: named(application, pyatspi.ROLE_PUSH_BUTTON, "Close"))
+    close.queryAction().doAction(0)
+    try:
+        program.wait(15)
+    except subprocess.TimeoutExpired:
+        end(program)  # no busy window is left to ask about
+
+
 def interrupt(port, how):
     """Downloads big.bin and cuts the download once the record is stored and
     part of the file has arrived; the partial file's size at that moment."""
@@ -167,7 +206,10 @@ def interrupt(port, how):
     wait_for("a stored record and part of the file",
              lambda: stored_records() and local_file() and os.path.getsize(local_file()) >= SIZE // 5)
     size = os.path.getsize(local_file())
-    end(program, signal.SIGTERM if how == "quit" else signal.SIGKILL)
+    if how == "quit":
+        quit_program(program)
+    else:
+        end(program, signal.SIGKILL)
     return size
 
 
@@ -223,6 +265,7 @@ def main():
     with open(script, "w") as out:
         json.dump({"port": port, "root": root, "throttle": RATE, "log": log}, out)
     server = subprocess.Popen([sys.executable, SERVER, script])
+    display = start_display()
     bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
     program = None
     try:
@@ -241,7 +284,7 @@ def main():
             program = None
             os.remove(local_file())
     finally:
-        for child in (program, bus, server):
+        for child in (program, bus, display, server):
             if child is not None:
                 child.terminate()
                 try:

@@ -263,7 +263,7 @@ bool WindowResumeRecords::UpdateResumeRecord(TransferWindow* tw, bool periodic)
         if (!address.empty() && tw->cur_name.name[0] != '\0') context.url = address;
         context.binaryXfer = tw->binary_xfer;
         context.macbinXfer = tw->macbin_xfer;
-        context.totalSize = tw->cur_name.size;
+        context.totalSize = tw->download_approx_size > 0 ? tw->download_approx_size : tw->cur_name.size;
         context.windowId = tw->window_id;
         context.authCode = uint8_t(tw->connection_type);
         context.encrypt = tw->encrypt_traffic;

@@ -59,7 +59,7 @@ ResumeDownloadWindowController& ResumeDownloadWindowController::sharedResumeDown
     return *shared;
 }
 
-ResumeDownloadWindowController::ResumeDownloadWindowController(QWidget* parent) : QWidget(parent, Qt::Window)
+ResumeDownloadWindowController::ResumeDownloadWindowController(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName("ResumeDownloadWindow");
     setWindowTitle(Text("Resume Download", "Resume Download window title"));
@@ -67,13 +67,15 @@ ResumeDownloadWindowController::ResumeDownloadWindowController(QWidget* parent) 
     buildTable();
     buildButtons();
     buildActions();
-    auto* layout = new QVBoxLayout(this);
+    auto* content = new QWidget(this);
+    auto* layout = new QVBoxLayout(content);
     layout->addWidget(mTable);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(mHelpButton);
     buttons->addStretch();
     buttons->addWidget(mResumeButton);
     layout->addLayout(buttons);
+    setCentralWidget(content);
     resize(520, 300);
     wireSignals();
     updateResumeButton();

@@ -8,7 +8,7 @@
 
 #include "transfer/resume_records.h"
 
-#include <QWidget>
+#include <QMainWindow>
 
 #include <vector>
 
@@ -17,7 +17,7 @@ class QPushButton;
 class QTableView;
 class ResumeDownloadTableModel;
 
-class ResumeDownloadWindowController final : public QWidget {
+class ResumeDownloadWindowController final : public QMainWindow {
     Q_OBJECT
 public:
     // The one instance, made (with its window, not shown) on first use.
