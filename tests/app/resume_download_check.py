@@ -29,6 +29,8 @@ import zlib
 
 import pyatspi
 
+from atspi_support import free_port, named, stop, walk
+
 LUDRA, SERVER, SHOTS = sys.argv[1], sys.argv[2], sys.argv[3]
 SIZE = 3_000_000
 RATE = 250_000  # bytes per second the server sends
@@ -36,12 +38,6 @@ LIMIT = 90
 DOMAIN = os.path.join(os.environ["XDG_CONFIG_HOME"], "ludra", "com.ludralabs.Ludra.plist")
 # The download folder of the preferences' defaults.
 DOWNLOADS = os.path.join(os.environ["HOME"], "Desktop")
-
-
-def free_port():
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
 
 
 def wait_for(what, find, limit=LIMIT):
@@ -59,21 +55,6 @@ def log_tail():
     if not os.path.exists(path):
         return "(no log)"
     return "".join(open(path, encoding="utf-8", errors="replace").readlines()[-25:])
-
-
-def walk(node):
-    yield node
-    for index in range(node.childCount):
-        child = node.getChildAtIndex(index)
-        if child is not None:
-            yield from walk(child)
-
-
-def named(root, role, name):
-    for node in walk(root):
-        if node.getRole() == role and node.name == name:
-            return node
-    return None
 
 
 def stored_records():
@@ -284,13 +265,7 @@ def main():
             program = None
             os.remove(local_file())
     finally:
-        for child in (program, bus, display, server):
-            if child is not None:
-                child.terminate()
-                try:
-                    child.wait(10)
-                except subprocess.TimeoutExpired:
-                    child.kill()
+        stop((program, bus, display, server))
         shutil.rmtree(folder, ignore_errors=True)
 
 
