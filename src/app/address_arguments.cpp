@@ -7,6 +7,8 @@
 #include "model/remote_item_spec.h"
 #include "model/security_options.h"
 #include "prefs/text_encoding_preferences.h"
+#include "transfer/downloader.h"
+#include "transfer/resume_records.h"
 
 #include <boost/logic/tribool.hpp>
 
@@ -22,6 +24,13 @@ bool StartsWithNoCase(const std::string& text, const char* prefix)
         if (at >= text.size() || std::tolower(static_cast<unsigned char>(text[at])) != prefix[at]) return false;
     }
     return true;
+}
+
+// The file's Finder type is the partial-download type.
+bool IsPartialDownloadFile(const std::string& path)
+{
+    uint32_t type = 0, creator = 0;
+    return ReadFileTypeAndCreator(path, type, creator) && type == kPartialFileType;
 }
 
 }  // namespace
@@ -81,4 +90,14 @@ std::vector<std::string> TransferAddressArguments(int argc, char** argv)
         if (IsTransferAddressArgument(argv[at])) addresses.emplace_back(argv[at]);
     }
     return addresses;
+}
+
+std::vector<std::string> PartialDownloadArguments(int argc, char** argv)
+{
+    std::vector<std::string> files;
+    for (int at = 1; at < argc; ++at) {
+        if (argv[at][0] != '-' && !IsTransferAddressArgument(argv[at]) && IsPartialDownloadFile(argv[at]))
+            files.emplace_back(argv[at]);
+    }
+    return files;
 }

@@ -1,7 +1,8 @@
 // Addresses given on the command line (the desktop entry's "ludra %U"):
 // each ftp, ftps or sftp address opens a transfer window at the folder it
 // names, or downloads the file it names, as an address handed over by
-// another program does.
+// another program does. A partial download file (Finder type "Ltmp") given
+// by its path resumes its download.
 #pragma once
 
 #include <cstdint>
@@ -15,3 +16,5 @@ bool IsTransferAddressArgument(const std::string& argument);
 int32_t OpenTransferAddress(const std::string& address);
 // The addresses among the arguments, in order.
 std::vector<std::string> TransferAddressArguments(int argc, char** argv);
+// The arguments that name partial download files, in order.
+std::vector<std::string> PartialDownloadArguments(int argc, char** argv);

@@ -26,6 +26,8 @@
 #include "system/number_text.h"
 #include "ui/application_state.h"
 #include "ui/debug_menu.h"
+#include "ui/guarded_connect.h"
+#include "ui/resume/resume_download_window.h"
 #include "ui/transfer/quit_question.h"
 #include "ui/transfer/transfer_window_glue_qt.h"
 #include "ui/window_services.h"
@@ -116,6 +118,13 @@ QMainWindow* MakeMenuWindow(DebugMenuHandler& debugMenu)
     auto* window = new QMainWindow;
     window->setWindowTitle(QString::fromStdString(DisplayName()));
     QMenu* fileMenu = window->menuBar()->addMenu(QObject::tr("&File"));
+    // Enabled while an interrupted download can be resumed.
+    QAction* resumeDownloads = fileMenu->addAction(QObject::tr("&Resume Download\u2026"));
+    resumeDownloads->setObjectName("resumeDownloadWindowAction");
+    QObject::connect(resumeDownloads, &QAction::triggered, qApp, Guarded([] { ShowResumeDownloadWindow(); }));
+    QObject::connect(fileMenu, &QMenu::aboutToShow, qApp,
+                     Guarded([resumeDownloads] { resumeDownloads->setEnabled(HasResumableDownloads()); }));
+    resumeDownloads->setEnabled(HasResumableDownloads());
     QAction* quit = fileMenu->addAction(QObject::tr("&Quit"));
     quit->setShortcut(QKeySequence::Quit);
     quit->setMenuRole(QAction::QuitRole);
@@ -161,6 +170,7 @@ void StartUpServices()
     StartEngine();
     LoadRecentFolders();
     InstallTransferWindows();
+    InstallResumeDownloadWindow();
     try {
         TakeFTPSAddressesOnce();
     } catch (...) {
@@ -240,7 +250,17 @@ int RunApplication(int argc, char** argv)
             std::fprintf(stderr, "Ludra cannot open address %zu of the command line (error %d).\n", at + 1,
                          int(status));
     }
-    if (addresses.empty()) menuWindow->show();
+    // Each partial download file among the arguments resumes its download;
+    // the first that cannot stops the others, as opening them would.
+    const std::vector<std::string> partials = PartialDownloadArguments(argc, argv);
+    for (size_t at = 0; at < partials.size(); ++at) {
+        if (const int32_t status = ResumePartialDownload(partials[at]); status != 0) {
+            std::fprintf(stderr, "Ludra cannot resume the download of \"%s\" (error %d).\n", partials[at].c_str(),
+                         int(status));
+            break;
+        }
+    }
+    if (addresses.empty() && partials.empty()) menuWindow->show();
 
     // For scripted checks: start up, let one turn of the run loop pass, quit.
     if (HasArgument(argc, argv, "--quit-after-launch")) {

@@ -37,7 +37,6 @@ public:
     {
         finished.push_back(request.file);
     }
-    void ReloadResumeDownloadWindow() override {}
     void RefreshAllTransferWindowStates() override {}
 };
 

@@ -6,7 +6,8 @@
 //   DownloadGlue       the transfer window's glue and the engine: the status
 //                      entry told of a format change, the hand-off of a
 //                      finished file to post-processing, and the refresh of
-//                      the resume window and the windows' states
+//                      the windows' states (the Resume Download window has
+//                      a service of its own, resume_window_services.h)
 //
 // The file types answer DownloadFileTypes themselves; the owner of the glue
 // installs its object once at start-up, until then the quiet glue runs.
@@ -64,7 +65,6 @@ public:
     virtual ~DownloadGlue() = default;
     virtual void SetFormat(TransferStatusUI* status, short format) = 0;
     virtual void PostProcess(const PostProcessRequest& request, FinishedFiles& finished) = 0;
-    virtual void ReloadResumeDownloadWindow() = 0;
     virtual void RefreshAllTransferWindowStates() = 0;
 };
 

@@ -6,6 +6,7 @@
 #include "platform/user_defaults.h"
 #include "system/fork_io.h"
 #include "system/local_files.h"
+#include "transfer/resume_window_services.h"
 #include "transfer/stored_aliases.h"
 
 #include <algorithm>
@@ -59,22 +60,31 @@ bool PartialFileIsIntact(const RestartInfo& record)
     uint64_t data = 0, rsrc = 0;
     if (getForkSizes(*record.partial_file, data, rsrc) != 0) return false;
     if (int64_t(data) < record.data_fork_length || int64_t(rsrc) < record.rsrc_fork_length) return false;
-    FinderInfoBytes info{};
-    if (GetFileFinderInfo(record.partial_file->GetPath(), info) != 0) return false;
-    const auto code = [&info](size_t at) {
-        return (uint32_t(info[at]) << 24) | (uint32_t(info[at + 1]) << 16) | (uint32_t(info[at + 2]) << 8) |
-               uint32_t(info[at + 3]);
-    };
-    return code(0) == kPartialFileType && code(4) == kPartialFileCreator;
+    uint32_t type = 0, creator = 0;
+    return ReadFileTypeAndCreator(record.partial_file->GetPath(), type, creator) &&
+           type == kPartialFileType && creator == kPartialFileCreator;
 }
 
 void ReloadWindows()
 {
-    CurrentDownloadGlue().ReloadResumeDownloadWindow();
+    CurrentResumeWindowReload().ReloadResumeDownloadWindow();
     CurrentDownloadGlue().RefreshAllTransferWindowStates();
 }
 
 }  // namespace
+
+bool ReadFileTypeAndCreator(const std::filesystem::path& file, uint32_t& type, uint32_t& creator)
+{
+    FinderInfoBytes info{};
+    if (GetFileFinderInfo(file, info) != 0) return false;
+    const auto code = [&info](size_t at) {
+        return (uint32_t(info[at]) << 24) | (uint32_t(info[at + 1]) << 16) | (uint32_t(info[at + 2]) << 8) |
+               uint32_t(info[at + 3]);
+    };
+    type = code(0);
+    creator = code(4);
+    return true;
+}
 
 OSErr WriteRestartInfo(const RestartInfo& record, std::string& out)
 {
@@ -168,6 +178,12 @@ OSErr RemoveResumeDownloadRecord(int16_t key)
 void LoadResumeRecords()
 {
     List() = GetResumeDownloadRecords();
+    // No transfer window exists yet: a record stored while its download ran,
+    // or left so by a crash, is free, or it could never be resumed.
+    for (const RestartInfoPtr& record : List()) {
+        record->in_use = 0;
+        record->window_id = 0;
+    }
 }
 
 const std::vector<RestartInfoPtr>& ResumeRecords()

@@ -9,7 +9,8 @@
 // aliases of the partial file and of the second file, and the download's
 // saved state ("bSSD"), each after its little-endian 32-bit length.
 //
-// Start-up calls LoadResumeRecords once; the engine calls UpdateResumeRecord
+// Start-up calls LoadResumeRecords once (no window exists then, so every
+// loaded record is free: in_use and window_id cleared); the engine calls UpdateResumeRecord
 // while a download runs and when it stops, and RemoveResumeRecord when it
 // completes. Main thread only.
 #pragma once
@@ -19,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,6 +67,10 @@ struct RestartInfo : RestartInfoBlock {
     std::optional<Utilities::FileRef> second_file;
 };
 using RestartInfoPtr = std::shared_ptr<RestartInfo>;
+
+// The Finder file type and creator of a local file (0 when it has none);
+// false when they cannot be read. Partial downloads are "Ltmp" "LdRa".
+bool ReadFileTypeAndCreator(const std::filesystem::path& file, uint32_t& type, uint32_t& creator);
 
 // ---- Stored form ----
 OSErr WriteRestartInfo(const RestartInfo& record, std::string& out);

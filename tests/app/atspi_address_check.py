@@ -18,15 +18,11 @@ import time
 
 import pyatspi
 
+from atspi_support import free_port, named, stop, walk
+
 LUDRA, SERVER = sys.argv[1], sys.argv[2]
 PASSWORD = "window-test-password"
 LIMIT = 60
-
-
-def free_port():
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
 
 
 def wait_for(what, find):
@@ -39,25 +35,10 @@ def wait_for(what, find):
     sys.exit("never appeared: " + what)
 
 
-def walk(node):
-    yield node
-    for index in range(node.childCount):
-        child = node.getChildAtIndex(index)
-        if child is not None:
-            yield from walk(child)
-
-
 def ludra_application():
     for application in pyatspi.Registry.getDesktop(0):
         if application is not None and application.name in ("ludra", "Ludra"):
             return application
-    return None
-
-
-def named(root, role, name):
-    for node in walk(root):
-        if node.getRole() == role and node.name == name:
-            return node
     return None
 
 
@@ -107,13 +88,7 @@ def main():
             sys.exit("controls without an accessible name: " + ", ".join(unnamed))
         print("every control of the window has a name")
     finally:
-        for child in (program, bus, server):
-            if child is not None:
-                child.terminate()
-                try:
-                    child.wait(10)
-                except subprocess.TimeoutExpired:
-                    child.kill()
+        stop((program, bus, server))
         shutil.rmtree(folder, ignore_errors=True)
 
 

@@ -24,6 +24,8 @@ The script is a JSON object:
   "root"          the folder served: anonymous logins read it
   "user", "password"
                   an account whose logins read and write "root"
+  "throttle"      bytes per second: data connections send no faster, so a
+                  download lasts long enough to be interrupted
   "proxy"         {"type": 1..8, "user": firewall user, "password": firewall
                   password, "host": the host the client must name,
                   "backend_port": the real server's port}: act as that kind
@@ -64,7 +66,7 @@ def scripted_reply(line):
 def serve_files():
     try:
         from pyftpdlib.authorizers import DummyAuthorizer
-        from pyftpdlib.handlers import FTPHandler
+        from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
         from pyftpdlib.servers import ThreadedFTPServer
     except ImportError:
         sys.exit("pyftpdlib is missing: run scripts/install-deps (apt-get install python3-pyftpdlib)")
@@ -109,6 +111,10 @@ def serve_files():
     if SCRIPT.get("user"):
         authorizer.add_user(SCRIPT["user"], SCRIPT["password"], SCRIPT["root"], perm="elradfmwMT")
     ScriptedHandler.authorizer = authorizer
+    if SCRIPT.get("throttle"):
+        class SlowDTPHandler(ThrottledDTPHandler):
+            write_limit = int(SCRIPT["throttle"])
+        ScriptedHandler.dtp_handler = SlowDTPHandler
     ScriptedHandler.passive_ports = None
     ScriptedHandler.permit_foreign_addresses = False
     server = ThreadedFTPServer(("127.0.0.1", SCRIPT["port"]), ScriptedHandler)

@@ -1,11 +1,12 @@
 // Recording stand-ins for what downloads ask of the file types and of the
 // window glue (transfer/download_services.h): every call is kept in order,
 // finished files go to the caller's list, and the file types answer as the
-// test sets them. Install them with InstallDownloadGlue and
-// InstallDownloadFileTypes.
+// test sets them. Install them with InstallDownloadGlue,
+// InstallResumeWindowReload and InstallDownloadFileTypes.
 #pragma once
 
 #include "transfer/download_services.h"
+#include "transfer/resume_window_services.h"
 
 #include <map>
 #include <string>
@@ -21,13 +22,17 @@ public:
         requests.push_back(request);
         finished.push_back(request.file);
     }
-    void ReloadResumeDownloadWindow() override { ++reloads; }
     void RefreshAllTransferWindowStates() override { ++refreshes; }
 
     std::vector<short> formats;
     std::vector<PostProcessRequest> requests;
-    int reloads = 0;
     int refreshes = 0;
+};
+
+class RecordingResumeWindowReload : public ResumeWindowReload {
+public:
+    void ReloadResumeDownloadWindow() override { ++reloads; }
+    int reloads = 0;
 };
 
 class RecordingDownloadFileTypes : public DownloadFileTypes {

@@ -60,12 +60,15 @@ protected:
         mFolder.emplace(mFolderPath.string(), false);
         mGlue = std::make_shared<test_support::RecordingDownloadGlue>();
         mTypes = std::make_shared<test_support::RecordingDownloadFileTypes>();
+        mReload = std::make_shared<test_support::RecordingResumeWindowReload>();
         InstallDownloadGlue(mGlue);
+        InstallResumeWindowReload(mReload);
         InstallDownloadFileTypes(mTypes);
     }
     void TearDown() override
     {
         InstallDownloadGlue(nullptr);
+        InstallResumeWindowReload(nullptr);
         InstallDownloadFileTypes(nullptr);
     }
 
@@ -109,6 +112,7 @@ protected:
     std::filesystem::path mFolderPath;
     std::optional<Utilities::FileRef> mFolder;
     std::shared_ptr<test_support::RecordingDownloadGlue> mGlue;
+    std::shared_ptr<test_support::RecordingResumeWindowReload> mReload;
     std::shared_ptr<test_support::RecordingDownloadFileTypes> mTypes;
 };
 

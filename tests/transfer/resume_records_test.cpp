@@ -101,7 +101,8 @@ TEST_F(ResumeRecordsTest, RecordsSurviveARestartAndKeepTheirKey)
     ResumeDownloadContext context{*d, "ftp://user@127.0.0.1/pub/download.bin", true, false, 0, 7, 0, false};
     ASSERT_TRUE(UpdateResumeRecord(context, false));
     EXPECT_EQ(StoredKeys(), keys);
-    EXPECT_EQ(mGlue->reloads, 2 + 1) << "two stores and the removal of the old record";
+    EXPECT_EQ(mReload->reloads, 2 + 1) << "two stores and the removal of the old record";
+    EXPECT_EQ(mGlue->refreshes, 2 + 1);
     FinishedFiles kept;
     d->finish_download(false, false, kept);
 
@@ -121,6 +122,25 @@ TEST_F(ResumeRecordsTest, RecordsSurviveARestartAndKeepTheirKey)
     EXPECT_EQ(ReadLocalFile(finished[0]).data, SampleMacFile(3000, 800).data);
     RemoveResumeRecord(*record->partial_file);
     EXPECT_TRUE(StoredKeys().empty());
+}
+
+// A record stored by a refresh while its download ran (or left so by a
+// crash) names a window of the earlier run: loaded, it is free to resume.
+TEST_F(ResumeRecordsTest, ARecordStoredWhileItsDownloadRanIsFreeAfterARestart)
+{
+    auto d = InterruptedDownload(true);
+    ASSERT_EQ(ResumeRecords().size(), 1u);
+    EXPECT_EQ(ResumeRecords()[0]->in_use, 1);
+    FinishedFiles kept;
+    d->finish_download(false, false, kept);
+
+    platform::UserDefaults::ResetAllForTesting();
+    LoadResumeRecords();
+    ASSERT_EQ(ResumeRecords().size(), 1u);
+    EXPECT_EQ(ResumeRecords()[0]->in_use, 0);
+    EXPECT_EQ(ResumeRecords()[0]->window_id, 0u);
+    EXPECT_EQ(GetResumeDownloadRecords()[0]->in_use, 1) << "the stored entry itself is left as it was";
+    RemoveResumeRecord(*ResumeRecords()[0]->partial_file);
 }
 
 TEST_F(ResumeRecordsTest, StaleEntriesDisappearOnTheNextRead)

@@ -415,7 +415,11 @@ void step_download_file_start(TransferWindow* tw)
     const bool firstStart = state == GET_NO_CHNG_DIR || state == EDIT_START || state == RGET_FILE_START;
     const bool decodeAppleSingle = firstStart && StandardTypes::AppleSingle()->GetAutoDecode() && DecodingEnabled.Get();
     const bool binhex = ChooseTransferMode(tw, kind, decodeAppleSingle);
-    tw->resume_record_tick = EngineTickCount();
+    // The record is written with the first data, as for a download that
+    // asked for its folder: a program ended in the first minute still
+    // leaves a partial file that can be resumed.
+    tw->resume_record_tick = EngineTickCount() - kResumeRecordTicks;
+    tw->download_approx_size = 0;
 
     switch (kind) {
     case EKind::recursive:
@@ -476,6 +480,7 @@ void start_item_download(TransferWindow* tw, bool binhex, int16_t state, const s
     BeginDownload(tw, binhex, folder, UserStarted(tw), tw->decode_download);
     // The record is written with the first data.
     tw->resume_record_tick = EngineTickCount() - kResumeRecordTicks;
+    tw->download_approx_size = 0;
     StartTransfer(tw, RetrievingState(kind));
     poll_soon(tw);
 }
@@ -513,7 +518,10 @@ void step_download_retrieving(TransferWindow* tw)
     }
 
     if (result.GetCode() == 0 || result.IsInProgress()) {
-        if (approximate != 0) TransferStatusUI::SetApproxSize(tw->status, approximate);
+        if (approximate != 0) {
+            TransferStatusUI::SetApproxSize(tw->status, approximate);
+            tw->download_approx_size = approximate;
+        }
         TransferStatusUI::IncrementTxferCount(tw->status, count);
         tw->xfer_bytes += count;
         const int64_t date = DontPreserveDates.Get() ? 0 : tw->cur_name.ldate;
@@ -582,6 +590,7 @@ void step_restart_start(TransferWindow* tw)
     tw->xfer_bytes = point->bytes_received;
     tw->xfer_unsent = 0;
     tw->resume_record_tick = EngineTickCount() - kResumeRecordTicks;
+    tw->download_approx_size = 0;
     if (const int16_t error = restore_window_download(tw, *point, GetServerType(tw), UserStarted(tw)); error != 0)
         return fail(error);
     TransferStatusUI::StartFileXfer(tw->status, tw->cur_name.name, point->bytes_received, false);
@@ -613,5 +622,6 @@ void step_retry_retrieving_start(TransferWindow* tw)
     tw->resume_offset = point->bytes_received;
     tw->last_data_tick = EngineTickCount();
     tw->resume_record_tick = EngineTickCount() - kResumeRecordTicks;
+    tw->download_approx_size = 0;
     set_state(tw, int16_t(tw->retry_resume_state));
 }

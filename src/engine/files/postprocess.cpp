@@ -6,6 +6,7 @@
 #include "core/localized_string.h"
 #include "core/transcript_text.h"
 #include "core/user_action.h"
+#include "engine/window/refresh_windows.h"
 #include "prefs/preferences_table.h"
 #include "system/applications_processes.h"
 
@@ -38,7 +39,8 @@ void ReportOpenFailure(const std::string& file, const Utilities::ApplicationRef&
     ReportError(0, message.c_str());
 }
 
-// Where the decoders hand their finished files. The engine gives the
+// Where the decoders hand their finished files, and where a changed resume
+// record refreshes every open window's controls. The engine gives the
 // decoders no status entry, so a format change has nobody to tell.
 class EngineDownloadGlue final : public DownloadGlue {
 public:
@@ -47,8 +49,7 @@ public:
     {
         report_postprocess_error(request.file, request.name, request.decode, request.postFlag, finished);
     }
-    void ReloadResumeDownloadWindow() override {}
-    void RefreshAllTransferWindowStates() override {}
+    void RefreshAllTransferWindowStates() override { ::RefreshAllTransferWindowStates(); }
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "system/file_ref.h"
 #include "transfer/downloader.h"
 #include "transfer/resume_records.h"
+#include "transfer/resume_window_services.h"
 #include "transfer/uploader.h"
 
 #include <memory>
@@ -138,6 +139,8 @@ bool take_resume_point(TransferWindow* tw, const std::filesystem::path& partial)
     if (!record || record->in_use) return false;
     record->in_use = 1;
     record->window_id = tw->window_id;
+    // The record is no longer offered in the Resume Download window.
+    CurrentResumeWindowReload().ReloadResumeDownloadWindow();
     return true;
 }
 
@@ -260,7 +263,7 @@ bool WindowResumeRecords::UpdateResumeRecord(TransferWindow* tw, bool periodic)
         if (!address.empty() && tw->cur_name.name[0] != '\0') context.url = address;
         context.binaryXfer = tw->binary_xfer;
         context.macbinXfer = tw->macbin_xfer;
-        context.totalSize = tw->cur_name.size;
+        context.totalSize = tw->download_approx_size > 0 ? tw->download_approx_size : tw->cur_name.size;
         context.windowId = tw->window_id;
         context.authCode = uint8_t(tw->connection_type);
         context.encrypt = tw->encrypt_traffic;

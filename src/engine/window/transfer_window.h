@@ -162,6 +162,9 @@ struct TransferWindow {
     int64_t info_folder_count = 0;
     int64_t info_total_size = 0;
     uint32_t resume_record_tick = 0;
+    // The approximate size of the file being downloaded (the listing's, or
+    // the server's answer), 0 while unknown; a resume record's total.
+    int64_t download_approx_size = 0;
     int32_t decoder_result = 0;
     int32_t last_download_error = 0;  // the last download step's result when negative, else 0
     bool window_open = false;

@@ -1,0 +1,13 @@
+#include "engine/window/refresh_windows.h"
+
+#include "engine/services/window_glue.h"
+#include "engine/window/transfer_window.h"
+
+void RefreshAllTransferWindowStates()
+{
+    if (twinds == nullptr) return;
+    for (int slot = 0; slot < kTransferWindowCount; ++slot) {
+        TransferWindow* tw = &twinds[slot];
+        if (tw->window_id != 0 && IsTransferWindowOpen(tw)) UpdateToolbarAndButtons(tw);
+    }
+}
