@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -582,14 +583,21 @@ void PreferencesWindowController::paneSelected(int index)
 
 // The window takes the height the selected pane needs; its top edge stays
 // where it is, so the window grows or shrinks at the bottom. The tab view
-// asks for room for its tallest pane, so the difference between what the
-// selected pane wants and what it has is added to the window instead.
+// asks for room for its tallest pane; what it adds around a pane (the tabs,
+// its frame) is that less the tallest pane's own height.
 void PreferencesWindowController::fitWindowToPane()
 {
-    layout()->activate();
     QWidget* page = mTabView->currentWidget();
     if (page == nullptr) return;
+    int tallest = 0;
+    for (int pane = 0; pane < mTabView->count(); ++pane) {
+        tallest = std::max(tallest, mTabView->widget(pane)->sizeHint().height());
+    }
+    const QMargins margins = layout()->contentsMargins();
+    const int chrome = mTabView->sizeHint().height() - tallest;
+    const int height = margins.top() + margins.bottom() + chrome + page->sizeHint().height();
+    const int width = std::max({geometry().width(), sizeHint().width(),
+                                mTabView->tabBar()->sizeHint().width() + margins.left() + margins.right() + 8});
     const QRect frame = geometry();
-    const int extra = page->sizeHint().height() - page->height();
-    setGeometry(frame.x(), frame.y(), std::max(frame.width(), sizeHint().width()), frame.height() + extra);
+    setGeometry(frame.x(), frame.y(), width, height);
 }
