@@ -90,11 +90,9 @@ void ProtocolHelperPopUpButton::dropEvent(QDropEvent* event)
         return;
     }
     event->acceptProposedAction();
-    try {
+    controller->Attempt([&] {
         controller->changeHelper(Utilities::ApplicationRef(*application), IProtocol::FromURLScheme(mProtocol));
-    } catch (...) {
-        LogCurrentException();
-    }
+    });
 }
 
 FolderPopUpButton::FolderPopUpButton(QWidget* parent) : QPushButton(parent)
@@ -141,5 +139,5 @@ void FolderPopUpButton::dropEvent(QDropEvent* event)
         return;
     }
     event->acceptProposedAction();
-    controller->setOtherDownloadFolder(*folder);
+    controller->setOtherDownloadFolder(*folder);  // reports its own failure
 }

@@ -68,6 +68,10 @@ public:
     void refreshPreferencesWebViewMappings();
     void updateWebViewButtons();
 
+    // Runs a seeder or a handler; what it raises is shown in an error sheet
+    // on the window, which stays usable.
+    void Attempt(const std::function<void()>& work);
+
     // The rows of the WebView table as shown.
     QTableWidget* webViewTableView() const { return mWebViewTable; }
 
@@ -136,10 +140,6 @@ private:
     void addWebViewMapping();
     void editWebViewMapping();
     void deleteWebViewMapping();
-
-    // Runs a seeder or a handler; what it raises is shown in an error sheet
-    // on the window, which stays usable.
-    void Attempt(const std::function<void()>& work);
 
     QTabWidget* mTabView = nullptr;
     std::vector<std::unique_ptr<CheckBoxPreferenceBinding>> mBindings;

@@ -12,6 +12,7 @@
 #include "ui/prefs/pop_up_buttons.h"
 #include "webmap/webview_mappings_controller.h"
 
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTableWidget>
@@ -101,6 +102,20 @@ TEST(DefaultApplications, OnlyOneDroppedApplicationIsTaken)
     EXPECT_EQ(test_support::RunCommand("xdg-mime query default x-scheme-handler/sftp").output,
               "org.example.Twin.desktop\n");
     EXPECT_TRUE(Titles(window, "defaultSFTPApplicationPopUpButton").contains("Twin FTP"));
+    EXPECT_EQ(Selected(window, "defaultSFTPApplicationPopUpButton")->text(), "Twin FTP");
+
+    // A program without a desktop entry cannot be the handler: the window
+    // says so and the handler stays.
+    window->Attempt([&] {
+        window->changeHelper(Utilities::ApplicationRef(Utilities::FileRef(text.string(), false)), IProtocol::SFTP);
+    });
+    auto* sheet = window->findChild<QMessageBox*>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    sheet->accept();
+    ui_test::RunLaterTurns();
+    EXPECT_EQ(test_support::RunCommand("xdg-mime query default x-scheme-handler/sftp").output,
+              "org.example.Twin.desktop\n");
     EXPECT_EQ(Selected(window, "defaultSFTPApplicationPopUpButton")->text(), "Twin FTP");
     CloseWindow();
 }
@@ -205,6 +220,20 @@ TEST(DownloadFolder, StandardFoldersOtherFoldersAndDrops)
     EXPECT_FALSE(FolderPopUpButton::DraggedFolder(*Dragged({file})));
     EXPECT_FALSE(FolderPopUpButton::DraggedFolder(*Dragged({first, second})));
     EXPECT_TRUE(FolderPopUpButton::DraggedFolder(*Dragged({first})));
+    CloseWindow();
+
+    // A standard folder that cannot be made is reported; the rest of the
+    // window is seeded all the same.
+    const fs::path dirs = fs::path(std::getenv("XDG_CONFIG_HOME")) / "user-dirs.dirs";
+    test_support::WriteFile(dirs, "XDG_DOWNLOAD_DIR=\"" + (file / "Downloads").string() + "\"\n");
+    window = OpenWindow(true);
+    auto* sheet = window->findChild<QMessageBox*>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    sheet->accept();
+    EXPECT_NE(Selected(window, "backgroundNotificationPopUpButton"), nullptr);
+    EXPECT_NE(Selected(window, "preferredEncodingPopUpButton"), nullptr);
+    fs::remove(dirs);
     CloseWindow();
 }
 
