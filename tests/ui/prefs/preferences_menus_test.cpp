@@ -12,6 +12,7 @@
 #include "ui/prefs/pop_up_buttons.h"
 #include "webmap/webview_mappings_controller.h"
 
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -234,6 +235,48 @@ TEST(DownloadFolder, StandardFoldersOtherFoldersAndDrops)
     EXPECT_NE(Selected(window, "backgroundNotificationPopUpButton"), nullptr);
     EXPECT_NE(Selected(window, "preferredEncodingPopUpButton"), nullptr);
     fs::remove(dirs);
+    CloseWindow();
+}
+
+// The Other… items open their panels as sheets on the window; OK makes the
+// choice, Cancel leaves the menu as it was.
+TEST(OtherPanels, FolderChosenInItsPanelAndTheApplicationPanelOffered)
+{
+    PreferencesWindowController* window = OpenWindow(true);
+    const fs::path third = test_support::TestHome() / "Third folder";
+    fs::create_directories(third);
+    const QString before = Selected(window, "saveDownloadedFilesToPopUpButton")->text();
+    for (const bool accept : {false, true}) {
+        SCOPED_TRACE(accept);
+        Choose(window->findChild<QAction*>("downloadFolderOtherItem"));
+        auto* panel = window->findChild<QFileDialog*>();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->accessibleName(), "Choose a download folder:");
+        panel->setDirectory(QString::fromStdString(third.string()));
+        if (accept) {
+            static_cast<QDialog*>(panel)->done(QDialog::Accepted);
+        } else {
+            panel->reject();
+        }
+        ui_test::RunLaterTurns();
+        ui_test::RunLaterTurns();
+        EXPECT_EQ(Selected(window, "saveDownloadedFilesToPopUpButton")->text(), accept ? "Third folder" : before);
+    }
+    EXPECT_EQ(StoredOr("UseDownloadFolder", "1"), "1");
+    EXPECT_EQ(Titles(window, "saveDownloadedFilesToPopUpButton").value(2), "Third folder");
+
+    // The application panel is offered with the protocol's name.
+    Choose(window->findChild<QAction*>("sftpHelperOtherItem"));
+    QFileDialog* panel = nullptr;
+    for (QFileDialog* open : window->findChildren<QFileDialog*>()) {
+        if (open->isVisible()) panel = open;
+    }
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->accessibleName(), "Choose an application for SFTP:");
+    EXPECT_EQ(panel->windowModality(), Qt::WindowModal);
+    panel->reject();
+    ui_test::RunLaterTurns();
+    EXPECT_EQ(Selected(window, "defaultSFTPApplicationPopUpButton")->text(), "None Selected");
     CloseWindow();
 }
 
