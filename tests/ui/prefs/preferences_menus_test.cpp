@@ -12,6 +12,7 @@
 #include "ui/prefs/pop_up_buttons.h"
 #include "webmap/webview_mappings_controller.h"
 
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QMimeData>
@@ -221,6 +222,19 @@ TEST(DownloadFolder, StandardFoldersOtherFoldersAndDrops)
     EXPECT_FALSE(FolderPopUpButton::DraggedFolder(*Dragged({file})));
     EXPECT_FALSE(FolderPopUpButton::DraggedFolder(*Dragged({first, second})));
     EXPECT_TRUE(FolderPopUpButton::DraggedFolder(*Dragged({first})));
+    // A real drop of one folder makes it the download folder.
+    auto* button = Control<FolderPopUpButton>(window, "saveDownloadedFilesToPopUpButton");
+    const auto data = Dragged({first});
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    static_cast<QObject*>(button)->event(&drop);  // as the drag manager delivers it
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(Stored("UseDownloadFolder"), "1");
+    EXPECT_EQ(Selected(window, "saveDownloadedFilesToPopUpButton")->text(), firstName);
+    const auto refused = Dragged({file});
+    QDropEvent fileDrop(QPointF(5, 5), Qt::CopyAction, refused.get(), Qt::LeftButton, Qt::NoModifier);
+    static_cast<QObject*>(button)->event(&fileDrop);
+    EXPECT_FALSE(fileDrop.isAccepted());
+    EXPECT_EQ(Selected(window, "saveDownloadedFilesToPopUpButton")->text(), firstName);
     CloseWindow();
 
     // A standard folder that cannot be made is reported; the rest of the

@@ -210,6 +210,17 @@ TEST(PreferencesWindow, ThePaneIsRememberedForTheRunOnlyAndTheWindowFitsIt)
     CloseWindow();
 }
 
+TEST(PreferencesWindow, ADefaultShortcutThatIsGoneShowsNoDefault)
+{
+    StorePreference(DefaultShortcut, std::string("0F1E2D3C-no-such-shortcut"));
+    PreferencesWindowController* window = OpenWindow(true);
+    ASSERT_NE(Selected(window, "defaultShortcutPopUpButton"), nullptr);
+    EXPECT_EQ(Selected(window, "defaultShortcutPopUpButton")->data().toInt(), 1);
+    Choose(ItemTagged(window, "defaultShortcutPopUpButton", 1));
+    EXPECT_EQ(Stored("DefaultShortcut"), "");
+    CloseWindow();
+}
+
 TEST(PreferencesWindow, EveryControlHasAnAccessibleName)
 {
     PreferencesWindowController* window = OpenWindow(true);
