@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <iterator>
 #include <vector>
 #include <sys/stat.h>
 
@@ -38,12 +40,10 @@ ca_context* SoundContext(std::string& error)
     return context;
 }
 
-// Whether the freedesktop sound theme has the sound, looked up where the
-// desktop keeps themes. libcanberra answers "not found" also when it cannot
-// open a sound device, so a missing sound is told apart here.
-bool ThemeHasSound(const std::string& name)
+// The folders of the freedesktop sound theme, in the desktop's search
+// order: the user's data folder, then the system's.
+std::vector<std::string> ThemeFolders()
 {
-    if (name.find('/') != std::string::npos || name == "." || name == "..") return false;
     std::vector<std::string> folders;
     if (const char* home = std::getenv("XDG_DATA_HOME"); home != nullptr && home[0] != '\0') {
         folders.emplace_back(home);
@@ -57,10 +57,22 @@ bool ThemeHasSound(const std::string& name)
         if (end > start) folders.push_back(list.substr(start, end - start));
         start = end + 1;
     }
-    for (const std::string& folder : folders) {
-        for (const char* extension : {".oga", ".ogg", ".wav"}) {
+    for (std::string& folder : folders) folder += "/sounds/freedesktop/stereo";
+    return folders;
+}
+
+constexpr const char* kThemeExtensions[] = {".oga", ".ogg", ".wav"};
+
+// Whether the freedesktop sound theme has the sound, looked up where the
+// desktop keeps themes. libcanberra answers "not found" also when it cannot
+// open a sound device, so a missing sound is told apart here.
+bool ThemeHasSound(const std::string& name)
+{
+    if (name.find('/') != std::string::npos || name == "." || name == "..") return false;
+    for (const std::string& folder : ThemeFolders()) {
+        for (const char* extension : kThemeExtensions) {
             struct stat status {};
-            const std::string path = folder + "/sounds/freedesktop/stereo/" + name + extension;
+            const std::string path = folder + "/" + name + extension;
             if (::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) return true;
         }
     }
@@ -122,6 +134,28 @@ SoundResult PlaySoundFile(const std::string& path, std::string& error)
     return ResultOf(ca_context_play(context, 0, CA_PROP_MEDIA_FILENAME, path.c_str(), CA_PROP_CANBERRA_CACHE_CONTROL,
                                     "never", nullptr),
                     error);
+}
+
+std::vector<std::string> ThemeSoundFiles()
+{
+    std::vector<std::string> files;
+    for (const std::string& folder : ThemeFolders()) {
+        std::error_code error;
+        std::vector<std::string> names;
+        for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+             entry.increment(error)) {
+            const std::string name = entry->path().filename().string();
+            const bool sound = std::any_of(std::begin(kThemeExtensions), std::end(kThemeExtensions), [&](const char* ext) {
+                const std::string extension(ext);
+                return name.size() > extension.size() &&
+                       name.compare(name.size() - extension.size(), extension.size(), extension) == 0;
+            });
+            if (sound && entry->is_regular_file(error)) names.push_back(entry->path().string());
+        }
+        std::sort(names.begin(), names.end());
+        files.insert(files.end(), names.begin(), names.end());
+    }
+    return files;
 }
 
 }  // namespace platform

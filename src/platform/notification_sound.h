@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -21,5 +22,9 @@ bool SpeakText(const std::string& text, std::string& error);
 SoundResult PlayNamedSound(const std::string& name, std::string& error);
 // The sound in the file at that path.
 SoundResult PlaySoundFile(const std::string& path, std::string& error);
+
+// The paths of the sound theme's files (".oga", ".ogg" and ".wav", by exact
+// extension), the user's theme folder first; each folder's files by name.
+std::vector<std::string> ThemeSoundFiles();
 
 }  // namespace platform

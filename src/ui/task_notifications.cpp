@@ -7,6 +7,7 @@
 #include "core/services_notifications.h"
 #include "core/throw_with_backtrace.h"
 #include "core/transcript.h"
+#include "platform/bundle.h"
 #include "platform/notification_sound.h"
 #include "ui/transfer_window_widgets.h"
 #include "ui/window_services.h"
@@ -51,11 +52,16 @@ void Speak()
     if (!platform::SpeakText("Ludra task complete", error)) FallBackToTheBeep("Speaking failed: " + error);
 }
 
-// A sound of the theme by that name, else the sound file at that path.
+// The program's own sound of that name ("Bark"), else a sound of the theme
+// by that name, else the sound file at that path.
 void PlaySound(const char* sound)
 {
     std::string error;
-    platform::SoundResult result = platform::PlayNamedSound(sound, error);
+    platform::SoundResult result = platform::SoundResult::NotFound;
+    if (const auto own = platform::Bundle::Main().resourcePath(sound, "wav", "sounds")) {
+        result = platform::PlaySoundFile(own->string(), error);
+    }
+    if (result == platform::SoundResult::NotFound) result = platform::PlayNamedSound(sound, error);
     if (result == platform::SoundResult::NotFound) result = platform::PlaySoundFile(sound, error);
     switch (result) {
     case platform::SoundResult::Played:

@@ -1,0 +1,237 @@
+// The preferences window, offscreen: every checkbox, radio button, simple
+// menu and the retry field against the preference it writes, read back
+// from the user defaults file; the pane remembered for the run; the window
+// fitted to its pane.
+#include "prefs_window_test_support.h"
+
+#include "prefs/preferences_table.h"
+#include "prefs/text_encoding_preferences.h"
+#include "types/abstract_type.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace prefs_test;
+
+struct Box {
+    const char* outlet;
+    const char* key;
+};
+
+const Box kBoxes[] = {
+    {"bounceIconInDockCheckbox", "NotifyBlinkIcon"},
+    {"usePassiveModeTransfersCheckbox", "PreferPassiveMode"},
+    {"keepConnectionsAliveCheckbox", "TickleServer"},
+    {"showNewConnectionCheckbox", "ShowConnectWindow"},
+    {"downloadOverwriteCheckbox", "OverwriteFiles"},
+    {"downloadSkipPermissionErrorsCheckbox", "IgnoreDownloadPermissionErrors"},
+    {"warnBeforeSendingPasswordCheckbox", "WarnInsecurePassword"},
+    {"askBeforeAcceptingSSHKeysCheckbox", "AskAboutUnknownHosts"},
+    {"useListMinusALCheckbox", "UnixListDashAL"},
+    {"omitDotFilesCheckbox", "OmitDotFiles"},
+    {"useCaseSensitiveSortingCheckbox", "CaseSensitiveNames"},
+    {"sortFoldersBeforeFilesCheckbox", "FoldersFirstSorting"},
+    {"treatMysteryItemsAsFilesCheckbox", "MysteryItemsAreFiles"},
+    {"allowDuplicateConnectionsCheckbox", "PowerUserAsync"},
+    {"ignoreFileListCacheCheckbox", "IgnoreCache"},
+    {"checkForUpdatesCheckbox", "AutoCheckForUpdates"},
+    {"encodeDecodeNamesCheckbox", "EncodedNames"},
+    {"useMD5ForSKeyCheckbox", "SkeyMD5"},
+    {"doNotUseMDTMCheckbox", "NoMdtm"},
+    {"useTypeICheckbox", "UseTypeImage"},
+    {"doNotPreserveModificationDatesCheckbox", "DontPreserveDates"},
+    {"uploadSkipDotFilesCheckbox", "DontUploadDotFiles"},
+    {"uploadUseDirectServerToServerTransfersCheckbox", "FancyTransfers"},
+    {"editUseTextModeTransfers", "TextModeEditTransfers"},
+};
+
+int gResets = 0;
+
+TEST(PreferencesWindow, EveryCheckboxFlipsItsKeyAndPassiveModeResetsTheWindowsLearning)
+{
+    PreferencesWindowController::SetDataConnectionLogicReset([] { ++gResets; });
+    PreferencesWindowController* window = OpenWindow(true);
+    // A first-seen host key is asked about unless the user says otherwise.
+    EXPECT_TRUE(Control<QCheckBox>(window, "askBeforeAcceptingSSHKeysCheckbox")->isChecked());
+    for (const Box& box : kBoxes) {
+        SCOPED_TRACE(box.outlet);
+        auto* checkbox = Control<QCheckBox>(window, box.outlet);
+        ASSERT_NE(checkbox, nullptr);
+        const int resetsBefore = gResets;
+        const bool was = checkbox->isChecked();
+        checkbox->click();
+        EXPECT_EQ(Stored(box.key), was ? "0" : "1");
+        checkbox->click();
+        EXPECT_EQ(Stored(box.key), was ? "1" : "0");
+        EXPECT_EQ(gResets - resetsBefore, std::string(box.key) == "PreferPassiveMode" ? 2 : 0);
+    }
+    // Shown as stored, in a new run too.
+    Control<QCheckBox>(window, "omitDotFilesCheckbox")->click();
+    window = OpenWindow(true);
+    EXPECT_EQ(Control<QCheckBox>(window, "omitDotFilesCheckbox")->isChecked(), Stored("OmitDotFiles") == "1");
+    CloseWindow();
+}
+
+TEST(PreferencesWindow, TypeBoxesSetTheTypesSettings)
+{
+    PreferencesWindowController* window = OpenWindow(true);
+    const std::pair<const char*, const char*> boxes[] = {{"addBinHexExtensionCheckbox", "com.apple.binhex-archive"},
+                                                         {"addMacBinaryExtensionCheckbox", "com.apple.macbinary-archive"},
+                                                         {"addTextExtensionCheckbox", "public.text"},
+                                                         {"addOtherExtensionCheckbox", "public.data"}};
+    for (const auto& [outlet, identifier] : boxes) {
+        SCOPED_TRACE(outlet);
+        auto* checkbox = Control<QCheckBox>(window, outlet);
+        ASSERT_TRUE(checkbox->isEnabled());
+        const bool was = checkbox->isChecked();
+        EXPECT_EQ(was, LazyType(identifier)->GetAppendOutgoingExtension());
+        checkbox->click();
+        EXPECT_EQ(LazyType(identifier)->GetAppendOutgoingExtension(), !was);
+    }
+    auto* appleSingle = Control<QCheckBox>(window, "decodeAppleSingleCheckbox");
+    const bool was = appleSingle->isChecked();
+    appleSingle->click();
+    EXPECT_EQ(LazyType("com.ludralabs.applesingle")->GetAutoDecode(), !was);
+    CloseWindow();
+}
+
+TEST(PreferencesWindow, RadioButtonsStoreWhereMessagesAreShown)
+{
+    PreferencesWindowController* window = OpenWindow(true);
+    EXPECT_TRUE(Control<QRadioButton>(window, "displayMessagesOnlyInTranscriptRadioButton")->isChecked());
+    Control<QRadioButton>(window, "displayMessagesSeparatelyAlsoRadioButton")->click();
+    EXPECT_EQ(Stored("DisplayMessages"), "1");
+    Control<QRadioButton>(window, "displayMessagesOnlyInTranscriptRadioButton")->click();
+    EXPECT_EQ(Stored("DisplayMessages"), "0");
+    CloseWindow();
+}
+
+TEST(PreferencesWindow, MenusMapStoredValuesToTheirItems)
+{
+    struct Case {
+        Preference<short>* preference;
+        const char* button;
+        short stored;
+        int shownTag;
+    };
+    const Case cases[] = {
+        {&NewLineStyle, "downloadLineEndingsPopUpButton", 1, 2},
+        {&NewLineStyle, "downloadLineEndingsPopUpButton", 2, 1},
+        {&NewLineStyle, "downloadLineEndingsPopUpButton", 3, 3},
+        {&NewLineStyle, "downloadLineEndingsPopUpButton", 7, 1},
+        {&DefaultBinaryUploadFormat, "defaultUploadFormatPopUpButton", 2, 9},
+        {&DefaultBinaryUploadFormat, "defaultUploadFormatPopUpButton", 14, 9},
+        {&DefaultBinaryUploadFormat, "defaultUploadFormatPopUpButton", 5, 5},
+        {&DefaultDownloadMode, "defaultDownloadModePopUpButton", 3, 3},
+        {&DefaultDownloadMode, "defaultDownloadModePopUpButton", 2, 2},
+        {&DefaultDownloadMode, "defaultDownloadModePopUpButton", 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.button) + " stored " + std::to_string(c.stored));
+        OpenWindow(true);
+        c.preference->Set(c.stored);
+        PreferencesWindowController* window = OpenWindow();
+        ASSERT_NE(Selected(window, c.button), nullptr);
+        EXPECT_EQ(Selected(window, c.button)->data().toInt(), c.shownTag);
+    }
+
+    // Choosing stores the value of the item, not its tag.
+    PreferencesWindowController* window = OpenWindow(true);
+    // (A stored 7 reads as the default 2, so LF is chosen after CR.)
+    const std::pair<int, const char*> endings[] = {{2, "1"}, {1, "2"}, {3, "3"}};
+    for (const auto& [tag, stored] : endings) {
+        Choose(ItemTagged(window, "downloadLineEndingsPopUpButton", tag));
+        EXPECT_EQ(Stored("NewLineStyle"), stored);
+        EXPECT_EQ(Selected(window, "downloadLineEndingsPopUpButton")->data().toInt(), tag);
+    }
+    Choose(ItemTagged(window, "defaultUploadFormatPopUpButton", 9));
+    EXPECT_EQ(Stored("DefaultBinaryUploadFormat"), "9");
+    Choose(ItemTagged(window, "defaultDownloadModePopUpButton", 2));
+    EXPECT_EQ(Stored("DefaultDownloadMode"), "2");
+    CloseWindow();
+}
+
+TEST(PreferencesWindow, EncodingsOutsideTheTableShowMacRoman)
+{
+    OpenWindow(true);
+    PreferredEncoding.Set(0x0C01);  // no offered encoding
+    PreferencesWindowController* window = OpenWindow();
+    ASSERT_NE(Selected(window, "preferredEncodingPopUpButton"), nullptr);
+    EXPECT_EQ(Selected(window, "preferredEncodingPopUpButton")->text(), "Western (Mac OS Roman)");
+    Choose(ItemTitled(window, "preferredEncodingPopUpButton", "Unicode (UTF-8)"));
+    EXPECT_EQ(Stored("PreferredEncoding"), std::to_string(0x08000100));
+    window = OpenWindow(true);
+    EXPECT_EQ(Selected(window, "preferredEncodingPopUpButton")->text(), "Unicode (UTF-8)");
+    CloseWindow();
+}
+
+TEST(PreferencesWindow, RetryDelayTakesZeroToSixHundredKeystrokeByKeystroke)
+{
+    PreferencesWindowController* window = OpenWindow(true);
+    auto* field = Control<QLineEdit>(window, "waitSecondsBetweenConnectionRetriesTextField");
+    EXPECT_EQ(field->text(), "5");
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    EXPECT_EQ(Stored("RetryDelay"), "<none>") << "an empty field stores nothing";
+    const std::pair<char, const char*> keystrokes[] = {{'6', "6"}, {'0', "60"}, {'0', "600"}, {'0', "600"}};
+    for (const auto& [key, stored] : keystrokes) {
+        QTest::keyClick(field, key);
+        EXPECT_EQ(Stored("RetryDelay"), stored) << field->text().toStdString();
+    }
+    EXPECT_EQ(field->text(), "6000");
+    CloseWindow();
+}
+
+TEST(PreferencesWindow, ThePaneIsRememberedForTheRunOnlyAndTheWindowFitsIt)
+{
+    PreferencesWindowController* window = OpenWindow(true);
+    EXPECT_EQ(window->tabView()->currentIndex(), 0);
+    window->move(100, 120);
+    ui_test::RunLaterTurns();
+    const int top = window->geometry().top();
+    window->tabView()->setCurrentIndex(3);  // WebView: a tall table
+    const int webViewHeight = window->geometry().height();
+    EXPECT_EQ(window->geometry().top(), top);
+    window->tabView()->setCurrentIndex(5);  // Security: two boxes
+    EXPECT_EQ(window->geometry().top(), top);
+    EXPECT_LT(window->geometry().height(), webViewHeight);
+
+    window = OpenWindow();
+    EXPECT_EQ(window->tabView()->currentIndex(), 5);
+    window = OpenWindow(true);
+    EXPECT_EQ(window->tabView()->currentIndex(), 0);
+    CloseWindow();
+}
+
+TEST(PreferencesWindow, ADefaultShortcutThatIsGoneShowsNoDefault)
+{
+    StorePreference(DefaultShortcut, std::string("0F1E2D3C-no-such-shortcut"));
+    PreferencesWindowController* window = OpenWindow(true);
+    ASSERT_NE(Selected(window, "defaultShortcutPopUpButton"), nullptr);
+    EXPECT_EQ(Selected(window, "defaultShortcutPopUpButton")->data().toInt(), 1);
+    Choose(ItemTagged(window, "defaultShortcutPopUpButton", 1));
+    EXPECT_EQ(Stored("DefaultShortcut"), "");
+    CloseWindow();
+}
+
+TEST(PreferencesWindow, EveryControlHasAnAccessibleName)
+{
+    PreferencesWindowController* window = OpenWindow(true);
+    for (QWidget* control : window->findChildren<QWidget*>()) {
+        if (control->focusPolicy() == Qt::NoFocus || qobject_cast<QMenu*>(control) != nullptr) continue;
+        if (control->parentWidget() != nullptr && control->parentWidget()->inherits("QAbstractScrollArea")) continue;
+        if (control->objectName().startsWith("qt_")) continue;
+        EXPECT_FALSE(control->accessibleName().isEmpty())
+            << control->metaObject()->className() << " " << control->objectName().toStdString();
+    }
+    CloseWindow();
+}
+
+}  // namespace
