@@ -280,6 +280,7 @@ TEST(OtherPanels, FolderChosenInItsPanelAndTheApplicationPanelOffered)
     EXPECT_EQ(Titles(window, "saveDownloadedFilesToPopUpButton").value(2), "Third folder");
 
     // The application panel is offered with the protocol's name.
+    const QString handler = Selected(window, "defaultSFTPApplicationPopUpButton")->text();
     Choose(window->findChild<QAction*>("sftpHelperOtherItem"));
     QFileDialog* panel = nullptr;
     for (QFileDialog* open : window->findChildren<QFileDialog*>()) {
@@ -290,7 +291,7 @@ TEST(OtherPanels, FolderChosenInItsPanelAndTheApplicationPanelOffered)
     EXPECT_EQ(panel->windowModality(), Qt::WindowModal);
     panel->reject();
     ui_test::RunLaterTurns();
-    EXPECT_EQ(Selected(window, "defaultSFTPApplicationPopUpButton")->text(), "None Selected");
+    EXPECT_EQ(Selected(window, "defaultSFTPApplicationPopUpButton")->text(), handler);
     CloseWindow();
 }
 
