@@ -20,6 +20,7 @@
 #include "support/engine/engine_window_test.h"
 #include "support/engine/sftp_window.h"
 #include "support/test_home.h"
+#include "transfer/mac_formats.h"
 #include "support/engine/window_login.h"
 #include "system/alias.h"
 
@@ -307,6 +308,19 @@ TEST_F(AutomaticModeTest, TheNamesTypeChoosesTextOrBinary)
     EXPECT_EQ(TypeBefore("STOR up.txt"), "TYPE A") << ::testing::PrintToString(server.commands());
     EXPECT_EQ(TypeBefore("STOR up.bin"), "TYPE I") << ::testing::PrintToString(server.commands());
     EXPECT_EQ(Sha256(local / "data.bin"), Sha256(server.root() / "data.bin"));
+}
+
+TEST_F(AutomaticModeTest, BinHexArrivesAsTextAndIsDecoded)
+{
+    const transfer_test::MacFile source = transfer_test::SampleMacFile();
+    const std::string encoded = transfer_test::ThroughMacutilsBinHex(source, MakeScratchFolder("binhex"));
+    WriteFile(server.root() / "x.hqx", encoded);
+    Download("x.hqx", int64_t(encoded.size()));
+    EXPECT_EQ(TypeBefore("RETR x.hqx"), "TYPE A") << ::testing::PrintToString(server.commands());
+    ASSERT_TRUE(fs::exists(local / source.name)) << ::testing::PrintToString(test_support::RunCommand(
+        "ls -la '" + local.string() + "'").output);
+    EXPECT_EQ(ReadFile(local / source.name), source.data);
+    EXPECT_FALSE(fs::exists(local / "x.hqx"));
 }
 
 }  // namespace
