@@ -310,6 +310,10 @@ void TransferWindowController::BuildActions()
     }
     mModeButton->setMenu(modeMenu);
     toolbar->addWidget(mModeButton);
+    // The same choices in the Remote menu, with the same check marks.
+    modeMenu->setTitle(tr("Download Mode"));
+    menus["Remote"]->addSeparator();
+    menus["Remote"]->addMenu(modeMenu);
 
     mFormatButton = new QToolButton;
     Name(mFormatButton, "formatToolbarItem", tr("Upload format"));
@@ -328,6 +332,8 @@ void TransferWindowController::BuildActions()
     }
     mFormatButton->setMenu(formatMenu);
     toolbar->addWidget(mFormatButton);
+    formatMenu->setTitle(tr("Upload Format"));
+    menus["Remote"]->addMenu(formatMenu);
 
     mContextMenu = new QMenu(this);
     Name(mContextMenu, "contextualMenu", tr("File actions"));

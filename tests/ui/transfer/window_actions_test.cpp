@@ -14,12 +14,14 @@
 #include "ui/transfer/action_validation.h"
 #include "ui/transfer/contextual_menu.h"
 #include "ui/transfer/folder_menus.h"
+#include "ui/transfer/rename_in_place.h"
 #include "ui/transfer/send_commands_sheet.h"
 #include "ui/transfer/web_view.h"
 #include "ui/transfer/window_actions.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QMessageBox>
 
 #include <boost/make_shared.hpp>
 
@@ -238,6 +240,59 @@ TEST_F(WindowActionsTest, ABusyWindowOffersNoGetRefreshOrDelete)
     EXPECT_TRUE(WindowAction("getFromToolbar")->isEnabled());
 }
 
+TEST_F(WindowActionsTest, InPlaceRenameSendsOnlyANewNameThatFits)
+{
+    const int a = Coded("a.txt");
+    RenameEntryInPlace(tw, a, "a.txt");
+    EXPECT_THAT(engine.Take(), IsEmpty());
+    RenameEntryInPlace(tw, a, "two\r\nlines");
+    EXPECT_THAT(engine.Take(), ElementsAre("name 9 [a.txt] [two  lines]"));
+    // 511 bytes fit; 512 are refused, never cut.
+    RenameEntryInPlace(tw, a, std::string(511, 'n'));
+    EXPECT_THAT(engine.Take(), ElementsAre("name 9 [a.txt] [" + std::string(511, 'n') + "]"));
+    RenameEntryInPlace(tw, a, std::string(512, 'n'));
+    EXPECT_THAT(engine.Take(), IsEmpty());
+    for (QMessageBox* alert : window->findChildren<QMessageBox*>()) alert->done(0);
+    // Through the table's editor.
+    window->Model().setData(window->Model().index(RowOf("b.txt"), 0), "c.txt", Qt::EditRole);
+    EXPECT_THAT(engine.Take(), ElementsAre("name 9 [b.txt] [c.txt]"));
+    EXPECT_EQ(window->Model().index(RowOf("b.txt"), 0).data().toString(), "b.txt");
+}
+
+TEST_F(WindowActionsTest, MenuBarHoldsEveryMenuActionAndTheTransferModes)
+{
+    auto* remote = window->findChild<QMenu*>("remoteMenu");
+    ASSERT_NE(remote, nullptr);
+    for (const ::WindowAction& action : TransferWindowActions()) {
+        if (action.menu == nullptr) continue;
+        auto* menu = window->findChild<QMenu*>(QString(action.menu).toLower() + "Menu");
+        ASSERT_NE(menu, nullptr) << action.menu;
+        EXPECT_TRUE(menu->actions().contains(WindowAction(action.name))) << action.name;
+    }
+    QStringList submenus;
+    for (QAction* item : remote->actions())
+        if (item->menu() != nullptr) submenus << item->text();
+    EXPECT_EQ(submenus, QStringList({"Download Mode", "Upload Format"}));
+    tw->download_mode = "Text";
+    tw->download_mode_code = 2;
+    window->UpdateButtons();
+    for (QAction* item : window->findChild<QMenu*>("downloadModeMenu")->actions())
+        EXPECT_EQ(item->isChecked(), item->text() == "Text") << item->text().toStdString();
+}
+
+TEST_F(WindowActionsTest, ContentScaleStepsStayBetweenTheirLimits)
+{
+    ScopedPreference<short> step(DefaultTransferWindowConentScale, 6);
+    PerformWindowAction(*window, "increaseContentScale", nullptr);
+    PerformWindowAction(*window, "increaseContentScale", nullptr);
+    EXPECT_EQ(DefaultTransferWindowConentScale.Get(), 7);
+    PerformWindowAction(*window, "resetContentScale", nullptr);
+    EXPECT_EQ(DefaultTransferWindowConentScale.Get(), 0);
+    for (int i = 0; i < 5; ++i) PerformWindowAction(*window, "decreaseContentScale", nullptr);
+    EXPECT_EQ(DefaultTransferWindowConentScale.Get(), -3);
+    PerformWindowAction(*window, "resetContentScale", nullptr);
+}
+
 TEST(ActionValidationTest, EnablingByStateConnectionAndEntries)
 {
     ActionContext idle;
@@ -363,6 +418,13 @@ TEST_F(WindowActionsTest, RecentFoldersMenuIsATreeOfTheStoredFolders)
     AddRecentFolder(tw->hostname, tw->username, "/home/tester");
     BuildRecentFoldersMenu(menu, tw, true, false, 1, 0, nullptr);
     EXPECT_THAT(titles(menu), ElementsAre("Clear Recent Folders", "tester", "   x", "   y", "-"));
+
+    // The Go menu keeps its first six items and its last.
+    QMenu go;
+    for (const char* title : {"1", "2", "3", "4", "5", "6", "last"}) go.addAction(title);
+    BuildRecentFoldersMenu(go, tw, true, false, 6, 1, nullptr);
+    BuildRecentFoldersMenu(go, tw, true, false, 6, 1, nullptr);
+    EXPECT_THAT(titles(go), ElementsAre("1", "2", "3", "4", "5", "6", "tester", "   x", "   y", "-", "last"));
 
     // A busy window lists no folders.
     Busy();
