@@ -10,6 +10,7 @@
 #include "support/engine/engine_fakes.h"
 #include "model/protocol.h"
 #include "support/recording_action_engine.h"
+#include "support/scoped_preference.h"
 #include "ui/transfer/file_list_model.h"
 #include "ui/transfer/action_validation.h"
 #include "ui/transfer/contextual_menu.h"
@@ -37,20 +38,7 @@ namespace {
 
 constexpr int32_t kUnixServerType = 1;
 
-// A preference set for the test's length.
-template <class T>
-class ScopedPreference {
-public:
-    ScopedPreference(Preference<T>& preference, T value) : mPreference(preference), mOld(preference.Get())
-    {
-        preference.Set(value);
-    }
-    ~ScopedPreference() { mPreference.Set(mOld); }
-
-private:
-    Preference<T>& mPreference;
-    T mOld;
-};
+using test_support::ScopedPreference;
 
 class WindowActionsTest : public ::testing::Test {
 protected:
