@@ -138,9 +138,16 @@ bool HasWebViewMapping(TransferWindow* tw, const std::set<int>& rows)
     if (!folder) return false;
     WebViewServices& services = GetWebViewServices();
     if (services.Translate(folder)) return true;
-    if (rows.empty()) return false;
-    for (const RemoteItemSpecPtr& item : ItemsToView(tw, rows))
-        if (!services.Translate(item)) return false;
+    if (rows.empty() || !tw->file_list) return false;
+    // Entry by entry, so that a large selection stops at its first
+    // unmapped entry.
+    CodedFFname entry;
+    for (const int row : rows) {
+        if (!tw->file_list->Get(row, entry)) continue;
+        ItemAccessSpecPtr spec =
+            Deprecated::ItemAccessSpecForTransferWindowItem(tw, entry.name, entry.code == FOLDER_FF_CODE, true);
+        if (!spec || !services.Translate(spec->GetRemoteItemSpec())) return false;
+    }
     return true;
 }
 
