@@ -84,6 +84,19 @@ void ExpectNamedItems(QMenu* menu)
     }
 }
 
+// What assistive technology reads from the open menu: a name for every item.
+void ExpectAccessibleMenuItems(QMenu* menu)
+{
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(menu);
+    ASSERT_NE(accessible, nullptr);
+    ASSERT_GT(accessible->childCount(), 0);
+    for (int i = 0; i < accessible->childCount(); ++i) {
+        QAccessibleInterface* item = accessible->child(i);
+        if (item == nullptr || item->role() == QAccessible::Separator) continue;
+        EXPECT_FALSE(item->text(QAccessible::Name).trimmed().isEmpty()) << "item " << i;
+    }
+}
+
 // Every control of the widget has an accessible name.
 void ExpectAccessibleNames(QWidget* root)
 {
@@ -210,6 +223,7 @@ TEST_F(VsftpdActionsTest, MenusOnScreen)
     ExpectNamedItems(menu);
     menu->popup(table.viewport()->mapToGlobal(cell.center()));
     ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return menu->isVisible(); }));
+    ExpectAccessibleMenuItems(menu);
     TransferWindowHarness::SaveScreenshot(window, "transfer-window-menus");
     menu->hide();
 
@@ -221,6 +235,7 @@ TEST_F(VsftpdActionsTest, MenusOnScreen)
     EXPECT_GT(window->RecentFoldersMenu()->actions().size(), 1);
     window->RecentFoldersMenu()->popup(recent->mapToGlobal(QPoint(0, recent->height())));
     ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return window->RecentFoldersMenu()->isVisible(); }));
+    ExpectAccessibleMenuItems(window->RecentFoldersMenu());
     TransferWindowHarness::SaveScreenshot(window, "transfer-window-recent-folders");
     window->RecentFoldersMenu()->hide();
 
