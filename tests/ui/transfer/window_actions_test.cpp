@@ -257,6 +257,10 @@ TEST_F(WindowActionsTest, MenuBarHoldsEveryMenuActionAndTheTransferModes)
         ASSERT_NE(menu, nullptr) << action.menu;
         EXPECT_TRUE(menu->actions().contains(WindowAction(action.name))) << action.name;
     }
+    // No two actions share a key.
+    std::set<QString> keys;
+    for (const ::WindowAction& action : TransferWindowActions())
+        if (!action.shortcut.isEmpty()) EXPECT_TRUE(keys.insert(action.shortcut.toString()).second) << action.name;
     QStringList submenus;
     for (QAction* item : remote->actions())
         if (item->menu() != nullptr) submenus << item->text();
