@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMessageBox>
+#include <QTableView>
 
 #include <boost/make_shared.hpp>
 
@@ -265,6 +266,19 @@ TEST_F(WindowActionsTest, MenuBarHoldsEveryMenuActionAndTheTransferModes)
     for (QAction* item : remote->actions())
         if (item->menu() != nullptr) submenus << item->text();
     EXPECT_EQ(submenus, QStringList({"Download Mode", "Upload Format"}));
+    // The menu bar's titles follow the selection.
+    auto title = [&](const char* name) { return WindowAction(name)->text().toStdString(); };
+    Select({"a.txt"});
+    window->UpdateButtons();
+    EXPECT_EQ(title("deleteSelected"), "Delete Item…");
+    EXPECT_EQ(title("saveShortcut"), "Save Shortcut…");
+    EXPECT_EQ(title("edit"), "Edit");
+    window->Table().clearSelection();
+    window->UpdateButtons();
+    EXPECT_EQ(title("deleteSelected"), "Delete Items…");
+    EXPECT_EQ(title("saveShortcut"), "Save Droplet Shortcut…");
+    EXPECT_EQ(title("edit"), "Edit New Text File…");
+
     tw->download_mode = "Text";
     tw->download_mode_code = 2;
     window->UpdateButtons();
