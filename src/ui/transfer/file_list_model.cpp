@@ -83,6 +83,7 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const
     const auto column = ListingColumn(index.column());
     switch (role) {
     case Qt::DisplayRole:
+    case Qt::EditRole:
     case Qt::AccessibleTextRole:
         switch (column) {
         case ListingColumn::Name: return QString::fromStdString(item->GetName());
@@ -100,6 +101,23 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const
     default: break;
     }
     return {};
+}
+
+Qt::ItemFlags FileListModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (index.isValid() && ListingColumn(index.column()) == ListingColumn::Name && onRename) flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+bool FileListModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid() || !onRename) return false;
+    const int coded = CodedIndexForRow(index.row());
+    onRename(coded, value.toString().toStdString());
+    // The old name stays until the server has renamed the entry.
+    emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
+    return false;
 }
 
 QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -13,6 +13,7 @@
 
 #include <QAbstractTableModel>
 
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -33,6 +34,11 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // The name is edited in place; the new name goes to `onRename`, and the
+    // row shows the entry's name until the listing changes.
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    std::function<void(int coded, const std::string& name)> onRename;
 
     // ---- Index conversions ----
     int EntryCount() const;

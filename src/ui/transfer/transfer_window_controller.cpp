@@ -15,8 +15,14 @@
 #include "prefs/preferences_table.h"
 #include "transfer/format_codes.h"
 #include "ui/alert_runners.h"
+#include "ui/content_scaling.h"
 #include "ui/guarded_connect.h"
+#include "model/transfer_window_access.h"
+#include "ui/transfer/action_engine.h"
+#include "ui/transfer/contextual_menu.h"
 #include "ui/transfer/file_list_model.h"
+#include "ui/transfer/folder_menus.h"
+#include "ui/transfer/rename_in_place.h"
 #include "ui/transfer/file_table_view.h"
 #include "ui/transfer/sheets.h"
 #include "ui/transfer/transfer_status_entry.h"
@@ -25,6 +31,7 @@
 #include "ui/transfer/window_lifecycle.h"
 #include "ui/transfer/window_texts.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -48,8 +55,6 @@ namespace {
 // The status lines are refreshed at most this often.
 constexpr int kStatusRefreshMilliseconds = 125;
 constexpr int16_t kVMSServerType = 2;
-constexpr uint64_t kGetDownloadFlag = 0x40000;
-constexpr uint64_t kAskNameFlag = 0x40;
 
 QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
 
@@ -126,6 +131,10 @@ TransferWindowController::TransferWindowController(TransferWindow* tw) : mTw(tw)
     BuildStatusArea(central);
     setCentralWidget(central);
     BuildActions();
+    // Every transfer window takes the one stored content scale.
+    for (QWidget* control : central->findChildren<QWidget*>()) setShouldScaleContent(*control, true);
+    initializeContentScaling(*central);
+    UpdateContentScale(*this, DefaultTransferWindowConentScale.Get());
 
     mStatusTimer = new QTimer(this);
     mStatusTimer->setSingleShot(true);
@@ -151,7 +160,16 @@ void TransferWindowController::BuildTable()
     mTable->setSelectionMode(QAbstractItemView::ExtendedSelection);
     mTable->setShowGrid(false);
     mTable->setWordWrap(false);
-    mTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    mTable->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    mModel->onRename = [this](int coded, const std::string& name) { RenameEntryInPlace(mTw, coded, name); };
+    // The table's own corner button selects every row.
+    for (QAbstractButton* button : mTable->findChildren<QAbstractButton*>())
+        if (button->accessibleName().isEmpty()) button->setAccessibleName(tr("Select all"));
+    mTable->setContextMenuPolicy(Qt::CustomContextMenu);
+    GuardedConnect(mTable, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const QModelIndex index = mTable->indexAt(at);
+        PopulateContextualMenuForRow(index.isValid() ? index.row() : -1)->popup(mTable->viewport()->mapToGlobal(at));
+    });
     mTable->verticalHeader()->setVisible(false);
     mTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     mTable->verticalHeader()->setDefaultSectionSize(mTable->fontMetrics().height() + 6);
@@ -169,11 +187,10 @@ void TransferWindowController::BuildTable()
     GuardedConnect(mTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                    [this] { SelectionChanged(); });
     GuardedConnect(mTable, &QTableView::doubleClicked, this, [this] {
-        DoubleClick((QApplication::keyboardModifiers() & Qt::ControlModifier) != 0);
+        DoubleClick((ActionEngine().KeyboardModifiers() & Qt::ControlModifier) != 0);
     });
-    GuardedConnect(table, &FileTableView::openRequested, this, [this] {
-        if (mTw != nullptr && AcceptsUserCommand() && selection_has_items(mTw)) do_double_click(mTw, false);
-    });
+    GuardedConnect(table, &FileTableView::openRequested, this,
+                   [this] { PerformWindowAction(*this, "commandDownArrow", nullptr); });
     GuardedConnect(table, &FileTableView::tabPressed, this, [this](bool backward) { TabToNextItem(backward); });
 }
 
@@ -216,27 +233,64 @@ void TransferWindowController::BuildActions()
     toolbar->setMovable(false);
     if (auto* more = toolbar->findChild<QToolButton*>("qt_toolbar_ext_button")) more->setAccessibleName(tr("More"));
     std::map<std::string, QMenu*> menus;
-    for (const char* title : {"File", "Edit", "Remote"}) {
+    for (const char* title : {"File", "Edit", "View", "Go", "Remote", "Help"}) {
         QMenu* menu = menuBar()->addMenu(tr(title));
         menu->setObjectName(QString(title).toLower() + "Menu");
         menu->setAccessibleName(tr(title));
         menus[title] = menu;
+        GuardedConnect(menu, &QMenu::aboutToShow, this, [this, menu] { ValidateWindowActions(*this, menu->actions()); });
     }
+    std::map<std::string, QAction*> toolbarActions;
     for (const WindowAction& entry : TransferWindowActions()) {
         auto* action = new QAction(tr(entry.title), this);
-        action->setObjectName(entry.id);
+        action->setObjectName(QString(entry.name) + "Action");
+        action->setProperty(kActionNameProperty, QString(entry.name));
         if (!entry.shortcut.isEmpty()) action->setShortcut(entry.shortcut);
-        if (entry.menu != nullptr) menus[entry.menu]->addAction(action);
-        if (entry.toolbar) {
-            toolbar->addAction(action);
-            if (QWidget* button = toolbar->widgetForAction(action)) {
-                button->setObjectName(QString(entry.id).replace("Action", "Button"));
-                button->setAccessibleName(tr(entry.title));
-            }
+        if (entry.menu != nullptr) {
+            menus[entry.menu]->addAction(action);
+        } else {
+            addAction(action);
         }
-        if (entry.menu == nullptr && !entry.toolbar) addAction(action);
-        GuardedConnect(action, &QAction::triggered, this, [this, run = entry.run] { run(*this); });
+        if (entry.toolbarName != nullptr) toolbarActions[entry.name] = action;
+        const std::string name = entry.name;
+        GuardedConnect(action, &QAction::triggered, this,
+                       [this, action, name] { PerformWindowAction(*this, name, action); });
     }
+    // The toolbar's buttons, in the order a person meets them.
+    for (const char* name : {"getFromToolbar", "put", "editFromToolbar", "webviewFromToolbar", "deleteFromToolbar",
+                             "goToParent", "refreshButton", "stopRemoteOperation"}) {
+        QAction* action = toolbarActions[name];
+        const WindowAction* entry = FindWindowAction(name);
+        if (action == nullptr || entry == nullptr) continue;
+        toolbar->addAction(action);
+        if (QWidget* button = toolbar->widgetForAction(action)) {
+            button->setObjectName(entry->toolbarName);
+            button->setAccessibleName(tr(entry->title));
+        }
+    }
+
+    mRecentButton = new QToolButton;
+    Name(mRecentButton, "recentToolbarItem", tr("Recent folders"));
+    mRecentButton->setText(tr("Recent"));
+    mRecentButton->setPopupMode(QToolButton::InstantPopup);
+    mRecentMenu = new QMenu(mRecentButton);
+    Name(mRecentMenu, "recentToolbarItemMenu", tr("Recent folders"));
+    if (QAction* clear = findChild<QAction*>("clearRecentDirectoriesAction")) mRecentMenu->addAction(clear);
+    GuardedConnect(mRecentMenu, &QMenu::aboutToShow, this, [this] { UpdateRecentFoldersMenu(); });
+    mRecentButton->setMenu(mRecentMenu);
+    toolbar->addWidget(mRecentButton);
+
+    mPathButton = new QToolButton;
+    Name(mPathButton, "pathToolbarItem", tr("Folder path"));
+    mPathButton->setText(tr("Path"));
+    mPathButton->setPopupMode(QToolButton::InstantPopup);
+    mPathMenu = new QMenu(mPathButton);
+    Name(mPathMenu, "pathToolbarItemMenu", tr("Folder path"));
+    QAction* pathTitle = mPathMenu->addAction(tr("Enclosing folders"));
+    pathTitle->setEnabled(false);
+    GuardedConnect(mPathMenu, &QMenu::aboutToShow, this, [this] { UpdatePathMenu(); });
+    mPathButton->setMenu(mPathMenu);
+    toolbar->addWidget(mPathButton);
 
     mModeButton = new QToolButton;
     Name(mModeButton, "modeToolbarItem", tr("Download mode"));
@@ -256,6 +310,10 @@ void TransferWindowController::BuildActions()
     }
     mModeButton->setMenu(modeMenu);
     toolbar->addWidget(mModeButton);
+    // The same choices in the Remote menu, with the same check marks.
+    modeMenu->setTitle(tr("Download Mode"));
+    menus["Remote"]->addSeparator();
+    menus["Remote"]->addMenu(modeMenu);
 
     mFormatButton = new QToolButton;
     Name(mFormatButton, "formatToolbarItem", tr("Upload format"));
@@ -274,6 +332,43 @@ void TransferWindowController::BuildActions()
     }
     mFormatButton->setMenu(formatMenu);
     toolbar->addWidget(mFormatButton);
+    formatMenu->setTitle(tr("Upload Format"));
+    menus["Remote"]->addMenu(formatMenu);
+
+    mContextMenu = new QMenu(this);
+    Name(mContextMenu, "contextualMenu", tr("File actions"));
+}
+
+void TransferWindowController::UpdateRecentFoldersMenu()
+{
+    BuildRecentFoldersMenu(*mRecentMenu, mTw, ListsRecentFolders(mTw), false, 1, 0,
+                           [this](QAction* item) { PerformWindowAction(*this, "goToRecentFolder", item); });
+    ValidateWindowActions(*this, mRecentMenu->actions());
+}
+
+void TransferWindowController::UpdatePathMenu()
+{
+    ItemAccessSpecPtr location;
+    ItemAccessSpecPtr home;
+    if (mTw != nullptr && mTw->ludra_state != WindowState::NOT_CONNECTED) {
+        try {
+            location = Deprecated::ItemAccessSpecForConnectedTransferWindowLocation(mTw, true);
+            home = Deprecated::ItemAccessSpecForTransferWindowServer(mTw, includePassword_No, true);
+        } catch (...) {
+            location.reset();
+        }
+    }
+    BuildPathMenu(*mPathMenu, location, home,
+                  [this](QAction* item) { PerformWindowAction(*this, "goToRecentFolder", item); });
+}
+
+QMenu* TransferWindowController::PopulateContextualMenuForRow(int row)
+{
+    std::set<int> selected;
+    for (const QModelIndex& index : mTable->selectionModel()->selectedRows()) selected.insert(index.row());
+    const std::set<int> rows = ContextualMenuRows(row, selected);
+    PopulateContextualMenu(*mContextMenu, *this, mModel->CodedIndexesForRows(rows));
+    return mContextMenu;
 }
 
 void TransferWindowController::ApplySortIndicator()
@@ -431,9 +526,10 @@ void TransferWindowController::SelectionChanged()
 
 void TransferWindowController::UpdateButtons()
 {
-    for (const WindowAction& entry : TransferWindowActions()) {
-        if (auto* action = findChild<QAction*>(entry.id)) action->setEnabled(entry.enabled(*this));
-    }
+    QList<QAction*> items;
+    for (const WindowAction& entry : TransferWindowActions())
+        if (auto* action = findChild<QAction*>(QString(entry.name) + "Action")) items.push_back(action);
+    ValidateWindowActions(*this, items);
     if (mTw == nullptr) return;
     for (QAction* item : mModeButton->menu()->actions()) item->setChecked(item->data().toUInt() == mTw->download_mode_code ||
                                                                           (mTw->download_mode_code == 0 && item->data().toUInt() == 1));
@@ -487,54 +583,26 @@ bool TransferWindowController::AcceptsUserCommand() const
     return PowerUserAsync.Get() || mTw->ludra_state == WindowState::IDLE || mTw->ludra_state == WindowState::IDLE_DISC;
 }
 
-void TransferWindowController::Get()
-{
-    if (mTw == nullptr) return;
-    do_selection_command(cmd_Get, mTw, nullptr, ListingRows(SelectedCodedIndexes()), kGetDownloadFlag, false, nullptr);
-}
+void TransferWindowController::Get() { PerformWindowAction(*this, "get", nullptr); }
 
-void TransferWindowController::GetOther()
-{
-    if (mTw == nullptr) return;
-    do_selection_command_dlog(cmd_Get, mTw, nullptr, kGetDownloadFlag | kAskNameFlag, true, nullptr);
-}
+void TransferWindowController::GetOther() { PerformWindowAction(*this, "getOther", nullptr); }
 
-void TransferWindowController::Put()
-{
-    if (mTw != nullptr) do_put(mTw);
-}
+void TransferWindowController::Put() { PerformWindowAction(*this, "put", nullptr); }
 
-void TransferWindowController::GoToParent()
-{
-    if (mTw != nullptr && mTw->ludra_state != WindowState::NOT_CONNECTED && AcceptsUserCommand()) do_go_to_parent(mTw);
-}
+void TransferWindowController::GoToParent() { PerformWindowAction(*this, "goToParent", nullptr); }
 
-void TransferWindowController::Refresh()
-{
-    if (mTw == nullptr) return;
-    std::string folder;
-    if (mTw->file_list_valid || mTw->file_list_was_valid) {
-        folder = mTw->list_dir;
-    } else if (mTw->work_dir_valid) {
-        folder = mTw->work_dir;
-    }
-    if (mTw->file_list_valid || mTw->file_list_was_valid || mTw->work_dir_valid)
-        ForgetCachedFileList(mTw->hostname, mTw->username, folder);
-    do_change_dir(mTw, folder, false, true, false);
-}
+void TransferWindowController::Refresh() { PerformWindowAction(*this, "refresh", nullptr); }
 
-void TransferWindowController::Stop()
-{
-    if (mTw != nullptr) cancel_command(mTw);
-}
+void TransferWindowController::Stop() { PerformWindowAction(*this, "stopRemoteOperation", nullptr); }
 
 void TransferWindowController::DoubleClick(bool newWindow)
 {
     if (mTw == nullptr || !selection_has_items(mTw)) return;
     if (AcceptsUserCommand()) {
-        do_double_click(mTw, newWindow);
+        ActionEngine().DoubleClick(mTw, newWindow);
     } else if (newWindow && !selection_is_multiple(mTw)) {
-        do_double_click(mTw, true);
+        // A busy window still opens one entry in a new window.
+        ActionEngine().DoubleClick(mTw, true);
     }
 }
 
@@ -549,7 +617,8 @@ void TransferWindowController::GoToFolder()
     ShowEnterLongNameSheet(this, LocalizedString("Go to the folder:", "Go to folder sheet: sheet caption"), initial,
                            vms ? 1 : 0, vms ? 1 : 0, std::string(),
                            [id](const std::string& path) {
-                               if (TransferWindow* tw = TransferWindowFromID(id)) do_change_dir(tw, path, false, false, false);
+                               if (TransferWindow* tw = TransferWindowFromID(id))
+                                   ActionEngine().ChangeDir(tw, path, false, false, false);
                            },
                            nullptr);
 }
@@ -578,7 +647,7 @@ void TransferWindowController::NewFolder()
             command.command = cmd_MakeFolder;
             command.window = tw;
             command.names = &names;
-            if (const int32_t status = do_name_command(command); status != 0) throw OSError(status);
+            if (const int32_t status = ActionEngine().RunNameCommand(command); status != 0) throw OSError(status);
         },
         nullptr);
 }

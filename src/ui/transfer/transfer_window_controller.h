@@ -21,6 +21,7 @@ class FileListModel;
 class QAction;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QProgressBar;
 class QTableView;
 class QTimer;
@@ -79,6 +80,13 @@ public:
     void ShowSearchBar();
     void HideSearchBar();
     void TabToNextItem(bool backward);
+    // The contextual menu, filled for a click on the table's row (-1: below
+    // the rows).
+    QMenu* PopulateContextualMenuForRow(int row);
+    QMenu* RecentFoldersMenu() const { return mRecentMenu; }
+    QMenu* PathMenu() const { return mPathMenu; }
+    void UpdateRecentFoldersMenu();
+    void UpdatePathMenu();
     void SortByColumn(ListingColumn column);
 
     // Asks whether to close a busy window; the answer gets true for Close.
@@ -111,6 +119,11 @@ private:
     QLineEdit* mSearchField = nullptr;
     QToolButton* mModeButton = nullptr;
     QToolButton* mFormatButton = nullptr;
+    QToolButton* mRecentButton = nullptr;
+    QToolButton* mPathButton = nullptr;
+    QMenu* mRecentMenu = nullptr;
+    QMenu* mPathMenu = nullptr;
+    QMenu* mContextMenu = nullptr;
     QTimer* mStatusTimer = nullptr;
     TransferStatusEntry* mStatusEntry = nullptr;
     std::set<int> mSelectedCodedIndexes;

@@ -1,73 +1,141 @@
 #include "ui/transfer/window_actions.h"
 
-#include "engine/browse/selection.h"
+#include "engine/browse/navigation.h"
+#include "engine/services/window_glue.h"
 #include "engine/window/transfer_window.h"
 #include "engine/window/window_states.h"
+#include "model/transfer_window_access.h"
 #include "prefs/preferences_table.h"
-#include "ui/transfer/quit_question.h"
+#include "ui/transfer/action_engine.h"
+#include "ui/transfer/later_window_services.h"
 #include "ui/transfer/transfer_window_controller.h"
+#include "ui/transfer/web_view.h"
+
+#include <QAction>
+#include <QGuiApplication>
 
 namespace {
 
-bool Connected(const TransferWindowController& window)
+std::set<int> ListingRows(const std::set<int>& codedIndexes)
 {
-    return window.Record() != nullptr && window.Record()->ludra_state != WindowState::NOT_CONNECTED;
+    std::set<int> rows;
+    for (const int coded : codedIndexes) rows.insert(coded + 1);
+    return rows;
 }
 
-bool Gated(const TransferWindowController& window) { return window.Record() != nullptr && window.AcceptsUserCommand(); }
-
-bool GatedAndConnected(const TransferWindowController& window) { return Connected(window) && Gated(window); }
-
-bool HasSelection(const TransferWindowController& window) { return window.SelectedItemCount() > 0; }
-
-bool Always(const TransferWindowController&) { return true; }
-
-bool RefreshEnabled(const TransferWindowController& window)
+bool Listed(const TransferWindow* tw)
 {
-    return window.Record() != nullptr && RefreshButtonEnabled(window.Record()->ludra_state, PowerUserAsync.Get());
+    return tw->file_list_valid || tw->file_list_was_valid ||
+           (tw->ludra_state == WindowState::GETTING_LIST && tw->work_dir_valid);
 }
+
+bool HasParent(TransferWindow* tw)
+{
+    if (tw->ludra_state == WindowState::NOT_CONNECTED) return false;
+    ItemAccessSpecPtr folder = Deprecated::ItemAccessSpecForConnectedTransferWindowLocation(tw, true);
+    return folder && folder->GetRemoteItemSpec()->GetParent();
+}
+
+std::string NameOf(const QAction& item) { return item.property(kActionNameProperty).toString().toStdString(); }
 
 }  // namespace
 
 bool RefreshButtonEnabled(int state, bool powerUserAsync)
 {
-    switch (state_kind(state)) {
-    case kind_NotConnected: return false;
-    case kind_ClosedAfterIdle:
-    case kind_Idle:
-    case kind_KeepAlive: return true;
-    case kind_Stopping:
-    case kind_Receiving:
-    case kind_Other: return powerUserAsync;
-    }
-    return false;
+    ActionContext context;
+    context.state = state;
+    context.powerUserAsync = powerUserAsync;
+    return context.CanAct();
 }
 
-const std::vector<WindowAction>& TransferWindowActions()
+const WindowAction* FindWindowAction(const std::string& name)
 {
-    static const std::vector<WindowAction> kActions = {
-        {"getAction", QT_TR_NOOP("Get"), QKeySequence(Qt::CTRL | Qt::Key_G), "Remote", true,
-         [](const TransferWindowController& w) { return Gated(w) && HasSelection(w); },
-         [](TransferWindowController& w) { w.Get(); }},
-        {"getOtherAction", QT_TR_NOOP("Get by Name…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G), "Remote",
-         false, Gated, [](TransferWindowController& w) { w.GetOther(); }},
-        {"putAction", QT_TR_NOOP("Put"), QKeySequence(Qt::CTRL | Qt::Key_U), "Remote", true, GatedAndConnected,
-         [](TransferWindowController& w) { w.Put(); }},
-        {"parentFolderAction", QT_TR_NOOP("Parent Folder"), QKeySequence(Qt::CTRL | Qt::Key_Up), "Remote", true,
-         GatedAndConnected, [](TransferWindowController& w) { w.GoToParent(); }},
-        {"refreshAction", QT_TR_NOOP("Refresh"), QKeySequence(Qt::CTRL | Qt::Key_R), "Remote", true, RefreshEnabled, [](TransferWindowController& w) { w.Refresh(); }},
-        {"stopAction", QT_TR_NOOP("Stop"), QKeySequence(Qt::CTRL | Qt::Key_Period), "Remote", true, Connected,
-         [](TransferWindowController& w) { w.Stop(); }},
-        {"goToFolderAction", QT_TR_NOOP("Go to Folder…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), "Remote",
-         false, GatedAndConnected, [](TransferWindowController& w) { w.GoToFolder(); }},
-        {"newFolderAction", QT_TR_NOOP("New Folder…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), "Remote",
-         false, GatedAndConnected, [](TransferWindowController& w) { w.NewFolder(); }},
-        {"findAction", QT_TR_NOOP("Find"), QKeySequence::Find, "Edit", false, Always,
-         [](TransferWindowController& w) { w.ShowSearchBar(); }},
-        {"closeAction", QT_TR_NOOP("Close"), QKeySequence::Close, "File", false, Always,
-         [](TransferWindowController& w) { w.close(); }},
-        {"quitAction", QT_TR_NOOP("Quit"), QKeySequence::Quit, "File", false, Always,
-         [](TransferWindowController&) { RequestApplicationQuit(); }},
-    };
-    return kActions;
+    for (const WindowAction& action : TransferWindowActions())
+        if (name == action.name) return &action;
+    return nullptr;
+}
+
+ActionContext ActionContextFor(TransferWindow* tw, const std::set<int>& codedIndexes)
+{
+    ActionContext context;
+    context.powerUserAsync = PowerUserAsync.Get();
+    context.copyServerAddresses = CopyLudraAddresses.Get();
+    context.quickLookShowing = LaterWindowServices().IsQuickLookShowing();
+    if (tw == nullptr) return context;
+    context.hasWindow = true;
+    context.state = tw->ludra_state;
+    context.authentication = tw->connection_type;
+    const std::set<int> rows = ListingRows(codedIndexes);
+    context.entries = SummarizeSelection(tw, rows);
+    context.entryCount = int(codedIndexes.size());
+    context.listed = Listed(tw);
+    try {
+        context.dataChannelProtected = IsDataChannelProtected(tw);
+        context.hasParent = HasParent(tw);
+        context.mapped = context.listed && HasWebViewMapping(tw, rows);
+    } catch (...) {
+        // A folder that has no address yet offers neither.
+    }
+    context.canGoBack = history_can_go_back(tw);
+    return context;
+}
+
+std::set<int> CodedIndexesFromSender(const TransferWindowController& window, const QAction* sender)
+{
+    if (sender != nullptr) {
+        const QVariant rows = sender->property(kActionRowsProperty);
+        if (rows.isValid()) {
+            std::set<int> coded;
+            for (const QVariant& row : rows.toList()) coded.insert(row.toInt());
+            return coded;
+        }
+    }
+    return window.SelectedCodedIndexes();
+}
+
+void PerformWindowAction(TransferWindowController& window, const std::string& name, QAction* sender)
+{
+    const Qt::KeyboardModifiers modifiers = ActionEngine().KeyboardModifiers();
+    const std::string chosen =
+        ActionForModifiers(name, (modifiers & Qt::AltModifier) != 0, (modifiers & Qt::ShiftModifier) != 0);
+    const WindowAction* action = FindWindowAction(chosen);
+    if (action == nullptr) return;
+    ActionTarget target{window, CodedIndexesFromSender(window, sender), sender};
+    action->run(target);
+}
+
+void ValidateWindowAction(TransferWindowController& window, QAction& item)
+{
+    ValidateWindowAction(window, item, ActionContextFor(window.Record(), CodedIndexesFromSender(window, &item)));
+}
+
+void ValidateWindowActions(TransferWindowController& window, const QList<QAction*>& items)
+{
+    const ActionContext selection = ActionContextFor(window.Record(), window.SelectedCodedIndexes());
+    for (QAction* item : items) {
+        if (item->property(kActionRowsProperty).isValid()) {
+            ValidateWindowAction(window, *item);
+        } else {
+            ValidateWindowAction(window, *item, selection);
+        }
+    }
+}
+
+void ValidateWindowAction(TransferWindowController& window, QAction& item, const ActionContext& context)
+{
+    const std::string name = NameOf(item);
+    if (name.empty()) return;
+    (void)window;
+    const Qt::KeyboardModifiers modifiers = ActionEngine().KeyboardModifiers();
+    const std::string chosen =
+        ActionForModifiers(name, (modifiers & Qt::AltModifier) != 0, (modifiers & Qt::ShiftModifier) != 0);
+    item.setEnabled(ActionEnabled(chosen, context));
+    // Toolbar buttons keep their own titles; menu items follow the state.
+    if (chosen == name) {
+        const std::string title = ActionTitle(name, context);
+        if (!title.empty()) {
+            item.setText(QString::fromStdString(title));
+            item.setIconText(QString::fromStdString(title));
+        }
+    }
 }

@@ -1,0 +1,138 @@
+#include "ui/transfer/contextual_menu.h"
+
+#include "core/localized_string.h"
+#include "ui/guarded_connect.h"
+#include "ui/transfer/transfer_window_controller.h"
+#include "ui/transfer/window_actions.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QVariantList>
+
+namespace {
+
+void Add(std::vector<ContextualItem>& items, const std::string& action, const std::string& title, bool rows = false)
+{
+    items.push_back({action, title, rows, false});
+}
+
+void Separator(std::vector<ContextualItem>& items) { items.push_back({}); }
+
+// No separator at either end, none doubled.
+void Condense(std::vector<ContextualItem>& items)
+{
+    std::vector<ContextualItem> kept;
+    for (const ContextualItem& item : items) {
+        if (item.action.empty() && (kept.empty() || kept.back().action.empty())) continue;
+        kept.push_back(item);
+    }
+    while (!kept.empty() && kept.back().action.empty()) kept.pop_back();
+    items = std::move(kept);
+}
+
+}  // namespace
+
+std::set<int> ContextualMenuRows(int clickedRow, const std::set<int>& selectedRows)
+{
+    if (clickedRow < 0) return {};
+    if (selectedRows.count(clickedRow) != 0) return selectedRows;
+    return {clickedRow};
+}
+
+std::vector<ContextualItem> ContextualMenuItems(const ActionContext& c)
+{
+    std::vector<ContextualItem> items;
+    Add(items, "help", LocalizedString("Transfer Window Help", "Contextual menu item"));
+    Separator(items);
+    if (c.listed) {
+        // The copy item copies web addresses when mapped, unless the user
+        // prefers server addresses; its alternate copies the other kind.
+        const bool several = c.Multiple();
+        std::string primary = CopyServerTitle(several);
+        std::string alternate = CopyServerTitle(several);
+        if (c.mapped) {
+            primary = c.copyServerAddresses ? CopyServerTitle(several) : CopyWebTitle(several);
+            alternate = c.copyServerAddresses ? CopyWebTitle(several) : CopyServerTitle(several);
+        }
+        Add(items, "copy", primary, true);
+        Add(items, "copyAlternative", alternate, true);
+    }
+    Add(items, "paste", LocalizedString("Paste", "Contextual menu item"));
+    if (c.Ready() && c.AllFiles()) Add(items, "duplicate", LocalizedString("Duplicate", "Contextual menu item"), true);
+    if (c.Connected()) Add(items, "cloneWindow", LocalizedString("Clone Window", "Contextual menu item"));
+    if (c.Ready()) Add(items, "refresh", LocalizedString("Refresh", "Contextual menu item"));
+    if (c.Connected()) {
+        Separator(items);
+        Add(items, "newShortcut", LocalizedString("New Shortcut…", "Contextual menu item"));
+    }
+    if (c.Ready() && c.NonEmpty()) {
+        Separator(items);
+        Add(items, "get", LocalizedString("Get", "Get command"), true);
+        Add(items, "getAs", LocalizedString("Get As…", "Get command"), true);
+        if (c.entryCount == 1 && !c.AllFiles())
+            Add(items, "openFolder", LocalizedString("Open Folder", "Contextual menu item"), true);
+    }
+    if (c.Ready()) {
+        Separator(items);
+        Add(items, "newFolder", LocalizedString("New Folder…", "Contextual menu item"));
+    }
+    Separator(items);
+    const bool viewable = c.Ready() && c.NonEmpty() && !c.AnyFolder();
+    if (c.quickLookShowing) {
+        Add(items, "quicklook", LocalizedString("Close Quick Look", "Quick Look command"));
+    } else if (viewable) {
+        Add(items, "quicklook", LocalizedString("Quick Look", "Quick Look command"), true);
+    }
+    if (viewable) {
+        Add(items, "viewAsText", LocalizedString("View as Text", "Contextual menu item"), true);
+        Add(items, "edit", LocalizedString("Edit", "Edit command"), true);
+        Add(items, "editWith", LocalizedString("Edit With…", "Contextual menu item"), true);
+        items.push_back({"editWithSubmenu", LocalizedString("Edit With", "Contextual menu item"), true, true});
+    }
+    if (c.Ready() && c.NonEmpty()) Add(items, "getInfo", LocalizedString("Get Info", "Contextual menu item"), true);
+    if (c.listed) {
+        Add(items, "webview", ActionTitle("webview", c), true);
+        Add(items, "webviewEdit", LocalizedString("WebView…", "WebView command"), true);
+    }
+    if (c.Ready() && c.NonEmpty()) Add(items, "deleteSelected", ActionTitle("deleteSelected", c), true);
+    Condense(items);
+    return items;
+}
+
+void PopulateContextualMenu(QMenu& menu, TransferWindowController& window, const std::set<int>& codedIndexes)
+{
+    menu.clear();
+    const ActionContext context = ActionContextFor(window.Record(), codedIndexes);
+    const ActionContext selection = ActionContextFor(window.Record(), window.SelectedCodedIndexes());
+    QVariantList rows;
+    for (const int coded : codedIndexes) rows.push_back(coded);
+    for (const ContextualItem& item : ContextualMenuItems(context)) {
+        if (item.action.empty()) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* action = nullptr;
+        if (item.submenu) {
+            QMenu* editors = menu.addMenu(QString::fromStdString(item.title));
+            editors->setObjectName("editWithMenu");
+            action = editors->menuAction();
+            QAction* other = editors->addAction(QString::fromStdString(LocalizedString("Other…", "Editor menu")));
+            other->setObjectName("editWithOtherChosenContextItem");
+            other->setProperty(kActionNameProperty, "editWithOtherChosen");
+            other->setProperty(kActionRowsProperty, rows);
+            GuardedConnect(other, &QAction::triggered, &menu,
+                           [&window, other] { PerformWindowAction(window, "editWithOtherChosen", other); });
+        } else {
+            action = menu.addAction(QString::fromStdString(item.title));
+            const std::string name = item.action;
+            GuardedConnect(action, &QAction::triggered, &menu,
+                           [&window, action, name] { PerformWindowAction(window, name, action); });
+        }
+        action->setObjectName(QString::fromStdString(item.action + "ContextItem"));
+        action->setProperty(kActionNameProperty, QString::fromStdString(item.action));
+        if (item.carriesRows) action->setProperty(kActionRowsProperty, rows);
+        ValidateWindowAction(window, *action, item.carriesRows ? context : selection);
+        // The builder's titles stand (copy and WebView titles depend on it).
+        action->setText(QString::fromStdString(item.title));
+    }
+}

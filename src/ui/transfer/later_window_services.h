@@ -1,0 +1,44 @@
+// What a transfer window's actions ask of windows that other parts of the
+// program provide (Get Info, shortcuts and droplets, the editor chooser,
+// the pasteboard and the preview panel). Each operation's default is
+// quiet; the owning windows derive from the class and install their object.
+#pragma once
+
+#include "engine/services/installed_service.h"
+
+#include <memory>
+#include <set>
+#include <string>
+
+struct TransferWindow;
+
+class TransferWindowLaterServices {
+public:
+    virtual ~TransferWindowLaterServices() = default;
+    // `rows` are listing indexes (1-based).
+    virtual void ShowInfoWindow(TransferWindow*, const std::set<int>& /*rows*/) {}
+    // A new shortcut for the rows in the default shortcuts window; false
+    // when there is no such window.
+    virtual bool ChangeBookmark(TransferWindow*, const std::set<int>& /*rows*/) { return false; }
+    virtual void RunSaveDropletShortcutPanel(TransferWindow*, const std::string& /*address*/,
+                                             const std::string& /*name*/, uint32_t /*format*/)
+    {
+    }
+    virtual void ChooseEditorApplication(TransferWindow*, const std::set<int>& /*rows*/) {}
+    virtual void CopySelectionToPasteboard(TransferWindow*, const std::set<int>& /*rows*/, bool /*primary*/,
+                                           bool /*currentFolder*/)
+    {
+    }
+    virtual void PasteIntoFolder(TransferWindow*) {}
+    virtual bool IsQuickLookShowing() { return false; }
+    virtual void CloseQuickLook() {}
+};
+
+inline TransferWindowLaterServices& LaterWindowServices()
+{
+    return InstalledService<TransferWindowLaterServices>::Get();
+}
+inline void InstallLaterWindowServices(std::unique_ptr<TransferWindowLaterServices> services)
+{
+    InstalledService<TransferWindowLaterServices>::Install(std::move(services));
+}

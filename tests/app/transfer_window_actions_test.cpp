@@ -1,0 +1,350 @@
+// A transfer window's actions on real servers: in-place renames, refresh
+// and location files on vsftpd; the send-commands sheet on proftpd; and
+// the window with its menus open on screen.
+#include "app/address_arguments.h"
+#include "core/transcript.h"
+#include "engine/window/transfer_window.h"
+#include "peers/proftpd_server.h"
+#include "core/memory_manager.h"
+#include "core/text_encoding.h"
+#include "model/shortcut_services.h"
+#include "peers/vsftpd_server.h"
+#include "support/engine/window_login.h"
+#include "transfer_window_harness.h"
+#include "ui/text_window_controller.h"
+#include "ui/transfer/file_list_model.h"
+#include "ui/transfer/location_file_save.h"
+#include "ui/transfer/send_commands_sheet.h"
+#include "ui/transfer/transfer_window_controller.h"
+#include "ui/transfer/window_actions.h"
+
+#include <QAccessible>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using e2e::TransferWindowHarness;
+
+namespace {
+
+int Count(const std::string& text, const std::string& what)
+{
+    int count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+    return count;
+}
+
+std::string Command(const std::string& line)
+{
+    std::string output;
+    if (FILE* pipe = ::popen(line.c_str(), "r")) {
+        char buffer[256];
+        while (size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, got);
+        ::pclose(pipe);
+    }
+    return output;
+}
+
+// Logs in through the password sheet and waits for the listing.
+TransferWindowController* OpenAndLogIn(const std::string& address, const std::string& password, int rows)
+{
+    if (OpenTransferAddress(address) != 0) return nullptr;
+    TransferWindowController* window = TransferWindowHarness::WaitForWindow();
+    if (window == nullptr) return nullptr;
+    QDialog* sheet = TransferWindowHarness::WaitForSheet(window, "passwordSheet");
+    if (sheet == nullptr) return nullptr;
+    TransferWindowHarness::AnswerPassword(sheet, password);
+    if (!TransferWindowHarness::WaitFor([&] {
+            return window->Record()->file_list_valid && TransferWindowHarness::RowNames(window).size() >= rows;
+        }))
+        return nullptr;
+    TransferWindowHarness::WaitForIdle(window->Record());
+    return window;
+}
+
+// Every item of the menu (and of its submenus) has a title to be read out.
+void ExpectNamedItems(QMenu* menu)
+{
+    for (QAction* item : menu->actions()) {
+        if (item->isSeparator()) continue;
+        EXPECT_FALSE(item->text().trimmed().isEmpty()) << item->objectName().toStdString();
+        if (item->menu() != nullptr) ExpectNamedItems(item->menu());
+    }
+}
+
+// What assistive technology reads from the open menu: a name for every item.
+void ExpectAccessibleMenuItems(QMenu* menu)
+{
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(menu);
+    ASSERT_NE(accessible, nullptr);
+    ASSERT_GT(accessible->childCount(), 0);
+    for (int i = 0; i < accessible->childCount(); ++i) {
+        QAccessibleInterface* item = accessible->child(i);
+        if (item == nullptr || item->role() == QAccessible::Separator) continue;
+        EXPECT_FALSE(item->text(QAccessible::Name).trimmed().isEmpty()) << "item " << i;
+    }
+}
+
+// Every control of the widget has an accessible name.
+void ExpectAccessibleNames(QWidget* root)
+{
+    for (QWidget* control : root->findChildren<QWidget*>()) {
+        if (!control->isVisible() || qobject_cast<QMenu*>(control) != nullptr) continue;
+        if (qobject_cast<QAbstractButton*>(control) == nullptr && qobject_cast<QLineEdit*>(control) == nullptr &&
+            qobject_cast<QPlainTextEdit*>(control) == nullptr && qobject_cast<QTableView*>(control) == nullptr)
+            continue;
+        EXPECT_FALSE(control->accessibleName().isEmpty())
+            << control->metaObject()->className() << " " << control->objectName().toStdString();
+    }
+}
+
+// The address text of shortcuts as the shortcuts library will write it:
+// one address per line, without password.
+class AddressLinesServices : public ShortcutServices {
+public:
+    std::string NewShortcutID() override { return "id"; }
+    PasteboardWriterPtr MakeShortcutPasteboardWriter(const ShortcutForAccessSpec&, DragSourceRef) override
+    {
+        return {};
+    }
+    void ShortcutsToURLBuffer(const std::vector<ShortcutForAccessSpec>& shortcuts, bool, EIncludeBrackets,
+                              Utilities::TextEncoding, bool, bool, Handle buffer) override
+    {
+        std::string text;
+        for (const ShortcutForAccessSpec& shortcut : shortcuts)
+            text += shortcut.spec->GetRemoteItemSpec()->GetURLString(Utilities::encodingUTF8, false, false) + "\n";
+        PtrToXHand(text.data(), buffer, long(text.size()));
+    }
+};
+
+class VsftpdActionsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = server.userRoot() / "sub";
+        fs::create_directories(root / "inner");
+        std::ofstream(root / "a.txt") << "alpha\n";
+        std::ofstream(root / "b.txt") << "beta\n";
+        ASSERT_TRUE(server.start());
+    }
+    void TearDown() override { e2e::CloseAllTransferWindows(); }
+    TransferWindowController* LogIn()
+    {
+        return OpenAndLogIn("ftp://" + test_support::EscapedForAddress(server.account().name) + "@127.0.0.1:" +
+                                std::to_string(server.port()) + "/sub/",
+                            server.account().password, 3);
+    }
+    std::string Log() const { return e2e::ReadFile(server.folder() / "vsftpd.log"); }
+    void Rename(TransferWindowController* window, const QString& from, const QString& to)
+    {
+        const int coded = window->Record()->file_list->FindByName(from.toStdString(), true) - 1;
+        const int row = window->Model().RowForCodedIndex(coded);
+        window->Model().setData(window->Model().index(row, 0), to, Qt::EditRole);
+    }
+
+    test_peers::VsftpdServer server{{.anonymous = false, .localUser = true}};
+    TransferWindowHarness harness;
+    fs::path root;
+};
+
+TEST_F(VsftpdActionsTest, InPlaceRenameRefreshAndLocationFile)
+{
+    TransferWindowController* window = LogIn();
+    ASSERT_NE(window, nullptr);
+    TransferWindow* tw = window->Record();
+
+    Rename(window, "a.txt", "renamed.txt");
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return fs::exists(root / "renamed.txt"); }))
+        << TransferWindowHarness::Describe(window);
+    ASSERT_TRUE(TransferWindowHarness::WaitForIdle(tw));
+    EXPECT_EQ(Count(Log(), "RNFR a.txt"), 1);
+    EXPECT_EQ(Count(Log(), "RNTO renamed.txt"), 1);
+
+    // A typed line break becomes a blank.
+    Rename(window, "b.txt", "two\nlines.txt");
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return fs::exists(root / "two lines.txt"); }))
+        << TransferWindowHarness::Describe(window);
+    ASSERT_TRUE(TransferWindowHarness::WaitForIdle(tw));
+
+    // The same name sends nothing.
+    const int renames = Count(Log(), "RNFR");
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return TransferWindowHarness::RowNames(window).contains("renamed.txt"); }));
+    Rename(window, "renamed.txt", "renamed.txt");
+    EXPECT_EQ(Count(Log(), "RNFR"), renames);
+
+    // Refresh lists the folder shown again.
+    const int listings = Count(Log(), "\"LIST") + Count(Log(), "\"MLSD");
+    window->Refresh();
+    ASSERT_TRUE(TransferWindowHarness::WaitFor(
+        [&] { return Count(Log(), "\"LIST") + Count(Log(), "\"MLSD") > listings; }));
+    ASSERT_TRUE(TransferWindowHarness::WaitForIdle(tw));
+    EXPECT_TRUE(std::string(tw->list_dir).ends_with("/sub")) << tw->list_dir;
+
+    // A location file for one selected file: type 'AURL'. The shortcuts
+    // library does not write address text yet; a stand-in writes each
+    // address on a line of its own.
+    InstallShortcutServices(std::make_shared<AddressLinesServices>());
+    const int coded = tw->file_list->FindByName("renamed.txt", true);
+    ASSERT_GT(coded, 0);
+    EXPECT_EQ(DefaultShortcutName(tw, {coded}), "renamed.txt shortcut");
+    ASSERT_EQ(SaveOldStyleShortcut(tw, {coded}, harness.downloads, "renamed.txt shortcut", true), 0);
+    const fs::path saved = harness.downloads / "renamed.txt shortcut";
+    ASSERT_TRUE(fs::exists(saved));
+    EXPECT_NE(e2e::ReadFile(saved).find("/sub/renamed.txt"), std::string::npos) << e2e::ReadFile(saved);
+    const std::string type =
+        Command("getfattr --only-values -n user.com.apple.FinderInfo '" + saved.string() + "' 2>/dev/null");
+    EXPECT_EQ(type.substr(0, 4), "AURL");
+}
+
+TEST_F(VsftpdActionsTest, MenusOnScreen)
+{
+    TransferWindowController* window = LogIn();
+    ASSERT_NE(window, nullptr);
+    window->resize(780, 680);
+    ExpectAccessibleNames(window);
+
+    // The contextual menu of a selected file, inside the window.
+    TransferWindowHarness::SelectNames(window, {"a.txt"});
+    QTableView& table = window->Table();
+    const QRect cell = table.visualRect(window->Model().index(0, 0));
+    QMenu* menu = window->PopulateContextualMenuForRow(0);
+    ExpectNamedItems(menu);
+    menu->popup(table.viewport()->mapToGlobal(cell.center()));
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return menu->isVisible(); }));
+    ExpectAccessibleMenuItems(menu);
+    TransferWindowHarness::SaveScreenshot(window, "transfer-window-menus");
+    menu->hide();
+
+    // The recent-folders menu under its button.
+    auto* recent = window->findChild<QToolButton*>("recentToolbarItem");
+    ASSERT_NE(recent, nullptr);
+    window->UpdateRecentFoldersMenu();
+    ExpectNamedItems(window->RecentFoldersMenu());
+    EXPECT_GT(window->RecentFoldersMenu()->actions().size(), 1);
+    window->RecentFoldersMenu()->popup(recent->mapToGlobal(QPoint(0, recent->height())));
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return window->RecentFoldersMenu()->isVisible(); }));
+    ExpectAccessibleMenuItems(window->RecentFoldersMenu());
+    TransferWindowHarness::SaveScreenshot(window, "transfer-window-recent-folders");
+    window->RecentFoldersMenu()->hide();
+
+    // The send-commands sheet.
+    ShowSendCommandsSheet(window->Record());
+    auto* sheet = window->findChild<QDialog*>("sendCommandsSheet");
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return sheet->isVisible(); }));
+    sheet->findChild<QPlainTextEdit*>("otherTextField")->setPlainText("STAT\nHELP");
+    ExpectAccessibleNames(sheet);
+    TransferWindowHarness::SaveScreenshot(window, "transfer-window-send-commands");
+    sheet->reject();
+}
+
+class ProftpdSendCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.start()); }
+    void TearDown() override { e2e::CloseAllTransferWindows(); }
+    std::string Log() const { return e2e::ReadFile(server.folder() / "commands.log"); }
+    // Answers the sheet with the choice and the text.
+    void Send(TransferWindowController* window, const char* choice, const char* field, const QString& text)
+    {
+        ShowSendCommandsSheet(window->Record());
+        QDialog* sheet = nullptr;
+        ASSERT_TRUE(TransferWindowHarness::WaitFor([&] {
+            for (QDialog* found : window->findChildren<QDialog*>("sendCommandsSheet"))
+                if (found->isVisible()) sheet = found;
+            return sheet != nullptr;
+        }));
+        sheet->findChild<QRadioButton*>(choice)->setChecked(true);
+        if (auto* line = sheet->findChild<QLineEdit*>(field)) line->setText(text);
+        if (auto* lines = sheet->findChild<QPlainTextEdit*>(field)) lines->setPlainText(text);
+        sheet->findChild<QPushButton*>("sendButton")->click();
+    }
+    QMessageBox* WaitForAlert(QWidget* window)
+    {
+        QMessageBox* alert = nullptr;
+        TransferWindowHarness::WaitFor([&] {
+            for (QMessageBox* box : window->findChildren<QMessageBox*>())
+                if (box->isVisible()) alert = box;
+            return alert != nullptr;
+        });
+        return alert;
+    }
+
+    test_peers::ProftpdServer server{{.anonymous = true, .localUser = true}};
+    TransferWindowHarness harness;
+};
+
+TEST_F(ProftpdSendCommandsTest, EachChoiceReachesTheServer)
+{
+    std::ofstream(server.userRoot() / "one.txt") << "1\n";
+    std::ofstream(server.userRoot() / "two.txt") << "2\n";
+    TransferWindowController* window =
+        OpenAndLogIn("ftp://" + test_support::EscapedForAddress(server.account().name) + "@127.0.0.1:" +
+                         std::to_string(server.port()) + "/",
+                     server.account().password, 2);
+    ASSERT_NE(window, nullptr);
+    TransferWindow* tw = window->Record();
+
+    // Upload permissions 644: SITE UMASK 133, which this server refuses.
+    Send(window, "setUploadPermsRadioButton", "uploadPermsTextField", "644");
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return Log().find("SITE UMASK 133") != std::string::npos; }))
+        << Log();
+    QMessageBox* refusal = WaitForAlert(window);
+    ASSERT_NE(refusal, nullptr) << TransferWindowHarness::Describe(window);
+    refusal->accept();
+    ASSERT_TRUE(TransferWindowHarness::WaitForIdle(tw));
+
+    // "list -al" is the verbose listing's command (the window's own listings
+    // use it too), not a raw line.
+    const int listings = Count(Log(), "LIST -al");
+    const int raw = Count(Log(), "list -al");
+    Send(window, "otherRadioButton", "otherTextField", "list -al");
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return Count(Log(), "LIST -al") > listings; })) << Log();
+    ASSERT_TRUE(TransferWindowHarness::WaitForIdle(tw));
+    EXPECT_EQ(Count(Log(), "list -al"), raw);
+
+    // "LISTING" is sent as it stands.
+    Send(window, "otherRadioButton", "otherTextField", "LISTING");
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return Log().find("LISTING") != std::string::npos; })) << Log();
+    if (QMessageBox* alert = WaitForAlert(window)) alert->accept();
+    ASSERT_TRUE(TransferWindowHarness::WaitForIdle(tw));
+
+    // Three lines, one empty: two commands.
+    Send(window, "otherRadioButton", "otherTextField", "NOOP\n\nSTAT");
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return Log().find("STAT") != std::string::npos; })) << Log();
+    EXPECT_NE(Log().find("NOOP"), std::string::npos);
+    ASSERT_TRUE(TransferWindowHarness::WaitForIdle(tw));
+
+    // USER asks for a password first; the transcript hides it.
+    const std::string secret = "Not-" + server.account().password;
+    Send(window, "otherRadioButton", "otherTextField", "USER anonymous");
+    QDialog* password = TransferWindowHarness::WaitForSheet(window, "passwordSheet");
+    ASSERT_NE(password, nullptr) << TransferWindowHarness::Describe(window);
+    EXPECT_EQ(Log().find("USER anonymous"), std::string::npos);
+    TransferWindowHarness::AnswerPassword(password, secret);
+    // This server refuses a second USER in a session (501), and a batch of
+    // raw lines stops at the first refusal, so its PASS line is not reached
+    // here; the two lines' order is checked offscreen.
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return Log().find("USER anonymous") != std::string::npos; }))
+        << Log();
+    if (QMessageBox* alert = WaitForAlert(window)) alert->accept();
+    ASSERT_TRUE(TransferWindowHarness::WaitForIdle(tw));
+    if (TextWindowRef transcript = GetTranscriptWindow(); transcript && transcript.controller() != nullptr) {
+        const std::string shown = transcript.controller()->textView()->toPlainText().toStdString();
+        EXPECT_NE(shown.find("USER anonymous"), std::string::npos);
+        EXPECT_EQ(shown.find(secret), std::string::npos);
+    }
+}
+
+}  // namespace
