@@ -170,6 +170,7 @@ const std::vector<Row>& Table()
         ROW(PreferredNormalizationForm, "PreferredNormalizationForm", 2u),
         ROW(MaxRecentConnections, "MaxRecentConnections", static_cast<unsigned int>(10)),
         ROW(PasvTimeout, "PasvTimeout", static_cast<unsigned int>(20)),
+        ROW(RunnerSpeed, "RunnerSpeed", static_cast<unsigned int>(20)),
         ROW(PortTimeout, "PortTimeout", static_cast<unsigned int>(90)),
         ROW(PortNeverWorkedTimeout, "PortNeverWorkedTimeout", static_cast<unsigned int>(20)),
         ROW(StallTimeout, "StallTimeout", static_cast<unsigned int>(60)),

@@ -1,7 +1,7 @@
 // The sheets of a transfer window: window-modal dialogs opened with open(),
 // whose answer runs on a later turn of the event loop, after the sheet has
 // gone, inside a catch-all that reports what escaped on the window. These
-// are the simple forms the window needs (a line of text, a password, a
+// are the simple forms the window needs (a line of text, a
 // confirmation, the certificate question).
 #pragma once
 
@@ -22,16 +22,14 @@ using PlainAnswer = std::function<void()>;
 void OpenSheet(QWidget* window, QDialog* dialog, SheetAnswer answer);
 // The sheet open on the window, if any.
 QDialog* OpenSheetOf(QWidget* window);
+// Makes a dialog opened elsewhere the window's open sheet until it ends.
+void TrackOpenSheet(QWidget* window, QDialog* dialog);
 
 // A prompt and one line of text; OK is enabled only while the line holds
 // text. The selection covers `length` characters from `start`, clamped to
 // the text. An empty okTitle keeps "OK". Cancel runs `cancel` when given.
 void ShowEnterLongNameSheet(QWidget* window, const std::string& prompt, const std::string& initial, int start,
                             int length, const std::string& okTitle, TextAnswer ok, PlainAnswer cancel);
-// The password of a server: the prompt, a hidden entry and a line that
-// says whether the password travels encrypted.
-void ShowPasswordSheet(QWidget* window, const std::string& prompt, bool encrypted, TextAnswer ok,
-                       PlainAnswer cancel);
 // A question with an action button and a cancel button.
 void ShowConfirmSheet(QWidget* window, const std::string& message, const std::optional<std::string>& explanation,
                       const std::string& okTitle, const std::optional<std::string>& cancelTitle, PlainAnswer ok,
@@ -41,6 +39,3 @@ void ShowConfirmSheet(QWidget* window, const std::string& message, const std::op
 // server's certificate (DER, the leaf first).
 void ShowCertificateSheet(QWidget* window, const std::string& host, const std::string& description,
                           const std::vector<std::string>& chain, PlainAnswer proceed, PlainAnswer cancel);
-// A folder chosen in a window-modal folder dialog.
-void ShowChooseFolderSheet(QWidget* window, const std::string& prompt, const std::string& button,
-                           std::function<void(const std::string& folder)> chosen, PlainAnswer cancel);

@@ -84,9 +84,8 @@ int32_t NewTransferWindow(const std::string& title, TransferWindow** out)
         SetTransferWindowTitle(tw, title);
         tw->upload_format = FormatCodeToCommand(DefaultBinaryUploadFormat.Get());
         GetTransferWindowGlue().UpdateAsOfText(tw, 0);
-        auto* entry = new TransferStatusEntry(tw->window_id, WindowState::NOT_CONNECTED);
-        tw->status = entry;
-        controller->AttachStatusEntry(entry);
+        tw->status = new TransferStatusEntry(WindowState::NOT_CONNECTED, controller->StatusLine(),
+                                             controller->ProgressLine(), controller->ProgressBar(), tw->window_id);
         GetTransferWindowGlue().UpdateItemCountText(tw);
         set_state(tw, WindowState::NOT_CONNECTED);
         controller->show();
