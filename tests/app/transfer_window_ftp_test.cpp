@@ -187,11 +187,22 @@ TEST_F(TransferWindowFTPTest, LargeDownloadMovesTheProgressBar)
         firstLines.insert(line1->text());
         if (bar->isVisible() && bar->value() > 0 && bar->value() < 1000) {
             ++seenBetween;
-            if (!screenshot) TransferWindowHarness::SaveScreenshot(window, "transfer_window_progress");
-            screenshot = true;
+            // Once the line names the file (an unformatted name waits its 45 ticks).
+            if (!screenshot && line1->text().startsWith("Getting")) {
+                TransferWindowHarness::SaveScreenshot(window, "transfer_window_progress");
+                screenshot = true;
+            }
         }
-        return seenBetween >= 2;
+        return seenBetween >= 2 && screenshot;
     }));
+    // A size measured by hand may take longer than the usual wait.
+    const fs::path arrived = harness.downloads / "large.bin";
+    TransferWindowHarness::WaitFor(
+        [&] {
+            firstLines.insert(line1->text());
+            return fs::exists(arrived) && fs::file_size(arrived) >= size;
+        },
+        std::chrono::minutes(10));
     ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
     const double cpu = ProcessCPUSeconds() - cpuBefore;
@@ -207,6 +218,7 @@ TEST_F(TransferWindowFTPTest, LargeDownloadMovesTheProgressBar)
                 "%.3f s CPU (%.3f%%)\n",
                 double(size) / (1 << 20), seconds, rewrites / seconds, barUpdates / seconds, drawing, cpu,
                 cpu > 0 ? 100.0 * drawing / cpu : 0.0);
+    for (const QString& line : firstLines) std::printf("status line seen: %s\n", line.toUtf8().constData());
 }
 
 }  // namespace

@@ -170,8 +170,11 @@ void TransferStatusUI::SetFormat(short code)
 
 void TransferStatusUI::SetApproxSize(int64_t size)
 {
+    // Downloads report the size with every chunk: a size that is known
+    // already leaves the drawing to the byte count's timer.
+    const bool changed = mStatus->GetApproxSize() != size;
     Forward([&](TransferStatus& status) { status.SetApproxSize(size); });
-    Update();
+    if (changed) Update();
 }
 
 void TransferStatusUI::IncrementTxferCount(int64_t bytes)
