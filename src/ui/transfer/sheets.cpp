@@ -135,29 +135,6 @@ void ShowEnterLongNameSheet(QWidget* window, const std::string& prompt, const st
     });
 }
 
-void ShowConfirmSheet(QWidget* window, const std::string& message, const std::optional<std::string>& explanation,
-                      const std::string& okTitle, const std::optional<std::string>& cancelTitle, PlainAnswer ok,
-                      PlainAnswer cancel)
-{
-    QDialog* dialog = MakeSheet(window, "confirmSheet", Text(message));
-    dialog->setMinimumWidth(460);
-    auto* layout = new QVBoxLayout(dialog);
-    QLabel* label = AddLabel(layout, Text(message), "messageTextField");
-    QFont bold = label->font();
-    bold.setBold(true);
-    label->setFont(bold);
-    if (explanation) AddLabel(layout, Text(*explanation), "explanationTextField");
-    AddOKCancel(dialog, layout, okTitle.empty() ? OKTitle() : Text(okTitle),
-                cancelTitle ? Text(*cancelTitle) : CancelTitle());
-    OpenSheet(window, dialog, [ok = std::move(ok), cancel = std::move(cancel)](int result) {
-        if (result == QDialog::Accepted) {
-            if (ok) ok();
-        } else if (cancel) {
-            cancel();
-        }
-    });
-}
-
 void ShowCertificateSheet(QWidget* window, const std::string& host, const std::string& description,
                           const std::vector<std::string>& chain, PlainAnswer proceed, PlainAnswer cancel)
 {

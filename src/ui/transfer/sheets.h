@@ -1,8 +1,8 @@
 // The sheets of a transfer window: window-modal dialogs opened with open(),
 // whose answer runs on a later turn of the event loop, after the sheet has
 // gone, inside a catch-all that reports what escaped on the window. These
-// are the simple forms the window needs (a line of text, a
-// confirmation, the certificate question).
+// are the simple forms the window needs (a line of text, the
+// certificate question).
 #pragma once
 
 #include <functional>
@@ -30,10 +30,6 @@ void TrackOpenSheet(QWidget* window, QDialog* dialog);
 // the text. An empty okTitle keeps "OK". Cancel runs `cancel` when given.
 void ShowEnterLongNameSheet(QWidget* window, const std::string& prompt, const std::string& initial, int start,
                             int length, const std::string& okTitle, TextAnswer ok, PlainAnswer cancel);
-// A question with an action button and a cancel button.
-void ShowConfirmSheet(QWidget* window, const std::string& message, const std::optional<std::string>& explanation,
-                      const std::string& okTitle, const std::optional<std::string>& cancelTitle, PlainAnswer ok,
-                      PlainAnswer cancel);
 // The question whether to trust a certificate that could not be verified;
 // Show Certificate shows subject, issuer, validity and SHA-256 of the
 // server's certificate (DER, the leaf first).

@@ -30,6 +30,7 @@
 #include "ui/transfer/transfer_window_controller.h"
 #include "ui/transfer/window_lifecycle.h"
 #include "ui/transfer/window_texts.h"
+#include "ui/ludra_controller.h"
 #include "ui/panel_runners.h"
 #include "ui/security_lock_icon.h"
 #include "ui/window_ref.h"
@@ -39,6 +40,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QTableView>
 
 #include <cstring>
@@ -257,10 +259,18 @@ void QtTransferWindowGlue::ShowCertificateTrustSheet(TransferWindow* tw, DomainE
 void QtTransferWindowGlue::ConfirmAlertSheet(TransferWindow* tw, const std::string& message,
                                              const std::optional<std::string>& explanation,
                                              const std::string& okTitle,
-                                             const std::optional<std::string>& cancelTitle, const std::string&,
-                                             std::function<void()> ok, std::function<void()> cancel)
+                                             const std::optional<std::string>& cancelTitle,
+                                             const std::string& helpAnchor, std::function<void()> ok,
+                                             std::function<void()> cancel)
 {
-    ShowConfirmSheet(ControllerOf(tw), message, explanation, okTitle, cancelTitle, std::move(ok), std::move(cancel));
+    TransferWindowController* window = ControllerOf(tw);
+    const std::string button = okTitle.empty() ? LocalizedString("OK", "OK button title") : okTitle;
+    QMessageBox* alert = LudraController::ConfirmAlertSheet(
+        window, message, explanation, button, cancelTitle,
+        helpAnchor.empty() ? std::nullopt : std::optional(helpAnchor), std::move(ok), std::move(cancel));
+    // The window's open sheet, which the engine can end.
+    alert->setObjectName("confirmSheet");
+    TrackOpenSheet(window, alert);
 }
 
 void QtTransferWindowGlue::AskPasswordForCurrentServer(TransferWindow* tw, const std::string& url,
@@ -348,8 +358,8 @@ void QtTransferWindowGlue::ConfirmAlertSheet(TransferWindow* tw, const std::stri
                                              const std::string& explanation, const std::string& button,
                                              std::function<void()> confirmed)
 {
-    ShowConfirmSheet(ControllerOf(tw), message, explanation.empty() ? std::nullopt : std::optional(explanation),
-                     button, std::nullopt, std::move(confirmed), nullptr);
+    ConfirmAlertSheet(tw, message, explanation.empty() ? std::nullopt : std::optional(explanation), button,
+                      std::nullopt, std::string(), std::move(confirmed), nullptr);
 }
 
 void QtTransferWindowGlue::ShowConnectSheet(TransferWindow* tw, const ItemAccessSpecConstOptionalPtr&,
