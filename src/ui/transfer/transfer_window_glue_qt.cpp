@@ -20,6 +20,7 @@
 #include "prefs/text_encoding_preferences.h"
 #include "protocol/gftp.h"
 #include "model/transfer_window_access.h"
+#include "ui/transfer/busy_cursor.h"
 #include "ui/transfer/enter_password_window_controller.h"
 #include "ui/transfer/file_list_model.h"
 #include "ui/transfer/listing_order.h"
@@ -124,15 +125,8 @@ void QtTransferWindowGlue::SetSecurityIcon(TransferWindow* tw, const IProtocol& 
 
 void QtTransferWindowGlue::UpdateBusyCursor(TransferWindow* tw)
 {
-    TransferWindowController* window = ControllerOf(tw);
-    if (window == nullptr) return;
-    const bool busy = IsTransferWindowBusy(tw);
-    tw->busy_cursor = busy;
-    if (busy) {
-        window->Table().viewport()->setCursor(Qt::BusyCursor);
-    } else {
-        window->Table().viewport()->unsetCursor();
-    }
+    tw->busy_cursor = IsTransferWindowBusy(tw);
+    UpdateRunnerCursor(tw);
 }
 
 bool QtTransferWindowGlue::IsTransferWindowOpen(TransferWindow* tw)
