@@ -72,10 +72,19 @@ void ShowKeyringWarning(QWidget* parent, int32_t status)
 {
     auto* window = qobject_cast<QMainWindow*>(parent);
     if (window == nullptr) return;
-    const std::string text = Substituted(
-        LocalizedString("The password could not be added to the keyring (error %1%).",
-                        "Password sheet: the keyring refused the password; %1% = error number"),
-        "%1%", std::to_string(status));
+    std::string text;
+    if (status == Utilities::errSecNotAvailable) {
+        text = LocalizedString("The password could not be added to the keyring: no keyring is available.",
+                               "Password sheet: no Secret Service to store the password");
+    } else if (status == Utilities::errSecAuthFailed) {
+        text = LocalizedString("The password could not be added to the keyring: the keyring is locked or "
+                               "refused it.",
+                               "Password sheet: the keyring refused the password");
+    } else {
+        text = Substituted(LocalizedString("The password could not be added to the keyring (error %1%).",
+                                           "Password sheet: the keyring failed; %1% = error number"),
+                           "%1%", std::to_string(status));
+    }
     QStatusBar* bar = window->statusBar();
     bar->setObjectName("keyringWarning");
     bar->setAccessibleName(Text(text));
