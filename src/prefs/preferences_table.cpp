@@ -316,6 +316,8 @@ Preference<unsigned int> PreferredNormalizationForm(Key<unsigned int>("Preferred
 Preference<unsigned int> MaxRecentConnections(Key<unsigned int>("MaxRecentConnections"), Default<unsigned int>(10),
                                               Any(), false);
 Preference<unsigned int> PasvTimeout(Key<unsigned int>("PasvTimeout"), Default<unsigned int>(20), Any(), false);
+// Frames of the busy cursor's runner per second.
+Preference<unsigned int> RunnerSpeed(Key<unsigned int>("RunnerSpeed"), Default<unsigned int>(20), Any(), false);
 Preference<unsigned int> PortTimeout(Key<unsigned int>("PortTimeout"), Default<unsigned int>(90), Any(), false);
 Preference<unsigned int> PortNeverWorkedTimeout(Key<unsigned int>("PortNeverWorkedTimeout"), Default<unsigned int>(20),
                                                 Any(), false);

@@ -116,6 +116,7 @@ extern Preference<short> SFTPUploadTextEOLStyle;
 // 99, 100: PreferredEncoding, PreferredNormalizationForm (text_encoding_preferences.h)
 extern Preference<unsigned int> MaxRecentConnections;
 extern Preference<unsigned int> PasvTimeout;
+extern Preference<unsigned int> RunnerSpeed;
 extern Preference<unsigned int> PortTimeout;
 extern Preference<unsigned int> PortNeverWorkedTimeout;
 extern Preference<unsigned int> StallTimeout;

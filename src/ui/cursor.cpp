@@ -267,6 +267,8 @@ void AnimatedCursor::Stop()
     running.interval = -1.0;
 }
 
+double AnimatedCursor::RunningInterval() { return Running().current ? Running().interval : -1.0; }
+
 void AnimatedCursor::Advance()
 {
     AdvanceAt(platform::TickCount() / double(platform::kTicksPerSecond));

@@ -88,6 +88,8 @@ public:
     void Start(double interval);
     // Ends the running animation, if any.
     static void Stop();
+    // The frame interval of the running animation; -1 when none runs.
+    static double RunningInterval();
 
     // What the timer calls: shows the next frame when it is due, that is
     // when at least nine tenths of the interval have passed since the last

@@ -1,9 +1,17 @@
 #include "ui/text_window_controller.h"
 
+#include "core/localized_string.h"
 #include "core/memory_handle.h"
+#include "platform/system_log.h"
 #include "ui/fixed_pitch_font.h"
+#include "ui/guarded_connect.h"
+#include "ui/ludra_controller.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -26,6 +34,8 @@ QTextCharFormat AppendedTextFormat(const QWidget* view)
     return format;
 }
 
+QString Text(const char* key, const char* comment) { return QString::fromStdString(LocalizedString(key, comment)); }
+
 // The document's text length, without the end of its last block.
 int TextLength(const QTextDocument* document)
 {
@@ -45,6 +55,31 @@ TextWindowController::TextWindowController()
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(mTextView);
+
+    auto* menus = new QMenuBar(window);
+    menus->setObjectName("textWindowMenuBar");
+    QMenu* file = menus->addMenu(Text("File", "Text window: File menu title"));
+    file->setObjectName("fileMenu");
+    const struct {
+        const char* name;
+        QString title;
+        QKeySequence shortcut;
+        void (TextWindowController::*handler)();
+    } items[] = {
+        {"saveAsAction", Text("Save As\u2026", "Text window: File menu item"), QKeySequence::SaveAs,
+         &TextWindowController::saveDocumentAs},
+        {"printAction", Text("Print\u2026", "Text window: File menu item"), QKeySequence::Print,
+         &TextWindowController::print},
+    };
+    for (const auto& item : items) {
+        QAction* action = file->addAction(item.title);
+        action->setObjectName(item.name);
+        action->setShortcut(item.shortcut);
+        action->setShortcutContext(Qt::WindowShortcut);
+        window->addAction(action);
+        GuardedConnect(action, &QAction::triggered, this, [this, handler = item.handler] { (this->*handler)(); });
+    }
+    layout->setMenuBar(menus);
     window->resize(640, 420);
     mWindow = window;
 }
@@ -141,14 +176,48 @@ void TextWindowController::print()
     if (dialog.exec() == QDialog::Accepted) mTextView->print(&printer);
 }
 
-bool TextWindowController::saveAs(const QString& path) const
+bool TextWindowController::saveAs(const QString& path, QString* reason) const
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
     const QByteArray bytes = mTextView->toPlainText().toUtf8();
-    if (file.write(bytes) != bytes.size()) {
+    bool saved = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    if (!saved) {
+        if (reason != nullptr) *reason = file.errorString();
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    saved = file.commit();
+    if (!saved && reason != nullptr) *reason = file.errorString();
+    return saved;
+}
+
+void TextWindowController::saveDocumentAs()
+{
+    auto* dialog = new QFileDialog(mWindow.data(), Text("Save As", "Text window: save dialog title"));
+    dialog->setObjectName("saveTextPanel");
+    dialog->setAccessibleName(dialog->windowTitle());
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setAttribute(Qt::WA_DeleteOnClose, true);
+    dialog->setWindowModality(Qt::WindowModal);
+    if (mWindow) dialog->selectFile(mWindow->windowTitle() + QStringLiteral(".txt"));
+    GuardedConnect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) {
+        // After the dialog has gone, so that the alert can take its place.
+        QMetaObject::invokeMethod(this, [this, path] { saveToPath(path); }, Qt::QueuedConnection);
+    });
+    dialog->open();
+}
+
+bool TextWindowController::saveToPath(const QString& path)
+{
+    QString reason;
+    if (saveAs(path, &reason)) return true;
+    platform::SystemLog(platform::kLogSubsystem, "text-window", platform::LogLevel::Error,
+                        "Saving the text to " + path.toStdString() + " failed: " + reason.toStdString());
+    std::string message = LocalizedString("The text could not be saved to \"%1%\".",
+                                          "Text window: failed save; %1% = the file's path");
+    if (const size_t at = message.find("%1%"); at != std::string::npos) message.replace(at, 3, path.toStdString());
+    LudraController::ErrorAlertSheet(mWindow.data(), message, reason.toStdString(), std::nullopt, nullptr);
+    return false;
 }

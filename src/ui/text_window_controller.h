@@ -44,8 +44,17 @@ public:
 
     // The standard print panel, then the text.
     void print();
-    // Writes the whole text as UTF-8, atomically; false when it could not.
-    bool saveAs(const QString& path) const;
+    // Writes the whole text as UTF-8, atomically; false when it could not,
+    // with the system's reason in `reason` when given. A file that was there
+    // stays as it was after a failure.
+    bool saveAs(const QString& path, QString* reason = nullptr) const;
+
+    // The window's File menu: Save As... asks for a file in a window-modal
+    // dialog and saves there; Print... prints.
+    void saveDocumentAs();
+    // Saves to the path; a failure is logged and shown in an alert on the
+    // window that names the file and the reason. True when saved.
+    bool saveToPath(const QString& path);
 
 private:
     QPointer<QWidget> mWindow;

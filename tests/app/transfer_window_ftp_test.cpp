@@ -9,25 +9,39 @@
 #include "transfer_window_harness.h"
 #include "ui/transfer/file_list_model.h"
 #include "ui/transfer/sheets.h"
+#include "ui/transfer/transfer_status_entry.h"
 #include "ui/transfer/transfer_window_controller.h"
+#include "transfer/transfer_status.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileSystemModel>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <set>
 #include <fstream>
 
 namespace fs = std::filesystem;
 using e2e::TransferWindowHarness;
 
 namespace {
+
+double ProcessCPUSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
 
 class TransferWindowFTPTest : public ::testing::Test {
 protected:
@@ -39,7 +53,8 @@ protected:
         std::ofstream(root / "inner" / "x.txt") << "inside\n";
         e2e::WriteRandomFile(root / "b.bin", 300 * 1024, 7);
         // Slow enough for the progress bar to be seen moving.
-        server.set("local_max_rate", "40000000");
+        // (unlimited when measuring by hand)
+        server.set("local_max_rate", std::getenv("LUDRA_E2E_LARGE_MB") != nullptr ? "0" : "40000000");
         ASSERT_TRUE(server.start());
     }
 
@@ -140,9 +155,15 @@ TEST_F(TransferWindowFTPTest, PutPanelSendsAFileAndAFolder)
     })) << TransferWindowHarness::RowNames(window).join(",").toStdString();
 }
 
+// The bar moves while the two lines are rewritten at most once per 45 ticks
+// of the display's clock, beyond the complete new lines that show at once.
+// LUDRA_E2E_LARGE_MB sets the file's size (50 MB by default) for measuring
+// by hand; the figures go to the test's output.
 TEST_F(TransferWindowFTPTest, LargeDownloadMovesTheProgressBar)
 {
-    e2e::WriteRandomFile(root / "large.bin", 64 << 20, 11);
+    const char* megabytes = std::getenv("LUDRA_E2E_LARGE_MB");
+    const uint64_t size = uint64_t(megabytes != nullptr ? std::atoi(megabytes) : 50) << 20;
+    e2e::WriteRandomFile(root / "large.bin", size, 11);
     TransferWindowController* window = OpenAndLogIn();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(TransferWindowHarness::RowNames(window).contains("large.bin"));
@@ -150,20 +171,54 @@ TEST_F(TransferWindowFTPTest, LargeDownloadMovesTheProgressBar)
     window->DoubleClick(false);
     QDialog* chooser = TransferWindowHarness::WaitForSheet(window, "chooseFolderSheet");
     ASSERT_NE(chooser, nullptr);
+    const TransferStatusEntry& display = *window->Record()->status;
+    const uint64_t rewritesBefore = display.Rewrites(), barBefore = display.BarUpdates();
+    const auto updateBefore = display.UpdateTime();
+    const int64_t ticksBefore = TransferTickCount();
+    const auto wallBefore = std::chrono::steady_clock::now();
+    const double cpuBefore = ProcessCPUSeconds();
     TransferWindowHarness::ChooseFolder(chooser, harness.downloads);
     auto* bar = window->findChild<QProgressBar*>("progressIndicator");
+    auto* line1 = window->findChild<QLabel*>("statusTextField");
     bool screenshot = false;
     int seenBetween = 0;
+    std::set<QString> firstLines;
     ASSERT_TRUE(TransferWindowHarness::WaitFor([&] {
+        firstLines.insert(line1->text());
         if (bar->isVisible() && bar->value() > 0 && bar->value() < 1000) {
             ++seenBetween;
-            if (!screenshot) TransferWindowHarness::SaveScreenshot(window, "transfer_window_progress");
-            screenshot = true;
+            // Once the line names the file (an unformatted name waits its 45 ticks).
+            if (!screenshot && line1->text().startsWith("Getting")) {
+                TransferWindowHarness::SaveScreenshot(window, "transfer_window_progress");
+                screenshot = true;
+            }
         }
-        return seenBetween >= 2;
+        return seenBetween >= 2 && screenshot;
     }));
+    // A size measured by hand may take longer than the usual wait.
+    const fs::path arrived = harness.downloads / "large.bin";
+    TransferWindowHarness::WaitFor(
+        [&] {
+            firstLines.insert(line1->text());
+            return fs::exists(arrived) && fs::file_size(arrived) >= size;
+        },
+        std::chrono::minutes(10));
     ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
-    EXPECT_EQ(fs::file_size(harness.downloads / "large.bin"), uint64_t(64 << 20));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+    const double cpu = ProcessCPUSeconds() - cpuBefore;
+    const int64_t ticks = TransferTickCount() - ticksBefore;
+    const uint64_t rewrites = display.Rewrites() - rewritesBefore, barUpdates = display.BarUpdates() - barBefore;
+    const double drawing = std::chrono::duration<double>(display.UpdateTime() - updateBefore).count();
+    EXPECT_EQ(fs::file_size(harness.downloads / "large.bin"), size);
+    EXPECT_GT(barUpdates, 1u);
+    // Rewrites of the same or incomplete lines are 45 ticks apart; each
+    // complete new line may add one.
+    EXPECT_LE(rewrites, uint64_t(ticks / 45) + firstLines.size() + 8) << ticks << " ticks";
+    std::printf("status display: %.1f MB in %.2f s; %.2f rewrites/s, %.2f bar updates/s; drawing %.4f s of "
+                "%.3f s CPU (%.3f%%)\n",
+                double(size) / (1 << 20), seconds, rewrites / seconds, barUpdates / seconds, drawing, cpu,
+                cpu > 0 ? 100.0 * drawing / cpu : 0.0);
+    for (const QString& line : firstLines) std::printf("status line seen: %s\n", line.toUtf8().constData());
 }
 
 }  // namespace

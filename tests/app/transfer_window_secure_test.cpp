@@ -144,7 +144,7 @@ TEST_F(TransferWindowSFTPTest, HostKeySheetThenPasswordThenListingAndDownload)
     QDialog* sheet = TransferWindowHarness::WaitForSheet(window, "confirmSheet");
     ASSERT_NE(sheet, nullptr) << TransferWindowHarness::Describe(window);
     TransferWindowHarness::SaveScreenshot(window, "transfer_window_host_key_sheet");
-    TransferWindowHarness::PressButton(sheet, "okButton");
+    TransferWindowHarness::PressButton(sheet, "firstButton");
     sheet = TransferWindowHarness::WaitForSheet(window, "passwordSheet");
     ASSERT_NE(sheet, nullptr) << TransferWindowHarness::Describe(window);
     TransferWindowHarness::AnswerPassword(sheet, server.account().password);

@@ -170,6 +170,7 @@ const std::vector<Row>& Table()
         ROW(PreferredNormalizationForm, "PreferredNormalizationForm", 2u),
         ROW(MaxRecentConnections, "MaxRecentConnections", static_cast<unsigned int>(10)),
         ROW(PasvTimeout, "PasvTimeout", static_cast<unsigned int>(20)),
+        ROW(RunnerSpeed, "RunnerSpeed", static_cast<unsigned int>(20)),
         ROW(PortTimeout, "PortTimeout", static_cast<unsigned int>(90)),
         ROW(PortNeverWorkedTimeout, "PortNeverWorkedTimeout", static_cast<unsigned int>(20)),
         ROW(StallTimeout, "StallTimeout", static_cast<unsigned int>(60)),
@@ -255,7 +256,7 @@ TEST_F(PreferencesTable, AnEmptyDomainGivesEveryPreferenceItsDefault)
 {
     ::unsetenv("DownloadFolder");
     ASSERT_FALSE(fs::exists(platform::UserDefaults::Domain(platform::kApplicationDomain).filePath()));
-    ASSERT_EQ(Table().size(), 150u);
+    ASSERT_EQ(Table().size(), 151u);
     for (const Row& row : Table()) {
         SCOPED_TRACE(row.name);
         EXPECT_TRUE(row.holdsDefault());
@@ -305,7 +306,7 @@ TEST_F(PreferencesTable, EveryKeyIsWrittenAsSpelledAndKeylessSettingsNowhere)
     const platform::DictionaryRef all = defaults.copyAll();
     for (const auto& [key, value] : *all) stored.insert(key);
     EXPECT_EQ(stored, expected);
-    EXPECT_EQ(expected.size(), 131u);
+    EXPECT_EQ(expected.size(), 132u);
     // The secret went to the keychain, never into the user defaults.
     EXPECT_EQ(keychain->mPassword, std::string("x"));
 }

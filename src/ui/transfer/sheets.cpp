@@ -7,7 +7,6 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -71,14 +70,23 @@ QString CancelTitle() { return Text(LocalizedString("Cancel", "Cancel button tit
 
 }  // namespace
 
+void TrackOpenSheet(QWidget* window, QDialog* dialog)
+{
+    if (window == nullptr) return;
+    QPointer<QWidget> parent(window);
+    window->setProperty(kOpenSheetProperty, QVariant::fromValue<QObject*>(dialog));
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, parent] {
+        if (parent && parent->property(kOpenSheetProperty).value<QObject*>() == dialog)
+            parent->setProperty(kOpenSheetProperty, QVariant());
+    });
+}
+
 void OpenSheet(QWidget* window, QDialog* dialog, SheetAnswer answer)
 {
     dialog->setWindowModality(Qt::WindowModal);
     QPointer<QWidget> parent(window);
-    if (window != nullptr) window->setProperty(kOpenSheetProperty, QVariant::fromValue<QObject*>(dialog));
+    TrackOpenSheet(window, dialog);
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog, parent, answer = std::move(answer)](int result) {
-        if (parent && parent->property(kOpenSheetProperty).value<QObject*>() == dialog)
-            parent->setProperty(kOpenSheetProperty, QVariant());
         // The answer runs once the sheet has gone; it may read the dialog,
         // which goes after it.
         QTimer::singleShot(0, dialog, [dialog, parent, answer, result] {
@@ -121,59 +129,6 @@ void ShowEnterLongNameSheet(QWidget* window, const std::string& prompt, const st
     OpenSheet(window, dialog, [field, ok = std::move(ok), cancel = std::move(cancel)](int result) {
         if (result == QDialog::Accepted) {
             if (ok) ok(field->text().toStdString());
-        } else if (cancel) {
-            cancel();
-        }
-    });
-}
-
-void ShowPasswordSheet(QWidget* window, const std::string& prompt, bool encrypted, TextAnswer ok,
-                       PlainAnswer cancel)
-{
-    const QString title = Text(LocalizedString("Password", "Password sheet title"));
-    QDialog* dialog = MakeSheet(window, "passwordSheet", title);
-    auto* layout = new QVBoxLayout(dialog);
-    AddLabel(layout, Text(prompt), "promptTextField");
-    auto* field = new QLineEdit;
-    field->setObjectName("passwordTextField");
-    field->setAccessibleName(title);
-    field->setEchoMode(QLineEdit::Password);
-    field->setMinimumWidth(320);
-    layout->addWidget(field);
-    AddLabel(layout,
-             Text(encrypted ? LocalizedString("The password will be sent encrypted.", "Password sheet: encrypted")
-                            : LocalizedString("The password will be sent unencrypted.", "Password sheet: in the clear")),
-             "encryptionTextField");
-    AddOKCancel(dialog, layout, OKTitle(), CancelTitle());
-    OpenSheet(window, dialog, [field, ok = std::move(ok), cancel = std::move(cancel)](int result) {
-        // The typed text leaves the field as soon as it has been read.
-        const std::string text = field->text().toStdString();
-        field->clear();
-        if (result == QDialog::Accepted) {
-            if (ok) ok(text);
-        } else if (cancel) {
-            cancel();
-        }
-    });
-}
-
-void ShowConfirmSheet(QWidget* window, const std::string& message, const std::optional<std::string>& explanation,
-                      const std::string& okTitle, const std::optional<std::string>& cancelTitle, PlainAnswer ok,
-                      PlainAnswer cancel)
-{
-    QDialog* dialog = MakeSheet(window, "confirmSheet", Text(message));
-    dialog->setMinimumWidth(460);
-    auto* layout = new QVBoxLayout(dialog);
-    QLabel* label = AddLabel(layout, Text(message), "messageTextField");
-    QFont bold = label->font();
-    bold.setBold(true);
-    label->setFont(bold);
-    if (explanation) AddLabel(layout, Text(*explanation), "explanationTextField");
-    AddOKCancel(dialog, layout, okTitle.empty() ? OKTitle() : Text(okTitle),
-                cancelTitle ? Text(*cancelTitle) : CancelTitle());
-    OpenSheet(window, dialog, [ok = std::move(ok), cancel = std::move(cancel)](int result) {
-        if (result == QDialog::Accepted) {
-            if (ok) ok();
         } else if (cancel) {
             cancel();
         }
@@ -238,26 +193,6 @@ void ShowCertificateSheet(QWidget* window, const std::string& host, const std::s
     OpenSheet(window, dialog, [proceed = std::move(proceed), cancel = std::move(cancel)](int result) {
         if (result == QDialog::Accepted) {
             if (proceed) proceed();
-        } else if (cancel) {
-            cancel();
-        }
-    });
-}
-
-void ShowChooseFolderSheet(QWidget* window, const std::string& prompt, const std::string& button,
-                           std::function<void(const std::string& folder)> chosen, PlainAnswer cancel)
-{
-    auto* dialog = new QFileDialog(window, Text(prompt));
-    dialog->setObjectName("chooseFolderSheet");
-    dialog->setAccessibleName(Text(prompt));
-    dialog->setFileMode(QFileDialog::Directory);
-    dialog->setOption(QFileDialog::ShowDirsOnly, true);
-    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
-    if (!button.empty()) dialog->setLabelText(QFileDialog::Accept, Text(button));
-    OpenSheet(window, dialog, [dialog, chosen = std::move(chosen), cancel = std::move(cancel)](int result) {
-        const QStringList files = dialog->selectedFiles();
-        if (result == QDialog::Accepted && !files.isEmpty()) {
-            if (chosen) chosen(files.front().toStdString());
         } else if (cancel) {
             cancel();
         }

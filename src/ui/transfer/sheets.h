@@ -1,8 +1,8 @@
 // The sheets of a transfer window: window-modal dialogs opened with open(),
 // whose answer runs on a later turn of the event loop, after the sheet has
 // gone, inside a catch-all that reports what escaped on the window. These
-// are the simple forms the window needs (a line of text, a password, a
-// confirmation, the certificate question).
+// are the simple forms the window needs (a line of text, the
+// certificate question).
 #pragma once
 
 #include <functional>
@@ -22,25 +22,16 @@ using PlainAnswer = std::function<void()>;
 void OpenSheet(QWidget* window, QDialog* dialog, SheetAnswer answer);
 // The sheet open on the window, if any.
 QDialog* OpenSheetOf(QWidget* window);
+// Makes a dialog opened elsewhere the window's open sheet until it ends.
+void TrackOpenSheet(QWidget* window, QDialog* dialog);
 
 // A prompt and one line of text; OK is enabled only while the line holds
 // text. The selection covers `length` characters from `start`, clamped to
 // the text. An empty okTitle keeps "OK". Cancel runs `cancel` when given.
 void ShowEnterLongNameSheet(QWidget* window, const std::string& prompt, const std::string& initial, int start,
                             int length, const std::string& okTitle, TextAnswer ok, PlainAnswer cancel);
-// The password of a server: the prompt, a hidden entry and a line that
-// says whether the password travels encrypted.
-void ShowPasswordSheet(QWidget* window, const std::string& prompt, bool encrypted, TextAnswer ok,
-                       PlainAnswer cancel);
-// A question with an action button and a cancel button.
-void ShowConfirmSheet(QWidget* window, const std::string& message, const std::optional<std::string>& explanation,
-                      const std::string& okTitle, const std::optional<std::string>& cancelTitle, PlainAnswer ok,
-                      PlainAnswer cancel);
 // The question whether to trust a certificate that could not be verified;
 // Show Certificate shows subject, issuer, validity and SHA-256 of the
 // server's certificate (DER, the leaf first).
 void ShowCertificateSheet(QWidget* window, const std::string& host, const std::string& description,
                           const std::vector<std::string>& chain, PlainAnswer proceed, PlainAnswer cancel);
-// A folder chosen in a window-modal folder dialog.
-void ShowChooseFolderSheet(QWidget* window, const std::string& prompt, const std::string& button,
-                           std::function<void(const std::string& folder)> chosen, PlainAnswer cancel);

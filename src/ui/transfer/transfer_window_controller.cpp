@@ -25,7 +25,6 @@
 #include "ui/transfer/rename_in_place.h"
 #include "ui/transfer/file_table_view.h"
 #include "ui/transfer/sheets.h"
-#include "ui/transfer/transfer_status_entry.h"
 #include "ui/transfer/transfer_window_list.h"
 #include "ui/transfer/window_actions.h"
 #include "ui/transfer/window_lifecycle.h"
@@ -43,7 +42,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -52,8 +50,6 @@
 
 namespace {
 
-// The status lines are refreshed at most this often.
-constexpr int kStatusRefreshMilliseconds = 125;
 constexpr int16_t kVMSServerType = 2;
 
 QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
@@ -136,10 +132,6 @@ TransferWindowController::TransferWindowController(TransferWindow* tw) : mTw(tw)
     initializeContentScaling(*central);
     UpdateContentScale(*this, DefaultTransferWindowConentScale.Get());
 
-    mStatusTimer = new QTimer(this);
-    mStatusTimer->setSingleShot(true);
-    mStatusTimer->setInterval(kStatusRefreshMilliseconds);
-    GuardedConnect(mStatusTimer, &QTimer::timeout, this, [this] { RefreshStatusNow(); });
     resize(720, 480);
     AddTransferWindow(this);
 }
@@ -147,7 +139,6 @@ TransferWindowController::TransferWindowController(TransferWindow* tw) : mTw(tw)
 TransferWindowController::~TransferWindowController()
 {
     RemoveTransferWindow(this);
-    if (mStatusEntry != nullptr) mStatusEntry->onChange = nullptr;
 }
 
 void TransferWindowController::BuildTable()
@@ -205,6 +196,7 @@ void TransferWindowController::BuildStatusArea(QWidget* parent)
     mAsOf->setVisible(false);
     mSecurity = new QLabel;
     Name(mSecurity, "securityIconImageView", tr("Connection security"));
+    mSecurity->setVisible(false);  // shown by the lock once a connection is secured
     counts->addWidget(mItemCount);
     counts->addStretch(1);
     counts->addWidget(mAsOf);
@@ -497,13 +489,6 @@ void TransferWindowController::SetAsOfText(const std::string& text)
     mAsOf->setVisible(!text.empty());
 }
 
-void TransferWindowController::SetSecurityText(const std::string& text, const std::string& help)
-{
-    mSecurity->setText(Text(text));
-    mSecurity->setToolTip(Text(help));
-    mSecurity->setAccessibleDescription(Text(help));
-}
-
 void TransferWindowController::SelectionChanged()
 {
     if (mUpdatingSelection) return;
@@ -542,35 +527,8 @@ void TransferWindowController::UpdateButtons()
     }
 }
 
-void TransferWindowController::AttachStatusEntry(TransferStatusEntry* entry)
-{
-    mStatusEntry = entry;
-    if (entry != nullptr) entry->onChange = [this] { ScheduleStatusRefresh(); };
-    RefreshStatusNow();
-}
-
-void TransferWindowController::ScheduleStatusRefresh()
-{
-    if (!mStatusTimer->isActive()) mStatusTimer->start();
-}
-
-void TransferWindowController::RefreshStatusNow()
-{
-    if (mStatusEntry == nullptr) return;
-    const TransferStatus& status = mStatusEntry->Current();
-    mStatus1->setText(Text(status.GetStatusString()));
-    mStatus2->setText(Text(status.GetProgressString()));
-    const bool progress = status.CanShowProgress() && !status.IsDone();
-    mProgress->setVisible(progress);
-    if (progress) mProgress->setValue(int(std::clamp(status.GetFractionComplete(), 0.0, 1.0) * 1000));
-    // Times and rates move on while a transfer runs.
-    if (status.IsBusy() && !status.IsDone()) ScheduleStatusRefresh();
-}
-
 void TransferWindowController::DetachRecord()
 {
-    if (mStatusEntry != nullptr) mStatusEntry->onChange = nullptr;
-    mStatusEntry = nullptr;
     mTw = nullptr;
     mModel->DetachRecord();
 }

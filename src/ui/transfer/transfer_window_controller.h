@@ -24,11 +24,9 @@ class QLineEdit;
 class QMenu;
 class QProgressBar;
 class QTableView;
-class QTimer;
 class QToolButton;
 class QWidget;
 struct TransferWindow;
-struct TransferStatusEntry;
 
 class TransferWindowController final : public QMainWindow {
     Q_OBJECT
@@ -57,12 +55,13 @@ public:
     void UpdateItemCountText();
     void SetAsOfText(const std::string& text);  // empty hides the line
     void UpdateButtons();
-    void SetSecurityText(const std::string& text, const std::string& help);
-    void AttachStatusEntry(TransferStatusEntry* entry);
-    // The status lines and the bar from the status entry, at most 8 times
-    // a second.
-    void ScheduleStatusRefresh();
-    void RefreshStatusNow();
+    // The lock that shows how the connection is secured.
+    QLabel& SecurityIcon() const { return *mSecurity; }
+    // The two status lines and the progress bar, which the window's
+    // transfer-status display writes.
+    QLabel* StatusLine() const { return mStatus1; }
+    QLabel* ProgressLine() const { return mStatus2; }
+    QProgressBar* ProgressBar() const { return mProgress; }
     // The window's record is gone: every later call does nothing.
     void DetachRecord();
 
@@ -124,8 +123,6 @@ private:
     QMenu* mRecentMenu = nullptr;
     QMenu* mPathMenu = nullptr;
     QMenu* mContextMenu = nullptr;
-    QTimer* mStatusTimer = nullptr;
-    TransferStatusEntry* mStatusEntry = nullptr;
     std::set<int> mSelectedCodedIndexes;
     bool mClosingAllowed = false;
     bool mUpdatingSelection = false;

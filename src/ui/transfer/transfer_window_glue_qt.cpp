@@ -19,6 +19,9 @@
 #include "engine/window/window_states.h"
 #include "prefs/text_encoding_preferences.h"
 #include "protocol/gftp.h"
+#include "model/transfer_window_access.h"
+#include "ui/transfer/busy_cursor.h"
+#include "ui/transfer/enter_password_window_controller.h"
 #include "ui/transfer/file_list_model.h"
 #include "ui/transfer/listing_order.h"
 #include "ui/transfer/put_panel.h"
@@ -28,12 +31,17 @@
 #include "ui/transfer/transfer_window_controller.h"
 #include "ui/transfer/window_lifecycle.h"
 #include "ui/transfer/window_texts.h"
+#include "ui/ludra_controller.h"
+#include "ui/panel_runners.h"
+#include "ui/security_lock_icon.h"
 #include "ui/window_ref.h"
 #include "ui/webmap/webview_sheet_controller.h"
 
 #include <QMenu>
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QTableView>
 
 #include <cstring>
@@ -48,21 +56,20 @@ std::string Substituted(std::string text, const char* placeholder, const std::st
     return text;
 }
 
-// The default prompt of the password sheet, for the window's own server or
-// for the server the address names.
-std::string PasswordPrompt(TransferWindow* tw, const std::string& url)
+// The server a password sheet asks for: the one the address names, else
+// the window's own.
+RemoteItemSpec PasswordItem(TransferWindow* tw, const std::string& url)
 {
-    std::string user = tw->username, host = tw->hostname;
     if (!url.empty()) {
-        if (RemoteItemSpecPtr spec = RemoteItemSpec::FromURL(url, Utilities::TextEncodingList(Utilities::encodingUTF8), nullptr, {})) {
-            user = spec->GetUser();
-            host = spec->GetHost();
-        }
+        if (RemoteItemSpecPtr spec = RemoteItemSpec::FromURL(url, Utilities::TextEncodingList(Utilities::encodingUTF8), nullptr, {}))
+            return *spec;
     }
-    return Substituted(Substituted(LocalizedString("Enter password for user \"%1%\" on \"%2%\":",
-                                                   "Password sheet prompt; %1% = user name, %2% = host name"),
-                                   "%1%", user),
-                       "%2%", host);
+    return *Deprecated::ItemAccessSpecForTransferWindowServer(tw, includePassword_No, false)->GetRemoteItemSpec();
+}
+
+std::optional<std::string> GivenPrompt(const std::string& prompt)
+{
+    return prompt.empty() ? std::nullopt : std::optional(prompt);
 }
 
 std::string ErrorText(DomainError error, const char* serverMessage)
@@ -108,37 +115,18 @@ void QtTransferWindowGlue::UpdateToolbarAndButtons(TransferWindow* tw)
     if (TransferWindowController* window = ControllerOf(tw)) window->UpdateButtons();
 }
 
-void QtTransferWindowGlue::SetSecurityIcon(TransferWindow* tw, const IProtocol&, uint32_t authentication,
+void QtTransferWindowGlue::SetSecurityIcon(TransferWindow* tw, const IProtocol& protocol, uint32_t authentication,
                                            uint32_t protection)
 {
-    TransferWindowController* window = ControllerOf(tw);
-    if (window == nullptr) return;
-    if (authentication != 0 && protection != 0) {
-        window->SetSecurityText(LocalizedString("Encrypted", "Transfer window security: all encrypted"),
-                                LocalizedString("Commands, passwords and files travel encrypted.",
-                                                "Transfer window security help: all encrypted"));
-    } else if (authentication != 0) {
-        window->SetSecurityText(LocalizedString("Login encrypted", "Transfer window security: control only"),
-                                LocalizedString("Commands and passwords travel encrypted; files do not.",
-                                                "Transfer window security help: control only"));
-    } else {
-        window->SetSecurityText(LocalizedString("Not encrypted", "Transfer window security: none"),
-                                LocalizedString("Nothing sent on this connection is encrypted.",
-                                                "Transfer window security help: none"));
-    }
+    if (TransferWindowController* window = ControllerOf(tw))
+        SetSecurityLockIcon(window->SecurityIcon(), protocol, SecurityOptions::AuthenticationType(authentication),
+                            SecurityOptions::ProtectionType(protection));
 }
 
 void QtTransferWindowGlue::UpdateBusyCursor(TransferWindow* tw)
 {
-    TransferWindowController* window = ControllerOf(tw);
-    if (window == nullptr) return;
-    const bool busy = IsTransferWindowBusy(tw);
-    tw->busy_cursor = busy;
-    if (busy) {
-        window->Table().viewport()->setCursor(Qt::BusyCursor);
-    } else {
-        window->Table().viewport()->unsetCursor();
-    }
+    tw->busy_cursor = IsTransferWindowBusy(tw);
+    UpdateRunnerCursor(tw);
 }
 
 bool QtTransferWindowGlue::IsTransferWindowOpen(TransferWindow* tw)
@@ -232,18 +220,25 @@ void QtTransferWindowGlue::ReportCommandError(TransferWindow* tw, int32_t status
 void QtTransferWindowGlue::ChooseLocalFolderSheet(TransferWindow* tw, const std::string& prompt,
                                                   const std::string& button)
 {
-    ShowChooseFolderSheet(
-        ControllerOf(tw), prompt, button,
-        ForWindow(tw, [](TransferWindow* window, const std::string& folder) { download_folder_chosen(window, folder); }),
-        ForWindow(tw, [](TransferWindow* window) { download_folder_cancelled(window); }));
+    TransferWindowController* window = ControllerOf(tw);
+    QFileDialog* panel = ChooseFolderPanel(
+        window, prompt, button.empty() ? std::nullopt : std::optional(button),
+        ForWindow(tw, [](TransferWindow* record, const Utilities::FileRef& folder) {
+            download_folder_chosen(record, folder.GetPath());
+        }),
+        ForWindow(tw, [](TransferWindow* record) { download_folder_cancelled(record); }));
+    panel->setObjectName("chooseFolderSheet");
+    TrackOpenSheet(window, panel);
 }
 
 void QtTransferWindowGlue::AskPasswordSheet(TransferWindow* tw, const std::string& url, const std::string& prompt,
-                                            const std::string&, bool encrypted, bool)
+                                            const std::string& initial, bool encrypted, bool keychainOffer)
 {
-    ShowPasswordSheet(ControllerOf(tw), prompt.empty() ? PasswordPrompt(tw, url) : prompt, encrypted,
-                      ForWindow(tw, [](TransferWindow* window, const std::string& text) { store_answer(window, text); }),
-                      ForWindow(tw, [](TransferWindow* window) { cancel_answer(window); }));
+    // The engine looks the password up itself before it asks.
+    ShowEnterPasswordSheet(ControllerOf(tw), initial, false, keychainOffer, encrypted, GivenPrompt(prompt),
+                           PasswordItem(tw, url),
+                           ForWindow(tw, [](TransferWindow* window, const std::string& text) { store_answer(window, text); }),
+                           ForWindow(tw, [](TransferWindow* window) { cancel_answer(window); }));
 }
 
 void QtTransferWindowGlue::ShowCertificateTrustSheet(TransferWindow* tw, DomainError error,
@@ -258,19 +253,28 @@ void QtTransferWindowGlue::ShowCertificateTrustSheet(TransferWindow* tw, DomainE
 void QtTransferWindowGlue::ConfirmAlertSheet(TransferWindow* tw, const std::string& message,
                                              const std::optional<std::string>& explanation,
                                              const std::string& okTitle,
-                                             const std::optional<std::string>& cancelTitle, const std::string&,
-                                             std::function<void()> ok, std::function<void()> cancel)
+                                             const std::optional<std::string>& cancelTitle,
+                                             const std::string& helpAnchor, std::function<void()> ok,
+                                             std::function<void()> cancel)
 {
-    ShowConfirmSheet(ControllerOf(tw), message, explanation, okTitle, cancelTitle, std::move(ok), std::move(cancel));
+    TransferWindowController* window = ControllerOf(tw);
+    const std::string button = okTitle.empty() ? LocalizedString("OK", "OK button title") : okTitle;
+    QMessageBox* alert = LudraController::ConfirmAlertSheet(
+        window, message, explanation, button, cancelTitle,
+        helpAnchor.empty() ? std::nullopt : std::optional(helpAnchor), std::move(ok), std::move(cancel));
+    // The window's open sheet, which the engine can end.
+    alert->setObjectName("confirmSheet");
+    TrackOpenSheet(window, alert);
 }
 
 void QtTransferWindowGlue::AskPasswordForCurrentServer(TransferWindow* tw, const std::string& url,
-                                                       const std::string& prompt, const std::string&, bool encrypted,
-                                                       bool, std::function<void(const std::string&)> ok,
+                                                       const std::string& prompt, const std::string& initial,
+                                                       bool encrypted, bool keychainOffer,
+                                                       std::function<void(const std::string&)> ok,
                                                        std::function<void()> cancel)
 {
-    ShowPasswordSheet(ControllerOf(tw), prompt.empty() ? PasswordPrompt(tw, url) : prompt, encrypted, std::move(ok),
-                      std::move(cancel));
+    ShowEnterPasswordSheet(ControllerOf(tw), initial, false, keychainOffer, encrypted, GivenPrompt(prompt),
+                           PasswordItem(tw, url), std::move(ok), std::move(cancel));
 }
 
 void QtTransferWindowGlue::AskTextSheet(TransferWindow* tw, const std::string& prompt, const std::string& initial,
@@ -348,8 +352,8 @@ void QtTransferWindowGlue::ConfirmAlertSheet(TransferWindow* tw, const std::stri
                                              const std::string& explanation, const std::string& button,
                                              std::function<void()> confirmed)
 {
-    ShowConfirmSheet(ControllerOf(tw), message, explanation.empty() ? std::nullopt : std::optional(explanation),
-                     button, std::nullopt, std::move(confirmed), nullptr);
+    ConfirmAlertSheet(tw, message, explanation.empty() ? std::nullopt : std::optional(explanation), button,
+                      std::nullopt, std::string(), std::move(confirmed), nullptr);
 }
 
 void QtTransferWindowGlue::ShowConnectSheet(TransferWindow* tw, const ItemAccessSpecConstOptionalPtr&,
@@ -374,73 +378,85 @@ void QtTransferWindowGlue::ShowConnectSheet(TransferWindow* tw, const ItemAccess
 
 void QtTransferWindowGlue::TransferStatusSetState(TransferStatusEntry* entry, int state)
 {
-    if (entry == nullptr) return;
-    entry->Live().SetState(short(state));
-    entry->Changed();
+    if (entry != nullptr) entry->SetState(short(state));
 }
 
 void QtTransferWindowGlue::TransferStatusEndFileXfer(TransferStatusEntry* entry, DomainError result)
 {
-    if (entry == nullptr || entry->record->IsDone()) return;
-    entry->record->EndFileXfer(result);
-    entry->Changed();
+    if (entry != nullptr) entry->EndFileXfer(result);
 }
 
 void QtTransferWindowGlue::TransferStatusEndTransfer(TransferStatusEntry* entry, DomainError result)
 {
-    if (entry == nullptr || entry->record->IsDone()) return;
-    entry->record->EndTransfer(result);
-    entry->Changed();
+    if (entry != nullptr) entry->EndTransfer(result);
 }
 
 void QtTransferWindowGlue::TransferStatusReset(TransferStatusEntry* entry)
 {
-    if (entry == nullptr) return;
-    entry->record = std::make_unique<TransferStatus>(entry->window_id, entry->record->GetState());
-    entry->Changed();
+    if (entry != nullptr) entry->Reset();
 }
 
 void QtTransferWindowGlue::TransferStatusStartFileXfer(TransferStatusEntry* entry, const std::string& name,
                                                        int64_t offset, bool upload)
 {
-    if (entry == nullptr) return;
-    entry->Live().StartFileXfer(name.c_str(), offset, upload);
-    entry->Changed();
+    if (entry != nullptr) entry->StartFileXfer(name, offset, upload);
 }
 
 void QtTransferWindowGlue::TransferStatusSetFormat(TransferStatusEntry* entry, int code)
 {
-    if (entry == nullptr) return;
-    entry->Live().SetFormat(short(code));
-    entry->Changed();
+    if (entry != nullptr) entry->SetFormat(short(code));
 }
 
 void QtTransferWindowGlue::TransferStatusSetApproxSize(TransferStatusEntry* entry, int64_t size)
 {
-    if (entry == nullptr) return;
-    entry->Live().SetApproxSize(size);
-    entry->Changed();
+    if (entry != nullptr) entry->SetApproxSize(size);
 }
 
 void QtTransferWindowGlue::TransferStatusIncrementTxferCount(TransferStatusEntry* entry, int64_t count)
 {
-    if (entry == nullptr) return;
-    entry->Live().IncrementTxferCount(count);
-    entry->Changed();
+    if (entry != nullptr) entry->IncrementTxferCount(count);
 }
 
 void QtTransferWindowGlue::TransferStatusSetTxferBuffered(TransferStatusEntry* entry, int64_t buffered)
 {
-    if (entry == nullptr) return;
-    entry->Live().SetTxferBuffered(buffered);
-    entry->Changed();
+    if (entry != nullptr) entry->SetTxferBuffered(buffered);
 }
 
 void QtTransferWindowGlue::TransferStatusSetFilename(TransferStatusEntry* entry, const std::string& name)
 {
-    if (entry == nullptr) return;
-    entry->Live().SetFilename(name.c_str());
-    entry->Changed();
+    if (entry != nullptr) entry->SetFilename(name);
+}
+
+int32_t QtTransferWindowGlue::TransferStatusPreallocateQueuedOperation(TransferWindow* tw)
+{
+    return ui::TransferStatusUI::PreallocateQueuedOperation(tw->window_id);
+}
+
+void QtTransferWindowGlue::TransferStatusBeginQueuedOperation(TransferWindow* tw, int32_t serial)
+{
+    if (tw->status != nullptr) tw->status->BeginQueuedOperation(serial);
+}
+
+void QtTransferWindowGlue::TransferStatusBeginBatch(TransferWindow* tw)
+{
+    if (tw->status != nullptr) tw->status->BeginBatch();
+}
+
+void QtTransferWindowGlue::TransferStatusSetItemName(TransferWindow* tw, const std::string& name)
+{
+    if (tw->status != nullptr) tw->status->SetFilename(name);
+}
+
+void QtTransferWindowGlue::TransferStatusSetBatchProgress(TransferWindow* tw, int steps)
+{
+    if (tw->status != nullptr) tw->status->SetBatchProgress(steps);
+}
+
+void QtTransferWindowGlue::TransferStatusStartBatch(TransferWindow* tw, uint32_t files, uint64_t bytes)
+{
+    if (tw->status == nullptr) return;
+    tw->status->SetBatchTotals(files, int64_t(bytes));
+    tw->status->MarkBatchStarted();
 }
 
 // ---- Listing and selection ----

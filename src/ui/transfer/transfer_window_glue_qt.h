@@ -68,6 +68,12 @@ public:
     void TransferStatusIncrementTxferCount(TransferStatusEntry* entry, int64_t count) override;
     void TransferStatusSetTxferBuffered(TransferStatusEntry* entry, int64_t buffered) override;
     void TransferStatusSetFilename(TransferStatusEntry* entry, const std::string& name) override;
+    int32_t TransferStatusPreallocateQueuedOperation(TransferWindow* tw) override;
+    void TransferStatusBeginQueuedOperation(TransferWindow* tw, int32_t serial) override;
+    void TransferStatusBeginBatch(TransferWindow* tw) override;
+    void TransferStatusSetItemName(TransferWindow* tw, const std::string& name) override;
+    void TransferStatusSetBatchProgress(TransferWindow* tw, int steps) override;
+    void TransferStatusStartBatch(TransferWindow* tw, uint32_t files, uint64_t bytes) override;
 
     // ---- Listing and selection ----
     void ReloadFileList(TransferWindow* tw) override;

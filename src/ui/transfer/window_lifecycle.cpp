@@ -18,10 +18,12 @@
 #include "transfer/format_codes.h"
 #include "ui/guarded_connect.h"
 #include "ui/transfer/sheets.h"
+#include "ui/transfer/busy_cursor.h"
 #include "ui/transfer/transfer_status_entry.h"
 #include "ui/transfer/transfer_window_controller.h"
 #include "ui/transfer/transfer_window_list.h"
 
+#include <QTableView>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -81,12 +83,12 @@ int32_t NewTransferWindow(const std::string& title, TransferWindow** out)
         tw->mAnnex = std::make_unique<TransferWindowAnnex>();
         auto* controller = new TransferWindowController(tw);
         tw->mAnnex->controller = controller;
+        TrackPointerForBusyCursor(controller->Table().viewport(), tw);
         SetTransferWindowTitle(tw, title);
         tw->upload_format = FormatCodeToCommand(DefaultBinaryUploadFormat.Get());
         GetTransferWindowGlue().UpdateAsOfText(tw, 0);
-        auto* entry = new TransferStatusEntry(tw->window_id, WindowState::NOT_CONNECTED);
-        tw->status = entry;
-        controller->AttachStatusEntry(entry);
+        tw->status = new TransferStatusEntry(WindowState::NOT_CONNECTED, controller->StatusLine(),
+                                             controller->ProgressLine(), controller->ProgressBar(), tw->window_id);
         GetTransferWindowGlue().UpdateItemCountText(tw);
         set_state(tw, WindowState::NOT_CONNECTED);
         controller->show();
