@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -157,12 +158,16 @@ struct Client {
 
 // `rounds` rounds of every client; round r starts with client r (mod the
 // count), so that no client always runs first or last on a shared machine.
+// With LUDRA_BENCH_CLIENT set, only the clients whose names start with it
+// run (to profile one of them); the others show no runs.
 inline std::vector<Samples> RunRounds(const std::vector<Client>& clients, int rounds)
 {
+    const char* only = std::getenv("LUDRA_BENCH_CLIENT");
     std::vector<Samples> samples(clients.size());
     for (int round = 0; round < rounds; ++round) {
         for (size_t i = 0; i < clients.size(); ++i) {
             const size_t index = (size_t(round) + i) % clients.size();
+            if (only != nullptr && clients[index].name.rfind(only, 0) != 0) continue;
             if (clients[index].prepare) clients[index].prepare();
             samples[index].runs.push_back(clients[index].run());
         }
