@@ -2,7 +2,12 @@
 // (a window's download and upload steps, the decoder and encoder, the
 // protocol engine) and through lftp, curl and OpenSSH sftp, against one sshd
 // with one cipher, in one run. Prints MB/s and client CPU seconds per GiB
-// with the ratios to the faster peer; every copy is checked by SHA-256.
+// with the ratios to the faster peer. Every run of every client is checked:
+// Ludra's window ends its command without an error, a peer exits with 0, and
+// the SHA-256 of each copy is the original's. Each client runs kRounds times,
+// the order rotating every round; the tables give medians and bests. Ludra
+// is timed from its connection on (connect and login included, as the peers
+// are timed from their start), its CPU with its ssh child's.
 // A test-harness program run by hand as root (sshd switches to the login's
 // account), no windows:
 //   build/bench/engine_transfer_peers_bench [--gtest_filter=...]
@@ -14,7 +19,6 @@
 #include "engine/connect/connect.h"
 #include "engine/commands/do_command.h"
 #include "engine/window/poll_step.h"
-#include "engine/window/window_states.h"
 #include "model/protocol.h"
 #include "peers/curl_client.h"
 #include "peers/sshd_server.h"
@@ -45,18 +49,67 @@ using namespace peer_bench;
 
 constexpr const char* kCipher = "aes128-gcm@openssh.com";
 constexpr size_t kBigBytes = size_t(1) << 30;
-constexpr int kRuns = 2;
+constexpr int kRounds = 3;
+constexpr const char* kTiming = "all timed from process start or connection to the end of the transfer";
 
-struct Measure {
-    double seconds = 1e9;
-    double cpu = 0;  // client CPU seconds
-};
+// The window's command ended without an error sheet, a command error or
+// an escaped exception.
+bool WindowReportedNoError()
+{
+    for (const char* failure : {"ErrorSheet", "ReportCommandError", "WindowException"})
+        if (!EngineCallsStartingWith(failure).empty()) return false;
+    return true;
+}
+
+bool RunUntilIdle(TransferWindow* tw)
+{
+    return platform::RunLoop::Main().runUntil([&] { return tw->ludra_state == IDLE; }, std::chrono::seconds(300));
+}
+
+// Open, connect, transfer and close a window for every run, so that the
+// measurement starts where a peer's does; `connect` and `transfer` say
+// whether they succeeded, `copyIsRight` checks the copy afterwards.
+Sample LudraRun(const std::function<bool(TransferWindow*)>& connect,
+                const std::function<bool(TransferWindow*)>& transfer, const std::function<bool()>& copyIsRight)
+{
+    TransferWindow* tw = OpenTestWindow();
+    if (tw == nullptr) return {};
+    EngineCalls().clear();
+    const double cpuBefore = CpuSeconds(RUSAGE_SELF);
+    const auto start = std::chrono::steady_clock::now();
+    Sample sample;
+    sample.ok = connect(tw) && transfer(tw) && WindowReportedNoError();
+    sample.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // The ssh child's CPU since it started (it lives for this run only).
+    const pid_t child = tw->protocol ? tw->protocol->ftp_child_pid() : 0;
+    sample.cpu = CpuSeconds(RUSAGE_SELF) - cpuBefore + (child > 0 ? ProcessCpuSeconds(child) : 0);
+    CloseTestWindow(tw);
+    sample.ok = sample.ok && copyIsRight();
+    return sample;
+}
+
+bool Get(TransferWindow* tw, const std::string& name, const fs::path& into)
+{
+    StartWindowGet(tw, name, int64_t(kBigBytes), into);
+    return RunUntilIdle(tw);
+}
+
+bool Put(TransferWindow* tw, const fs::path& file, const std::string& name)
+{
+    return StartWindowPut(tw, file, name) == 0 && RunUntilIdle(tw);
+}
+
+void Remove(const fs::path& path)
+{
+    std::error_code ignored;
+    fs::remove(path, ignored);
+    sync();
+}
 
 class EnginePeers : public ::testing::Test {
 protected:
     test_peers::SshdServer server{test_peers::SshdOptions{.currentUser = true}};
     fs::path local;
-    TransferWindow* tw = nullptr;
 
     void SetUp() override
     {
@@ -68,15 +121,8 @@ protected:
         InstallEngineClock(nullptr);
         InstallTransferDataServices(std::make_unique<WindowTransferData>());
         InstallMirrorWindowServices(std::make_unique<WindowResumeRecords>());
-        tw = OpenTestWindow();
-        ASSERT_NE(tw, nullptr);
-        ConnectWindow();
     }
-    void TearDown() override
-    {
-        if (tw != nullptr) CloseTestWindow(tw);
-        UninstallEngineFakes();
-    }
+    void TearDown() override { UninstallEngineFakes(); }
 
     std::string SSHOptions() const
     {
@@ -90,131 +136,90 @@ protected:
         return std::string("sftp://") + server.host() + ":" + std::to_string(server.port()) + (server.userRoot() / name).string();
     }
 
-    void ConnectWindow()
+    bool Connect(TransferWindow* tw)
     {
         std::vector<std::string> command = {"/usr/bin/ssh"};
         for (const auto& option : server.clientOptions()) command.push_back(option);
         command.insert(command.end(), {"-c", kCipher});
         auto standard = sftp::SSHArguments(server.login(), server.host(), server.port(), nullptr);
         command.insert(command.end(), standard.begin() + 1, standard.end());
-        ASSERT_TRUE(ConnectSftpWindow(tw, command, server.login(), server.host(), server.port()));
-    }
-
-    void RunUntilIdle()
-    {
-        ASSERT_TRUE(platform::RunLoop::Main().runUntil([&] { return tw->ludra_state == IDLE; },
-                                                       std::chrono::seconds(300)));
-    }
-
-    // The best of kRuns, with the CPU of this process and the ssh child.
-    Measure Engine(const std::function<void()>& run)
-    {
-        Measure best;
-        for (int i = 0; i < kRuns; ++i) {
-            const pid_t child = tw->protocol->ftp_child_pid();
-            const double cpu0 = CpuSeconds(RUSAGE_SELF) + ProcessCpuSeconds(child);
-            const auto start = std::chrono::steady_clock::now();
-            run();
-            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            const double cpu = CpuSeconds(RUSAGE_SELF) + ProcessCpuSeconds(child) - cpu0;
-            if (seconds < best.seconds) best = {seconds, cpu};
-        }
-        return best;
-    }
-
-public:
-    static Measure Tool(const std::string& commandLine)
-    {
-        Measure best;
-        for (int i = 0; i < kRuns; ++i) {
-            const double cpu0 = CpuSeconds(RUSAGE_CHILDREN);
-            const auto start = std::chrono::steady_clock::now();
-            const auto result = RunCommand(commandLine + " >/dev/null 2>&1");
-            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            const double cpu = CpuSeconds(RUSAGE_CHILDREN) - cpu0;
-            EXPECT_EQ(result.status, 0) << commandLine;
-            if (seconds < best.seconds) best = {seconds, cpu};
-        }
-        return best;
-    }
-
-    void EngineGet(const std::string& name)
-    {
-        std::error_code ignored;
-        fs::remove(local / "down" / name, ignored);
-        StartWindowGet(tw, name, int64_t(kBigBytes), local / "down");
-        RunUntilIdle();
-    }
-
-    void EnginePut(const fs::path& file, const std::string& name)
-    {
-        ASSERT_EQ(StartWindowPut(tw, file, name), 0);
-        RunUntilIdle();
+        return ConnectSftpWindow(tw, command, server.login(), server.host(), server.port());
     }
 };
-
-void Report(const char* what, const std::vector<std::pair<std::string, Measure>>& rows);
-
-void Report(const char* what, const std::vector<std::pair<std::string, Measure>>& rows)
-{
-    const double mib = double(kBigBytes) / (1 << 20);
-    const double gib = double(kBigBytes) / (1 << 30);
-    double fastest = 1e9, leastCpu = 1e9;
-    for (size_t i = 1; i < rows.size(); ++i) {
-        fastest = std::min(fastest, rows[i].second.seconds);
-        leastCpu = std::min(leastCpu, rows[i].second.cpu);
-    }
-    printf("%s\n", what);
-    for (const auto& [name, m] : rows) {
-        printf("  %-22s %8.1f MB/s  %6.2f CPU s/GiB  speed vs fastest peer %.2f  CPU vs least peer %.2f\n",
-               name.c_str(), mib / m.seconds * 1.048576, m.cpu / gib, fastest / m.seconds, m.cpu / leastCpu);
-    }
-}
 
 TEST_F(EnginePeers, SftpGetAndPut)
 {
     fs::create_directory(local / "down");
     const fs::path out = local / "down" / "big.bin";
     const std::string serverDigest = Sha256(server.userRoot() / "big.bin");
+    auto gotRight = [&] { return Sha256(out) == serverDigest; };
     const std::string ssh = "ssh " + SSHOptions();
-
-    std::vector<std::pair<std::string, Measure>> get;
-    get.emplace_back("Ludra engine", Engine([&] { EngineGet("big.bin"); }));
-    EXPECT_EQ(Sha256(out), serverDigest);
-    test_support::WriteFile(local / "get.batch", "get big.bin " + out.string() + "\n");
-    get.emplace_back("OpenSSH sftp", Tool("sftp -q " + SSHOptions() + "-P " + std::to_string(server.port()) + " -b " +
-                                          Quote((local / "get.batch").string()) + " " + Destination()));
-    EXPECT_EQ(Sha256(out), serverDigest);
     const std::string lftpConnect = "set sftp:connect-program \"" + ssh + "-a -x\";";
-    get.emplace_back("lftp", Tool("lftp -c " + Quote(lftpConnect + " set xfer:clobber yes; open -u " + server.login() +
-                                                     ", sftp://" + std::string(server.host()) + ":" +
-                                                     std::to_string(server.port()) + "; get " +
-                                                     (server.userRoot() / "big.bin").string() + " -o " + out.string())));
-    EXPECT_EQ(Sha256(out), serverDigest);
-    get.emplace_back("curl (libssh2)", Tool("curl -q -sS --fail -k --key " + Quote(server.userKeyFile().string()) + " --pubkey " + Quote(server.userKeyFile().string() + ".pub") +
-                                            " -u " + server.login() + ": -o " + Quote(out.string()) + " " +
-                                            SftpURL("big.bin")));
-    EXPECT_EQ(Sha256(out), serverDigest);
-    Report("SFTP 1 GiB get", get);
+    const std::string lftpOpen = " open -u " + server.login() + ", sftp://" + std::string(server.host()) + ":" +
+                                 std::to_string(server.port()) + "; ";
+    const std::string curlLogin = "curl -q -sS --fail -k --key " + Quote(server.userKeyFile().string()) +
+                                  " --pubkey " + Quote(server.userKeyFile().string() + ".pub") + " -u " +
+                                  server.login() + ": ";
+    test_support::WriteFile(local / "get.batch", "get big.bin " + out.string() + "\n");
+    const std::string sftpBatch = "sftp -q " + SSHOptions() + "-P " + std::to_string(server.port()) + " -b ";
+
+    const std::vector<Client> get = {
+        {"Ludra engine", [&] { Remove(out); },
+         [&] {
+             return LudraRun([&](TransferWindow* tw) { return Connect(tw); },
+                             [&](TransferWindow* tw) { return Get(tw, "big.bin", local / "down"); }, gotRight);
+         }},
+        {"OpenSSH sftp", [&] { Remove(out); },
+         [&] { return TimedCommand(sftpBatch + Quote((local / "get.batch").string()) + " " + Destination(), gotRight); }},
+        {"lftp (ssh)", [&] { Remove(out); },
+         [&] {
+             return TimedCommand("lftp -c " + Quote(lftpConnect + " set xfer:clobber yes;" + lftpOpen + "get " +
+                                                    (server.userRoot() / "big.bin").string() + " -o " + out.string()),
+                                 gotRight);
+         }},
+        // libssh2 picks its own cipher: its row is not a like-for-like figure.
+        {"curl (libssh2 cipher)", [&] { Remove(out); },
+         [&] { return TimedCommand(curlLogin + "-o " + Quote(out.string()) + " " + SftpURL("big.bin"), gotRight); }},
+    };
+    const std::vector<Samples> getSamples = RunRounds({get.begin(), get.end() - 1}, kRounds);
+    PrintTable("SFTP 1 GiB get, " + std::string(kCipher), kTiming, {get.begin(), get.end() - 1}, getSamples,
+               double(kBigBytes), double(kBigBytes));
+    const std::vector<Samples> curlGet = RunRounds({get.back()}, kRounds);
+    PrintTable("SFTP 1 GiB get, curl apart (its own cipher)", kTiming, {get.back()}, curlGet, double(kBigBytes),
+               double(kBigBytes));
 
     const std::string localDigest = Sha256(local / "big.bin");
     const fs::path up = server.userRoot() / "up.bin";
-    std::vector<std::pair<std::string, Measure>> put;
-    put.emplace_back("Ludra engine", Engine([&] { EnginePut(local / "big.bin", "up.bin"); }));
-    EXPECT_EQ(Sha256(up), localDigest);
+    auto putRight = [&] { return Sha256(up) == localDigest; };
     test_support::WriteFile(local / "put.batch", "put " + (local / "big.bin").string() + " up.bin\n");
-    put.emplace_back("OpenSSH sftp", Tool("sftp -q " + SSHOptions() + "-P " + std::to_string(server.port()) + " -b " +
-                                          Quote((local / "put.batch").string()) + " " + Destination()));
-    EXPECT_EQ(Sha256(up), localDigest);
-    put.emplace_back("lftp", Tool("lftp -c " + Quote(lftpConnect + " open -u " + server.login() + ", sftp://" +
-                                                     server.host() + ":" + std::to_string(server.port()) + "; put " +
-                                                     (local / "big.bin").string() + " -o " + up.string())));
-    EXPECT_EQ(Sha256(up), localDigest);
-    put.emplace_back("curl (libssh2)", Tool("curl -q -sS --fail -k --key " + Quote(server.userKeyFile().string()) + " --pubkey " + Quote(server.userKeyFile().string() + ".pub") +
-                                            " -u " + server.login() + ": -T " + Quote((local / "big.bin").string()) +
-                                            " " + SftpURL("up.bin")));
-    EXPECT_EQ(Sha256(up), localDigest);
-    Report("SFTP 1 GiB put", put);
+    const std::vector<Client> put = {
+        {"Ludra engine", [&] { Remove(up); },
+         [&] {
+             return LudraRun([&](TransferWindow* tw) { return Connect(tw); },
+                             [&](TransferWindow* tw) { return Put(tw, local / "big.bin", "up.bin"); }, putRight);
+         }},
+        {"OpenSSH sftp", [&] { Remove(up); },
+         [&] { return TimedCommand(sftpBatch + Quote((local / "put.batch").string()) + " " + Destination(), putRight); }},
+        {"lftp (ssh)", [&] { Remove(up); },
+         [&] {
+             return TimedCommand("lftp -c " + Quote(lftpConnect + lftpOpen + "put " + (local / "big.bin").string() +
+                                                    " -o " + up.string()),
+                                 putRight);
+         }},
+        {"curl (libssh2 cipher)", [&] { Remove(up); },
+         [&] {
+             return TimedCommand(curlLogin + "-T " + Quote((local / "big.bin").string()) + " " + SftpURL("up.bin"),
+                                 putRight);
+         }},
+    };
+    const std::vector<Samples> putSamples = RunRounds({put.begin(), put.end() - 1}, kRounds);
+    PrintTable("SFTP 1 GiB put, " + std::string(kCipher), kTiming, {put.begin(), put.end() - 1}, putSamples,
+               double(kBigBytes), double(kBigBytes));
+    const std::vector<Samples> curlPut = RunRounds({put.back()}, kRounds);
+    PrintTable("SFTP 1 GiB put, curl apart (its own cipher)", kTiming, {put.back()}, curlPut, double(kBigBytes),
+               double(kBigBytes));
+    for (const auto* samples : {&getSamples, &putSamples, &curlGet, &curlPut})
+        for (const Samples& client : *samples) EXPECT_EQ(client.Failures(), 0);
 }
 
 // The same over FTP and FTPS (PROT P; vsftpd requires TLS session reuse on
@@ -223,7 +228,6 @@ class EngineFtpPeers : public ::testing::TestWithParam<test_peers::FtpSecurity> 
 protected:
     std::unique_ptr<test_peers::VsftpdServer> server;
     fs::path local;
-    TransferWindow* tw = nullptr;
 
     void SetUp() override
     {
@@ -238,69 +242,41 @@ protected:
         InstallEngineClock(nullptr);
         InstallTransferDataServices(std::make_unique<WindowTransferData>());
         InstallMirrorWindowServices(std::make_unique<WindowResumeRecords>());
-        tw = OpenTestWindow();
-        ASSERT_NE(tw, nullptr);
-        LogIn();
     }
     void TearDown() override
     {
-        if (tw != nullptr) CloseTestWindow(tw);
         UninstallEngineFakes();
         server.reset();
     }
     bool Tls() const { return GetParam() != test_peers::FtpSecurity::plain; }
 
-    void LogIn()
+    bool LogIn(TransferWindow* tw)
     {
         auto options = Tls() ? boost::make_shared<SecurityOptions>(SecurityOptions::auth_TLS, SecurityOptions::prot_Private)
                              : nullptr;
         auto spec = boost::make_shared<RemoteItemSpec>(Tls() ? IProtocol::FTPS : IProtocol::FTP, "127.0.0.1",
                                                        server->port(), server->account().name,
                                                        server->account().password, "", options);
-        ASSERT_EQ(StartWindowLogin(tw, spec), 0);
+        if (StartWindowLogin(tw, spec) != 0) return false;
         auto resting = [&] { return tw->ludra_state == IDLE || tw->ludra_state == NOT_CONNECTED; };
-        ASSERT_TRUE(platform::RunLoop::Main().runUntil(
-            [&] { return resting() || tw->ludra_state == CONNECTING_ASK_SSL_CERT_ERROR; }, std::chrono::seconds(30)));
+        if (!platform::RunLoop::Main().runUntil(
+                [&] { return resting() || tw->ludra_state == CONNECTING_ASK_SSL_CERT_ERROR; }, std::chrono::seconds(30)))
+            return false;
         if (tw->ludra_state == CONNECTING_ASK_SSL_CERT_ERROR) {
             accept_certificate(tw, server->certificate().der());
-            ASSERT_TRUE(platform::RunLoop::Main().runUntil(resting, std::chrono::seconds(30)));
+            if (!platform::RunLoop::Main().runUntil(resting, std::chrono::seconds(30))) return false;
         }
-        ASSERT_EQ(tw->ludra_state, IDLE);
         tw->download_mode = "Binary";
+        return tw->ludra_state == IDLE;
     }
 
-    void RunUntilIdle()
+    Sample Curl(std::vector<std::string> arguments, const std::function<bool()>& check)
     {
-        ASSERT_TRUE(platform::RunLoop::Main().runUntil([&] { return tw->ludra_state == IDLE; },
-                                                       std::chrono::seconds(300)));
-    }
-
-    Measure Engine(const std::function<void()>& run)
-    {
-        Measure best;
-        for (int i = 0; i < kRuns; ++i) {
-            const double cpu0 = CpuSeconds(RUSAGE_SELF);
-            const auto start = std::chrono::steady_clock::now();
-            run();
-            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            const double cpu = CpuSeconds(RUSAGE_SELF) - cpu0;
-            if (seconds < best.seconds) best = {seconds, cpu};
-        }
-        return best;
-    }
-
-    Measure Curl(std::vector<std::string> arguments)
-    {
-        Measure best;
-        for (int i = 0; i < kRuns; ++i) {
-            const double cpu0 = CpuSeconds(RUSAGE_CHILDREN);
-            const auto start = std::chrono::steady_clock::now();
-            const auto result = test_peers::RunCurl(arguments, server->account().name, server->account().password);
-            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            EXPECT_EQ(result.status, 0) << result.output;
-            if (seconds < best.seconds) best = {seconds, CpuSeconds(RUSAGE_CHILDREN) - cpu0};
-        }
-        return best;
+        Sample sample = Timed(
+            [&] { return test_peers::RunCurl(arguments, server->account().name, server->account().password).status == 0; },
+            [] { return CpuSeconds(RUSAGE_CHILDREN); });
+        sample.ok = sample.ok && check();
+        return sample;
     }
 
     std::string Lftp(const std::string& commands) const
@@ -316,42 +292,44 @@ protected:
 
 TEST_P(EngineFtpPeers, GetAndPut)
 {
-    const char* protocol = Tls() ? "FTPS" : "FTP";
+    const std::string protocol = Tls() ? "FTPS (PROT P)" : "FTP";
     fs::create_directory(local / "down");
     const fs::path out = local / "down" / "big.bin";
     const std::string serverDigest = Sha256(server->userRoot() / "big.bin");
+    auto gotRight = [&] { return Sha256(out) == serverDigest; };
+    auto logIn = [&](TransferWindow* tw) { return LogIn(tw); };
 
-    std::vector<std::pair<std::string, Measure>> get;
-    get.emplace_back("Ludra engine", Engine([&] {
-                         std::error_code ignored;
-                         fs::remove(out, ignored);
-                         StartWindowGet(tw, "big.bin", int64_t(kBigBytes), local / "down");
-                         RunUntilIdle();
-                     }));
-    EXPECT_EQ(Sha256(out), serverDigest);
-    get.emplace_back("lftp", EnginePeers::Tool(Lftp("get big.bin -o " + out.string())));
-    EXPECT_EQ(Sha256(out), serverDigest);
     std::vector<std::string> curlGet = test_peers::CurlFtpArguments(*server, "big.bin");
     curlGet.insert(curlGet.begin(), {"--max-time", "300", "-o", out.string()});
-    get.emplace_back("curl", Curl(curlGet));
-    EXPECT_EQ(Sha256(out), serverDigest);
-    Report((std::string(protocol) + " 1 GiB get").c_str(), get);
+    const std::vector<Client> get = {
+        {"Ludra engine", [&] { Remove(out); },
+         [&] {
+             return LudraRun(logIn, [&](TransferWindow* tw) { return Get(tw, "big.bin", local / "down"); }, gotRight);
+         }},
+        {"lftp", [&] { Remove(out); }, [&] { return TimedCommand(Lftp("get big.bin -o " + out.string()), gotRight); }},
+        {"curl", [&] { Remove(out); }, [&] { return Curl(curlGet, gotRight); }},
+    };
+    const std::vector<Samples> getSamples = RunRounds(get, kRounds);
+    PrintTable(protocol + " 1 GiB get", kTiming, get, getSamples, double(kBigBytes), double(kBigBytes));
 
     const std::string localDigest = Sha256(local / "big.bin");
     const fs::path up = server->userRoot() / "up.bin";
-    std::vector<std::pair<std::string, Measure>> put;
-    put.emplace_back("Ludra engine", Engine([&] {
-                         ASSERT_EQ(StartWindowPut(tw, local / "big.bin", "up.bin"), 0);
-                         RunUntilIdle();
-                     }));
-    EXPECT_EQ(Sha256(up), localDigest);
-    put.emplace_back("lftp", EnginePeers::Tool(Lftp("put " + (local / "big.bin").string() + " -o up.bin")));
-    EXPECT_EQ(Sha256(up), localDigest);
+    auto putRight = [&] { return Sha256(up) == localDigest; };
     std::vector<std::string> curlPut = test_peers::CurlFtpArguments(*server, "up.bin");
     curlPut.insert(curlPut.begin(), {"--max-time", "300", "-T", (local / "big.bin").string()});
-    put.emplace_back("curl", Curl(curlPut));
-    EXPECT_EQ(Sha256(up), localDigest);
-    Report((std::string(protocol) + " 1 GiB put").c_str(), put);
+    const std::vector<Client> put = {
+        {"Ludra engine", [&] { Remove(up); },
+         [&] {
+             return LudraRun(logIn, [&](TransferWindow* tw) { return Put(tw, local / "big.bin", "up.bin"); }, putRight);
+         }},
+        {"lftp", [&] { Remove(up); },
+         [&] { return TimedCommand(Lftp("put " + (local / "big.bin").string() + " -o up.bin"), putRight); }},
+        {"curl", [&] { Remove(up); }, [&] { return Curl(curlPut, putRight); }},
+    };
+    const std::vector<Samples> putSamples = RunRounds(put, kRounds);
+    PrintTable(protocol + " 1 GiB put", kTiming, put, putSamples, double(kBigBytes), double(kBigBytes));
+    for (const auto* samples : {&getSamples, &putSamples})
+        for (const Samples& client : *samples) EXPECT_EQ(client.Failures(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Security, EngineFtpPeers,

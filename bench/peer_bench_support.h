@@ -1,6 +1,7 @@
 // What the side-by-side benchmarks share: shell quoting, SHA-256 of a file,
-// random test files, and the CPU time of this process, its children or
-// another running process.
+// random test files, the CPU time of this process, its children or another
+// running process, and the rounds that run every client in turn and print
+// medians side by side.
 #pragma once
 
 #include "support/test_home.h"
@@ -9,9 +10,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <sstream>
@@ -77,6 +82,134 @@ inline double ProcessCpuSeconds(pid_t pid)
         }
     }
     return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+// One run of one client: its wall time, its CPU seconds (with its helper
+// processes) and whether the run succeeded (the client's own outcome and
+// the digest of the copy it made).
+struct Sample {
+    double seconds = 0;
+    double cpu = 0;
+    bool ok = false;
+};
+
+struct Samples {
+    std::vector<Sample> runs;
+
+    static double Median(std::vector<double> values)
+    {
+        if (values.empty()) return 0;
+        std::sort(values.begin(), values.end());
+        const size_t middle = values.size() / 2;
+        return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+    }
+    // Over the successful runs only; 0 when none succeeded.
+    double MedianSeconds() const { return Median(Successful(&Sample::seconds)); }
+    double MedianCpu() const { return Median(Successful(&Sample::cpu)); }
+    double BestSeconds() const
+    {
+        const auto values = Successful(&Sample::seconds);
+        return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
+    }
+    int Failures() const
+    {
+        return int(std::count_if(runs.begin(), runs.end(), [](const Sample& run) { return !run.ok; }));
+    }
+
+private:
+    std::vector<double> Successful(double Sample::*field) const
+    {
+        std::vector<double> values;
+        for (const Sample& run : runs)
+            if (run.ok) values.push_back(run.*field);
+        return values;
+    }
+};
+
+// Times `run` (which says whether it succeeded); the CPU is what `cpu`
+// reads before and after.
+inline Sample Timed(const std::function<bool()>& run, const std::function<double()>& cpu)
+{
+    const double cpuBefore = cpu();
+    const auto start = std::chrono::steady_clock::now();
+    Sample sample;
+    sample.ok = run();
+    sample.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    sample.cpu = cpu() - cpuBefore;
+    return sample;
+}
+
+// A client's command line, with the CPU of the command and every process
+// it waited for (lftp's ssh child, sftp's ssh); ok when it exits with 0 and
+// `check` (the copy's digest, say) holds.
+inline Sample TimedCommand(const std::string& commandLine, const std::function<bool()>& check)
+{
+    Sample sample = Timed([&] { return test_support::RunCommand(commandLine + " >/dev/null 2>&1").status == 0; },
+                          [] { return CpuSeconds(RUSAGE_CHILDREN); });
+    sample.ok = sample.ok && check();
+    return sample;
+}
+
+struct Client {
+    std::string name;
+    std::function<void()> prepare;  // outside the measurement (removes the previous copy)
+    std::function<Sample()> run;
+};
+
+// `rounds` rounds of every client; round r starts with client r (mod the
+// count), so that no client always runs first or last on a shared machine.
+// With LUDRA_BENCH_CLIENT set, only the clients whose names start with it
+// run (to profile one of them); the others show no runs.
+inline std::vector<Samples> RunRounds(const std::vector<Client>& clients, int rounds)
+{
+    const char* only = std::getenv("LUDRA_BENCH_CLIENT");
+    std::vector<Samples> samples(clients.size());
+    for (int round = 0; round < rounds; ++round) {
+        for (size_t i = 0; i < clients.size(); ++i) {
+            const size_t index = (size_t(round) + i) % clients.size();
+            if (only != nullptr && clients[index].name.rfind(only, 0) != 0) continue;
+            if (clients[index].prepare) clients[index].prepare();
+            samples[index].runs.push_back(clients[index].run());
+        }
+    }
+    return samples;
+}
+
+// Prints one workload: for every client the median and best rate, the
+// median CPU seconds per GiB and its failed runs, then Ludra's (the first
+// client's) ratios to the best peer by median. `amount` is what one run
+// moves (bytes, or files with `unit` "files/s").
+inline void PrintTable(const std::string& workload, const std::string& timing, const std::vector<Client>& clients,
+                       const std::vector<Samples>& samples, double amount, double bytes, const char* unit = "MB/s")
+{
+    const bool perByte = std::string(unit) == "MB/s";
+    auto rate = [&](double seconds) { return seconds > 0 ? (perByte ? amount / 1e6 : amount) / seconds : 0.0; };
+    const double gib = bytes / double(1u << 30);
+    printf("%s (%zu runs each, rotating order; %s)\n", workload.c_str(), samples.empty() ? 0 : samples[0].runs.size(),
+           timing.c_str());
+    printf("  %-22s %12s %12s %12s %7s\n", "client", (std::string("median ") + unit).c_str(),
+           (std::string("best ") + unit).c_str(), "CPU s/GiB", "failed");
+    double bestPeer = 0, leastPeerCpu = 0;
+    for (size_t i = 0; i < clients.size(); ++i) {
+        const Samples& s = samples[i];
+        printf("  %-22s %12.1f %12.1f %12.2f %7d\n", clients[i].name.c_str(), rate(s.MedianSeconds()),
+               rate(s.BestSeconds()), gib > 0 ? s.MedianCpu() / gib : 0.0, s.Failures());
+        if (i == 0 || s.MedianSeconds() <= 0) continue;
+        if (bestPeer == 0 || s.MedianSeconds() < bestPeer) bestPeer = s.MedianSeconds();
+        if (leastPeerCpu == 0 || s.MedianCpu() < leastPeerCpu) leastPeerCpu = s.MedianCpu();
+    }
+    const Samples& ludra = samples[0];
+    if (ludra.MedianSeconds() > 0 && bestPeer > 0) {
+        printf("  ratio %s / best peer: speed %.2f, CPU %.2f\n", clients[0].name.c_str(),
+               bestPeer / ludra.MedianSeconds(), leastPeerCpu > 0 ? ludra.MedianCpu() / leastPeerCpu : 0.0);
+        for (size_t i = 1; i < clients.size(); ++i) {
+            if (samples[i].MedianSeconds() <= 0) continue;
+            printf("    vs %-20s speed %.2f, CPU %.2f\n", clients[i].name.c_str(),
+                   samples[i].MedianSeconds() / ludra.MedianSeconds(),
+                   samples[i].MedianCpu() > 0 ? ludra.MedianCpu() / samples[i].MedianCpu() : 0.0);
+        }
+    }
+    fflush(stdout);
 }
 
 }  // namespace peer_bench

@@ -1,14 +1,20 @@
 // Side-by-side recursive transfers on loopback SFTP: a tree of 10,000 files
 // of 4 KiB in 100 folders fetched, sent and mirrored unchanged by Ludra's
 // transfer windows, by OpenSSH's sftp -r and by lftp's mirror, all against
-// one sshd in one run. Prints files per second and the ratios; every copy
-// is compared with diff -r. Run by hand as root (sshd switches to the
+// one sshd in one run. Ludra's window runs on the engine's own transfer data
+// (files opened, written and closed as in the program). Each phase runs
+// every client kRounds times in rotating order, each run from the start of
+// its connection (a fresh window for Ludra, a fresh process for a peer), and
+// every run is checked: the window shows no error, a peer exits with 0, and
+// the copy equals the original (diff -r). Prints medians and bests in files
+// per second and the ratios. Run by hand as root (sshd switches to the
 // login's account):
 //   build/bench/recursive_peers_bench [--gtest_filter=...]
 #include "../tests/engine/walk/walk_test_window.h"
 
 #include "engine/commands/command_flags.h"
 #include "engine/commands/commands.h"
+#include "engine/files/window_transfer_data.h"
 #include "peers/sshd_server.h"
 #include "support/test_home.h"
 #include "transfer/uploader.h"
@@ -22,6 +28,7 @@
 #include <fstream>
 #include <functional>
 #include <random>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -33,6 +40,8 @@ constexpr int kFolders = 100;
 constexpr int kFilesPerFolder = 100;
 constexpr int kFiles = kFolders * kFilesPerFolder;
 constexpr size_t kFileBytes = 4096;
+constexpr int kRounds = 3;
+constexpr const char* kTiming = "all timed from connection or process start to the end";
 
 void MakeTree(const fs::path& top)
 {
@@ -54,29 +63,10 @@ bool SameTrees(const fs::path& a, const fs::path& b)
            0;
 }
 
-double Seconds(const std::function<void()>& run)
+void RemoveTree(const fs::path& path)
 {
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-void Row(const char* name, double ludra, double sftp, double lftp)
-{
-    auto rate = [](double seconds) { return seconds > 0 ? kFiles / seconds : 0.0; };
-    printf("%-22s", name);
-    if (ludra > 0) {
-        printf(" Ludra %8.0f files/s", rate(ludra));
-    } else {
-        printf(" Ludra %14s", "n/a");
-    }
-    if (sftp > 0) printf("   OpenSSH sftp -r %8.0f files/s", rate(sftp));
-    printf("   lftp mirror %8.0f files/s", rate(lftp));
-    if (ludra > 0) {
-        if (sftp > 0) printf("   Ludra/sftp %.2f", sftp / ludra);
-        printf("   Ludra/lftp %.2f", lftp / ludra);
-    }
-    printf("\n");
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
 }
 
 class RecursivePeers : public walk_test::WalkWindowTest {
@@ -87,6 +77,7 @@ protected:
     void SetUp() override
     {
         WalkWindowTest::SetUp();
+        InstallTransferDataServices(std::make_unique<WindowTransferData>());
         local = test_support::MakeScratchFolder("local");
         MakeTree(server.userRoot() / "tree");
         MakeTree(local / "up");
@@ -106,89 +97,127 @@ protected:
     }
     std::string Port() const { return std::to_string(server.port()); }
 
-    void OpenSSHSftp(const std::string& batch)
+    Sample OpenSSHSftp(const std::string& batch, const std::function<bool()>& check)
     {
         const fs::path batchFile = local / "batch";
         test_support::WriteFile(batchFile, batch);
         std::string options;
         for (const auto& option : server.clientOptions()) options += Quote(option) + " ";
-        const auto result = test_support::RunCommand("sftp -q " + options + "-P " + Port() + " -b " +
-                                                     Quote(batchFile.string()) + " " + server.login() + "@" +
-                                                     server.host() + " >/dev/null 2>&1");
-        ASSERT_EQ(result.status, 0);
+        return TimedCommand("sftp -q " + options + "-P " + Port() + " -b " + Quote(batchFile.string()) + " " +
+                                server.login() + "@" + server.host(),
+                            check);
     }
-    void Lftp(const std::string& commands)
+    Sample Lftp(const std::string& commands, const std::function<bool()>& check)
     {
         const std::string script = "set sftp:connect-program \"" + SSH() + "\"; " + commands + "; quit";
-        const auto result = test_support::RunCommand("lftp -u " + Quote(server.login() + ",") + " -e " +
-                                                     Quote(script) + " sftp://" + server.host() + ":" + Port() +
-                                                     " >/dev/null 2>&1");
-        ASSERT_EQ(result.status, 0);
+        return TimedCommand("lftp -u " + Quote(server.login() + ",") + " -e " + Quote(script) + " sftp://" +
+                                server.host() + ":" + Port(),
+                            check);
     }
 
-    // Ludra's window: a recursive get of "tree" into the folder; 0 when the
-    // window stopped before the end (file transfers not available).
-    double LudraGet(const fs::path& into, uint64_t flags, const std::string& name)
+    // A fresh window connects, `command` runs on it; the run succeeds when
+    // both finish without an error sheet and `check` then holds.
+    Sample Ludra(const std::function<bool()>& command, const std::function<bool()>& check)
     {
-        tw->local_files = {into};
-        bool finished = false;
-        const double seconds = Seconds([&] {
-            finished = Run(cmd_Get, {name}, std::chrono::seconds(600), flags) && Errors().empty();
-        });
-        return finished ? seconds : 0;
+        test_support::CloseTestWindow(tw);
+        test_support::RunPendingWork();
+        tw = test_support::OpenTestWindow();
+        if (tw == nullptr) return {};
+        const double cpuBefore = CpuSeconds(RUSAGE_SELF);
+        const auto start = std::chrono::steady_clock::now();
+        ConnectToSshd(server);
+        Sample sample;
+        sample.ok = !HasFatalFailure() && command() && Errors().empty();
+        sample.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const pid_t child = tw->protocol ? tw->protocol->ftp_child_pid() : 0;
+        sample.cpu = CpuSeconds(RUSAGE_SELF) - cpuBefore + (child > 0 ? ProcessCpuSeconds(child) : 0);
+        sample.ok = sample.ok && check();
+        return sample;
     }
 };
 
 TEST_F(RecursivePeers, TenThousandSmallFiles)
 {
-    ASSERT_NO_FATAL_FAILURE(ConnectToSshd(server));
     const fs::path remote = server.userRoot() / "tree";
+    const double bytes = double(kFiles) * double(kFileBytes);
 
     // Recursive get.
-    fs::remove_all(local / "sftp-get");
-    fs::create_directories(local / "sftp-get");
-    const double sftpGet = Seconds([&] { OpenSSHSftp("get -r tree " + (local / "sftp-get").string() + "\n"); });
-    EXPECT_TRUE(SameTrees(remote, local / "sftp-get" / "tree"));
-    const double lftpGet = Seconds([&] { Lftp("mirror tree " + (local / "lftp-get").string()); });
-    EXPECT_TRUE(SameTrees(remote, local / "lftp-get"));
-    fs::create_directories(local / "ludra-get");
-    const double ludraGet = LudraGet(local / "ludra-get", 0, "tree");
-    if (ludraGet > 0) {
-        EXPECT_TRUE(SameTrees(remote, local / "ludra-get" / "tree"));
-    }
-    Row("recursive get", ludraGet, sftpGet, lftpGet);
+    const std::vector<Client> get = {
+        {"Ludra", [&] { RemoveTree(local / "ludra-get"); fs::create_directories(local / "ludra-get"); },
+         [&] {
+             return Ludra(
+                 [&] {
+                     tw->local_files = {local / "ludra-get"};
+                     return Run(cmd_Get, {"tree"}, std::chrono::seconds(600));
+                 },
+                 [&] { return SameTrees(remote, local / "ludra-get" / "tree"); });
+         }},
+        {"OpenSSH sftp -r", [&] { RemoveTree(local / "sftp-get"); fs::create_directories(local / "sftp-get"); },
+         [&] {
+             return OpenSSHSftp("get -r tree " + (local / "sftp-get").string() + "\n",
+                                [&] { return SameTrees(remote, local / "sftp-get" / "tree"); });
+         }},
+        {"lftp mirror", [&] { RemoveTree(local / "lftp-get"); },
+         [&] {
+             return Lftp("mirror tree " + (local / "lftp-get").string(),
+                         [&] { return SameTrees(remote, local / "lftp-get"); });
+         }},
+    };
+    const std::vector<Samples> getSamples = RunRounds(get, kRounds);
+    PrintTable("recursive get of 10,000 files of 4 KiB", kTiming, get, getSamples, kFiles, bytes, "files/s");
 
-    // Unchanged mirror: the copy is up to date, nothing moves.
-    const double lftpMirror = Seconds([&] { Lftp("mirror tree " + (local / "lftp-get").string()); });
-    fs::remove_all(local / "mirror");
+    // Unchanged mirror: every copy is up to date, nothing moves. Ludra's
+    // copies are newer than the server's; lftp's carry the server's dates.
+    RemoveTree(local / "mirror");
     fs::copy(remote, local / "mirror", fs::copy_options::recursive);
-    // The local copies are newer than the server's.
     for (const auto& item : fs::recursive_directory_iterator(local / "mirror"))
-        if (item.is_regular_file()) {
-            fs::last_write_time(item.path(), fs::file_time_type::clock::now());
-        }
-    ASSERT_TRUE(ChangeFolder(remote));
-    double ludraMirror = 0;
-    {
-        tw->local_files = {local / "mirror"};
-        const double seconds =
-            Seconds([&] { ASSERT_TRUE(Run(cmd_Get, {""}, std::chrono::seconds(600), cmd_flag::download_mirror)); });
-        if (Errors().empty()) ludraMirror = seconds;
-        EXPECT_TRUE(SameTrees(remote, local / "mirror"));
-    }
-    ASSERT_TRUE(ChangeFolder(root));
-    Row("unchanged mirror", ludraMirror, 0, lftpMirror);
+        if (item.is_regular_file()) fs::last_write_time(item.path(), fs::file_time_type::clock::now());
+    const std::vector<Client> mirror = {
+        {"Ludra", {},
+         [&] {
+             return Ludra(
+                 [&] {
+                     if (!ChangeFolder(remote)) return false;
+                     tw->local_files = {local / "mirror"};
+                     return Run(cmd_Get, {""}, std::chrono::seconds(600), cmd_flag::download_mirror);
+                 },
+                 [&] { return SameTrees(remote, local / "mirror"); });
+         }},
+        {"lftp mirror", {},
+         [&] {
+             return Lftp("mirror tree " + (local / "lftp-get").string(),
+                         [&] { return SameTrees(remote, local / "lftp-get"); });
+         }},
+    };
+    const std::vector<Samples> mirrorSamples = RunRounds(mirror, kRounds);
+    PrintTable("unchanged mirror of 10,000 files", kTiming, mirror, mirrorSamples, kFiles, bytes, "files/s");
 
     // Recursive put.
-    const double sftpPut = Seconds([&] { OpenSSHSftp("mkdir sftp-put\nput -r " + (local / "up").string() + " sftp-put\n"); });
-    EXPECT_TRUE(SameTrees(local / "up", server.userRoot() / "sftp-put" / "up"));
-    const double lftpPut = Seconds([&] { Lftp("mirror -R " + (local / "up").string() + " lftp-put"); });
-    EXPECT_TRUE(SameTrees(local / "up", server.userRoot() / "lftp-put"));
-    tw->local_files = {local / "up"};
-    double ludraPut = 0;
-    const double putSeconds = Seconds([&] { ASSERT_TRUE(Run(cmd_Put, {}, std::chrono::seconds(600))); });
-    if (Errors().empty() && SameTrees(local / "up", server.userRoot() / "up")) ludraPut = putSeconds;
-    Row("recursive put", ludraPut, sftpPut, lftpPut);
+    const std::vector<Client> put = {
+        {"Ludra", [&] { RemoveTree(server.userRoot() / "up"); },
+         [&] {
+             return Ludra(
+                 [&] {
+                     tw->local_files = {local / "up"};
+                     return Run(cmd_Put, {}, std::chrono::seconds(600));
+                 },
+                 [&] { return SameTrees(local / "up", server.userRoot() / "up"); });
+         }},
+        {"OpenSSH sftp -r", [&] { RemoveTree(server.userRoot() / "sftp-put"); },
+         [&] {
+             return OpenSSHSftp("mkdir sftp-put\nput -r " + (local / "up").string() + " sftp-put\n",
+                                [&] { return SameTrees(local / "up", server.userRoot() / "sftp-put" / "up"); });
+         }},
+        {"lftp mirror -R", [&] { RemoveTree(server.userRoot() / "lftp-put"); },
+         [&] {
+             return Lftp("mirror -R " + (local / "up").string() + " lftp-put",
+                         [&] { return SameTrees(local / "up", server.userRoot() / "lftp-put"); });
+         }},
+    };
+    const std::vector<Samples> putSamples = RunRounds(put, kRounds);
+    PrintTable("recursive put of 10,000 files of 4 KiB", kTiming, put, putSamples, kFiles, bytes, "files/s");
+    for (const auto* samples : {&getSamples, &mirrorSamples, &putSamples})
+        for (const Samples& client : *samples) EXPECT_EQ(client.Failures(), 0);
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace Utilities::Detail {
@@ -107,8 +109,7 @@ struct ConverterCloser {
 using ConverterPtr = std::unique_ptr<UConverter, ConverterCloser>;
 
 // A converter that stops at the first byte sequence or character that does
-// not map. Opened for each conversion: ICU keeps the tables loaded, so that
-// costs a fraction of a microsecond, and no converter outlives its thread.
+// not map.
 ConverterPtr StrictICUConverter(const char* name)
 {
     UErrorCode status = U_ZERO_ERROR;
@@ -120,19 +121,38 @@ ConverterPtr StrictICUConverter(const char* name)
     return converter;
 }
 
+// The strict converter of this thread for the name, reset for a new whole
+// conversion. Opening one costs more than converting a file name (a listing
+// converts every entry's), so each thread keeps one per encoding it used;
+// they close when the thread ends. nullptr when ICU lacks the encoding.
+UConverter* ThreadStrictICUConverter(const char* name)
+{
+    thread_local std::vector<std::pair<std::string, ConverterPtr>> converters;
+    for (auto& [known, converter] : converters) {
+        if (known != name) continue;
+        ucnv_reset(converter.get());
+        return converter.get();
+    }
+    ConverterPtr opened = StrictICUConverter(name);
+    if (!opened) return nullptr;
+    converters.emplace_back(name, std::move(opened));
+    return converters.back().second.get();
+}
+
 std::optional<std::u16string> ICUDecode(std::string_view bytes, const char* name)
 {
-    ConverterPtr converter = StrictICUConverter(name);
-    if (!converter) return std::nullopt;
+    UConverter* converter = ThreadStrictICUConverter(name);
+    if (converter == nullptr) return std::nullopt;
     if (bytes.empty()) return std::u16string();
     // Measured first, then filled.
     UErrorCode status = U_ZERO_ERROR;
     int32_t length =
-        ucnv_toUChars(converter.get(), nullptr, 0, bytes.data(), static_cast<int32_t>(bytes.size()), &status);
+        ucnv_toUChars(converter, nullptr, 0, bytes.data(), static_cast<int32_t>(bytes.size()), &status);
     if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return std::nullopt;
     std::u16string text(static_cast<size_t>(length), u'\0');
     status = U_ZERO_ERROR;
-    ucnv_toUChars(converter.get(), text.data(), length + 1, bytes.data(), static_cast<int32_t>(bytes.size()),
+    ucnv_reset(converter);
+    ucnv_toUChars(converter, text.data(), length + 1, bytes.data(), static_cast<int32_t>(bytes.size()),
                   &status);
     if (U_FAILURE(status)) return std::nullopt;
     return text;
@@ -147,6 +167,7 @@ std::optional<std::string> ICUEncode(std::u16string_view text, UConverter* conve
     if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return std::nullopt;
     std::string bytes(static_cast<size_t>(length), '\0');
     status = U_ZERO_ERROR;
+    ucnv_resetFromUnicode(converter);
     ucnv_fromUChars(converter, bytes.data(), length + 1, text.data(), static_cast<int32_t>(text.size()), &status);
     if (U_FAILURE(status)) return std::nullopt;
     return bytes;
@@ -409,9 +430,9 @@ std::optional<std::string> EncodeText(std::u16string_view text, TextEncoding enc
     case Backend::UTF16:
         return std::string(AsBytes(text));
     case Backend::ICU: {
-        ConverterPtr icu = StrictICUConverter(converter->name);
-        if (!icu) return std::nullopt;
-        return ICUEncode(text, icu.get());
+        UConverter* icu = ThreadStrictICUConverter(converter->name);
+        if (icu == nullptr) return std::nullopt;
+        return ICUEncode(text, icu);
     }
     case Backend::Iconv:
         return IconvEncodeExact(text, converter->name);

@@ -1,6 +1,8 @@
 // SharedBuffer: a byte buffer shared between a stream and its continuations
-// (copies share one vector). Shrinking keeps the storage: only the slack at
-// the physical end changes, so the next growth allocates nothing.
+// (copies share one vector). Shrinking and erasing keep the storage: only
+// the slack at the physical end changes, so the next growth neither
+// allocates nor fills (a socket reads into the slack, and erasing what was
+// consumed moves only the bytes still held, not the slack behind them).
 #pragma once
 
 #include <algorithm>
@@ -32,18 +34,28 @@ public:
         }
     }
 
-    // Removes [first, last); what follows, up to the physical end, moves down.
+    // Removes [first, last); the bytes after it move down and the slack
+    // grows by what was removed.
     void erase(const_iterator first, const_iterator last)
     {
-        auto base = mVector->begin();
-        mVector->erase(base + (first - begin()), base + (last - begin()));
+        T* to = data() + (first - begin());
+        std::copy(last, end(), to);  // moves down: the ranges may overlap
+        mSlack += size_t(last - first);
     }
 
+    // The bytes go into the slack when they fit, else after the held bytes
+    // with no filling first.
     void append(const T* bytes, size_t count)
     {
         const size_t old = size();
-        resize(old + count);
-        std::copy(bytes, bytes + count, data() + old);
+        if (count <= mSlack) {
+            std::copy(bytes, bytes + count, data() + old);
+            mSlack -= count;
+            return;
+        }
+        mVector->resize(old);
+        mSlack = 0;
+        mVector->insert(mVector->end(), bytes, bytes + count);
     }
 
 private:

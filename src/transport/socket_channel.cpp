@@ -4,9 +4,6 @@
 #include <openssl/ssl.h>
 
 #include <cerrno>
-#include <csignal>
-#include <ctime>
-#include <pthread.h>
 #include <sys/socket.h>
 
 namespace transport {
@@ -14,38 +11,6 @@ namespace transport {
 namespace {
 
 using platform::RunLoop;
-
-// OpenSSL writes to the socket with write(), which raises SIGPIPE when the
-// peer has gone; the signal is held back around TLS calls and a pending one
-// taken away, so the failure arrives as EPIPE.
-class SigpipeBlocked {
-public:
-    SigpipeBlocked()
-    {
-        sigemptyset(&mPipe);
-        sigaddset(&mPipe, SIGPIPE);
-        sigset_t pending;
-        sigpending(&pending);
-        mWasPending = sigismember(&pending, SIGPIPE) == 1;
-        pthread_sigmask(SIG_BLOCK, &mPipe, &mSaved);
-    }
-    ~SigpipeBlocked()
-    {
-        if (!mWasPending) {
-            const timespec noWait{};
-            while (sigtimedwait(&mPipe, nullptr, &noWait) > 0) {
-            }
-        }
-        pthread_sigmask(SIG_SETMASK, &mSaved, nullptr);
-    }
-    SigpipeBlocked(const SigpipeBlocked&) = delete;
-    SigpipeBlocked& operator=(const SigpipeBlocked&) = delete;
-
-private:
-    sigset_t mPipe;
-    sigset_t mSaved;
-    bool mWasPending = false;
-};
 
 uint32_t EventsWanted(int sslError)
 {
@@ -206,7 +171,6 @@ size_t SocketChannel::Read(unsigned char* destination, size_t capacity)
     // socket has nothing more, so little stays behind in OpenSSL's buffers.
     size_t total = 0;
     mReadWantsWrite = false;
-    SigpipeBlocked quiet;
     while (total < capacity) {
         size_t got = 0;
         ERR_clear_error();
@@ -260,7 +224,6 @@ size_t SocketChannel::Write(const unsigned char* source, size_t count)
             break;
         }
     } else {
-        SigpipeBlocked quiet;
         ERR_clear_error();
         errno = 0;
         mWriteWantsRead = false;
@@ -294,7 +257,6 @@ void SocketChannel::SendCloseNotify()
 {
     if (!mCloseNotifyPending || mHandshaking) return;  // the handshake's end comes back here
     if (mTLS && SSL_is_init_finished(mTLS)) {
-        SigpipeBlocked quiet;
         ERR_clear_error();
         // Sends close_notify; the peer's answer is read as the end.
         const int sent = SSL_shutdown(mTLS);
@@ -335,7 +297,6 @@ bool SocketChannel::StartTLS(const TLSSettings& settings)
 
 void SocketChannel::ContinueHandshake()
 {
-    SigpipeBlocked quiet;
     ERR_clear_error();
     errno = 0;
     const int done = SSL_do_handshake(mTLS);

@@ -2,6 +2,7 @@
 
 #include "core/transcript.h"
 #include "prefs/preferences_table.h"
+#include "transport/signal_free_socket_bio.h"
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>
@@ -123,7 +124,10 @@ SSL* NewTLSConnection(int socket, const TLSSettings& settings, TLSSession* sessi
     if (!context) return nullptr;
     SSL* connection = SSL_new(context);
     if (!connection) return nullptr;
-    bool ok = SSL_set_fd(connection, socket) == 1;
+    // SSL_set_fd's BIO would raise SIGPIPE on a connection the peer closed.
+    BIO* bio = NewSignalFreeSocketBIO(socket);
+    bool ok = bio != nullptr;
+    if (ok) SSL_set_bio(connection, bio, bio);
     ok = ok && SSL_set_ex_data(connection, SessionIndex(), sessions) == 1;
     if (ok && SSL_set_min_proto_version(connection, settings.versions.minimum) != 1) {
         tprintf("SSLSetProtocolVersionMin result = %d\n", static_cast<int>(ERR_get_error()));
