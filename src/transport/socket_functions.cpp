@@ -1,43 +1,69 @@
 #include "transport/socket_functions.h"
 
-#include <boost/assert.hpp>
+#include "core/transcript.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstring>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
 namespace transport {
 
+// The options below only tune a socket: a failure is logged and the
+// connection goes on without them. (They are calls, never assertions, so
+// that every build makes them.)
+namespace {
+
+void SetIntOption(int socket, int level, int option, int value, const char* name)
+{
+    if (setsockopt(socket, level, option, &value, sizeof value) != 0)
+        tprintf("setsockopt(%s) failed: %s\n", name, std::strerror(errno));
+}
+
+// The kernel sizes a TCP socket's buffers itself, growing them with the
+// connection; a size set by hand would stop that.
+bool KernelSizesBuffers(int socket)
+{
+    int domain = 0;
+    int type = 0;
+    socklen_t length = sizeof domain;
+    if (getsockopt(socket, SOL_SOCKET, SO_DOMAIN, &domain, &length) != 0) return false;
+    length = sizeof type;
+    if (getsockopt(socket, SOL_SOCKET, SO_TYPE, &type, &length) != 0) return false;
+    return (domain == AF_INET || domain == AF_INET6) && type == SOCK_STREAM;
+}
+
+}  // namespace
+
 void SetTCPKeepAlive(int socket, int seconds)
 {
-    const int flag = 1;
-    BOOST_ASSERT(setsockopt(socket, SOL_SOCKET, SO_KEEPALIVE, &flag, sizeof(int)) == 0);
-    BOOST_ASSERT(setsockopt(socket, IPPROTO_TCP, TCP_KEEPIDLE, &seconds, sizeof(int)) == 0);
+    SetIntOption(socket, SOL_SOCKET, SO_KEEPALIVE, 1, "SO_KEEPALIVE");
+    SetIntOption(socket, IPPROTO_TCP, TCP_KEEPIDLE, seconds, "TCP_KEEPIDLE");
 }
 
 void SetTCPNoDelay(int socket)
 {
-    const int flag = 1;
-    BOOST_ASSERT(setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &flag, sizeof(int)) == 0);
+    SetIntOption(socket, IPPROTO_TCP, TCP_NODELAY, 1, "TCP_NODELAY");
 }
 
 void GetSocketBufferSizes(int socket, int* receiveSize, int* sendSize)
 {
     socklen_t length = sizeof(int);
-    BOOST_ASSERT(getsockopt(socket, SOL_SOCKET, SO_RCVBUF, receiveSize, &length) == 0);
+    if (getsockopt(socket, SOL_SOCKET, SO_RCVBUF, receiveSize, &length) != 0) *receiveSize = 0;
     length = sizeof(int);
-    BOOST_ASSERT(getsockopt(socket, SOL_SOCKET, SO_SNDBUF, sendSize, &length) == 0);
+    if (getsockopt(socket, SOL_SOCKET, SO_SNDBUF, sendSize, &length) != 0) *sendSize = 0;
 }
 
 void SetSocketBufferSizes(int socket, int size)
 {
+    if (KernelSizesBuffers(socket)) return;
     int receiveSize = 0;
     int sendSize = 0;
     GetSocketBufferSizes(socket, &receiveSize, &sendSize);
-    if (receiveSize < size) BOOST_ASSERT(setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &size, sizeof(int)) == 0);
-    if (sendSize < size) BOOST_ASSERT(setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &size, sizeof(int)) == 0);
+    if (receiveSize < size) SetIntOption(socket, SOL_SOCKET, SO_RCVBUF, size, "SO_RCVBUF");
+    if (sendSize < size) SetIntOption(socket, SOL_SOCKET, SO_SNDBUF, size, "SO_SNDBUF");
 }
 
 namespace {

@@ -13,8 +13,9 @@ void SetTCPKeepAlive(int socket, int seconds);
 // acknowledgement.
 void SetTCPNoDelay(int socket);
 void GetSocketBufferSizes(int socket, int* receiveSize, int* sendSize);
-// Raises each buffer to at least size and never lowers one: a size set on a
-// Linux socket also stops the kernel from growing it with the connection.
+// Raises each buffer to at least size and never lowers one. TCP sockets are
+// left as they are: the kernel grows their buffers with the connection, and
+// a size set by hand would stop that.
 void SetSocketBufferSizes(int socket, int size);
 // IPv4 address and port in host byte order; false leaves them unchanged.
 bool HostOrderLocalIPv4AddressAndPortFromSocket(int socket, uint32_t* address, uint16_t* port);
