@@ -84,7 +84,7 @@ void plist_iarchive::load_start(ERepresentation representation)
         BOOST_ASSERT(newElement);
         mCurrentKey.reset();
     }
-    Element element{newElement, 0, CarriedMetadata(newElement)};
+    Element element{newElement, 0, CarriedMetadata(newElement), std::nullopt};
     if (element.metadata && newElement->kind() == platform::ValueKind::Array) element.index = 1;
     mCurrentElement.currentClass = mCurrentClass;
     mStack.push_back(std::move(mCurrentElement));

@@ -10,6 +10,7 @@
 #include "engine/browse/name_commands.h"
 #include "engine/browse/navigation.h"
 #include "engine/browse/selection.h"
+#include "engine/commands/command_flags.h"
 #include "engine/commands/commands.h"
 #include "engine/services/mirror_window_services.h"
 #include "engine/services/recent_folders.h"
@@ -38,14 +39,6 @@
 
 namespace {
 
-// Command flags (the engine's 64-bit flags word).
-constexpr uint64_t kNewTextFile = 0x1;
-constexpr uint64_t kQuickLook = 0x10;
-constexpr uint64_t kOpenInEditor = 0x20;
-constexpr uint64_t kAskName = 0x40;
-constexpr uint64_t kGetDownload = 0x40000;
-constexpr uint64_t kAskWhereToSave = 0x100000;
-constexpr uint64_t kViewAsText = uint64_t(1) << 32;
 constexpr int32_t kUserCancelled = -128;
 constexpr short kLargestScaleStep = 7;
 constexpr short kSmallestScaleStep = -3;
@@ -131,10 +124,16 @@ void GoToParent(ActionTarget& target)
     if (tw != nullptr && tw->ludra_state != WindowState::NOT_CONNECTED && BusyGate(tw)) ActionEngine().GoToParent(tw);
 }
 
-void Get(ActionTarget& target) { Selection(target, cmd_Get, kGetDownload, false); }
-void GetAs(ActionTarget& target) { Selection(target, cmd_Get, kGetDownload | kAskWhereToSave, false); }
-void GetOther(ActionTarget& target) { Dlog(target, cmd_Get, kGetDownload | kAskName); }
-void GetOtherAs(ActionTarget& target) { Dlog(target, cmd_Get, kGetDownload | kAskWhereToSave | kAskName); }
+void Get(ActionTarget& target) { Selection(target, cmd_Get, cmd_flag::get_dnld, false); }
+void GetAs(ActionTarget& target)
+{
+    Selection(target, cmd_Get, cmd_flag::get_dnld | cmd_flag::ask_download_folder, false);
+}
+void GetOther(ActionTarget& target) { Dlog(target, cmd_Get, cmd_flag::get_dnld | cmd_flag::name_dialog_shown); }
+void GetOtherAs(ActionTarget& target)
+{
+    Dlog(target, cmd_Get, cmd_flag::get_dnld | cmd_flag::ask_download_folder | cmd_flag::name_dialog_shown);
+}
 
 void Put(ActionTarget& target)
 {
@@ -147,20 +146,23 @@ void QuickLook(ActionTarget& target)
         LaterWindowServices().CloseQuickLook();
         return;
     }
-    Selection(target, cmd_View, kQuickLook, false);
+    Selection(target, cmd_View, cmd_flag::view_quick_look_media, false);
 }
 
 void Edit(ActionTarget& target)
 {
     if (!target.codedIndexes.empty()) {
-        Selection(target, cmd_Edit, kOpenInEditor, false);
+        Selection(target, cmd_Edit, cmd_flag::edit_with_type_editor, false);
     } else {
-        Dlog(target, cmd_Edit, kOpenInEditor | kNewTextFile);
+        Dlog(target, cmd_Edit, cmd_flag::edit_with_type_editor | cmd_flag::edit_empty_when_missing);
     }
 }
 
-void EditWith(ActionTarget& target) { Selection(target, cmd_Edit, kOpenInEditor, true); }
-void EditOther(ActionTarget& target) { Dlog(target, cmd_Edit, kOpenInEditor | kAskName); }
+void EditWith(ActionTarget& target) { Selection(target, cmd_Edit, cmd_flag::edit_with_type_editor, true); }
+void EditOther(ActionTarget& target)
+{
+    Dlog(target, cmd_Edit, cmd_flag::edit_with_type_editor | cmd_flag::name_dialog_shown);
+}
 void Nothing(ActionTarget&) {}
 
 void EditWithOtherChosen(ActionTarget& target)
@@ -186,7 +188,7 @@ void WebViewEdit(ActionTarget& target)
 }
 
 void Delete(ActionTarget& target) { Selection(target, cmd_Delete, 0, false); }
-void DeleteOther(ActionTarget& target) { Dlog(target, cmd_Delete, kAskName); }
+void DeleteOther(ActionTarget& target) { Dlog(target, cmd_Delete, cmd_flag::name_dialog_shown); }
 void GoToFolder(ActionTarget& target) { target.window.GoToFolder(); }
 
 void GoToRecentFolder(ActionTarget& target)
@@ -201,7 +203,7 @@ void NewShortcut(ActionTarget& target)
     if (TransferWindow* tw = Tw(target)) LaterWindowServices().ChangeBookmark(tw, Rows(target));
 }
 
-void ViewAsText(ActionTarget& target) { Selection(target, cmd_View, kViewAsText, false); }
+void ViewAsText(ActionTarget& target) { Selection(target, cmd_View, cmd_flag::no_quick_look, false); }
 
 void ViewVerboseFileList(ActionTarget& target)
 {
