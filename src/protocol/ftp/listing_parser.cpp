@@ -697,12 +697,15 @@ Format FormatOfServerType(int serverType)
 
 bool LooksLikeUnixPermissions(const char* text)
 {
-    const std::string_view t(text, strnlen(text, 12));
-    const auto at = [&t](size_t i) { return i < t.size() ? t[i] : '\0'; };
-    if (std::strchr("ABCDFPSabcdlmps-", at(0)) && at(0) != '\0' && (at(1) == '-' || at(1) == 'x' || at(1) == 'r') &&
-        (at(2) == 'w' || at(2) == '-') && (at(3) == 'S' || at(3) == 's' || at(3) == 'x' || at(3) == '-')) {
+    // The usual form, read byte by byte: each byte tested is not NUL, so the
+    // next one is still inside the string.
+    const auto typeLetter = [](char c) { return c != '\0' && std::memchr("ABCDFPSabcdlmps-", c, 16) != nullptr; };
+    if (typeLetter(text[0]) && (text[1] == '-' || text[1] == 'x' || text[1] == 'r') &&
+        (text[2] == 'w' || text[2] == '-') && (text[3] == 'S' || text[3] == 's' || text[3] == 'x' || text[3] == '-')) {
         return true;
     }
+    const std::string_view t(text, strnlen(text, 12));
+    const auto at = [&t](size_t i) { return i < t.size() ? t[i] : '\0'; };
     return (at(0) == 'd' || at(0) == '-') && at(1) == ' ' && at(2) == '[' && at(11) == ']';
 }
 
