@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -60,8 +61,24 @@ void UnixListingLines(benchmark::State& state)
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(lines.size()));
 }
-// Repeated, so that the median of the runs is reported beside the mean.
-BENCHMARK(UnixListingLines)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
+double Least(const std::vector<double>& values)
+{
+    return *std::min_element(values.begin(), values.end());
+}
+
+double Most(const std::vector<double>& values)
+{
+    return *std::max_element(values.begin(), values.end());
+}
+
+// Repeated, so that the median of the runs is reported beside the mean; the
+// best run is the least time ("min") and the highest rate ("max").
+BENCHMARK(UnixListingLines)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly(true)
+    ->ComputeStatistics("min", Least)
+    ->ComputeStatistics("max", Most);
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include "core/text_encoding_settings.h"
 #include "core/throw_with_backtrace.h"
 
+#include <cstdint>
 #include <cstring>
 #include <typeinfo>
 
@@ -77,7 +78,14 @@ bool IsValidUTF8(const char* bytes, size_t length)
 
 bool IsASCII(const char* bytes, size_t length)
 {
-    for (size_t i = 0; i < length; ++i) {
+    // Eight bytes at a time: listings ask this of every name and owner.
+    size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t chunk;
+        std::memcpy(&chunk, bytes + i, sizeof chunk);
+        if ((chunk & 0x8080808080808080ull) != 0) return false;
+    }
+    for (; i < length; ++i) {
         if (static_cast<unsigned char>(bytes[i]) >= 0x80) return false;
     }
     return true;

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -285,6 +286,30 @@ TEST(ListingParser, NamesLongerThanAnEntryHoldsAreRefusedWhole)
         } else {
             EXPECT_EQ(entry.name[0], '\0');
             EXPECT_EQ(f.parser.TooLongName(), name);
+        }
+    }
+}
+
+// Owners and groups that repeat are found again without the table's search:
+// names of one length and first and last letter, names too long to be kept
+// aside, and names beyond ASCII must each keep their own index, line after line.
+TEST(ListingParser, RepeatedOwnersAndGroupsKeepTheirOwnNames)
+{
+    ParserFixture f;
+    const std::vector<std::pair<std::string, std::string>> people = {
+        {"ann", "staff"}, {"aon", "stuff"}, {"abn", "staff"}, {"root", "wheel"}, {"0", "0"}, {"1", "10"},
+        {"www-data", "www-data"}, {"a-very-long-owner-name-of-thirty-two", "a-very-long-group-name-of-thirty-two"},
+        {"a-very-long-owner-name-of-thirty-tw0", "a-very-long-group-name-of-thirty-tw0"},
+        {"j\xc3\xb6rg", "g\xc3\xa4ste"}, {"jorg", "gaste"}, {"backup", "backup"}};
+    for (int round = 0; round < 3; ++round) {
+        for (size_t i = 0; i < people.size(); ++i) {
+            const auto& [owner, group] = people[(i * 5 + size_t(round)) % people.size()];
+            SCOPED_TRACE(owner);
+            const CodedFFname e = f.Parse("-rw-r--r--    1 " + owner + " " + group + "  5120 Dec 24  2019 notes.txt");
+            EXPECT_EQ(f.Owner(e), owner);
+            EXPECT_EQ(f.Group(e), group);
+            EXPECT_STREQ(e.name, "notes.txt");
+            EXPECT_EQ(e.size, 5120);
         }
     }
 }

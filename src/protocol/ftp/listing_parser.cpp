@@ -23,7 +23,7 @@ namespace {
 
 // One table lookup per byte: the parser looks at every byte of a line
 // several times.
-enum : uint8_t { kWhite = 1, kDigit = 2, kLetter = 4, kHigh = 8 };
+enum : uint8_t { kWhite = 1, kDigit = 2, kLetter = 4, kHigh = 8, kDash = 16 };
 
 constexpr std::array<uint8_t, 256> MakeClasses()
 {
@@ -33,6 +33,7 @@ constexpr std::array<uint8_t, 256> MakeClasses()
         if (c >= '0' && c <= '9') classes[c] |= kDigit;
         if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) classes[c] |= kLetter;
         if (c >= 0x80) classes[c] |= kHigh;
+        if (c == '-') classes[c] |= kDash;
     }
     return classes;
 }
@@ -696,12 +697,15 @@ Format FormatOfServerType(int serverType)
 
 bool LooksLikeUnixPermissions(const char* text)
 {
-    const std::string_view t(text, strnlen(text, 12));
-    const auto at = [&t](size_t i) { return i < t.size() ? t[i] : '\0'; };
-    if (std::strchr("ABCDFPSabcdlmps-", at(0)) && at(0) != '\0' && (at(1) == '-' || at(1) == 'x' || at(1) == 'r') &&
-        (at(2) == 'w' || at(2) == '-') && (at(3) == 'S' || at(3) == 's' || at(3) == 'x' || at(3) == '-')) {
+    // The usual form, read byte by byte: each byte tested is not NUL, so the
+    // next one is still inside the string.
+    const auto typeLetter = [](char c) { return c != '\0' && std::memchr("ABCDFPSabcdlmps-", c, 16) != nullptr; };
+    if (typeLetter(text[0]) && (text[1] == '-' || text[1] == 'x' || text[1] == 'r') &&
+        (text[2] == 'w' || text[2] == '-') && (text[3] == 'S' || text[3] == 's' || text[3] == 'x' || text[3] == '-')) {
         return true;
     }
+    const std::string_view t(text, strnlen(text, 12));
+    const auto at = [&t](size_t i) { return i < t.size() ? t[i] : '\0'; };
     return (at(0) == 'd' || at(0) == '-') && at(1) == ' ' && at(2) == '[' && at(11) == ']';
 }
 
@@ -743,6 +747,12 @@ void ListingParser::ParseDate(std::string& line, int serverType, uint32_t encodi
     DateMatch match;
     bool found = false;
     for (size_t p = searchStart; text.size() >= 14 && p < text.size() - 13; ++p) {
+        // Every date form has a letter third or a dash fifth: below the next
+        // letter or dash, less four, none can begin.
+        size_t next = p + 2;
+        while (next < text.size() && !Is(text[next], kLetter | kHigh | kDash)) ++next;
+        if (next >= p + 6) p = next - 4;
+        if (p >= text.size() - 13) break;
         // An ISO date has a dash fifth, after a space.
         if (text[p + 4] == '-' && IsWhite(text[p - 1]) && MatchISODate(text, p, dates, match)) {
             found = true;
@@ -780,15 +790,16 @@ void ListingParser::ParseDate(std::string& line, int serverType, uint32_t encodi
 
     // Owner and group are the words before the size, after the permissions;
     // a device's "major," comes between them and its minor number.
-    size_t cursor = sizeStart;
+    const size_t floor = std::min(fieldsStart, sizeStart);
     size_t comma = sizeStart;
     while (comma > 0 && IsWhite(text[comma - 1])) --comma;
+    // The white space before the size is passed over once.
+    size_t cursor = std::max(comma, floor);
     if (comma > 0 && text[comma - 1] == ',') {
         size_t before = cursor;
-        const std::string_view word = WordBefore(text, before, std::min(fieldsStart, sizeStart));
+        const std::string_view word = WordBefore(text, before, floor);
         if (word.size() > 1 && IsDigit(word.front())) cursor = before;
     }
-    const size_t floor = std::min(fieldsStart, sizeStart);
     std::string_view owner, group;
     if (bracket) {
         owner = WordBefore(text, cursor, floor);
@@ -799,10 +810,22 @@ void ListingParser::ParseDate(std::string& line, int serverType, uint32_t encodi
         group = WordBefore(text, cursor, floor);
         owner = WordBefore(text, cursor, floor);
     }
-    if (!owner.empty()) entry.ownerindex = InternName(names, owner, encoding);
-    if (!group.empty()) entry.groupindex = InternName(names, group, encoding);
+    if (!owner.empty()) entry.ownerindex = InternOwnerOrGroup(names, owner, encoding);
+    if (!group.empty()) entry.groupindex = InternOwnerOrGroup(names, group, encoding);
 
     line.erase(0, std::min(nameStart, line.size()));
+}
+
+uint32_t ListingParser::InternOwnerOrGroup(InternedStringTable& names, std::string_view word, uint32_t encoding)
+{
+    // ASCII bytes intern as they are in every encoding that maps ASCII to
+    // itself, so the same bytes always have the same index.
+    if (&names != mNames || !AsciiMapsToItself(encoding)) return InternName(names, word, encoding);
+    if (const uint32_t index = mRecentNames.Find(word)) return index;
+    if (!Utilities::IsASCII(word.data(), word.size())) return InternName(names, word, encoding);
+    const uint32_t index = names.Intern(word);
+    mRecentNames.Remember(word, index);
+    return index;
 }
 
 void ListingParser::ParseUnixTypeLine(std::string& line, CodedFFname& entry, int serverType, bool noEntryYet,

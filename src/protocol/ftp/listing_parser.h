@@ -17,6 +17,7 @@
 #include "model/coded_ffname.h"
 #include "core/interned_string_table.h"
 #include "protocol/ftp/local_dates.h"
+#include "protocol/ftp/recent_interned_names.h"
 
 #include <cstdint>
 #include <functional>
@@ -57,6 +58,8 @@ public:
 
 private:
     void ParseUnixTypeLine(std::string& line, CodedFFname& entry, int serverType, bool noEntryYet, uint32_t encoding);
+    // The table index of an owner or group name in the connection's encoding.
+    uint32_t InternOwnerOrGroup(InternedStringTable& names, std::string_view word, uint32_t encoding);
     bool ParseVMSLine(std::string& line, CodedFFname& entry, bool detailed, bool noEntryYet, uint32_t encoding,
                       bool lowerCaseVMSNames, bool stripVMSVersions);
 
@@ -72,6 +75,7 @@ private:
     std::string mTooLongName;
     std::string mLine;  // the line being parsed
     LocalDates mDates;
+    RecentInternedNames mRecentNames;  // of the table mNames, for ASCII names
 };
 
 bool LooksLikeUnixPermissions(const char* text);
