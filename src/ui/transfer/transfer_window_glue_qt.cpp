@@ -31,6 +31,8 @@
 #include "ui/transfer/transfer_window_controller.h"
 #include "ui/transfer/window_lifecycle.h"
 #include "ui/transfer/window_texts.h"
+#include "ui/transfer/window_title.h"
+#include "ui/transfer/stored_shortcuts.h"
 #include "ui/ludra_controller.h"
 #include "ui/panel_runners.h"
 #include "ui/security_lock_icon.h"
@@ -98,12 +100,7 @@ void QtTransferWindowGlue::SetTransferWindowTitle(TransferWindow* tw, const std:
         window->setWindowTitle(QString::fromStdString(Utilities::FromPreferredEncodingOrMacRoman(title)) + "[*]");
 }
 
-void QtTransferWindowGlue::UpdateTransferWindowTitle(TransferWindow* tw)
-{
-    std::string title = tw->hostname;
-    if (tw->work_dir_valid && tw->work_dir[0] != '\0') title += std::string(" \u2013 ") + tw->work_dir;
-    SetTransferWindowTitle(tw, title);
-}
+void QtTransferWindowGlue::UpdateTransferWindowTitle(TransferWindow* tw) { UpdateTransferWindowTitleAndIcon(tw); }
 
 void QtTransferWindowGlue::SetTransferWindowEdited(TransferWindow* tw, bool edited)
 {
@@ -580,6 +577,7 @@ void InstallTransferWindows()
     InstallTransferWindowGlue(std::make_unique<QtTransferWindowGlue>());
     InstallPutPanels(std::make_unique<QtPutPanels>());
     InstallTransferWindowDebugging(std::make_shared<QtTransferWindowDebugging>());
+    InstallStoredShortcutsWindowServices();
     // The web address sheet offers the folders of the open windows.
     WebViewSheetController::SetWindowListSource([] {
         QMenu listed;

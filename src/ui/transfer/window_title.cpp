@@ -1,0 +1,107 @@
+#include "ui/transfer/window_title.h"
+
+#include "core/exception_logging.h"
+#include "core/localized_string.h"
+#include "engine/services/shortcuts_window_services.h"
+#include "engine/services/window_glue.h"
+#include "engine/window/transfer_window.h"
+#include "model/transfer_window_access.h"
+#include "prefs/preferences_table.h"
+#include "ui/transfer/transfer_window_controller.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QStyle>
+#include <QToolButton>
+
+#include <boost/format.hpp>
+
+namespace {
+
+bool SameServer(const RemoteItemSpec& shortcut, const RemoteItemSpec& location)
+{
+    if (shortcut.GetHost() != location.GetHost()) return false;  // byte for byte: case matters
+    if (shortcut.GetUser() != location.GetUser()) return false;
+    if (shortcut.GetPort() != location.GetPort()) return false;
+    if (shortcut.GetProtocol() != location.GetProtocol()) return false;
+    const SecurityOptionsPtr first = shortcut.GetSecurityOptions();
+    const SecurityOptionsPtr second = location.GetSecurityOptions();
+    if (!first || !second) return first == second;
+    return *first == *second;
+}
+
+// The shortcut's folder as this window addresses it.
+RemoteItemSpecConstPtr ResolvedOnWindow(TransferWindow* tw, const RemoteItemSpec& shortcut)
+{
+    return Deprecated::ItemAccessSpecForTransferWindowPath(tw, shortcut.GetPath(), includePassword_Yes, true, true)
+        ->GetRemoteItemSpec();
+}
+
+// The title-bar icon of a window with a folder; the window manager draws
+// the title bar here, so the path button carries it.
+void ShowFolderIcon(TransferWindowController& window)
+{
+    if (auto* button = window.findChild<QToolButton*>("pathToolbarItem")) {
+        button->setIcon(QIcon::fromTheme("folder", QApplication::style()->standardIcon(QStyle::SP_DirIcon)));
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    }
+}
+
+std::string TitleOf(TransferWindow* tw)
+{
+    const ItemAccessSpecPtr current = Deprecated::ItemAccessSpecForValidTransferWindowCurrentLocation(tw, true);
+    if (!current) return tw->hostname;
+    const RemoteItemSpecConstPtr location = current->GetRemoteItemSpec();
+    ShortcutsWindowServices& shortcuts = GetShortcutsWindowServices();
+    const ShortcutPtr shortcut = FindShortcutForTransferWindow(tw, shortcuts, location);
+    std::string folder = location->GetName();
+    if (folder.empty()) folder = "/";
+    const std::string server = shortcut ? shortcuts.GetName(*shortcut) : location->GetHost();
+    return (boost::format(LocalizedString("%1% -- %2%", "Transfer window title string; %1% = folder name, %2% = "
+                                                        "hostname or shortcut name")) %
+            folder % server)
+        .str();
+}
+
+}  // namespace
+
+ShortcutPtr FindShortcutForTransferWindow(TransferWindow* tw, ShortcutsWindowServices& shortcuts,
+                                          const RemoteItemSpecConstPtr& location)
+{
+    if (!TransferWindowShowNearestShortcut.Get() || !location) return {};
+    ShortcutPtr best;
+    RemoteItemSpecConstPtr bestFolder;
+    for (const ShortcutPtr& shortcut : shortcuts.DefaultShortcutsWindowShortcuts()) {
+        if (!shortcut) continue;
+        const RemoteItemSpecConstPtr saved = shortcut->GetConstItemAccessSpec()->GetRemoteItemSpec();
+        if (!saved || !SameServer(*saved, *location)) continue;
+        const RemoteItemSpecConstPtr candidate = ResolvedOnWindow(tw, *saved);
+        if (!candidate->IsAncestorOf(location) && !(*candidate == *location)) continue;
+        // The deepest folder wins; of equal ones the first stored.
+        if (!best || bestFolder->IsAncestorOf(candidate)) {
+            best = shortcut;
+            bestFolder = candidate;
+        }
+    }
+    return best;
+}
+
+void UpdateTransferWindowTitleAndIcon(TransferWindow* tw)
+{
+    try {
+        if (tw == nullptr || !tw->mAnnex || !tw->protocol || tw->window_id == 0) return;
+        TransferWindowController* window = ControllerOf(tw);
+        if (window == nullptr) return;
+        const std::string title = TitleOf(tw);
+        ShowFolderIcon(*window);
+        SetTransferWindowTitle(tw, title);
+    } catch (...) {
+        LogCurrentException();
+    }
+}
+
+void UpdateAllTransferWindowTitles()
+{
+    if (twinds == nullptr) return;
+    for (int slot = 0; slot < kTransferWindowCount; ++slot) UpdateTransferWindowTitleAndIcon(&twinds[slot]);
+}
