@@ -10,6 +10,7 @@
 #include "support/engine/window_login.h"
 #include "transfer_window_harness.h"
 #include "ui/transfer/transfer_window_controller.h"
+#include "ui/transfer/window_actions.h"
 #include "ui/transfer/window_title.h"
 
 #include <QDialog>
@@ -161,6 +162,13 @@ TEST_F(TransferWindowTitleTest, TitleFollowsTheFolderAndItsNearestShortcut)
     Open(window, "deep");
     EXPECT_EQ(TitleOf(window), "deep -- Below");
 
+    // Parent Folder goes back up, and the title follows.
+    PerformWindowAction(*window, "goToParent", nullptr);
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] {
+        return std::string(tw->work_dir).ends_with("/sub/inner") && tw->file_list_valid;
+    })) << TransferWindowHarness::Describe(window);
+    ASSERT_TRUE(TransferWindowHarness::WaitForIdle(tw));
+    EXPECT_EQ(TitleOf(window), "inner -- Inner");
 }
 
 TEST_F(TransferWindowTitleTest, AShortcutToAnotherAccountNeverNamesTheWindow)
