@@ -165,9 +165,7 @@ std::string TransferWindowHarness::Describe(TransferWindowController* window)
 void TransferWindowHarness::SaveScreenshot(QWidget* window, const std::string& name)
 {
     QTest::qWait(200);
-    const char* binary = std::getenv("LUDRA_BINARY_DIR");
-    const fs::path folder = fs::path(binary != nullptr ? binary : ".") / "screenshots";
-    fs::create_directories(folder);
+    const fs::path folder = test_support::ScreenshotFolder();
     QPixmap picture;
     if (QGuiApplication::platformName() == "xcb" && window->screen() != nullptr) {
         // The screen shows the sheet over its window as a person sees it.

@@ -44,6 +44,14 @@ fs::path MakeScratchFolder(const std::string& hint)
     return folder;
 }
 
+fs::path ScreenshotFolder()
+{
+    // main() always sets LUDRA_BINARY_DIR.
+    fs::path folder = fs::path(std::getenv("LUDRA_BINARY_DIR")) / "screenshots";
+    fs::create_directories(folder);
+    return folder;
+}
+
 void WriteFile(const fs::path& path, const std::string& bytes)
 {
     fs::create_directories(path.parent_path());

@@ -14,6 +14,10 @@ const std::filesystem::path& TestHome();
 // A new empty folder under the test home, named after the running test.
 std::filesystem::path MakeScratchFolder(const std::string& hint = "scratch");
 
+// The build tree's screenshots folder, where tests leave the pictures of
+// their windows (made if missing).
+std::filesystem::path ScreenshotFolder();
+
 // Writes bytes to a file, creating its folder.
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 

@@ -2,6 +2,7 @@
 // each pane is photographed into build/screenshots/, and every control on
 // it is found through the accessibility interface with its name.
 #include "prefs_window_test_support.h"
+#include "support/test_home.h"
 
 #include <QAccessible>
 #include <QImage>
@@ -83,9 +84,7 @@ TEST(PreferencesScreenshots, EveryPaneIsPhotographedAndItsControlsNamed)
     ui_test::EnsureApplication();
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
 
-    const char* binary = std::getenv("LUDRA_BINARY_DIR");
-    const fs::path shots = binary != nullptr ? fs::path(binary) / "screenshots" : test_support::MakeScratchFolder("shots");
-    fs::create_directories(shots);
+    const fs::path shots = test_support::ScreenshotFolder();
     PreferencesWindowController* window = OpenWindow(true);
     window->move(40, 40);
     const char* names[] = {"general", "download", "upload", "webview", "proxy", "security", "miscellaneous", "obscure"};

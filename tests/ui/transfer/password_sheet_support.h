@@ -7,6 +7,7 @@
 
 #include "model/remote_item_spec.h"
 #include "core/text_encoding.h"
+#include "support/test_home.h"
 #include "ui/transfer/enter_password_window_controller.h"
 #include "ui/transfer/sheets.h"
 
@@ -16,7 +17,6 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -65,9 +65,7 @@ public:
     void Screenshot(const std::string& name)
     {
         QTest::qWait(100);
-        const char* binary = std::getenv("LUDRA_BINARY_DIR");
-        const std::filesystem::path folder = std::filesystem::path(binary != nullptr ? binary : ".") / "screenshots";
-        std::filesystem::create_directories(folder);
+        const std::filesystem::path folder = test_support::ScreenshotFolder();
         QPixmap picture = window->grab();
         if (QDialog* sheet = OpenSheetOf(window.get())) {
             QPainter painter(&picture);
