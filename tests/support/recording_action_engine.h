@@ -19,13 +19,13 @@ public:
     ~RecordingActionEngine() override { InstallActionEngine(nullptr); }
 
     void SelectionCommand(int32_t command, TransferWindow*, const std::set<int>& rows, uint64_t flags, bool ask,
-                          std::shared_ptr<const ApplicationRef> editor) override
+                          std::shared_ptr<const Utilities::ApplicationRef> editor) override
     {
         calls.push_back("selection " + std::to_string(command) + " " + Hex(flags) + " rows " + Rows(rows) +
                         (ask ? " ask" : "") + (editor ? " editor" : ""));
     }
     void SelectionCommandDlog(int32_t command, TransferWindow*, uint64_t flags, bool ask,
-                              std::shared_ptr<const ApplicationRef>) override
+                              std::shared_ptr<const Utilities::ApplicationRef>) override
     {
         calls.push_back("dlog " + std::to_string(command) + " " + Hex(flags) + (ask ? " ask" : ""));
     }

@@ -11,7 +11,9 @@
 #include <vector>
 
 struct TransferWindow;
+namespace Utilities {
 class ApplicationRef;
+}
 
 struct NameCommand {
     int32_t command = 0;
@@ -20,7 +22,7 @@ struct NameCommand {
     const CodedFFnameList* names = nullptr;
     const std::vector<std::filesystem::path>* files = nullptr;
     uint64_t flags = 0;
-    std::shared_ptr<const ApplicationRef> application;
+    std::shared_ptr<const Utilities::ApplicationRef> application;
     bool from_event = false;
     TransferWindow** chosen_window = nullptr;
     bool new_window = false;

@@ -8,6 +8,7 @@
 #include "core/transcript.h"
 #include "engine/commands/command_flags.h"
 #include "engine/commands/commands.h"
+#include "engine/browse/editor_choices.h"
 #include "engine/browse/name_commands.h"
 #include "engine/browse/selection.h"
 #include "engine/browse/typed_names.h"
@@ -97,9 +98,25 @@ void do_fname_command_dlog(int32_t command, TransferWindow* tw, ShortcutListWind
             ConfirmDeletion(tw, shortcuts, rows, names);
         }
         break;
+    case cmd_Edit:
+        if ((flags & cmd_flag::name_dialog_shown) != 0) {
+            const bool newFile = (flags & cmd_flag::edit_empty_when_missing) != 0;
+            auto answer = [id = tw != nullptr ? tw->window_id : 0, flags](const std::string& text) {
+                edit_typed_name(id != 0 ? TransferWindowFromID(id) : nullptr, text,
+                                flags & ~cmd_flag::name_dialog_shown);
+            };
+            const std::string prompt = newFile ? LocalizedString("Edit new text file:", "Edit new file sheet prompt")
+                                               : LocalizedString("Edit file:", "Edit by name sheet prompt");
+            if (tw != nullptr) {
+                GetTransferWindowGlue().AskTextSheet(tw, prompt, std::string(), answer);
+            } else {
+                GetTransferWindowGlue().ShowEnterLongNameSheetForCommand(prompt, answer);
+            }
+        } else {
+            ask_editor_for_names(tw, flags, names);
+        }
+        break;
     default:
-        // The edit command's editor sheets need the helper applications of
-        // file types, which the engine does not reach yet.
         tprintf("do_fname_command_dlog: nothing to ask for command %d\n", int(command));
         break;
     }
@@ -132,12 +149,13 @@ void confirm_delete_items(TransferWindow* tw, int16_t count, int16_t code, const
 
 void run_names_command(int32_t command, TransferWindow* tw, ShortcutListWindow* shortcuts, const std::set<int>& rows,
                        const CodedFFnameList& names, uint64_t flags, bool ask,
-                       std::shared_ptr<const ApplicationRef> application)
+                       std::shared_ptr<const Utilities::ApplicationRef> application)
 {
     try {
-        // Without file types' helper applications no name has an editor of
-        // its own: editing each file with its editor asks which to use.
-        if (command == cmd_Edit && (flags & cmd_flag::edit_with_type_editor) != 0 && !application) ask = true;
+        // Editing each file with its type's editor asks when one has none.
+        if (command == cmd_Edit && (flags & cmd_flag::edit_with_type_editor) != 0 && !application &&
+            names_lack_editor(names))
+            ask = true;
         const bool unconfirmedDeletion = command == cmd_Delete && (flags & cmd_flag::delete_without_dialog) == 0;
         if (!ask && names.Count() > 0 && !unconfirmedDeletion) {
             NameCommand request;
@@ -159,7 +177,7 @@ void run_names_command(int32_t command, TransferWindow* tw, ShortcutListWindow* 
 }
 
 void selection_rows_command(int32_t command, TransferWindow* tw, const std::set<int>& rows, uint64_t flags, bool ask,
-                            std::shared_ptr<const ApplicationRef> application)
+                            std::shared_ptr<const Utilities::ApplicationRef> application)
 {
     CodedFFnameList names;
     get_names_at_indexes(tw, rows, names);
@@ -168,7 +186,7 @@ void selection_rows_command(int32_t command, TransferWindow* tw, const std::set<
 
 void do_selection_command(int32_t command, TransferWindow* tw, ShortcutListWindow* shortcuts,
                           const std::set<int>& rows, uint64_t flags, bool ask,
-                          std::shared_ptr<const ApplicationRef> application)
+                          std::shared_ptr<const Utilities::ApplicationRef> application)
 {
     if (tw != nullptr) {
         selection_rows_command(command, tw, rows, flags, ask, std::move(application));
@@ -179,7 +197,7 @@ void do_selection_command(int32_t command, TransferWindow* tw, ShortcutListWindo
 }
 
 void do_selection_command_dlog(int32_t command, TransferWindow* tw, ShortcutListWindow* shortcuts, uint64_t flags,
-                               bool ask, std::shared_ptr<const ApplicationRef> application)
+                               bool ask, std::shared_ptr<const Utilities::ApplicationRef> application)
 {
     if (tw == nullptr && shortcuts == nullptr) {
         do_fname_command_dlog(command, nullptr, nullptr, {}, flags, CodedFFnameList());

@@ -59,7 +59,7 @@ bool NeedsItemName(int32_t command)
 }
 
 bool RunTypedName(int32_t command, TransferWindow* tw, uint64_t flags, const std::string& text,
-                  std::shared_ptr<const ApplicationRef> application)
+                  std::shared_ptr<const Utilities::ApplicationRef> application)
 {
     TransferWindow* window = tw != nullptr && tw->ludra_state != WindowState::NOT_CONNECTED ? tw : nullptr;
     if (!report_unsendable_text(text)) return false;
@@ -116,7 +116,7 @@ bool RunTypedName(int32_t command, TransferWindow* tw, uint64_t flags, const std
 }  // namespace
 
 bool do_typed_name_command(int32_t command, TransferWindow* tw, uint64_t flags, const std::string& text,
-                           std::shared_ptr<const ApplicationRef> application)
+                           std::shared_ptr<const Utilities::ApplicationRef> application)
 {
     try {
         return RunTypedName(command, tw, flags, text, std::move(application));

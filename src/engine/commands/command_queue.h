@@ -11,7 +11,7 @@
 QueuedCommandArgs build_queued_command_args(int32_t command, const ItemAccessSpecConstPtr& item,
                                             const CodedFFnameList* names,
                                             const std::vector<std::filesystem::path>* files, uint64_t flags,
-                                            std::shared_ptr<const ApplicationRef> application,
+                                            std::shared_ptr<const Utilities::ApplicationRef> application,
                                             std::function<void(TransferWindow*)> success,
                                             std::function<void(TransferWindow*)> failure, RemoteItemSpecPtr spec);
 

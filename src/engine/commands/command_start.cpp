@@ -375,7 +375,7 @@ void reset_command_failure_description(TransferWindow* tw)
 
 int32_t run_command(int32_t command, TransferWindow* tw, const CodedFFnameList* names,
                     const std::vector<std::filesystem::path>* files, uint64_t flags,
-                    std::shared_ptr<const ApplicationRef> application, bool from_event,
+                    std::shared_ptr<const Utilities::ApplicationRef> application, bool from_event,
                     std::function<void(TransferWindow*)> success, std::function<void(TransferWindow*)> failure,
                     const RemoteItemSpecPtr& spec)
 {

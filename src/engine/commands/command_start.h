@@ -16,12 +16,14 @@
 #include <vector>
 
 struct TransferWindow;
+namespace Utilities {
 class ApplicationRef;
+}
 
 // Every error is returned, never thrown; -50 for what cannot start.
 int32_t run_command(int32_t command, TransferWindow* tw, const CodedFFnameList* names,
                     const std::vector<std::filesystem::path>* files, uint64_t flags,
-                    std::shared_ptr<const ApplicationRef> application, bool from_event,
+                    std::shared_ptr<const Utilities::ApplicationRef> application, bool from_event,
                     std::function<void(TransferWindow*)> success, std::function<void(TransferWindow*)> failure,
                     const RemoteItemSpecPtr& spec);
 

@@ -14,7 +14,9 @@
 #include <vector>
 
 struct TransferWindow;
+namespace Utilities {
 class ApplicationRef;
+}
 
 struct CommandRequest {
     int32_t command = 0;
@@ -23,7 +25,7 @@ struct CommandRequest {
     const CodedFFnameList* names = nullptr;
     const std::vector<std::filesystem::path>* files = nullptr;
     uint64_t flags = 0;
-    std::shared_ptr<const ApplicationRef> application;
+    std::shared_ptr<const Utilities::ApplicationRef> application;
     bool from_event = false;  // an Apple event waits for the command's end
     TransferWindow** chosen_window = nullptr;
     bool new_window = false;

@@ -14,7 +14,9 @@
 #include <vector>
 
 struct TransferWindow;
+namespace Utilities {
 class ApplicationRef;
+}
 
 struct QueuedCommandArgs {
     int32_t command = 0;
@@ -22,7 +24,7 @@ struct QueuedCommandArgs {
     std::shared_ptr<CodedFFnameList> names;    // shared between copies
     std::vector<std::filesystem::path> files;  // local items, in order
     uint64_t flags = 0;
-    std::shared_ptr<const ApplicationRef> application;
+    std::shared_ptr<const Utilities::ApplicationRef> application;
     std::function<void(TransferWindow*)> success;
     std::function<void(TransferWindow*)> failure;
     RemoteItemSpecPtr spec;

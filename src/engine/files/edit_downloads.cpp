@@ -18,6 +18,8 @@
 #include "engine/window/window_states.h"
 #include "engine/files/window_transfer_data.h"
 #include "prefs/preferences_table.h"
+#include "system/application_ref.h"
+#include "system/file_ref.h"
 #include "system/transfer_names.h"
 #include "system/transfer_temporary_folder.h"
 
@@ -31,10 +33,14 @@ namespace {
 constexpr int32_t kNoApplication = -10814;  // kLSApplicationNotFoundErr
 constexpr size_t kCompareBlock = 131072;
 
-// The editor of the name's type. The command's own application is not
-// consulted: the engine's handle for it names no application type yet.
-std::optional<std::filesystem::path> EditorFor(TransferWindow*, const std::string& name)
+// The command's own application, else the editor of the name's type.
+std::optional<std::filesystem::path> EditorFor(TransferWindow* tw, const std::string& name)
 {
+    if (tw->mAnnex && tw->mAnnex->application) {
+        if (const auto file = Utilities::FileRef::TryMake(tw->mAnnex->application->GetFile()))
+            return std::filesystem::path(file->GetPath());
+        return std::nullopt;
+    }
     std::optional<std::filesystem::path> editor = GetFileTypeServices().EditorFor(name);
     if (editor && !std::filesystem::exists(*editor)) return std::nullopt;
     return editor;
@@ -64,10 +70,23 @@ bool SameContents(const std::filesystem::path& a, const std::filesystem::path& b
     return first.eof() && second.eof();
 }
 
-int32_t OpenCopy(TransferWindow* tw, std::filesystem::path file)
+// Watches the copy unless its editor reports its saves itself; a new
+// record that cannot be watched is taken back.
+DomainError WatchCopy(const std::filesystem::path& file, bool protocol, bool newRecord)
+{
+    if (protocol) return kDomainErrorNone;
+    const DomainError error = watch_edited_copy(file);
+    if (error.GetCode() != 0) {
+        tprintf("watching the edited copy fails: %d,%d\n", int(error.GetDomain()), int(error.GetCode()));
+        if (newRecord) remove_edit_record(file);
+    }
+    return error;
+}
+
+DomainError OpenCopy(TransferWindow* tw, std::filesystem::path file)
 {
     const std::optional<std::filesystem::path> editor = EditorFor(tw, file.filename().string());
-    if (!editor) return kNoApplication;
+    if (!editor) return DomainError::FromOSStatus(kNoApplication);
     FileTypeServices& types = GetFileTypeServices();
     const bool protocol = UseExternalEditorProtocol.Get() && types.IsListedEditor(*editor);
     const std::string address = CurrentLocation(tw);
@@ -83,16 +102,17 @@ int32_t OpenCopy(TransferWindow* tw, std::filesystem::path file)
     if (!known) {
         if (const int16_t error = save_edit_info(tw->cur_name, address, file, tw->cmd_flags, *editor); error != 0) {
             tprintf("save_edit_info returns %d,%d\n", kErrorDomainMacOS, int(error));
-            return error;
+            return DomainError::FromOSStatus(error);
         }
     }
-    if (!protocol) watch_edited_copy(file);
+    // No editor opens a copy whose saves would never go back up.
+    if (const DomainError unwatched = WatchCopy(file, protocol, !known); unwatched.GetCode() != 0) return unwatched;
     const int32_t opened = types.OpenWithEditor(file, *editor, protocol, window_item_address(tw, tw->cur_name.name));
     if (opened != 0) {
         tprintf("openFileWithApp returns %d,%d\n", kErrorDomainMacOS, int(opened));
-        return opened;
+        return DomainError::FromOSStatus(opened);
     }
-    return 0;
+    return kDomainErrorNone;
 }
 
 // A previewed copy is remembered as an edit without an editor, which is
@@ -151,9 +171,10 @@ void open_downloaded_copy(TransferWindow* tw)
     if (preview && (have || !file.empty())) {
         GetQuickLookServices().AddItem(PreviewAddress(tw), tw->cur_name.ldate, tw->cur_name.size, file);
     }
-    int32_t error = have || !file.empty() ? (preview ? RecordPreview(tw, file) : OpenCopy(tw, file)) : -43;
-    if (error != 0) {
-        const DomainError failure = DomainError::FromOSStatus(error);
+    const DomainError failure = !have && file.empty() ? DomainError::FromOSStatus(-43)
+                                : preview                ? DomainError::FromOSStatus(RecordPreview(tw, file))
+                                                         : OpenCopy(tw, file);
+    if (failure.GetCode() != 0) {
         command_done(tw, failure, nullptr, false, false);
         tprintf("opening downloaded file to edit: %d,%d (state == %s)\n", failure.GetDomain(), failure.GetCode(),
                 state_name(tw->ludra_state));
@@ -200,7 +221,8 @@ int16_t open_downloaded_file(TransferWindow* tw, const CodedFFnameList& items, u
             const bool protocol = UseExternalEditorProtocol.Get() && GetFileTypeServices().IsListedEditor(*editor);
             const std::string address = CurrentLocation(tw);
             if (const int16_t error = save_edit_info(item, address, file, flags, *editor); error != 0) return error;
-            if (!protocol) watch_edited_copy(file);
+            if (const DomainError unwatched = WatchCopy(file, protocol, true); unwatched.GetCode() != 0)
+                return int16_t(unwatched.GetDomain() == kErrorDomainMacOS ? unwatched.GetCode() : -36);
             const int32_t opened =
                 GetFileTypeServices().OpenWithEditor(file, *editor, protocol, window_item_address(tw, item.name));
             if (opened != 0) {

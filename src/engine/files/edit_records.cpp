@@ -10,10 +10,10 @@
 #include "engine/window/engine_clock.h"
 #include "model/item_access_spec.h"
 #include "model/remote_item_spec.h"
-#include "platform/file_watch.h"
 #include "prefs/preferences_table.h"
 #include "system/file_ref.h"
 #include "system/transfer_temporary_folder.h"
+#include "types/kqueue_controller.h"
 
 #include <boost/make_shared.hpp>
 
@@ -28,8 +28,7 @@ struct EditRecord {
     uint64_t flags = 0;
     uint64_t size = 0;
     std::filesystem::file_time_type date;
-    platform::FileWatchId folder_watch = 0;
-    platform::FileWatchId file_watch = 0;
+    std::string watched;  // the path the watch was started with; empty when none runs
     bool uploading = false;
     bool save_pending = false;  // saved again while its upload ran
 };
@@ -65,18 +64,21 @@ bool ReadSizeAndDate(const std::filesystem::path& path, uint64_t& size, std::fil
 
 void StopWatches(EditRecord& record)
 {
-    platform::StopWatching(record.folder_watch);
-    platform::StopWatching(record.file_watch);
-    record.folder_watch = 0;
-    record.file_watch = 0;
+    if (record.watched.empty()) return;
+    const std::string path = std::move(record.watched);
+    record.watched.clear();
+    GetKQueueController()->StopMonitoring(path);
 }
 
+// Throws when the copy cannot be watched; the record is then unwatched.
 void StartWatches(EditRecord& record)
 {
     const std::filesystem::path copy = record.path;
-    auto changed = [copy](const std::filesystem::path&) { edited_file_changed(copy); };
-    record.folder_watch = platform::StartWatching(copy.parent_path(), changed);
-    record.file_watch = platform::StartWatching(copy, changed);
+    const Utilities::FileRef file(copy.string(), false);
+    const std::string path = file.GetPath();
+    // The callback only schedules the check: it never touches the watch.
+    GetKQueueController()->StartMonitoring(file, [copy] { edited_file_changed(copy); });
+    record.watched = path;
 }
 
 bool UploadsInBinary(const EditRecord& record)
@@ -186,11 +188,16 @@ void remove_edit_record(const std::filesystem::path& path)
     }
 }
 
-void watch_edited_copy(const std::filesystem::path& path)
+DomainError watch_edited_copy(const std::filesystem::path& path)
 {
-    if (EditRecord* record = FindByPath(path)) {
-        StopWatches(*record);
-        StartWatches(*record);
+    try {
+        if (EditRecord* record = FindByPath(path)) {
+            StopWatches(*record);
+            StartWatches(*record);
+        }
+        return kDomainErrorNone;
+    } catch (...) {
+        return DomainErrorFromCurrentException();
     }
 }
 

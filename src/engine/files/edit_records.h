@@ -5,6 +5,7 @@
 // copy runs at a time, and saves made meanwhile give one more upload.
 #pragma once
 
+#include "core/domain_error.h"
 #include "model/coded_ffname.h"
 
 #include <cstdint>
@@ -25,8 +26,10 @@ std::filesystem::path edit_record_copy(const EditRecord& record);
 void remove_edit_record(const std::filesystem::path& path);
 // Deletes a copy and the temporary folder made for it.
 void delete_edit_copy(const std::filesystem::path& file);
-// Watches the copy and its folder.
-void watch_edited_copy(const std::filesystem::path& path);
+// Watches the copy (again): 0, or the error that keeps it from being
+// watched (the copy is gone, the system's watch limit is reached), after
+// which no save of it would be seen.
+DomainError watch_edited_copy(const std::filesystem::path& path);
 
 // Uploads the copy when its size or date changed; 0, -1728 when no record
 // has the path, or the error of the snapshot or of the put command.

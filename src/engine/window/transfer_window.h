@@ -64,7 +64,7 @@ struct TransferWindowAnnex {
     std::deque<std::string> folder_history;  // front: the most recent folder
     TransferWindowContinuation success_continuation;
     TransferWindowContinuation failure_continuation;
-    std::shared_ptr<const ApplicationRef> application;  // the command's, to open or edit with
+    std::shared_ptr<const Utilities::ApplicationRef> application;  // the command's, to open or edit with
     std::vector<std::filesystem::path> downloaded_files;   // in the order completed
     std::deque<QueuedCommand> command_queue;             // appended at the back
     std::optional<QueuedCommand> current_queued_command;  // the one most recently taken

@@ -20,13 +20,13 @@ TransferActionEngine*& Installed()
 }  // namespace
 
 void TransferActionEngine::SelectionCommand(int32_t command, TransferWindow* tw, const std::set<int>& rows,
-                                            uint64_t flags, bool ask, std::shared_ptr<const ApplicationRef> editor)
+                                            uint64_t flags, bool ask, std::shared_ptr<const Utilities::ApplicationRef> editor)
 {
     do_selection_command(command, tw, nullptr, rows, flags, ask, std::move(editor));
 }
 
 void TransferActionEngine::SelectionCommandDlog(int32_t command, TransferWindow* tw, uint64_t flags, bool ask,
-                                                std::shared_ptr<const ApplicationRef> editor)
+                                                std::shared_ptr<const Utilities::ApplicationRef> editor)
 {
     do_selection_command_dlog(command, tw, nullptr, flags, ask, std::move(editor));
 }

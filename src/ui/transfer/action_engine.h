@@ -13,16 +13,18 @@
 
 struct NameCommand;
 struct TransferWindow;
+namespace Utilities {
 class ApplicationRef;
+}
 
 class TransferActionEngine {
 public:
     virtual ~TransferActionEngine() = default;
     // `rows` are listing indexes (1-based).
     virtual void SelectionCommand(int32_t command, TransferWindow* tw, const std::set<int>& rows, uint64_t flags,
-                                  bool ask, std::shared_ptr<const ApplicationRef> editor);
+                                  bool ask, std::shared_ptr<const Utilities::ApplicationRef> editor);
     virtual void SelectionCommandDlog(int32_t command, TransferWindow* tw, uint64_t flags, bool ask,
-                                      std::shared_ptr<const ApplicationRef> editor);
+                                      std::shared_ptr<const Utilities::ApplicationRef> editor);
     virtual int32_t RunNameCommand(const NameCommand& command);
     virtual void ChangeDir(TransferWindow* tw, const std::string& path, bool mayBeFile, bool refresh,
                            bool newWindow);
