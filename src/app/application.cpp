@@ -11,6 +11,7 @@
 #include "core/exception_logging.h"
 #include "core/logging.h"
 #include "engine/connect/ssh_prompts.h"
+#include "engine/services/desktop_file_types.h"
 #include "engine/services/recent_folders.h"
 #include "engine/services/window_access_services.h"
 #include "engine/files/window_transfer_data.h"
@@ -28,6 +29,7 @@
 #include "ui/debug_menu.h"
 #include "ui/guarded_connect.h"
 #include "ui/resume/resume_download_window.h"
+#include "ui/transfer/editor_picker_glue.h"
 #include "ui/transfer/quit_question.h"
 #include "ui/transfer/transfer_window_glue_qt.h"
 #include "ui/window_services.h"
@@ -171,6 +173,9 @@ void StartUpServices()
     LoadRecentFolders();
     InstallTransferWindows();
     InstallResumeDownloadWindow();
+    // Editing in place: the types' editors and the picker that asks for one.
+    InstallDesktopFileTypeServices();
+    InstallEditorPickerGlue();
     try {
         TakeFTPSAddressesOnce();
     } catch (...) {
