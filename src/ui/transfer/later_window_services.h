@@ -4,6 +4,7 @@
 // quiet; the owning windows derive from the class and install their object.
 #pragma once
 
+#include "engine/browse/editor_choices.h"
 #include "engine/services/installed_service.h"
 
 #include <memory>
@@ -24,7 +25,11 @@ public:
                                              const std::string& /*name*/, uint32_t /*format*/)
     {
     }
-    virtual void ChooseEditorApplication(TransferWindow*, const std::set<int>& /*rows*/) {}
+    // The application panel for a one-off editor of the rows (the engine's).
+    virtual void ChooseEditorApplication(TransferWindow* tw, const std::set<int>& rows)
+    {
+        choose_editor_application(tw, nullptr, rows);
+    }
     virtual void CopySelectionToPasteboard(TransferWindow*, const std::set<int>& /*rows*/, bool /*primary*/,
                                            bool /*currentFolder*/)
     {

@@ -68,7 +68,9 @@ public:
         request.handler = std::move(handler);
         shown.push_back(std::move(request));
     }
+    void ChooseEditorApplication(TransferWindow*, Handler handler) override { chooser = std::move(handler); }
     std::vector<PickerRequest> shown;
+    Handler chooser;
 };
 
 CodedFFnameList Names(std::initializer_list<const char*> names)
@@ -93,6 +95,7 @@ protected:
         InstallFileTypeServices(std::move(types));
         auto picker = std::make_unique<RecordingPicker>();
         shown = &picker->shown;
+        recorder = picker.get();
         InstallEditorPickerServices(std::move(picker));
     }
     void TearDown() override
@@ -106,6 +109,7 @@ protected:
         run_names_command(cmd_Edit, tw, nullptr, {}, names, cmd_flag::edit_with_type_editor, false, nullptr);
     }
     std::vector<PickerRequest>* shown = nullptr;
+    RecordingPicker* recorder = nullptr;
 };
 
 TEST_F(EditorChoicesTest, ANameWhoseTypeHasTheDesktopsEditorIsEditedWithoutAsking)
@@ -141,6 +145,22 @@ TEST_F(EditorChoicesTest, OneRepeatedTypeIsASingleTypeWithItsSharedEditorAsDefau
     ASSERT_EQ(shown->size(), 1u);
     EXPECT_TRUE(shown->front().single);
     EXPECT_EQ(shown->front().defaultEditor, Entry("org.example.Writer.desktop"));
+}
+
+// Edit With > Other…: the application chosen in the panel edits the rows.
+TEST_F(EditorChoicesTest, AOneOffEditorFromThePanelEditsTheRows)
+{
+    tw->file_list->RemoveAll();
+    CodedFFname entry;
+    ASSERT_TRUE(Names({"notes.txt"}).Get(1, entry));
+    tw->file_list->Append(entry);
+    choose_editor_application(tw, nullptr, {1});
+    ASSERT_TRUE(recorder->chooser);
+    EXPECT_NE(tw->last_cmd, uint32_t(cmd_Edit));
+    recorder->chooser(Utilities::ApplicationRef(Utilities::FileRef(Entry("org.example.Other.desktop"), false)));
+    EXPECT_EQ(tw->last_cmd, uint32_t(cmd_Edit));
+    ASSERT_TRUE(tw->mAnnex && tw->mAnnex->application);
+    EXPECT_EQ(tw->mAnnex->application->GetFile().GetPath(), Entry("org.example.Other.desktop"));
 }
 
 TEST_F(EditorChoicesTest, ThePickersQuietDefaultRunsNothing)
