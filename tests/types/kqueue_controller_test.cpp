@@ -62,6 +62,17 @@ TEST_F(KQueueControllerTest, ChangesBetweenTwoTicksGiveOneCallback)
     EXPECT_EQ(calls["a"], 1);
 }
 
+// Reading the file, or changing another file of its folder, changes
+// nothing of it.
+TEST_F(KQueueControllerTest, ReadingOrAnotherFileIsNoChange)
+{
+    Watch("a");
+    Run("cat " + Quoted() + " > /dev/null && echo x > '" + (folder / "other.txt").string() + "' && rm '" +
+        (folder / "other.txt").string() + "'");
+    watcher->ProcessEvents();
+    EXPECT_EQ(calls["a"], 0);
+}
+
 // touch, chmod and rm each change the file in a way of their own (times,
 // mode, the last link), and each is reported.
 TEST_F(KQueueControllerTest, TouchChmodAndRemovalAreEachReported)
