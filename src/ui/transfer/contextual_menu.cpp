@@ -2,11 +2,20 @@
 
 #include "core/localized_string.h"
 #include "ui/guarded_connect.h"
+#include "engine/browse/selection.h"
+#include "engine/commands/command_flags.h"
+#include "engine/commands/commands.h"
+#include "system/application_ref.h"
+#include "types/standard_types.h"
+#include "ui/menu_helpers.h"
+#include "ui/transfer/action_engine.h"
 #include "ui/transfer/transfer_window_controller.h"
 #include "ui/transfer/window_actions.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QPointer>
+#include <QUrl>
 #include <QVariantList>
 
 namespace {
@@ -99,6 +108,45 @@ std::vector<ContextualItem> ContextualMenuItems(const ActionContext& c)
     return items;
 }
 
+namespace {
+
+// The editors every row's type offers, the one they share first; choosing
+// one edits the rows with it, "Other…" asks for any application.
+void FillEditWithMenu(QMenu& editors, TransferWindowController& window, const std::set<int>& codedIndexes)
+{
+    std::set<int> rows;
+    for (const int coded : codedIndexes) rows.insert(coded + 1);
+    std::vector<AbstractType> types;
+    if (TransferWindow* tw = window.Record()) {
+        CodedFFnameList names;
+        get_names_at_indexes(tw, rows, names);
+        for (int index = 1; index <= names.Count(); ++index) {
+            CodedFFname entry;
+            if (names.Get(index, entry)) types.push_back(AbstractType::TypeForFileName(entry.name, StandardTypes::Data()));
+        }
+    }
+    std::vector<Utilities::ApplicationRef> offered;
+    for (const auto& [label, application] : AbstractType::GetCommonEditors(types)) offered.push_back(application);
+    QPointer<TransferWindowController> target = &window;
+    Utilities::populateEditorMenu(
+        editors, nullptr, offered, AbstractType::GetCommonEditor(types), std::nullopt, &editors,
+        [target, rows](QAction* item) {
+            const QUrl url = item->data().toUrl();
+            if (!target || !url.isLocalFile()) return;
+            TransferWindow* tw = target->Record();
+            if (tw == nullptr) return;
+            auto editor = std::make_shared<const Utilities::ApplicationRef>(
+                Utilities::FileRef(url.toLocalFile().toStdString(), false));
+            ActionEngine().SelectionCommand(cmd_Edit, tw, rows, cmd_flag::edit_with_type_editor, false, editor);
+        },
+        [target](QAction* other) {
+            if (target) PerformWindowAction(*target, "editWithOtherChosen", other);
+        },
+        true, true);
+}
+
+}  // namespace
+
 void PopulateContextualMenu(QMenu& menu, TransferWindowController& window, const std::set<int>& codedIndexes)
 {
     menu.clear();
@@ -116,12 +164,11 @@ void PopulateContextualMenu(QMenu& menu, TransferWindowController& window, const
             QMenu* editors = menu.addMenu(QString::fromStdString(item.title));
             editors->setObjectName("editWithMenu");
             action = editors->menuAction();
-            QAction* other = editors->addAction(QString::fromStdString(LocalizedString("Other…", "Editor menu")));
+            FillEditWithMenu(*editors, window, codedIndexes);
+            QAction* other = editors->actions().value(editors->actions().size() - 1);
             other->setObjectName("editWithOtherChosenContextItem");
             other->setProperty(kActionNameProperty, "editWithOtherChosen");
             other->setProperty(kActionRowsProperty, rows);
-            GuardedConnect(other, &QAction::triggered, &menu,
-                           [&window, other] { PerformWindowAction(window, "editWithOtherChosen", other); });
         } else {
             action = menu.addAction(QString::fromStdString(item.title));
             const std::string name = item.action;
