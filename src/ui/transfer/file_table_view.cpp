@@ -1,7 +1,11 @@
 #include "ui/transfer/file_table_view.h"
 
+#include <QDrag>
+#include <QDropEvent>
 #include <QElapsedTimer>
+#include <QMimeData>
 #include <QHeaderView>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QScrollBar>
 
@@ -13,6 +17,10 @@
 FileTableView::FileTableView(QWidget* parent) : QTableView(parent)
 {
     setTabKeyNavigation(false);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDropIndicatorShown(false);
 }
 
 bool FileTableView::event(QEvent* event)
@@ -33,7 +41,54 @@ void FileTableView::keyPressEvent(QKeyEvent* event)
         emit openRequested();
         return;
     }
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && event->text() == " " &&
+        spacePressed && spacePressed())
+        return;
     QTableView::keyPressEvent(event);
+}
+
+bool FileTableView::Validate(QDropEvent* event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    const Qt::DropAction action =
+        validateDrop ? validateDrop(event->mimeData(), event->possibleActions(), event->source(),
+                                    index.isValid() ? index.row() : -1)
+                     : Qt::IgnoreAction;
+    if (action == Qt::IgnoreAction) {
+        event->ignore();
+        return false;
+    }
+    event->setDropAction(action);
+    event->accept();
+    return true;
+}
+
+void FileTableView::dragEnterEvent(QDragEnterEvent* event) { Validate(event); }
+
+void FileTableView::dragMoveEvent(QDragMoveEvent* event) { Validate(event); }
+
+void FileTableView::dropEvent(QDropEvent* event)
+{
+    if (!Validate(event)) return;
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (!acceptDrop || !acceptDrop(event->mimeData(), event->possibleActions(), event->source(),
+                                   index.isValid() ? index.row() : -1))
+        event->setDropAction(Qt::IgnoreAction);
+}
+
+void FileTableView::startDrag(Qt::DropActions supportedActions)
+{
+    QMimeData* data = dragData ? dragData() : nullptr;
+    if (data == nullptr) return;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    if (!rows.isEmpty()) {
+        // The image of the drag: the first row's icon, else its name.
+        const QVariant icon = model()->data(rows.first(), Qt::DecorationRole);
+        if (icon.canConvert<QIcon>()) drag->setPixmap(icon.value<QIcon>().pixmap(32, 32));
+    }
+    drag->exec(supportedActions & (Qt::CopyAction | Qt::MoveAction), Qt::CopyAction);
 }
 
 int FileTableView::sizeHintForColumn(int column) const
