@@ -7,6 +7,7 @@
 #include "engine/browse/name_commands.h"
 #include "engine/commands/commands.h"
 #include "engine/window/transfer_window.h"
+#include "engine/window/window_states.h"
 #include "model/transfer_window_access.h"
 #include "peers/proftpd_server.h"
 #include "peers/vsftpd_server.h"
@@ -17,6 +18,7 @@
 #include "ui/transfer/action_engine.h"
 #include "ui/transfer/dragged_files.h"
 #include "ui/transfer/dragged_items.h"
+#include "ui/transfer/file_list_drop.h"
 #include "ui/transfer/file_list_model.h"
 #include "ui/transfer/quick_look_glue.h"
 #include "ui/transfer/transfer_window_controller.h"
@@ -202,9 +204,10 @@ TEST_F(DropTest, DropsOnEmptySpaceGoToTheFolderAndOnTheParentButtonAtTheTopDoNot
     QApplication::sendEvent(parent, &leave);
     EXPECT_FALSE(parent->isDown());
     // Dropped on it: into the folder above.
-    QDropEvent drop(QPoint(5, 5), Qt::CopyAction, &one, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(parent, &drop);
-    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return fs::exists(server.userRoot() / "e"); }));
+    EXPECT_TRUE(DropAt(parent, QPoint(5, 5), &one, Qt::CopyAction));
+    EXPECT_FALSE(parent->isDown());
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return fs::exists(server.userRoot() / "e"); }))
+        << Log().substr(Log().size() > 1500 ? Log().size() - 1500 : 0);
     ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
 
     // At the server's top there is no folder above: nothing is sent.
@@ -214,8 +217,7 @@ TEST_F(DropTest, DropsOnEmptySpaceGoToTheFolderAndOnTheParentButtonAtTheTopDoNot
     ASSERT_STREQ(top->Record()->work_dir, "/");
     const int stores = Count(Log(), "\"STOR");
     auto* topParent = top->findChild<QToolButton*>("parentFolderButton");
-    QDropEvent atTop(QPoint(5, 5), Qt::CopyAction, &one, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(topParent, &atTop);
+    EXPECT_FALSE(DropAt(topParent, QPoint(5, 5), &one, Qt::CopyAction));
     EXPECT_TRUE(TransferWindowHarness::WaitForIdle(top->Record()));
     EXPECT_EQ(Count(Log(), "\"STOR"), stores);
 }
@@ -239,9 +241,9 @@ TEST_F(DropTest, PastedFilesAreUploadedIntoTheFolder)
         QGuiApplication::clipboard()->setMimeData(data);
     }
     PerformWindowAction(*window, "paste", nullptr);
-    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return fs::exists(root / "pasted1") && fs::exists(root / "pasted2"); }))
-        << TransferWindowHarness::Describe(window);
-    EXPECT_EQ(e2e::ReadFile(root / "pasted2"), "file pasted2\n");
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] {
+        return e2e::ReadFile(root / "pasted1") == "file pasted1\n" && e2e::ReadFile(root / "pasted2") == "file pasted2\n";
+    })) << TransferWindowHarness::Describe(window);
 }
 
 TEST_F(DropTest, CopyOffersRecordsAndTextWithoutThePassword)

@@ -49,6 +49,8 @@ int16_t get_dragged_files(TransferWindow* window, const std::vector<ShortcutPtr>
         request.names = &names;
         request.files = &files;
         request.flags = encode_download_args(false, false, false, false, false);
+        // A busy window takes the download once it is idle.
+        request.queue = window != nullptr;
         request.before_run = [onWindow = std::move(onWindow)](TransferWindow* tw) {
             if (onWindow) onWindow(tw);
         };

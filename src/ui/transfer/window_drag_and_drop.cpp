@@ -89,8 +89,9 @@ protected:
     {
         try {
             switch (event->type()) {
-            case QEvent::DragEnter: {
-                auto* drag = static_cast<QDragEnterEvent*>(event);
+            case QEvent::DragEnter:
+            case QEvent::DragMove: {
+                auto* drag = static_cast<QDragMoveEvent*>(event);
                 if (ItemCount(drag->mimeData()) == 1) {
                     mButton.setDown(true);
                     drag->acceptProposedAction();
