@@ -9,7 +9,9 @@
 #include "engine/window/transfer_window.h"
 #include "engine/window/window_states.h"
 #include "model/transfer_window_access.h"
+#include "prefs/preferences_table.h"
 #include "peers/proftpd_server.h"
+#include "peers/scripted_ftp_server.h"
 #include "peers/vsftpd_server.h"
 #include "support/engine/window_login.h"
 #include "system/temporary_items.h"
@@ -31,6 +33,7 @@
 #include <QDropEvent>
 #include <QImage>
 #include <QMimeData>
+#include <QProcess>
 #include <QTableView>
 #include <QToolButton>
 #include <QUrl>
@@ -40,6 +43,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <fstream>
 
 namespace fs = std::filesystem;
@@ -54,15 +58,15 @@ int Count(const std::string& text, const std::string& what)
     return count;
 }
 
-std::string Output(const std::string& line)
+// What xclip writes; events are handled meanwhile, since this process owns
+// the clipboard that xclip asks for.
+std::string XclipOutput(const QStringList& arguments)
 {
-    std::string output;
-    if (FILE* pipe = ::popen(line.c_str(), "r")) {
-        char buffer[512];
-        while (size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, got);
-        ::pclose(pipe);
-    }
-    return output;
+    QProcess xclip;
+    xclip.start("xclip", arguments);
+    if (!xclip.waitForStarted(10000)) return {};
+    TransferWindowHarness::WaitFor([&] { return xclip.state() == QProcess::NotRunning; });
+    return xclip.readAllStandardOutput().toStdString();
 }
 
 bool OnX11() { return QGuiApplication::platformName() == "xcb"; }
@@ -254,14 +258,15 @@ TEST_F(DropTest, CopyOffersRecordsAndTextWithoutThePassword)
     PerformWindowAction(*window, "copy", nullptr);
     QByteArray records;
     if (OnX11()) {
-        const std::string targets = Output("xclip -selection clipboard -o -t TARGETS");
+        const std::string targets = XclipOutput({"-selection", "clipboard", "-o", "-t", "TARGETS"});
         for (const char* type : {"com.ludralabs.ludra.pasteboard.RemoteItem", "com.ludralabs.ludra.pasteboard.Shortcut"})
             EXPECT_NE(targets.find(type), std::string::npos) << targets;
         EXPECT_TRUE(targets.find("UTF8_STRING") != std::string::npos || targets.find("text/plain") != std::string::npos)
             << targets;
-        const std::string bytes = Output("xclip -selection clipboard -o -t com.ludralabs.ludra.pasteboard.Shortcut");
+        const std::string bytes =
+            XclipOutput({"-selection", "clipboard", "-o", "-t", "com.ludralabs.ludra.pasteboard.Shortcut"});
         records = QByteArray(bytes.data(), qsizetype(bytes.size()));
-        const std::string text = Output("xclip -selection clipboard -o");
+        const std::string text = XclipOutput({"-selection", "clipboard", "-o"});
         EXPECT_EQ(Count(text, "ftp://"), 3) << text;
         EXPECT_EQ(text.find(server.account().password), std::string::npos);
     } else {
@@ -450,6 +455,62 @@ TEST_F(DropTest, APreviewIsFetchedOnceWhileItsFileIsUnchanged)
     EXPECT_FALSE(fs::exists(last));
     EXPECT_FALSE(fs::exists(second));
     EXPECT_EQ(QuickLookCacheController::Shared()->Count(), 0u);
+}
+
+// A VMS server names a folder's directory file in a move: [.SUB] moves as
+// SUB.DIR, or SUB.dir with "LowerCaseVMSNames".
+TEST(VMSDropTest, AFolderMovesThroughItsDirectoryFile)
+{
+    TransferWindowHarness harness;
+    test_peers::ScriptedFtpServer server;
+    server.setAccount("vmsuser", "vms-pass");
+    server.setReply("SYST", {"215 VMS OpenVMS V8.4 on node TEST"});
+    server.setReply("PWD", {"257 \"DISK$USER:[USER]\" is current directory."});
+    server.setReply("RNFR", {"350 Ready for destination name."});
+    server.setReply("RNTO", {"250 Rename successful."});
+    server.setListing("/", "Directory DISK$USER:[USER]\r\n\r\n"
+                           "B.DIR;1              1/3          5-MAR-2024 18:09:00  [USER]  (RWED,RWED,RE,)\r\n"
+                           "SUB.DIR;1            1/3          5-MAR-2024 18:09:00  [USER]  (RWED,RWED,RE,)\r\n"
+                           "F.TXT;1              2/3          5-MAR-2024 18:09:00  [USER]  (RWED,RWED,RE,)\r\n"
+                           "\r\nTotal of 3 files, 4/9 blocks.\r\n");
+    ASSERT_TRUE(server.start());
+    TransferWindowController* window =
+        OpenAndLogIn("ftp://vmsuser@127.0.0.1:" + std::to_string(server.port()) + "/", "vms-pass", 1);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return TransferWindowHarness::RowNames(window).size() == 3; }))
+        << TransferWindowHarness::RowNames(window).join(",").toStdString();
+    const QStringList names = TransferWindowHarness::RowNames(window);
+    QString sub, target;
+    for (const QString& name : names) {
+        if (name.contains("SUB")) sub = name;
+        if (name.startsWith("B") || name.startsWith("[.B")) target = name;
+    }
+    ASSERT_FALSE(sub.isEmpty()) << names.join(",").toStdString();
+    const auto moveCount = [&] {
+        int count = 0;
+        for (const std::string& line : server.commands()) count += line.rfind("RNFR", 0) == 0 ? 1 : 0;
+        return count;
+    };
+    for (const bool lower : {false, true}) {
+        const bool before = LowerCaseVMSNames.Get();
+        LowerCaseVMSNames.Set(lower);
+        TransferWindowHarness::SelectNames(window, {sub});
+        std::unique_ptr<QMimeData> dragged(DraggedRowsData(*window));
+        ASSERT_NE(dragged, nullptr);
+        const int moves = moveCount();
+        const int coded = window->Record()->file_list->FindByName(target.toStdString(), true) - 1;
+        EXPECT_TRUE(DropOnFileList(*window, dragged.get(), Qt::CopyAction | Qt::MoveAction, window->Record(),
+                                   window->Model().RowForCodedIndex(coded)));
+        EXPECT_TRUE(TransferWindowHarness::WaitFor([&] { return moveCount() > moves; }));
+        EXPECT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
+        LowerCaseVMSNames.Set(before);
+        std::string renames;
+        for (const std::string& line : server.commands())
+            if (line.rfind("RN", 0) == 0) renames += line + "\n";
+        EXPECT_NE(renames.find(lower ? "RNFR SUB.dir" : "RNFR SUB.DIR"), std::string::npos) << renames;
+        EXPECT_NE(renames.find(lower ? "SUB.dir\n" : "SUB.DIR\n", renames.rfind("RNTO")), std::string::npos) << renames;
+    }
+    e2e::CloseAllTransferWindows();
 }
 
 }  // namespace
