@@ -88,7 +88,10 @@ void FileTableView::startDrag(Qt::DropActions supportedActions)
         const QVariant icon = model()->data(rows.first(), Qt::DecorationRole);
         if (icon.canConvert<QIcon>()) drag->setPixmap(icon.value<QIcon>().pixmap(32, 32));
     }
-    drag->exec(supportedActions & (Qt::CopyAction | Qt::MoveAction), Qt::CopyAction);
+    // Rows may be moved (on their own server) or copied; the model's own
+    // drag actions would offer copying only.
+    (void)supportedActions;
+    drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
 }
 
 int FileTableView::sizeHintForColumn(int column) const

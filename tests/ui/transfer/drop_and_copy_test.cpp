@@ -25,6 +25,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -349,6 +350,33 @@ TEST_F(DropAndCopyTest, CopyPutsRecordsWithoutPasswordsOnTheClipboard)
     const std::vector<LudraShortcutPasteboardReading> shown = ShortcutRecordsOf(*clipboard->mimeData());
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].codedFFname().name, folder);
+}
+
+TEST_F(DropAndCopyTest, TheSpaceBarPreviewsSelectedFilesOnly)
+{
+    tw->ludra_state = WindowState::IDLE;
+    QTableView& table = window->Table();
+    const auto space = [&](Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        engine.calls.clear();
+        QTest::keyClick(&table, Qt::Key_Space, modifiers);
+        return engine.calls;
+    };
+    // Nothing selected: the first entry is selected, nothing previewed.
+    window->SelectCodedIndexes({}, false);
+    EXPECT_TRUE(space().empty());
+    EXPECT_EQ(window->SelectedCodedIndexes().size(), 1u);
+
+    window->SelectCodedIndexes({Coded("a.txt"), Coded("b.txt")}, false);
+    EXPECT_THAT(space(), ElementsAre("selection 5 0x10 rows {" + std::to_string(Coded("a.txt") + 1) + "," +
+                                     std::to_string(Coded("b.txt") + 1) + "}"));
+    // A folder among the selection, Shift held or a busy window: no preview.
+    window->SelectCodedIndexes({Coded("a.txt"), Coded("docs")}, false);
+    EXPECT_TRUE(space().empty());
+    window->SelectCodedIndexes({Coded("a.txt")}, false);
+    EXPECT_TRUE(space(Qt::ShiftModifier).empty());
+    tw->ludra_state = WindowState::GETTING_LIST;
+    EXPECT_TRUE(space().empty());
+    tw->ludra_state = WindowState::IDLE;
 }
 
 }  // namespace
