@@ -22,6 +22,7 @@
 #include "ui/transfer/dragged_items.h"
 #include "ui/transfer/file_list_drop.h"
 #include "ui/transfer/file_list_model.h"
+#include "ui/transfer/file_table_view.h"
 #include "ui/transfer/quick_look_glue.h"
 #include "ui/transfer/transfer_window_controller.h"
 #include "ui/transfer/window_actions.h"
@@ -161,7 +162,20 @@ TEST_F(DropTest, FilesDroppedOnAFolderRowAreStoredThereInNameOrder)
     const fs::path local = LocalFiles({"b", "A", "c"});
     QMimeData data;
     data.setUrls(FileURLs({local / "b", local / "A", local / "c"}));
-    ASSERT_TRUE(DropAt(window->Table().viewport(), CenterOfRow(window, "inner"), &data, Qt::CopyAction));
+    // Over the folder row the row is outlined as the drop's target.
+    QWidget* viewport = window->Table().viewport();
+    const QPoint inner = CenterOfRow(window, "inner");
+    QDragEnterEvent enter(inner, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    auto* table = qobject_cast<FileTableView*>(&window->Table());
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->DropTargetRow(), RowOf(window, "inner"));
+    TransferWindowHarness::SaveScreenshot(window, "transfer_window_drop_on_folder_row");
+    QDropEvent drop(inner, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    ASSERT_TRUE(drop.isAccepted());
+    EXPECT_EQ(table->DropTargetRow(), -1);
     ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return fs::exists(root / "inner" / "c"); }))
         << TransferWindowHarness::Describe(window);
     ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
@@ -173,8 +187,6 @@ TEST_F(DropTest, FilesDroppedOnAFolderRowAreStoredThereInNameOrder)
     EXPECT_EQ(e2e::ReadFile(root / "inner" / "A"), "file A\n");
     // The window is back in its own folder.
     EXPECT_TRUE(std::string(window->Record()->work_dir).ends_with("/sub")) << window->Record()->work_dir;
-    TransferWindowHarness::SelectNames(window, {"inner"});
-    TransferWindowHarness::SaveScreenshot(window, "transfer_window_drop_on_folder_row");
 }
 
 TEST_F(DropTest, DropsOnEmptySpaceGoToTheFolderAndOnTheParentButtonAtTheTopDoNothing)
@@ -368,7 +380,11 @@ TEST_F(DropTest, RecordsFromAnotherServerAreCopiedBetweenTheServers)
     const bool taken = DropOnFileList(*destination, dragged.get(), Qt::CopyAction, nullptr, -1);
     InstallActionEngine(nullptr);
     EXPECT_FALSE(taken);
-    if (QDialog* error = TransferWindowHarness::WaitForSheet(destination, "errorAlertSheet")) error->done(0);
+    // The refusal is reported on the window.
+    QDialog* error = nullptr;
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return (error = destination->findChild<QDialog*>("alert")) != nullptr; }))
+        << TransferWindowHarness::Describe(destination);
+    error->done(0);
     EXPECT_TRUE(TransferWindowHarness::WaitForIdle(destination->Record())) << TransferWindowHarness::Describe(destination);
     EXPECT_EQ(destination->Record()->partner, nullptr);
 }

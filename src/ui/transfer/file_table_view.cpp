@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -55,21 +56,51 @@ bool FileTableView::Validate(QDropEvent* event)
                                     index.isValid() ? index.row() : -1)
                      : Qt::IgnoreAction;
     if (action == Qt::IgnoreAction) {
+        SetDropRow(-1);
         event->ignore();
         return false;
     }
+    SetDropRow(index.isValid() && dropsIntoRow && dropsIntoRow(index.row()) ? index.row() : -1);
     event->setDropAction(action);
     event->accept();
     return true;
+}
+
+void FileTableView::SetDropRow(int row)
+{
+    if (row == mDropRow) return;
+    mDropRow = row;
+    viewport()->update();
 }
 
 void FileTableView::dragEnterEvent(QDragEnterEvent* event) { Validate(event); }
 
 void FileTableView::dragMoveEvent(QDragMoveEvent* event) { Validate(event); }
 
+void FileTableView::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    SetDropRow(-1);
+    event->accept();
+}
+
+void FileTableView::paintEvent(QPaintEvent* event)
+{
+    QTableView::paintEvent(event);
+    if (mDropRow < 0 || model() == nullptr) return;
+    // The folder the drop would land in.
+    const QRect first = visualRect(model()->index(mDropRow, 0));
+    const QRect last = visualRect(model()->index(mDropRow, model()->columnCount() - 1));
+    QPainter painter(viewport());
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    painter.drawRoundedRect(QRectF(first.united(last)).adjusted(1, 1, -1, -1), 4, 4);
+}
+
 void FileTableView::dropEvent(QDropEvent* event)
 {
-    if (!Validate(event)) return;
+    const bool valid = Validate(event);
+    SetDropRow(-1);
+    if (!valid) return;
     const QModelIndex index = indexAt(event->position().toPoint());
     if (!acceptDrop || !acceptDrop(event->mimeData(), event->possibleActions(), event->source(),
                                    index.isValid() ? index.row() : -1))

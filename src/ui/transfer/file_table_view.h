@@ -28,6 +28,10 @@ public:
     std::function<QMimeData*()> dragData;
     // True when the space bar was taken (a preview, or the first row selected).
     std::function<bool()> spacePressed;
+    // Whether a drop on the row lands in it (a folder or a link); that row is
+    // outlined while a drag is over it.
+    std::function<bool(int row)> dropsIntoRow;
+    int DropTargetRow() const { return mDropRow; }
 
 signals:
     void tabPressed(bool backward);
@@ -40,8 +44,13 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
 
 private:
     bool Validate(QDropEvent* event);
+    void SetDropRow(int row);
+
+    int mDropRow = -1;
 };

@@ -216,6 +216,13 @@ void ConnectDragAndDrop(TransferWindowController& window, FileTableView& table, 
             return false;
         }
     };
+    table.dropsIntoRow = [controller](int row) {
+        TransferWindow* tw = controller->Record();
+        const int coded = CodedIndexOfRow(*controller, row);
+        CodedFFname entry;
+        return tw != nullptr && tw->file_list && coded >= 0 && tw->file_list->Get(coded + 1, entry) &&
+               (entry.code == FOLDER_FF_CODE || entry.code == ALIAS_FF_CODE);
+    };
     table.dragData = [controller]() -> QMimeData* {
         try {
             return DraggedRowsData(*controller);
