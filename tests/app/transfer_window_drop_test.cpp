@@ -328,6 +328,13 @@ TEST_F(DropTest, RowsDraggedWithinTheWindowMoveByRenaming)
     EXPECT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
     EXPECT_EQ(Count(Log(), "RNFR"), 1);
 
+    // The Path button drags the folder shown, as one record.
+    std::unique_ptr<QMimeData> shown(DraggedFolderData(*window));
+    ASSERT_NE(shown, nullptr);
+    const std::vector<LudraShortcutPasteboardReading> folderRecords = ShortcutRecordsOf(*shown);
+    ASSERT_EQ(folderRecords.size(), 1u);
+    EXPECT_TRUE(std::string(folderRecords[0].codedFFname().name).ends_with("/sub/"));
+
     // b.txt on the parent folder button goes up one folder.
     TransferWindowHarness::SelectNames(window, {"b.txt"});
     std::unique_ptr<QMimeData> up(DraggedRowsData(*window));
