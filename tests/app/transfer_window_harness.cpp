@@ -7,6 +7,7 @@
 #include "engine/window/transfer_window.h"
 #include "engine/window/window_states.h"
 #include "prefs/preferences_table.h"
+#include "shortcuts/shortcut_library_services.h"
 #include "support/test_home.h"
 #include "ui/transfer/file_list_model.h"
 #include "ui/transfer/sheets.h"
@@ -63,6 +64,7 @@ TransferWindowHarness::TransferWindowHarness()
     InstallCommandSteps(nullptr);
     InstallWindowTransferData();
     InstallEngineTransferWindowServices();
+    InstallShortcutLibraryServices();
     AllocateTransferWindows();
     InstallTransferWindows();
     UseDownloadFolder.Set(false);  // a download asks where its file goes

@@ -3,6 +3,7 @@
 
 #include "core/localized_string.h"
 #include "core/transcript.h"
+#include "engine/files/file_transfer_common.h"
 #include "engine/window/command_done.h"
 #include "engine/walk/dir_stack.h"
 #include "engine/window/idle.h"
@@ -220,7 +221,8 @@ std::string LongPathsText(const std::vector<std::string>& paths)
 void walk_finish(TransferWindow* tw)
 {
     if (tw->walk_refused_entries == 0 && tw->walk_long_paths.empty()) {
-        go_idle(tw, true);
+        // The caller that waits for the end hears of it (a drag's download).
+        end_command_successfully(tw);
         return;
     }
     std::string message;

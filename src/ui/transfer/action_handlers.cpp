@@ -25,6 +25,8 @@
 #include "ui/transfer/action_engine.h"
 #include "ui/transfer/later_window_services.h"
 #include "ui/transfer/location_file_save.h"
+#include "ui/transfer/pasteboard_copy.h"
+#include "ui/transfer/quick_look_glue.h"
 #include "ui/transfer/quit_question.h"
 #include "ui/transfer/selected_item_specs.h"
 #include "ui/transfer/window_lifecycle.h"
@@ -91,18 +93,18 @@ void CommandDownArrow(ActionTarget& target)
 void Copy(ActionTarget& target)
 {
     if (TransferWindow* tw = Tw(target))
-        LaterWindowServices().CopySelectionToPasteboard(tw, Rows(target), true, target.codedIndexes.empty());
+        CopySelectionToPasteboard(tw, Rows(target), true, target.codedIndexes.empty());
 }
 
 void CopyAlternative(ActionTarget& target)
 {
     if (TransferWindow* tw = Tw(target))
-        LaterWindowServices().CopySelectionToPasteboard(tw, Rows(target), false, target.codedIndexes.empty());
+        CopySelectionToPasteboard(tw, Rows(target), false, target.codedIndexes.empty());
 }
 
 void Paste(ActionTarget& target)
 {
-    if (TransferWindow* tw = Tw(target)) LaterWindowServices().PasteIntoFolder(tw);
+    if (TransferWindow* tw = Tw(target)) PasteIntoFolder(tw);
 }
 
 void Duplicate(ActionTarget& target)
@@ -142,8 +144,8 @@ void Put(ActionTarget& target)
 
 void QuickLook(ActionTarget& target)
 {
-    if (LaterWindowServices().IsQuickLookShowing()) {
-        LaterWindowServices().CloseQuickLook();
+    if (IsQuickLookShowing()) {
+        CloseQuickLook();
         return;
     }
     Selection(target, cmd_View, cmd_flag::view_quick_look_media, false);

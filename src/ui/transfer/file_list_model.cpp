@@ -95,6 +95,10 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const
     case Qt::DecorationRole:
         if (column == ListingColumn::Name) return EntryIcon(entry);
         break;
+    case kDateRole:
+        if (column == ListingColumn::Date && entry.ldate != 0)
+            return QDateTime::fromSecsSinceEpoch(entry.ldate - kMacEpochOffset);
+        break;
     case Qt::TextAlignmentRole:
         if (column == ListingColumn::Size) return int(Qt::AlignRight | Qt::AlignVCenter);
         break;
@@ -106,6 +110,7 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const
 Qt::ItemFlags FileListModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (index.isValid()) flags |= Qt::ItemIsDragEnabled;
     if (index.isValid() && ListingColumn(index.column()) == ListingColumn::Name && onRename) flags |= Qt::ItemIsEditable;
     return flags;
 }

@@ -24,6 +24,10 @@ struct TransferWindow;
 class FileListModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
+    // The Date column's modification time as a QDateTime (none when unknown),
+    // which its cell formats to fit its width.
+    static constexpr int kDateRole = Qt::UserRole + 1;
+
     explicit FileListModel(TransferWindow* tw, QObject* parent = nullptr);
 
     // The window has closed: the table shows nothing from now on.

@@ -1,8 +1,13 @@
 #include "ui/transfer/file_table_view.h"
 
+#include <QDrag>
+#include <QDropEvent>
 #include <QElapsedTimer>
+#include <QMimeData>
 #include <QHeaderView>
+#include <QIcon>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -13,6 +18,10 @@
 FileTableView::FileTableView(QWidget* parent) : QTableView(parent)
 {
     setTabKeyNavigation(false);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDropIndicatorShown(false);
 }
 
 bool FileTableView::event(QEvent* event)
@@ -33,7 +42,87 @@ void FileTableView::keyPressEvent(QKeyEvent* event)
         emit openRequested();
         return;
     }
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && event->text() == " " &&
+        spacePressed && spacePressed())
+        return;
     QTableView::keyPressEvent(event);
+}
+
+bool FileTableView::Validate(QDropEvent* event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    const Qt::DropAction action =
+        validateDrop ? validateDrop(event->mimeData(), event->possibleActions(), event->source(),
+                                    index.isValid() ? index.row() : -1)
+                     : Qt::IgnoreAction;
+    if (action == Qt::IgnoreAction) {
+        SetDropRow(-1);
+        event->ignore();
+        return false;
+    }
+    SetDropRow(index.isValid() && dropsIntoRow && dropsIntoRow(index.row()) ? index.row() : -1);
+    event->setDropAction(action);
+    event->accept();
+    return true;
+}
+
+void FileTableView::SetDropRow(int row)
+{
+    if (row == mDropRow) return;
+    mDropRow = row;
+    viewport()->update();
+}
+
+void FileTableView::dragEnterEvent(QDragEnterEvent* event) { Validate(event); }
+
+void FileTableView::dragMoveEvent(QDragMoveEvent* event) { Validate(event); }
+
+void FileTableView::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    SetDropRow(-1);
+    event->accept();
+}
+
+void FileTableView::paintEvent(QPaintEvent* event)
+{
+    QTableView::paintEvent(event);
+    if (mDropRow < 0 || model() == nullptr) return;
+    // The folder the drop would land in.
+    const QRect first = visualRect(model()->index(mDropRow, 0));
+    const QRect last = visualRect(model()->index(mDropRow, model()->columnCount() - 1));
+    QPainter painter(viewport());
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    painter.drawRoundedRect(QRectF(first.united(last)).adjusted(1, 1, -1, -1), 4, 4);
+}
+
+void FileTableView::dropEvent(QDropEvent* event)
+{
+    const bool valid = Validate(event);
+    SetDropRow(-1);
+    if (!valid) return;
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (!acceptDrop || !acceptDrop(event->mimeData(), event->possibleActions(), event->source(),
+                                   index.isValid() ? index.row() : -1))
+        event->setDropAction(Qt::IgnoreAction);
+}
+
+void FileTableView::startDrag(Qt::DropActions supportedActions)
+{
+    QMimeData* data = dragData ? dragData() : nullptr;
+    if (data == nullptr) return;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    if (!rows.isEmpty()) {
+        // The image of the drag: the first row's icon, else its name.
+        const QVariant icon = model()->data(rows.first(), Qt::DecorationRole);
+        if (icon.canConvert<QIcon>()) drag->setPixmap(icon.value<QIcon>().pixmap(32, 32));
+    }
+    // Rows may be moved (on their own server) or copied; the model's own
+    // drag actions would offer copying only.
+    (void)supportedActions;
+    drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
 }
 
 int FileTableView::sizeHintForColumn(int column) const

@@ -1,7 +1,6 @@
 // What a transfer window's actions ask of windows that other parts of the
-// program provide (Get Info, shortcuts and droplets, the editor chooser,
-// the pasteboard and the preview panel). Each operation's default is
-// quiet; the owning windows derive from the class and install their object.
+// program provide (Get Info, shortcuts and droplets, the editor chooser).
+// Each operation's default is quiet; the owning windows derive from the class and install their object.
 #pragma once
 
 #include "engine/browse/editor_choices.h"
@@ -30,13 +29,6 @@ public:
     {
         choose_editor_application(tw, nullptr, rows);
     }
-    virtual void CopySelectionToPasteboard(TransferWindow*, const std::set<int>& /*rows*/, bool /*primary*/,
-                                           bool /*currentFolder*/)
-    {
-    }
-    virtual void PasteIntoFolder(TransferWindow*) {}
-    virtual bool IsQuickLookShowing() { return false; }
-    virtual void CloseQuickLook() {}
 };
 
 inline TransferWindowLaterServices& LaterWindowServices()

@@ -23,10 +23,12 @@
 #include "ui/transfer/file_list_model.h"
 #include "ui/transfer/folder_menus.h"
 #include "ui/transfer/rename_in_place.h"
+#include "ui/transfer/responsive_date_field.h"
 #include "ui/transfer/file_table_view.h"
 #include "ui/transfer/sheets.h"
 #include "ui/transfer/transfer_window_list.h"
 #include "ui/transfer/window_actions.h"
+#include "ui/transfer/window_drag_and_drop.h"
 #include "ui/transfer/window_lifecycle.h"
 #include "ui/transfer/window_texts.h"
 
@@ -127,6 +129,8 @@ TransferWindowController::TransferWindowController(TransferWindow* tw) : mTw(tw)
     BuildStatusArea(central);
     setCentralWidget(central);
     BuildActions();
+    ConnectDragAndDrop(*this, *static_cast<FileTableView*>(mTable), findChild<QToolButton*>("parentFolderButton"),
+                       mPathButton);
     // Every transfer window takes the one stored content scale.
     for (QWidget* control : central->findChildren<QWidget*>()) setShouldScaleContent(*control, true);
     initializeContentScaling(*central);
@@ -161,6 +165,7 @@ void TransferWindowController::BuildTable()
         const QModelIndex index = mTable->indexAt(at);
         PopulateContextualMenuForRow(index.isValid() ? index.row() : -1)->popup(mTable->viewport()->mapToGlobal(at));
     });
+    mTable->setItemDelegateForColumn(int(ListingColumn::Date), new ResponsiveDateDelegate(mTable));
     mTable->verticalHeader()->setVisible(false);
     mTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     mTable->verticalHeader()->setDefaultSectionSize(mTable->fontMetrics().height() + 6);

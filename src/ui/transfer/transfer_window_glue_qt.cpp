@@ -21,6 +21,9 @@
 #include "protocol/gftp.h"
 #include "model/transfer_window_access.h"
 #include "ui/transfer/busy_cursor.h"
+#include "ui/transfer/dragged_files.h"
+#include "ui/transfer/quick_look_glue.h"
+#include "ui/transfer/shortcut_pasteboard_writer.h"
 #include "ui/transfer/enter_password_window_controller.h"
 #include "ui/transfer/file_list_model.h"
 #include "ui/transfer/listing_order.h"
@@ -45,6 +48,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QTableView>
+#include <QUrl>
 
 #include <cstring>
 
@@ -578,6 +582,17 @@ void InstallTransferWindows()
     InstallPutPanels(std::make_unique<QtPutPanels>());
     InstallTransferWindowDebugging(std::make_shared<QtTransferWindowDebugging>());
     InstallStoredShortcutsWindowServices();
+    InstallShortcutPasteboardWriters();
+    InstallQuickLookPanel();
+    // No preview copy outlives the run.
+    if (QCoreApplication* application = QCoreApplication::instance())
+        QObject::connect(application, &QCoreApplication::aboutToQuit, application, [] {
+            try {
+                DeleteQuickLookCopies();
+            } catch (...) {
+                LogCurrentException();
+            }
+        });
     // The web address sheet offers the folders of the open windows.
     WebViewSheetController::SetWindowListSource([] {
         QMenu listed;
@@ -588,4 +603,19 @@ void InstallTransferWindows()
         }
         return windows;
     });
+}
+
+void QtTransferWindowGlue::PostTopLevelDownloadNotification(TransferWindow* tw, const std::string& sourceURL,
+                                                            const std::string& destinationURL,
+                                                            std::optional<DomainError> error)
+{
+    // The announcement leaves the process's windows: no password goes with it.
+    std::string source = sourceURL;
+    if (const RemoteItemSpecPtr spec =
+            RemoteItemSpec::FromURL(sourceURL, Utilities::TextEncodingList(Utilities::encodingUTF8), {}, {}))
+        source = spec->GetURLString(Utilities::encodingUTF8, false, false);
+    const QUrl local(QString::fromStdString(destinationURL));
+    emit TopLevelDownloads::Shared().finished(ControllerOf(tw), QString::fromStdString(source),
+                                              local.isLocalFile() ? local.toLocalFile() : QString::fromStdString(destinationURL),
+                                              error ? int(error->GetCode()) : 0);
 }

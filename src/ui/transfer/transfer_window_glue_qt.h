@@ -58,6 +58,9 @@ public:
 
     // ---- Transfer status ----
     void TransferStatusSetState(TransferStatusEntry* entry, int state) override;
+    void PostTopLevelDownloadNotification(TransferWindow* tw, const std::string& sourceURL,
+                                          const std::string& destinationURL,
+                                          std::optional<DomainError> error) override;
     void TransferStatusEndFileXfer(TransferStatusEntry* entry, DomainError result) override;
     void TransferStatusEndTransfer(TransferStatusEntry* entry, DomainError result) override;
     void TransferStatusReset(TransferStatusEntry* entry) override;

@@ -7,7 +7,7 @@
 #include "model/transfer_window_access.h"
 #include "prefs/preferences_table.h"
 #include "ui/transfer/action_engine.h"
-#include "ui/transfer/later_window_services.h"
+#include "ui/transfer/quick_look_glue.h"
 #include "ui/transfer/transfer_window_controller.h"
 #include "ui/transfer/web_view.h"
 
@@ -60,7 +60,7 @@ ActionContext ActionContextFor(TransferWindow* tw, const std::set<int>& codedInd
     ActionContext context;
     context.powerUserAsync = PowerUserAsync.Get();
     context.copyServerAddresses = CopyLudraAddresses.Get();
-    context.quickLookShowing = LaterWindowServices().IsQuickLookShowing();
+    context.quickLookShowing = IsQuickLookShowing();
     if (tw == nullptr) return context;
     context.hasWindow = true;
     context.state = tw->ludra_state;

@@ -269,9 +269,11 @@ TransferWindow* RouteTransferWindow(const RemoteItemSpec& location, int32_t conn
     if (!newWindow) {
         RemoteItemSpec spec(location);
         spec.SetSecurityOptions(SecurityOptionsFromLegacy(LegacyConnectionType(connectionType), encrypt ? 1 : 0).get_shared());
+        // A command that may wait stays in its own window when that serves
+        // the server, busy or not.
         if (window != nullptr && window->window_id != 0 &&
             (IsFreshTransferWindow(window) ||
-             (TransferWindowMatchesServer(window, spec) && IsTransferWindowReusable(window)))) {
+             (TransferWindowMatchesServer(window, spec) && (acceptBusy || IsTransferWindowReusable(window))))) {
             return window;
         }
         const std::function<bool(TransferWindow*)> searches[] = {
