@@ -230,7 +230,29 @@ def check_recent_folders():
     print("recent folders kept across two runs:", ", ".join(sorted(saved)))
 
 
+def check_launch():
+    """Standard error begins with the banner, an empty line and "App
+    starting"; the transcript, copied into the log, holds both launch
+    lines."""
+    os.makedirs(os.path.dirname(DOMAIN), exist_ok=True)
+    with open(DOMAIN, "wb") as stream:
+        plistlib.dump({"TranscriptInDebugLog": True}, stream)
+    status, errors = run("--quit-after-launch")
+    if status != 0:
+        fail("the launch ended with status %d" % status, errors)
+    if not errors.startswith("=== Ludra launching ===\n\nApp starting\n"):
+        fail("standard error does not begin with the banner", errors[:200])
+    text = log_text()
+    running = [line for line in text.splitlines() if " running on Linux " in line]
+    launched = [line for line in text.splitlines() if "Launched at " in line and line.endswith(" (local)")]
+    if len(running) != 1 or len(launched) != 1:
+        fail("the transcript lacks a launch line", text)
+    print(running[0].split("transcript info: ")[-1])
+    print(launched[0].split("transcript info: ")[-1])
+
+
 CHECKS = {
+    "launch": check_launch,
     "recent-folders": check_recent_folders,
     "quit-signals": check_quit_signals,
     "crash-reports": check_crash_reports,

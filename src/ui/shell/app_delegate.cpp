@@ -64,7 +64,11 @@ void LudraAppDelegate::ApplicationWillFinishLaunching(QApplication& application)
     });
     // Closing the last window quits as the Quit command does.
     QApplication::setQuitOnLastWindowClosed(false);
-    GuardedConnect(&application, &QGuiApplication::lastWindowClosed, this, [this] { ApplicationShouldTerminate(); });
+    // Qt also says so for a window that closes before any has been shown:
+    // only a launched program with nothing left on screen quits.
+    GuardedConnect(&application, &QGuiApplication::lastWindowClosed, this, [this] {
+        if (mLaunchFinished && ApplicationWindows().empty()) ApplicationShouldTerminate();
+    });
     // The launch ends on the main loop's first turn, after start-up.
     platform::RunLoop::Main().post([this] { Logged([this] { HandleDidFinishLaunching(); }); });
 }
