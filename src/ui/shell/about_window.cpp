@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QUrl>
@@ -41,7 +42,12 @@ AboutWindowController::AboutWindowController() : QWidget(nullptr, Qt::Window)
     setAttribute(Qt::WA_DeleteOnClose, false);
 
     auto* icon = Named(new QLabel, "applicationIcon", tr("Ludra icon"));
-    icon->setPixmap(QApplication::windowIcon().pixmap(96, 96));
+    // The program's icon; the copy among the resources before the
+    // application has one.
+    QIcon picture = QApplication::windowIcon();
+    if (picture.isNull())
+        picture = QIcon(QString::fromStdString((platform::Bundle::Main().resourceFolder() / "images" / "ludra.png").string()));
+    icon->setPixmap(picture.pixmap(96, 96));
     icon->setAlignment(Qt::AlignCenter);
     auto* name = Named(new QLabel(InfoText("CFBundleName")), "applicationNameTextField", tr("Application name"));
     QFont big = name->font();
