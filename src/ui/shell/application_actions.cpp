@@ -9,6 +9,8 @@
 #include "engine/window/transfer_window.h"
 #include "engine/window/window_states.h"
 #include "prefs/preferences_table.h"
+#include "shortcuts/recent_connections.h"
+#include "shortcuts/shortcut_collection.h"
 #include "shortcuts/shortcut_conversions.h"
 #include "ui/application_menu_hook.h"
 #include "ui/guarded_connect.h"
@@ -29,6 +31,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -109,6 +112,40 @@ void ValidateMenu(QMenu& menu)
         if (item->property(kActionProperty).isValid()) ValidateApplicationAction(*item);
 }
 
+// Connects to the shortcut; with Alt held, opens it for editing instead.
+void ShortcutChosen(const ShortcutPtr& shortcut, bool edit)
+{
+    const CodedURL record = CodedURLForShortcut(shortcut, false);
+    if (edit) {
+        new_connection_window(nullptr, record, DomainError(), false);
+    } else {
+        open_shortcut_record(record);
+    }
+}
+
+// The recent connections, newest first, rebuilt each time the submenu
+// opens.
+void AddRecentConnectionsMenu(QMenu& shortcuts)
+{
+    QMenu* recent = shortcuts.addMenu(QObject::tr("Recent Connections"));
+    recent->setObjectName("recentConnectionsMenu");
+    recent->setAccessibleName(QObject::tr("Recent Connections"));
+    GuardedConnect(recent, &QMenu::aboutToShow, recent, [recent] {
+        recent->clear();
+        const ShortcutCollectionPtr connections = GetRecentConnections();
+        const ShortcutSortOrder stored{ShortcutCollectionPreferences::sortKey_None, false};
+        for (uint32_t at = 0; connections && at < connections->Count(); ++at) {
+            const ShortcutPtr shortcut = connections->Get(at, stored).get_shared();
+            QAction* item = recent->addAction(QString::fromStdString(shortcut->GetName()));
+            item->setObjectName(QString("recentConnection%1").arg(at));
+            GuardedConnect(item, &QAction::triggered, recent, [shortcut] {
+                ShortcutChosen(shortcut, (QGuiApplication::keyboardModifiers() & Qt::AltModifier) != 0);
+            });
+        }
+        if (recent->isEmpty()) recent->addAction(QObject::tr("No Recent Connections"))->setEnabled(false);
+    });
+}
+
 // The Shortcuts menu's own items stay ahead of the shortcuts that the
 // shortcut windows fill in; picking one connects, its edit alternative
 // opens it for editing.
@@ -123,17 +160,11 @@ void AddShortcutsMenu(QMenuBar& bar, QAction* before)
         const std::string name = entry.name;
         if (name == "showShortcuts" || name == "newShortcut") menu->addAction(MakeItem(entry, owner));
     }
+    AddRecentConnectionsMenu(*menu);
     GuardedConnect(menu, &QMenu::aboutToShow, owner, [menu] { ValidateMenu(*menu); });
     static std::vector<std::unique_ptr<ShortcutsMenuController>> controllers;
     controllers.push_back(ShortcutsMenuController::controllerWithMenu(
-        *menu, nullptr, int(menu->actions().size()), true, [](const ShortcutPtr& shortcut, bool edit) {
-            const CodedURL record = CodedURLForShortcut(shortcut, false);
-            if (edit) {
-                new_connection_window(nullptr, record, DomainError(), false);
-            } else {
-                open_shortcut_record(record);
-            }
-        }));
+        *menu, nullptr, int(menu->actions().size()), true, ShortcutChosen));
 }
 
 }  // namespace
