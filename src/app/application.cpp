@@ -222,8 +222,8 @@ namespace {
 int RunStartedApplication(QApplication& application, int argc, char** argv)
 {
     ReadStartUpValues();
+    // The delegate follows the activation (ApplicationWillFinishLaunching).
     FollowApplicationState();
-    FollowApplicationActivation(application);
     application.setApplicationName("ludra");
     application.setApplicationDisplayName(QString::fromStdString(DisplayName()));
     // Every window shows the program's icon: the installed theme's, else the
