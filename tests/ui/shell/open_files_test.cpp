@@ -2,6 +2,13 @@
 // or extension picks, and how a file of no known kind or a failing file
 // ends the call.
 #include "core/finder_info.h"
+#include "platform/property_list.h"
+#include "prefs/preferences_table.h"
+#include "shortcuts/shortcut_collection.h"
+#include "shortcuts/shortcut_collection_preferences.h"
+#include "shortcuts/shortcut_collection_saved_data.h"
+#include "system/alias.h"
+#include "ui/shell/shortcut_windows_hook.h"
 #include "support/headless_services.h"
 #include "support/test_home.h"
 #include "ui/shell/open_files.h"
@@ -123,6 +130,70 @@ TEST_F(OpenFilesTest, AnotherClientsBookmarkListEndsInAnErrorReport)
     EXPECT_TRUE(OpenFiles({MakeFile(mFolder, "bookmarks", "ALST")}, ProgramDocumentActions()));
     ASSERT_EQ(test_support::RecordedAlerts().size(), 1u);
     EXPECT_FALSE(test_support::RecordedAlerts()[0].message.empty());
+}
+
+// What the default shortcuts window and the shortcut-list documents were
+// asked to do.
+class RecordingShortcutWindows final : public ShortcutWindowsHook {
+public:
+    std::vector<std::string> calls;
+    void PreloadDefaultShortcutsWindow() override {}
+    bool DefaultShortcutsWindowExists() override { return true; }
+    void ShowDefaultShortcutsWindow() override { calls.push_back("show"); }
+    bool DefaultShortcutsWindowOnScreen() override { return false; }
+    void ReloadDefaultShortcutsIfChanged() override {}
+    int32_t ReloadDefaultShortcuts() override
+    {
+        calls.push_back("reload");
+        return 0;
+    }
+    void OpenShortcutListDocument(const fs::path& file) override { calls.push_back("document " + file.filename().string()); }
+    void OpenUntitledShortcutList(const ShortcutCollectionSavedDataPtr&) override { calls.push_back("untitled"); }
+    void NewShortcut() override {}
+};
+
+fs::path WriteShortcutList(const fs::path& file, bool isDefault)
+{
+    const auto list = boost::make_shared<ShortcutCollection>("Work");
+    const auto preferences = boost::make_shared<ShortcutCollectionPreferences>();
+    preferences->SetDefault(isDefault);
+    const auto bytes = platform::WritePropertyList(*ShortcutCollectionSavedData::ToPropertyList(list, preferences),
+                                                   platform::PropertyListFormat::Xml);
+    test_support::WriteFile(file, std::string(bytes->begin(), bytes->end()));
+    return file;
+}
+
+TEST_F(OpenFilesTest, ADefaultListAsksFirst)
+{
+    auto windows = std::make_shared<RecordingShortcutWindows>();
+    InstallShortcutWindowsHook(windows);
+    const fs::path plain = WriteShortcutList(mFolder / "plain.ludraShortcuts", false);
+    const fs::path mine = WriteShortcutList(mFolder / "mine.ludraShortcuts", true);
+
+    // Not a default list: a document, no question.
+    EXPECT_TRUE(OpenFiles({plain}, ProgramDocumentActions()));
+    EXPECT_EQ(windows->calls, std::vector<std::string>{"document plain.ludraShortcuts"});
+    EXPECT_TRUE(test_support::RecordedAlerts().empty());
+
+    // A default list, Cancel: a document of its own.
+    windows->calls.clear();
+    test_support::AnswerOKCancelAlerts(false);
+    EXPECT_TRUE(OpenFiles({mine}, ProgramDocumentActions()));
+    ASSERT_EQ(test_support::RecordedAlerts().size(), 1u);
+    EXPECT_EQ(test_support::RecordedAlerts()[0].message,
+              "Do you want to use these shortcuts in your default Ludra shortcuts window?");
+    EXPECT_EQ(windows->calls, std::vector<std::string>{"document mine.ludraShortcuts"});
+
+    // OK: it becomes the default list, reloaded and shown.
+    windows->calls.clear();
+    test_support::AnswerOKCancelAlerts(true);
+    EXPECT_TRUE(OpenFiles({mine}, ProgramDocumentActions()));
+    EXPECT_EQ(windows->calls, (std::vector<std::string>{"reload", "show"}));
+    const std::optional<Utilities::FileRef> chosen = DefaultShortcutsFile.Get().Resolve();
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(fs::path(chosen->GetPath()), mine);
+    DefaultShortcutsFile.Set(Utilities::Alias());
+    InstallShortcutWindowsHook(nullptr);
 }
 
 }  // namespace
