@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -114,9 +116,14 @@ TEST(StartUpFailure, OneTraceTheMessageAndStatusOne)
     EXPECT_EQ(status, 1);
     EXPECT_NE(text.str().find("Ludra cannot start: "), std::string::npos) << text.str();
     EXPECT_NE(text.str().find("the preferences could not be read"), std::string::npos) << text.str();
+    // The report is written on the trace log's own queue.
     std::set<fs::path> added;
-    for (const fs::path& report : TraceReports())
-        if (before.count(report) == 0) added.insert(report);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (added.empty() && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (const fs::path& report : TraceReports())
+            if (before.count(report) == 0) added.insert(report);
+    }
     EXPECT_EQ(added.size(), 1u) << "one trace report";
 }
 

@@ -144,7 +144,9 @@ void LudraAppDelegate::ApplicationDidBecomeActive()
     ApplicationIsInBackground = false;
     transfer_windows_application_became_active();
     ShortcutWindows().ReloadDefaultShortcutsIfChanged();
-    HandleNoVisibleWindowActivationOrReopen();
+    // While launching, the windows of the command line may still be on
+    // their way; FinishLaunching decides then.
+    if (mLaunchFinished) HandleNoVisibleWindowActivationOrReopen();
 }
 
 void LudraAppDelegate::ApplicationDidResignActive() { ApplicationIsInBackground = true; }
