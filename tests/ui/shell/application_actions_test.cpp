@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,12 @@ TEST_F(ApplicationActionsTest, ATransferWindowsMenusGainTheApplicationsItems)
     for (const char* name : {"showAboutWindow", "showPreferences", "newConnection", "collectDiagnostics",
                              "resumeDownloadWindow", "windowMenuShowTranscript"}) {
         EXPECT_NE(Item(*window, name), nullptr) << name;
+    }
+    // No key stands for two items.
+    std::set<QString> keys;
+    for (QAction* item : window->findChildren<QAction*>()) {
+        for (const QKeySequence& key : item->shortcuts())
+            EXPECT_TRUE(keys.insert(key.toString()).second) << key.toString().toStdString();
     }
     // Its own Get stays the window's: one item of that name.
     EXPECT_EQ(window->findChildren<QAction*>("getAction").size(), 1);
