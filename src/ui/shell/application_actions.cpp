@@ -253,9 +253,12 @@ void InstallApplicationMenus()
         // What the window's own table already offers, it handles itself.
         std::set<std::string> own;
         for (const WindowAction& entry : TransferWindowActions()) own.insert(entry.name);
+        std::set<QMenu*> separated;
         for (const ApplicationAction& entry : ApplicationActions()) {
             if (entry.menu == nullptr || own.count(entry.name) != 0) continue;
             QMenu* menu = menuNamed(entry.menu);
+            // The application's items follow the window's own after a line.
+            if (separated.insert(menu).second && !menu->isEmpty()) menu->addSeparator();
             QAction* item = MakeItem(entry, &window);
             menu->addAction(item);
             GuardedConnect(menu, &QMenu::aboutToShow, item, [item] { ValidateApplicationAction(*item); });

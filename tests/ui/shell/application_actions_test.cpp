@@ -6,16 +6,21 @@
 #include "engine/window/window_states.h"
 #include "support/recording_action_engine.h"
 #include "ui/shell/application_actions.h"
+#include "support/test_home.h"
 #include "ui/transfer/transfer_window_test_support.h"
 
 #include <QAction>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -150,6 +155,34 @@ TEST_F(ApplicationActionsTest, ATransferWindowsMenusGainTheApplicationsItems)
     emit go->aboutToShow();
     ASSERT_FALSE(go->actions().isEmpty());
     EXPECT_TRUE(go->actions().last()->isSeparator());
+}
+
+TEST_F(ApplicationActionsTest, OnScreen)
+{
+    InstallApplicationMenus();
+    TransferWindow* tw = nullptr;
+    ASSERT_EQ(NewTransferWindow("Application menus", &tw), 0);
+    TransferWindowController* window = ControllerOf(tw);
+    ASSERT_NE(window, nullptr);
+    window->resize(720, 420);
+    window->move(20, 20);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QMenu* menu = window->findChild<QMenu*>("windowMenu");
+    ASSERT_NE(menu, nullptr);
+    QMenu* help = window->menuBar()->findChild<QMenu*>("helpMenu");
+    ASSERT_NE(help, nullptr);
+    help->popup(window->mapToGlobal(window->menuBar()->actionGeometry(help->menuAction()).bottomLeft()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
+    QCoreApplication::processEvents();
+    // The whole screen where there is one, so that the open menu shows.
+    QPixmap picture = QGuiApplication::platformName() == "xcb"
+                          ? window->screen()->grabWindow(0, 0, 0, 780, 500)
+                          : window->grab();
+    help->hide();
+    ASSERT_FALSE(picture.isNull());
+    const std::filesystem::path file = test_support::ScreenshotFolder() / "application-menus.png";
+    EXPECT_TRUE(picture.save(QString::fromStdString(file.string()), "PNG")) << file;
 }
 
 }  // namespace
