@@ -101,3 +101,14 @@ std::vector<std::string> PartialDownloadArguments(int argc, char** argv)
     }
     return files;
 }
+
+std::vector<std::filesystem::path> DocumentArguments(int argc, char** argv)
+{
+    std::vector<std::filesystem::path> files;
+    for (int at = 1; at < argc; ++at) {
+        if (argv[at][0] == '-' || IsTransferAddressArgument(argv[at]) || IsPartialDownloadFile(argv[at])) continue;
+        std::error_code error;
+        if (std::filesystem::is_regular_file(argv[at], error)) files.emplace_back(argv[at]);
+    }
+    return files;
+}

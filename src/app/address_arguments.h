@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,3 +19,6 @@ int32_t OpenTransferAddress(const std::string& address);
 std::vector<std::string> TransferAddressArguments(int argc, char** argv);
 // The arguments that name partial download files, in order.
 std::vector<std::string> PartialDownloadArguments(int argc, char** argv);
+// The other arguments that name existing files (documents to open), in
+// order.
+std::vector<std::filesystem::path> DocumentArguments(int argc, char** argv);

@@ -6,7 +6,11 @@
 #include "app/quit_signals.h"
 #include "app/run_loop_bridge.h"
 #include "app/ssh_prompt_helper.h"
+#include "app/start_up_failure.h"
+#include "app/start_up_values.h"
+#include "app/system_version.h"
 #include "core/error_alerts.h"
+#include "core/dates1904.h"
 #include "core/error_handler.h"
 #include "core/exception_logging.h"
 #include "core/logging.h"
@@ -21,6 +25,7 @@
 #include "platform/run_loop.h"
 #include "prefs/preference_loading.h"
 #include "prefs/preference_settings.h"
+#include "prefs/preferences_table.h"
 #include "prefs/proxy_password_keychain.h"
 #include "shortcuts/shortcut_library_services.h"
 #include "system/local_files.h"
@@ -30,6 +35,10 @@
 #include "ui/guarded_connect.h"
 #include "ui/resume/resume_download_window.h"
 #include "ui/transfer/editor_picker_glue.h"
+#include "ui/shell/app_delegate.h"
+#include "ui/shell/application_actions.h"
+#include "ui/shell/launch_state.h"
+#include "ui/shell/shortcut_windows_hook.h"
 #include "ui/transfer/quit_question.h"
 #include "ui/transfer/transfer_window_glue_qt.h"
 #include "ui/window_services.h"
@@ -44,7 +53,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <locale>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -118,19 +129,10 @@ const char* QuitSignalName(int signal)
 QMainWindow* MakeMenuWindow(DebugMenuHandler& debugMenu)
 {
     auto* window = new QMainWindow;
+    window->setObjectName("applicationMenuWindow");
+    window->setAccessibleName(QString::fromStdString(DisplayName()));
     window->setWindowTitle(QString::fromStdString(DisplayName()));
-    QMenu* fileMenu = window->menuBar()->addMenu(QObject::tr("&File"));
-    // Enabled while an interrupted download can be resumed.
-    QAction* resumeDownloads = fileMenu->addAction(QObject::tr("&Resume Download\u2026"));
-    resumeDownloads->setObjectName("resumeDownloadWindowAction");
-    QObject::connect(resumeDownloads, &QAction::triggered, qApp, Guarded([] { ShowResumeDownloadWindow(); }));
-    QObject::connect(fileMenu, &QMenu::aboutToShow, qApp,
-                     Guarded([resumeDownloads] { resumeDownloads->setEnabled(HasResumableDownloads()); }));
-    resumeDownloads->setEnabled(HasResumableDownloads());
-    QAction* quit = fileMenu->addAction(QObject::tr("&Quit"));
-    quit->setShortcut(QKeySequence::Quit);
-    quit->setMenuRole(QAction::QuitRole);
-    QObject::connect(quit, &QAction::triggered, qApp, [] { RequestApplicationQuit(); });
+    BuildApplicationMenus(*window->menuBar());
     AddDebugMenu(*window->menuBar(), debugMenu);
     window->resize(480, 120);
     return window;
@@ -152,6 +154,17 @@ void StartUp()
     std::fflush(stderr);
 }
 
+// The start-up values the launch line and the windows read.
+void ReadStartUpValues()
+{
+    StartUpValues& values = MutableStartUpValues();
+    values.SetLongApplicationName(platform::Bundle::Main().infoString("com.ludralabs.Ludra.LongAppName").value_or(""));
+    SetApplicationLaunching(true);
+    values.launchTime = CurrentMacSeconds();
+    values.systemVersion = RunningSystemVersion();
+    values.packedSystemVersion = PackSystemVersion(values.systemVersion);
+}
+
 // The start-up steps after the error handler, in order. The services that
 // the lower libraries reach (core/service_slot.h) are installed here, once:
 // the windows' first, then the settings the preferences answer.
@@ -159,6 +172,9 @@ void StartUpServices()
 {
     // Numbers in texts for servers and logs use '.' and ',' whatever the locale.
     std::locale::global(macOSNumpunctLocale());
+    StartUpValues& values = MutableStartUpValues();
+    values.systemVersionText = SystemVersionText(values.systemVersion);
+    values.systemBuildText = RunningSystemBuildText();
     InstallWindowServices();
     InstallEngineTransferWindowServices();
     InstallWindowTransferData();
@@ -168,14 +184,19 @@ void StartUpServices()
     // left in the preferences file moves there before anything reads it.
     InstallProxyPasswordKeychainFromKeyring();
     LoadPreferences();
-    // The transfer windows' records read the preferences as they are built.
+    // The transfer windows' records read the preferences as they are built;
+    // the stored resume records are read with them.
     StartEngine();
+    ShortcutWindows().PreloadDefaultShortcutsWindow();
     LoadRecentFolders();
     InstallTransferWindows();
+    InstallApplicationMenus();
     InstallResumeDownloadWindow();
     // Editing in place: the types' editors and the picker that asks for one.
     InstallDesktopFileTypeServices();
     InstallEditorPickerGlue();
+    if (ShortcutListVisible.Get()) ShortcutWindows().ShowDefaultShortcutsWindow();
+    WriteLaunchLines(values);
     try {
         TakeFTPSAddressesOnce();
     } catch (...) {
@@ -200,24 +221,14 @@ const char* VersionText()
     return text.c_str();
 }
 
-int RunApplication(int argc, char** argv)
+namespace {
+
+// Start-up from the long application name on, then the main loop.
+int RunStartedApplication(QApplication& application, int argc, char** argv)
 {
-    if (HasArgument(argc, argv, "--version")) {
-        std::printf("%s\n", VersionText());
-        return 0;
-    }
-
-    // Before any thread exists, so that every thread inherits the block.
-    BlockQuitSignals();
-    StartUp();
-    ScopedErrorHandler mainErrorHandler{ErrorHandler(MainErrorHandlerCallback)};
-
-    qInstallMessageHandler(WriteQtMessage);
-    gOpeningDisplay = true;
-    QApplication application(argc, argv);
-    gOpeningDisplay = false;
+    ReadStartUpValues();
+    // The delegate follows the activation (ApplicationWillFinishLaunching).
     FollowApplicationState();
-    FollowApplicationActivation(application);
     application.setApplicationName("ludra");
     application.setApplicationDisplayName(QString::fromStdString(DisplayName()));
     // Every window shows the program's icon: the installed theme's, else the
@@ -229,6 +240,7 @@ int RunApplication(int argc, char** argv)
 
     // The run loop carries every engine callback; Qt's loop drives it.
     RunLoopBridge bridge(platform::RunLoop::Main());
+    LudraAppDelegate& delegate = LudraAppDelegate::Shared();
     // A logout, Ctrl+C or a closed terminal quits as the Quit command does.
     QuitSignalWatch quitSignals(platform::RunLoop::Main(), [](int signal) {
         platform::SystemLog(platform::kLogSubsystem, "default", platform::LogLevel::Default,
@@ -245,9 +257,10 @@ int RunApplication(int argc, char** argv)
     InstallChildDiedSignalHandler();
 
     DebugMenuHandler debugMenu;
-    QMainWindow* menuWindow = MakeMenuWindow(debugMenu);
-    // Each address among the arguments opens its transfer window; without
-    // any, the menu window greets the user.
+    std::unique_ptr<QMainWindow> menuWindow(MakeMenuWindow(debugMenu));
+    delegate.SetFallbackWindow(menuWindow.get());
+    delegate.ApplicationWillFinishLaunching(application);
+    // Each address among the arguments opens its transfer window.
     const std::vector<std::string> addresses = TransferAddressArguments(argc, argv);
     for (size_t at = 0; at < addresses.size(); ++at) {
         // The address may hold a password: only its position is named.
@@ -265,7 +278,9 @@ int RunApplication(int argc, char** argv)
             break;
         }
     }
-    if (addresses.empty() && partials.empty()) menuWindow->show();
+    // The documents among the arguments open as the file manager opens them.
+    const std::vector<std::filesystem::path> documents = DocumentArguments(argc, argv);
+    if (!documents.empty()) delegate.OpenFiles(documents);
 
     // For scripted checks: start up, let one turn of the run loop pass, quit.
     if (HasArgument(argc, argv, "--quit-after-launch")) {
@@ -273,13 +288,37 @@ int RunApplication(int argc, char** argv)
     }
 
     int status = application.exec();
-    // A failed write is logged and leaves the previous file; quitting goes on.
-    SaveRecentFolders();
-    // Saved while the application still runs, so a failure can be shown;
-    // a quit that lost the preferences is no success.
-    if (SavePreferences() != 0 && status == 0) status = 1;
-    delete menuWindow;
+    // The Quit command has run these steps already; a signal or the end of
+    // the session comes here first. A quit that lost the preferences is no
+    // success.
+    if (delegate.ApplicationWillTerminate() != 0 && status == 0) status = 1;
+    delegate.SetFallbackWindow(nullptr);
     return status;
+}
+
+}  // namespace
+
+int RunApplication(int argc, char** argv)
+{
+    if (HasArgument(argc, argv, "--version")) {
+        std::printf("%s\n", VersionText());
+        return 0;
+    }
+
+    // Before any thread exists, so that every thread inherits the block.
+    BlockQuitSignals();
+    StartUp();
+    ScopedErrorHandler mainErrorHandler{ErrorHandler(MainErrorHandlerCallback)};
+
+    qInstallMessageHandler(WriteQtMessage);
+    gOpeningDisplay = true;
+    QApplication application(argc, argv);
+    gOpeningDisplay = false;
+    try {
+        return RunStartedApplication(application, argc, argv);
+    } catch (...) {
+        return StartUpFailed();
+    }
 }
 
 }  // namespace app

@@ -230,7 +230,57 @@ def check_recent_folders():
     print("recent folders kept across two runs:", ", ".join(sorted(saved)))
 
 
+def check_launch():
+    """Standard error begins with the banner, an empty line and "App
+    starting"; the transcript, copied into the log, holds both launch
+    lines."""
+    os.makedirs(os.path.dirname(DOMAIN), exist_ok=True)
+    with open(DOMAIN, "wb") as stream:
+        plistlib.dump({"TranscriptInDebugLog": True}, stream)
+    status, errors = run("--quit-after-launch")
+    if status != 0:
+        fail("the launch ended with status %d" % status, errors)
+    if not errors.startswith("=== Ludra launching ===\n\nApp starting\n"):
+        fail("standard error does not begin with the banner", errors[:200])
+    text = log_text()
+    running = [line for line in text.splitlines() if " running on Linux " in line]
+    launched = [line for line in text.splitlines() if "Launched at " in line and line.endswith(" (local)")]
+    if len(running) != 1 or len(launched) != 1:
+        fail("the transcript lacks a launch line", text)
+    print(running[0].split("transcript info: ")[-1])
+    print(launched[0].split("transcript info: ")[-1])
+
+
+def check_crash_date():
+    """After a crash, the next launch records the report's time as
+    "lastCrashDate"; nothing records a sent report."""
+    status, errors = run_until_signalled(signal.SIGSEGV)
+    if status != -signal.SIGSEGV:
+        fail("the program ended with status %d, not by SIGSEGV" % status, errors)
+    reports = sorted(glob.glob(os.path.join(LOGS, "* trace.txt")), key=os.path.getmtime)
+    if not reports:
+        fail("the crash left no trace report", errors)
+    written = os.path.getmtime(reports[-1])
+    status, errors = run("--quit-after-launch")
+    if status != 0:
+        fail("the launch after the crash ended with status %d" % status, errors)
+    with open(DOMAIN, "rb") as stream:
+        domain = plistlib.load(stream)
+    recorded = domain.get("lastCrashDate")
+    if recorded is None:
+        fail("no lastCrashDate after the crash", repr(domain))
+    if recorded.tzinfo is None:
+        recorded = recorded.replace(tzinfo=__import__("datetime").timezone.utc)
+    if abs(recorded.timestamp() - written) > 1:
+        fail("lastCrashDate %s is not the report's time %f" % (recorded, written))
+    if "lastCrashSentDate" in domain:
+        fail("a sent date was recorded", repr(domain))
+    print("lastCrashDate", recorded.isoformat(), "for", os.path.basename(reports[-1]))
+
+
 CHECKS = {
+    "launch": check_launch,
+    "crash-date": check_crash_date,
     "recent-folders": check_recent_folders,
     "quit-signals": check_quit_signals,
     "crash-reports": check_crash_reports,

@@ -15,6 +15,7 @@
 #include "prefs/preferences_table.h"
 #include "transfer/format_codes.h"
 #include "ui/alert_runners.h"
+#include "ui/application_menu_hook.h"
 #include "ui/content_scaling.h"
 #include "ui/guarded_connect.h"
 #include "model/transfer_window_access.h"
@@ -253,6 +254,18 @@ void TransferWindowController::BuildActions()
         GuardedConnect(action, &QAction::triggered, this,
                        [this, action, name] { PerformWindowAction(*this, name, action); });
     }
+    // The application's own items join the window's menus.
+    AddApplicationMenus(*this, [this, &menus](const char* title) {
+        if (menus.count(title) == 0) {
+            // Before the Help menu, which stays last.
+            auto* menu = new QMenu(tr(title), this);
+            menuBar()->insertMenu(menus["Help"]->menuAction(), menu);
+            menu->setObjectName(QString(title).toLower() + "Menu");
+            menu->setAccessibleName(tr(title));
+            menus[title] = menu;
+        }
+        return menus[title];
+    });
     // The toolbar's buttons, in the order a person meets them.
     for (const char* name : {"getFromToolbar", "put", "editFromToolbar", "webviewFromToolbar", "deleteFromToolbar",
                              "goToParent", "refreshButton", "stopRemoteOperation"}) {

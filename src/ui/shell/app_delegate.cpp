@@ -1,0 +1,188 @@
+#include "ui/shell/app_delegate.h"
+
+#include "core/exception_logging.h"
+#include "core/services_alerts.h"
+#include "core/transcript.h"
+#include "engine/connect/new_connection_window.h"
+#include "engine/services/recent_folders.h"
+#include "engine/window/poll_step.h"
+#include "platform/run_loop.h"
+#include "prefs/preference_loading.h"
+#include "prefs/preferences_table.h"
+#include "ui/guarded_connect.h"
+#include "ui/shell/crash_reporting.h"
+#include "ui/shell/launch_state.h"
+#include "ui/shell/open_files.h"
+#include "ui/shell/shortcut_windows_hook.h"
+#include "ui/transfer/later_window_services.h"
+#include "ui/transfer/quit_question.h"
+#include "ui/transfer/transfer_window_list.h"
+
+#include <QApplication>
+#include <QWidget>
+
+namespace {
+
+void Logged(const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (...) {
+        LogCurrentException();
+    }
+}
+
+}  // namespace
+
+std::vector<QWidget*> ApplicationWindows()
+{
+    std::vector<QWidget*> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = widget->windowType();
+        if (type != Qt::Window && type != Qt::Dialog) continue;
+        if (!widget->isVisible() && !widget->isMinimized()) continue;
+        windows.push_back(widget);
+    }
+    return windows;
+}
+
+LudraAppDelegate& LudraAppDelegate::Shared()
+{
+    static auto* delegate = new LudraAppDelegate;
+    return *delegate;
+}
+
+void LudraAppDelegate::ApplicationWillFinishLaunching(QApplication& application)
+{
+    CrashReportingSetup::setup();
+    GuardedConnect(&application, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive) {
+            ApplicationDidBecomeActive();
+        } else {
+            ApplicationDidResignActive();
+        }
+    });
+    // Closing the last window quits as the Quit command does.
+    QApplication::setQuitOnLastWindowClosed(false);
+    // Qt also says so for a window that closes before any has been shown:
+    // only a launched program with nothing left on screen quits.
+    GuardedConnect(&application, &QGuiApplication::lastWindowClosed, this, [this] {
+        if (mLaunchFinished && ApplicationWindows().empty()) ApplicationShouldTerminate();
+    });
+    // The launch ends on the main loop's first turn, after start-up.
+    platform::RunLoop::Main().post([this] { Logged([this] { HandleDidFinishLaunching(); }); });
+}
+
+void LudraAppDelegate::HandleDidFinishLaunching()
+{
+    SetApplicationLaunching(false);
+    Logged([this] { FinishLaunching(); });
+    mLaunchFinished = true;
+    std::vector<std::function<void()>> waiting = std::move(mAfterLaunch);
+    for (const std::function<void()>& work : waiting) Logged(work);
+}
+
+void LudraAppDelegate::WhenLaunchFinished(std::function<void()> work)
+{
+    if (mLaunchFinished) {
+        Logged(work);
+        return;
+    }
+    mAfterLaunch.push_back(std::move(work));
+}
+
+void LudraAppDelegate::OpenNewConnectionWindow() { new_connection_window(nullptr, std::nullopt, DomainError(), false); }
+
+void LudraAppDelegate::FinishLaunching()
+{
+    if (QWidget* front = QApplication::activeWindow()) front->raise();
+    if (ShowConnectWindow.Get() && TransferWindowsInOrder().empty()) OpenNewConnectionWindow();
+    // Without a menu bar of the desktop's own, a launch that opened no
+    // window shows the one that carries the program's menus.
+    if (mFallbackWindow != nullptr && ApplicationWindows().empty()) mFallbackWindow->show();
+}
+
+void LudraAppDelegate::HandleNoVisibleWindowActivationOrReopen()
+{
+    QWidget* minimised = nullptr;
+    for (QWidget* window : ApplicationWindows()) {
+        if (!window->isMinimized()) return;
+        if (minimised == nullptr) minimised = window;
+    }
+    if (!ShowConnectWindow.Get()) {
+        if (mFallbackWindow != nullptr && minimised == nullptr) mFallbackWindow->show();
+        return;
+    }
+    if (minimised != nullptr) {
+        minimised->showNormal();
+        minimised->raise();
+        return;
+    }
+    OpenNewConnectionWindow();
+}
+
+void LudraAppDelegate::ApplicationShouldHandleReopen()
+{
+    QWidget* front = QApplication::activeWindow();
+    if (front == nullptr) {
+        for (QWidget* window : ApplicationWindows()) {
+            if (!window->isMinimized()) {
+                front = window;
+                break;
+            }
+        }
+    }
+    if (front != nullptr) {
+        front->raise();
+        front->activateWindow();
+    }
+    HandleNoVisibleWindowActivationOrReopen();
+}
+
+void LudraAppDelegate::ApplicationDidBecomeActive()
+{
+    ApplicationIsInBackground = false;
+    transfer_windows_application_became_active();
+    ShortcutWindows().ReloadDefaultShortcutsIfChanged();
+    // While launching, the windows of the command line may still be on
+    // their way; FinishLaunching decides then.
+    if (mLaunchFinished) HandleNoVisibleWindowActivationOrReopen();
+}
+
+void LudraAppDelegate::ApplicationDidResignActive() { ApplicationIsInBackground = true; }
+
+void LudraAppDelegate::ApplicationShouldTerminate()
+{
+    // One question at a time: a second Quit while the windows ask waits
+    // for their answer.
+    if (mTerminateAsked || mTerminated) return;
+    mTerminateAsked = true;
+    platform::RunLoop::Main().post([this] {
+        Logged([this] {
+            ::ApplicationShouldTerminate([this](bool quit) {
+                mTerminateAsked = false;
+                if (!quit) return;
+                ApplicationWillTerminate();
+                QApplication::quit();
+            });
+        });
+    });
+}
+
+int32_t LudraAppDelegate::ApplicationWillTerminate()
+{
+    if (mTerminated) return mTerminateStatus;
+    mTerminated = true;
+    Logged([] { LaterWindowServices().CloseQuickLook(); });
+    Logged([] { TranscriptVisible.Set(IsWindowThingVisible(GetTranscriptWindow())); });
+    Logged([] { ShortcutListVisible.Set(ShortcutWindows().DefaultShortcutsWindowOnScreen()); });
+    mTerminateStatus = SavePreferences();
+    // A failed write is logged and leaves the previous file.
+    Logged([] { SaveRecentFolders(); });
+    return mTerminateStatus;
+}
+
+bool LudraAppDelegate::OpenFiles(const std::vector<std::filesystem::path>& files)
+{
+    return ::OpenFiles(files, ProgramDocumentActions());
+}
