@@ -136,13 +136,23 @@ private:
     size_t mPosition;
 };
 
+constexpr uint32_t PackedLetters(char a, char b, char c)
+{
+    return uint32_t(static_cast<unsigned char>(a)) << 16 | uint32_t(static_cast<unsigned char>(b)) << 8 |
+           uint32_t(static_cast<unsigned char>(c));
+}
+
 int MonthFromName(std::string_view name)
 {
     if (name.size() < 3) return 0;
-    static constexpr char kMonths[] = "janfebmaraprmayjunjulaugsepoctnovdec";
-    const char a = Lower(name[0]), b = Lower(name[1]), c = Lower(name[2]);
+    static constexpr uint32_t kMonths[] = {
+        PackedLetters('j', 'a', 'n'), PackedLetters('f', 'e', 'b'), PackedLetters('m', 'a', 'r'),
+        PackedLetters('a', 'p', 'r'), PackedLetters('m', 'a', 'y'), PackedLetters('j', 'u', 'n'),
+        PackedLetters('j', 'u', 'l'), PackedLetters('a', 'u', 'g'), PackedLetters('s', 'e', 'p'),
+        PackedLetters('o', 'c', 't'), PackedLetters('n', 'o', 'v'), PackedLetters('d', 'e', 'c')};
+    const uint32_t key = PackedLetters(Lower(name[0]), Lower(name[1]), Lower(name[2]));
     for (int month = 0; month < 12; ++month) {
-        if (kMonths[month * 3] == a && kMonths[month * 3 + 1] == b && kMonths[month * 3 + 2] == c) return month + 1;
+        if (kMonths[month] == key) return month + 1;
     }
     return 0;
 }
@@ -252,13 +262,31 @@ std::optional<uint32_t> ReadOctalMode(std::string_view value)
     return mode;
 }
 
+// The end of the white space at position. Columns are padded with runs of
+// spaces, passed over eight at a time.
+size_t SkipWhite(std::string_view line, size_t position)
+{
+    constexpr uint64_t kEightSpaces = 0x2020202020202020ull;
+    while (position + 8 <= line.size()) {
+        uint64_t chunk;
+        std::memcpy(&chunk, line.data() + position, 8);
+        if (chunk != kEightSpaces) break;
+        position += 8;
+    }
+    while (position < line.size() && IsWhite(line[position])) ++position;
+    return position;
+}
+
+size_t SkipWord(std::string_view line, size_t position)
+{
+    while (position < line.size() && !IsWhite(line[position])) ++position;
+    return position;
+}
+
 // Skips count fields, each optional whitespace followed by a word.
 size_t SkipFields(std::string_view line, size_t position, int count)
 {
-    for (int field = 0; field < count; ++field) {
-        while (position < line.size() && IsWhite(line[position])) ++position;
-        while (position < line.size() && !IsWhite(line[position])) ++position;
-    }
+    for (int field = 0; field < count; ++field) position = SkipWord(line, SkipWhite(line, position));
     return std::min(position, line.size());
 }
 
@@ -293,10 +321,13 @@ bool MatchMonthFirstDate(std::string_view line, size_t start, LocalDates& dates,
                (c.at(o + 3) == ' ' || c.digitAt(o + 3)) && c.at(o + 4) == ' ';
     };
     int64_t year, hour = 0, minute = 0;
+    size_t number;  // where the number after the day begins
     if (c.at() == ' ' && c.digitAt(1) && c.digitAt(2) && c.digitAt(3) && c.digitAt(4) && c.at(5) == ' ') {
+        number = c.position() + 1;
         c.advance(6);
         match.nameStart = c.position();
     } else if ((c.at() == ' ' && c.digitAt(1) && hourMinuteShape(2)) || (c.at() == ' ' && c.at(1) == ' ' && hourMinuteShape(2))) {
+        number = c.position() + (c.digitAt(1) ? 1 : 2);
         c.advance(7);
         match.nameStart = c.position();
     } else if (c.at() == ',') {
@@ -330,13 +361,12 @@ bool MatchMonthFirstDate(std::string_view line, size_t start, LocalDates& dates,
 
     // The number after the day: a time of this year (or last year, for a
     // time more than a day ahead), else a year.
-    Cursor values(line, start + 3);
-    int64_t ignoredDay = 0, n = 0;
-    values.nextNumber(ignoredDay);
-    values.nextNumber(n);
+    Cursor values(line, number);
+    const int64_t n = values.readDigits();
     if (values.at() == ':' && n <= 23) {
         hour = n;
-        values.nextNumber(minute);
+        values.advance(1);
+        minute = values.readDigits();
         const int64_t now = CurrentMacSeconds();
         year = dates.YearOf(now);
         int64_t seconds = dates.Seconds(year, month, day, hour, minute, 0);
@@ -404,6 +434,91 @@ bool MatchISODate(std::string_view line, size_t start, LocalDates& dates, DateMa
     match.position = start;
     match.nameStart = c.position() + 1;
     match.seconds = dates.Seconds(year, month, day, hour, minute, second);
+    return true;
+}
+
+// Whether a date of any form begins at p, a position at or after the
+// search's start.
+bool DateBeginsAt(std::string_view text, size_t p, LocalDates& dates, DateMatch& match)
+{
+    if (text.size() < 14 || p >= text.size() - 13) return false;
+    // An ISO date has a dash fifth, after a space.
+    if (text[p + 4] == '-' && IsWhite(text[p - 1]) && MatchISODate(text, p, dates, match)) return true;
+    // Both other forms have a letter third; p + 13 is inside the line.
+    if (!IsLetterOrHigh(text[p + 2])) return false;
+    const bool monthFirst = IsLetterOrHigh(text[p]) && IsLetterOrHigh(text[p + 1]);
+    const bool numbersFirst = IsDigit(text[p + 1]);
+    return (monthFirst && MatchMonthFirstDate(text, p, dates, match)) ||
+           (numbersFirst && MatchNumbersFirstDate(text, p, dates, match));
+}
+
+// The first date at or after start.
+bool FindDate(std::string_view text, size_t start, LocalDates& dates, DateMatch& match)
+{
+    for (size_t p = start; text.size() >= 14 && p < text.size() - 13; ++p) {
+        // Every date form has a letter third or a dash fifth: below the next
+        // letter or dash, less four, none can begin.
+        size_t next = p + 2;
+        while (next < text.size() && !Is(text[next], kLetter | kHigh | kDash)) ++next;
+        if (next >= p + 6) p = next - 4;
+        if (p >= text.size() - 13) break;
+        if (DateBeginsAt(text, p, dates, match)) return true;
+    }
+    return false;
+}
+
+// The fields of the usual line after the permissions, each after white
+// space: the link count, the owner, the group, the size's digits, and a
+// letter where the date begins.
+struct UsualFields {
+    size_t ownerStart = 0;
+    size_t ownerEnd = 0;  // where the search for a date would start
+    size_t groupStart = 0;
+    size_t groupEnd = 0;
+    size_t sizeStart = 0;
+    int64_t size = 0;
+    size_t dateStart = 0;
+};
+
+// Reads those fields in one pass. In a line of
+// this shape no date can begin before dateStart: within the group a date
+// would need the digits right after it (the size is followed by white
+// space, not by a date's next part), unless the group itself begins like an
+// ISO date ("2019-"), which is left to the search. So FindDate finds a date
+// at dateStart or none before it. A group ending in a comma is a device's
+// major number: that line is left to the search too.
+bool ReadUsualFields(std::string_view text, size_t fieldsStart, UsualFields& fields)
+{
+    const size_t n = text.size();
+    const size_t linksStart = SkipWhite(text, fieldsStart);
+    const size_t linksEnd = SkipWord(text, linksStart);
+    if (linksEnd == linksStart) return false;
+    fields.ownerStart = SkipWhite(text, linksEnd);
+    fields.ownerEnd = SkipWord(text, fields.ownerStart);
+    if (fields.ownerEnd == fields.ownerStart) return false;
+    size_t i = SkipWhite(text, fields.ownerEnd);
+    if (i == fields.ownerEnd || i >= n) return false;
+    fields.groupStart = i;
+    i = SkipWord(text, i);
+    fields.groupEnd = i;
+    const std::string_view group = text.substr(fields.groupStart, fields.groupEnd - fields.groupStart);
+    if (group.back() == ',') return false;
+    if (IsDigit(group[0]) && text.size() > fields.groupStart + 4 && IsDigit(text[fields.groupStart + 1]) &&
+        IsDigit(text[fields.groupStart + 2]) && IsDigit(text[fields.groupStart + 3]) &&
+        text[fields.groupStart + 4] == '-') {
+        return false;
+    }
+    i = SkipWhite(text, i);
+    fields.sizeStart = i;
+    int64_t size = 0;
+    for (; i < n && IsDigit(text[i]); ++i) {
+        if (size < (INT64_MAX - 9) / 10) size = size * 10 + (text[i] - '0');
+    }
+    fields.size = size;
+    if (i == fields.sizeStart || i >= n || !IsWhite(text[i])) return false;
+    i = SkipWhite(text, i);
+    if (i >= n || !IsLetterOrHigh(text[i])) return false;
+    fields.dateStart = i;
     return true;
 }
 
@@ -699,7 +814,12 @@ bool LooksLikeUnixPermissions(const char* text)
 {
     // The usual form, read byte by byte: each byte tested is not NUL, so the
     // next one is still inside the string.
-    const auto typeLetter = [](char c) { return c != '\0' && std::memchr("ABCDFPSabcdlmps-", c, 16) != nullptr; };
+    static constexpr std::array<bool, 256> kTypeLetters = [] {
+        std::array<bool, 256> letters{};
+        for (const char c : std::string_view("ABCDFPSabcdlmps-")) letters[static_cast<unsigned char>(c)] = true;
+        return letters;
+    }();
+    const auto typeLetter = [](char c) { return kTypeLetters[static_cast<unsigned char>(c)]; };
     if (typeLetter(text[0]) && (text[1] == '-' || text[1] == 'x' || text[1] == 'r') &&
         (text[2] == 'w' || text[2] == '-') && (text[3] == 'S' || text[3] == 's' || text[3] == 'x' || text[3] == '-')) {
         return true;
@@ -742,32 +862,22 @@ void ListingParser::ParseDate(std::string& line, int serverType, uint32_t encodi
         text.size() >= 12 && (text[0] == 'd' || text[0] == '-') && text[1] == ' ' && text[2] == '[' && text[11] == ']';
     entry.permissions = ReadPermissions(text);
     const size_t fieldsStart = bracket ? 12 : 10;
-    const size_t searchStart = SkipFields(text, fieldsStart, (bracket || serverType != 8) ? 2 : 1);
 
     DateMatch match;
-    bool found = false;
-    for (size_t p = searchStart; text.size() >= 14 && p < text.size() - 13; ++p) {
-        // Every date form has a letter third or a dash fifth: below the next
-        // letter or dash, less four, none can begin.
-        size_t next = p + 2;
-        while (next < text.size() && !Is(text[next], kLetter | kHigh | kDash)) ++next;
-        if (next >= p + 6) p = next - 4;
-        if (p >= text.size() - 13) break;
-        // An ISO date has a dash fifth, after a space.
-        if (text[p + 4] == '-' && IsWhite(text[p - 1]) && MatchISODate(text, p, dates, match)) {
-            found = true;
-            break;
-        }
-        // Both other forms have a letter third; p + 13 is inside the line.
-        if (!IsLetterOrHigh(text[p + 2])) continue;
-        const bool monthFirst = IsLetterOrHigh(text[p]) && IsLetterOrHigh(text[p + 1]) && IsLetterOrHigh(text[p + 2]);
-        const bool numbersFirst = IsDigit(text[p + 1]) && IsLetterOrHigh(text[p + 2]);
-        if ((monthFirst && MatchMonthFirstDate(text, p, dates, match)) ||
-            (numbersFirst && MatchNumbersFirstDate(text, p, dates, match))) {
-            found = true;
-            break;
-        }
+    UsualFields usual;
+    if (!bracket && serverType != 2 && serverType != 8 && ReadUsualFields(text, fieldsStart, usual) &&
+        DateBeginsAt(text, usual.dateStart, dates, match)) {
+        // What the search below would find, without searching: the date
+        // follows the size, the size the group, the group the owner.
+        entry.ldate = match.seconds;
+        entry.size = usual.size;
+        entry.ownerindex = InternOwnerOrGroup(names, text.substr(usual.ownerStart, usual.ownerEnd - usual.ownerStart), encoding);
+        entry.groupindex = InternOwnerOrGroup(names, text.substr(usual.groupStart, usual.groupEnd - usual.groupStart), encoding);
+        line.erase(0, std::min(match.nameStart, line.size()));
+        return;
     }
+    const size_t searchStart = SkipFields(text, fieldsStart, (bracket || serverType != 8) ? 2 : 1);
+    const bool found = FindDate(text, searchStart, dates, match);
 
     size_t sizeEnd, nameStart;
     if (found) {
@@ -953,7 +1063,8 @@ void ListingParser::ParseText(CodedFFname& entry, std::string_view text, bool de
     }
     // One buffer for every line: no allocation per line.
     std::string& line = mLine;
-    line.assign(text.substr(skip));
+    line.clear();
+    line.append(text.substr(skip));
 
     entry.code = UNKNOWN_FF_CODE;
     entry.ldate = 0;
@@ -1015,6 +1126,6 @@ void ListingParser::ParseText(CodedFFname& entry, std::string_view text, bool de
         return;
     }
     if (!PassesUnconverted(line, encoding)) line = Converted(line, encoding, false);
-    if (IgnoreLeadingFilenameSpace.Get() && !line.empty() && line[0] == ' ') line.erase(0, 1);
+    if (!line.empty() && line[0] == ' ' && IgnoreLeadingFilenameSpace.Get()) line.erase(0, 1);
     finish(line);
 }
