@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -262,23 +263,49 @@ std::optional<uint32_t> ReadOctalMode(std::string_view value)
     return mode;
 }
 
+// Eight bytes of the line, the first in the lowest byte.
+uint64_t EightBytesAt(std::string_view line, size_t position)
+{
+    uint64_t chunk;
+    std::memcpy(&chunk, line.data() + position, 8);
+    if constexpr (std::endian::native == std::endian::big) chunk = __builtin_bswap64(chunk);
+    return chunk;
+}
+
+constexpr uint64_t kEachByte = 0x0101010101010101ull;
+
 // The end of the white space at position. Columns are padded with runs of
-// spaces, passed over eight at a time.
+// spaces: eight bytes at a time are passed over up to their first byte that
+// is not a space; the bytes checked one by one from there decide.
 size_t SkipWhite(std::string_view line, size_t position)
 {
-    constexpr uint64_t kEightSpaces = 0x2020202020202020ull;
     while (position + 8 <= line.size()) {
-        uint64_t chunk;
-        std::memcpy(&chunk, line.data() + position, 8);
-        if (chunk != kEightSpaces) break;
+        const uint64_t notSpaces = EightBytesAt(line, position) ^ (kEachByte * ' ');
+        if (notSpaces != 0) {
+            position += size_t(std::countr_zero(notSpaces)) / 8;
+            break;
+        }
         position += 8;
     }
     while (position < line.size() && IsWhite(line[position])) ++position;
     return position;
 }
 
+// The end of the word at position: eight bytes at a time up to the first
+// byte at or below a space (white space is among them), then byte by byte.
 size_t SkipWord(std::string_view line, size_t position)
 {
+    while (position + 8 <= line.size()) {
+        const uint64_t chunk = EightBytesAt(line, position);
+        // The lowest flagged byte is the first byte below '!' (bytes above
+        // ASCII are never flagged); a borrow can only flag bytes after it.
+        const uint64_t low = (chunk - kEachByte * '!') & ~chunk & (kEachByte * 0x80);
+        if (low != 0) {
+            position += size_t(std::countr_zero(low)) / 8;
+            break;
+        }
+        position += 8;
+    }
     while (position < line.size() && !IsWhite(line[position])) ++position;
     return position;
 }
