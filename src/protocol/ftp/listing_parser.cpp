@@ -151,11 +151,23 @@ int MonthFromName(std::string_view name)
         PackedLetters('a', 'p', 'r'), PackedLetters('m', 'a', 'y'), PackedLetters('j', 'u', 'n'),
         PackedLetters('j', 'u', 'l'), PackedLetters('a', 'u', 'g'), PackedLetters('s', 'e', 'p'),
         PackedLetters('o', 'c', 't'), PackedLetters('n', 'o', 'v'), PackedLetters('d', 'e', 'c')};
+    // Lowered (letters only) and packed: one comparison per month.
     const uint32_t key = PackedLetters(Lower(name[0]), Lower(name[1]), Lower(name[2]));
-    for (int month = 0; month < 12; ++month) {
-        if (kMonths[month] == key) return month + 1;
+    switch (key) {
+    case kMonths[0]: return 1;
+    case kMonths[1]: return 2;
+    case kMonths[2]: return 3;
+    case kMonths[3]: return 4;
+    case kMonths[4]: return 5;
+    case kMonths[5]: return 6;
+    case kMonths[6]: return 7;
+    case kMonths[7]: return 8;
+    case kMonths[8]: return 9;
+    case kMonths[9]: return 10;
+    case kMonths[10]: return 11;
+    case kMonths[11]: return 12;
+    default: return 0;
     }
-    return 0;
 }
 
 // Two-digit years of DOS lines and the comma form.
@@ -207,44 +219,54 @@ std::string_view WordBefore(std::string_view line, size_t& end, size_t floor)
 
 // ---- Unix lines ----
 
-// The special bit an execute character of a triplet gives: set-user-id and
-// set-group-id ("s" or "S") for the owner and the group, sticky ("t" or "T")
-// for the others.
-uint32_t SpecialBit(size_t triplet, char execute)
+// What each permission character gives, by its place in a triplet: the
+// permission bit (read 4, write 2, execute 1), 0 for "-", kNotPermission for
+// a character that has no place there. An execute character "s" or "S" of
+// the owner and the group sets their set-id bit, "t" or "T" of the others
+// the sticky bit; the capitals without the execute bit.
+constexpr uint8_t kNotPermission = 0x80;
+constexpr uint8_t kSetID = 0x10, kSticky = 0x20;
+
+struct PermissionLetters {
+    std::array<uint8_t, 256> read{}, write{}, execute{};
+};
+
+constexpr PermissionLetters MakePermissionLetters()
 {
-    static constexpr char kLetters[] = {'s', 's', 't'};
-    static constexpr uint32_t kBits[] = {04000, 02000, 01000};
-    return Lower(execute) == kLetters[triplet] ? kBits[triplet] : 0;
+    PermissionLetters letters;
+    letters.read.fill(kNotPermission);
+    letters.write.fill(kNotPermission);
+    letters.execute.fill(kNotPermission);
+    letters.read['-'] = letters.write['-'] = letters.execute['-'] = 0;
+    letters.read['r'] = letters.read['R'] = letters.read['x'] = letters.read['X'] = 4;
+    letters.write['w'] = letters.write['W'] = 2;
+    letters.execute['x'] = letters.execute['X'] = 1;
+    letters.execute['s'] = 1 | kSetID;
+    letters.execute['S'] = kSetID;
+    letters.execute['t'] = 1 | kSticky;
+    letters.execute['T'] = kSticky;
+    return letters;
 }
+
+constexpr PermissionLetters kPermissionLetters = MakePermissionLetters();
 
 // The nine permission characters after the type, with the set-id and sticky
 // bits; 0 unless all are valid.
 uint32_t ReadPermissions(std::string_view line)
 {
+    if (line.size() < 10) return 0;
+    static constexpr uint32_t kSpecialBits[] = {04000, 02000, 01000};
+    static constexpr uint8_t kSpecialLetter[] = {kSetID, kSetID, kSticky};
     uint32_t bits = 0;
     uint32_t special = 0;
     for (size_t triplet = 0; triplet < 3; ++triplet) {
         const size_t at = 1 + triplet * 3;
-        if (at + 2 >= line.size()) return 0;
-        const char read = line[at], write = line[at + 1], execute = line[at + 2];
-        uint32_t value = 0;
-        if (Lower(read) == 'r' || Lower(read) == 'x') {
-            value |= 4;
-        } else if (read != '-') {
-            return 0;
-        }
-        if (Lower(write) == 'w') {
-            value |= 2;
-        } else if (write != '-') {
-            return 0;
-        }
-        if (Lower(execute) == 'x' || execute == 's' || execute == 't') {
-            value |= 1;
-        } else if (execute != 'S' && execute != 'T' && execute != '-') {
-            return 0;
-        }
-        special |= SpecialBit(triplet, execute);
-        bits = (bits << 3) | value;
+        const uint8_t read = kPermissionLetters.read[static_cast<unsigned char>(line[at])];
+        const uint8_t write = kPermissionLetters.write[static_cast<unsigned char>(line[at + 1])];
+        const uint8_t execute = kPermissionLetters.execute[static_cast<unsigned char>(line[at + 2])];
+        if (((read | write | execute) & kNotPermission) != 0) return 0;
+        if ((execute & kSpecialLetter[triplet]) != 0) special |= kSpecialBits[triplet];
+        bits = (bits << 3) | read | write | (execute & 1);
     }
     return kCodedPermissionsValid | special | bits;
 }
@@ -264,7 +286,7 @@ std::optional<uint32_t> ReadOctalMode(std::string_view value)
 }
 
 // Eight bytes of the line, the first in the lowest byte.
-uint64_t EightBytesAt(std::string_view line, size_t position)
+inline uint64_t EightBytesAt(std::string_view line, size_t position)
 {
     uint64_t chunk;
     std::memcpy(&chunk, line.data() + position, 8);
@@ -277,7 +299,7 @@ constexpr uint64_t kEachByte = 0x0101010101010101ull;
 // The end of the white space at position. Columns are padded with runs of
 // spaces: eight bytes at a time are passed over up to their first byte that
 // is not a space; the bytes checked one by one from there decide.
-size_t SkipWhite(std::string_view line, size_t position)
+[[gnu::always_inline]] inline size_t SkipWhite(std::string_view line, size_t position)
 {
     while (position + 8 <= line.size()) {
         const uint64_t notSpaces = EightBytesAt(line, position) ^ (kEachByte * ' ');
@@ -293,7 +315,7 @@ size_t SkipWhite(std::string_view line, size_t position)
 
 // The end of the word at position: eight bytes at a time up to the first
 // byte at or below a space (white space is among them), then byte by byte.
-size_t SkipWord(std::string_view line, size_t position)
+[[gnu::always_inline]] inline size_t SkipWord(std::string_view line, size_t position)
 {
     while (position + 8 <= line.size()) {
         const uint64_t chunk = EightBytesAt(line, position);
@@ -537,11 +559,15 @@ bool ReadUsualFields(std::string_view text, size_t fieldsStart, UsualFields& fie
     }
     i = SkipWhite(text, i);
     fields.sizeStart = i;
-    int64_t size = 0;
-    for (; i < n && IsDigit(text[i]); ++i) {
-        if (size < (INT64_MAX - 9) / 10) size = size * 10 + (text[i] - '0');
+    while (i < n && IsDigit(text[i])) ++i;
+    // Up to 18 digits cannot overflow; longer sizes saturate as readDigits does.
+    if (i - fields.sizeStart <= 18) {
+        int64_t size = 0;
+        for (size_t d = fields.sizeStart; d < i; ++d) size = size * 10 + (text[d] - '0');
+        fields.size = size;
+    } else {
+        fields.size = Cursor(text, fields.sizeStart).readDigits();
     }
-    fields.size = size;
     if (i == fields.sizeStart || i >= n || !IsWhite(text[i])) return false;
     i = SkipWhite(text, i);
     if (i >= n || !IsLetterOrHigh(text[i])) return false;
