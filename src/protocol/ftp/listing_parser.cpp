@@ -365,7 +365,7 @@ bool MatchMonthFirstDate(std::string_view line, size_t start, LocalDates& dates,
     if (day < 1 || day > 31) return false;
     const int month = MonthFromName(line.substr(start, 3));
 
-    const auto hourMinuteShape = [&c](size_t o) {
+    const auto hourMinuteShape = [&c](size_t o) __attribute__((always_inline)) {
         return c.digitAt(o) && (c.at(o + 1) == ':' || c.digitAt(o + 1)) && c.digitAt(o + 2) &&
                (c.at(o + 3) == ' ' || c.digitAt(o + 3)) && c.at(o + 4) == ' ';
     };
