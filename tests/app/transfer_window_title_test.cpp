@@ -7,6 +7,7 @@
 #include "model/transfer_window_access.h"
 #include "peers/vsftpd_server.h"
 #include "prefs/preferences_table.h"
+#include "shortcuts/nearest_shortcut.h"
 #include "support/engine/window_login.h"
 #include "transfer_window_harness.h"
 #include "ui/transfer/transfer_window_controller.h"
@@ -198,6 +199,10 @@ TEST_F(TopFolderTitleTest, TheTopFolderIsASlash)
     }));
     UpdateAllTransferWindowTitles();
     EXPECT_EQ(TitleOf(window), "/ -- Top");
+    // The recent connections ask the same shortcuts.
+    const ShortcutPtr nearest = FindNearestShortcut(*Spec(Address("/sub/inner/")));
+    ASSERT_TRUE(nearest);
+    EXPECT_EQ(nearest->GetName(), "Sub");
 }
 
 TEST_F(TransferWindowTitleTest, AShortcutToAnotherAccountNeverNamesTheWindow)

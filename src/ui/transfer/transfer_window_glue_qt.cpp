@@ -578,6 +578,8 @@ void InstallTransferWindows()
     InstallPutPanels(std::make_unique<QtPutPanels>());
     InstallTransferWindowDebugging(std::make_shared<QtTransferWindowDebugging>());
     InstallStoredShortcutsWindowServices();
+    // The recent connections are titled with the same shortcuts.
+    InstallShortcutsWindowNearestShortcut();
     // The web address sheet offers the folders of the open windows.
     WebViewSheetController::SetWindowListSource([] {
         QMenu listed;
