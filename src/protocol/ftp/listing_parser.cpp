@@ -348,39 +348,42 @@ struct DateMatch {
 // "Mar  4 12:30 ", "Dec 24  2019 ", "Jan 5, 2019 3:04 pm ".
 bool MatchMonthFirstDate(std::string_view line, size_t start, LocalDates& dates, DateMatch& match)
 {
-    Cursor c(line, start);
-    if (!(IsLetterOrHigh(c.at(0)) && IsLetterOrHigh(c.at(1)) && IsLetterOrHigh(c.at(2)))) return false;
-    c.advance(3);
-    if (IsLetterOrHigh(c.at()) || c.at() == '.') c.advance(1);
-    if (c.at() != ' ') return false;
-    c.advance(1);
-    if (c.at() == ' ') c.advance(1);
-    if (!c.digitAt(0)) return false;
-    int64_t day = c.at() - '0';
-    c.advance(1);
-    if (c.digitAt(0)) {
-        day = day * 10 + (c.at() - '0');
-        c.advance(1);
+    if (start >= line.size()) return false;
+    // The first 16 bytes from start, NUL past the line's end: every form but
+    // the comma form is decided within them (at most 15 bytes are looked at).
+    char w[16] = {};
+    std::memcpy(w, line.data() + start, std::min<size_t>(sizeof w, line.size() - start));
+    const auto digit = [&w](size_t o) { return IsDigit(w[o]); };
+    if (!(IsLetterOrHigh(w[0]) && IsLetterOrHigh(w[1]) && IsLetterOrHigh(w[2]))) return false;
+    size_t o = 3;  // at most 8 after the day
+    if (IsLetterOrHigh(w[o]) || w[o] == '.') ++o;
+    if (w[o] != ' ') return false;
+    ++o;
+    if (w[o] == ' ') ++o;
+    if (!digit(o)) return false;
+    int64_t day = w[o] - '0';
+    ++o;
+    if (digit(o)) {
+        day = day * 10 + (w[o] - '0');
+        ++o;
     }
     if (day < 1 || day > 31) return false;
     const int month = MonthFromName(line.substr(start, 3));
 
-    const auto hourMinuteShape = [&c](size_t o) __attribute__((always_inline)) {
-        return c.digitAt(o) && (c.at(o + 1) == ':' || c.digitAt(o + 1)) && c.digitAt(o + 2) &&
-               (c.at(o + 3) == ' ' || c.digitAt(o + 3)) && c.at(o + 4) == ' ';
+    const auto hourMinuteShape = [&](size_t k) {
+        return digit(o + k) && (w[o + k + 1] == ':' || digit(o + k + 1)) && digit(o + k + 2) &&
+               (w[o + k + 3] == ' ' || digit(o + k + 3)) && w[o + k + 4] == ' ';
     };
     int64_t year, hour = 0, minute = 0;
-    size_t number;  // where the number after the day begins
-    if (c.at() == ' ' && c.digitAt(1) && c.digitAt(2) && c.digitAt(3) && c.digitAt(4) && c.at(5) == ' ') {
-        number = c.position() + 1;
-        c.advance(6);
-        match.nameStart = c.position();
-    } else if ((c.at() == ' ' && c.digitAt(1) && hourMinuteShape(2)) || (c.at() == ' ' && c.at(1) == ' ' && hourMinuteShape(2))) {
-        number = c.position() + (c.digitAt(1) ? 1 : 2);
-        c.advance(7);
-        match.nameStart = c.position();
-    } else if (c.at() == ',') {
-        Cursor comma(line, c.position() + 1);
+    size_t number;  // where the number after the day begins, in w
+    if (w[o] == ' ' && digit(o + 1) && digit(o + 2) && digit(o + 3) && digit(o + 4) && w[o + 5] == ' ') {
+        number = o + 1;
+        match.nameStart = start + o + 6;
+    } else if (w[o] == ' ' && (digit(o + 1) || w[o + 1] == ' ') && hourMinuteShape(2)) {
+        number = o + (digit(o + 1) ? 1 : 2);
+        match.nameStart = start + o + 7;
+    } else if (w[o] == ',') {
+        Cursor comma(line, start + o + 1);
         comma.skipWhite();
         if (!comma.digitAt(0)) return false;
         year = comma.readDigits();
@@ -408,14 +411,19 @@ bool MatchMonthFirstDate(std::string_view line, size_t start, LocalDates& dates,
         return false;
     }
 
-    // The number after the day: a time of this year (or last year, for a
-    // time more than a day ahead), else a year.
-    Cursor values(line, number);
-    const int64_t n = values.readDigits();
-    if (values.at() == ':' && n <= 23) {
+    // The number after the day (at most five digits, then a space or a
+    // colon): a time of this year (or last year, for a time more than a day
+    // ahead), else a year.
+    const auto digitsAt = [&w](size_t& i) {
+        int64_t value = 0;
+        while (IsDigit(w[i])) value = value * 10 + (w[i++] - '0');
+        return value;
+    };
+    const int64_t n = digitsAt(number);
+    if (w[number] == ':' && n <= 23) {
         hour = n;
-        values.advance(1);
-        minute = values.readDigits();
+        ++number;
+        minute = digitsAt(number);
         const int64_t now = CurrentMacSeconds();
         year = dates.YearOf(now);
         int64_t seconds = dates.Seconds(year, month, day, hour, minute, 0);
