@@ -351,8 +351,13 @@ bool MatchMonthFirstDate(std::string_view line, size_t start, LocalDates& dates,
     if (start >= line.size()) return false;
     // The first 16 bytes from start, NUL past the line's end: every form but
     // the comma form is decided within them (at most 15 bytes are looked at).
-    char w[16] = {};
-    std::memcpy(w, line.data() + start, std::min<size_t>(sizeof w, line.size() - start));
+    char w[16];
+    if (line.size() - start >= sizeof w) {
+        std::memcpy(w, line.data() + start, sizeof w);
+    } else {
+        std::memset(w, 0, sizeof w);
+        std::memcpy(w, line.data() + start, line.size() - start);
+    }
     const auto digit = [&w](size_t o) { return IsDigit(w[o]); };
     if (!(IsLetterOrHigh(w[0]) && IsLetterOrHigh(w[1]) && IsLetterOrHigh(w[2]))) return false;
     size_t o = 3;  // at most 8 after the day
@@ -567,15 +572,10 @@ bool ReadUsualFields(std::string_view text, size_t fieldsStart, UsualFields& fie
     }
     i = SkipWhite(text, i);
     fields.sizeStart = i;
-    while (i < n && IsDigit(text[i])) ++i;
+    uint64_t size = 0;  // wraps for more than 18 digits, read again below
+    for (; i < n && IsDigit(text[i]); ++i) size = size * 10 + uint64_t(text[i] - '0');
     // Up to 18 digits cannot overflow; longer sizes saturate as readDigits does.
-    if (i - fields.sizeStart <= 18) {
-        int64_t size = 0;
-        for (size_t d = fields.sizeStart; d < i; ++d) size = size * 10 + (text[d] - '0');
-        fields.size = size;
-    } else {
-        fields.size = Cursor(text, fields.sizeStart).readDigits();
-    }
+    fields.size = i - fields.sizeStart <= 18 ? int64_t(size) : Cursor(text, fields.sizeStart).readDigits();
     if (i == fields.sizeStart || i >= n || !IsWhite(text[i])) return false;
     i = SkipWhite(text, i);
     if (i >= n || !IsLetterOrHigh(text[i])) return false;
