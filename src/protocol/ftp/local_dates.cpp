@@ -26,7 +26,8 @@ int64_t LocalDates::Seconds(int64_t year, int64_t month, int64_t day, int64_t ho
 {
     if (year < 1 || year > 32767 || month < 1 || month > 12 || day < 1 || day > 31) return 0;
     const uint32_t key = uint32_t(year) << 9 | uint32_t(month) << 5 | uint32_t(day);
-    RecentDay& recent = mRecent[key % mRecent.size()];
+    static_assert(std::tuple_size_v<decltype(mRecent)> == 512);
+    RecentDay& recent = mRecent[(key * 2654435761u) >> 23];
     if (recent.key != key) recent = {key, Midnight(year, month, day, key)};
     const bool inTheDay = hour >= 0 && hour < 24 && minute >= 0 && minute < 60 && second >= 0 && second < 60;
     if (recent.midnight == kOffsetChanges || !inTheDay) {

@@ -32,13 +32,13 @@ private:
     int64_t Midnight(int64_t year, int64_t month, int64_t day, uint32_t key);
 
     std::unordered_map<uint32_t, int64_t> mMidnights;
-    // The days looked up lately, by the low bits of their key: a listing's
-    // dates come back line after line, and this spares the map's search.
+    // The days looked up lately, by a hash of their key: a listing's dates
+    // come back line after line, and this spares the map's search.
     struct RecentDay {
         uint32_t key = 0;  // 0: none (no valid day has key 0)
         int64_t midnight = 0;
     };
-    std::array<RecentDay, 64> mRecent{};
+    std::array<RecentDay, 512> mRecent{};
     // The year YearOf found last, and the moments it begins and ends.
     int mYear = 0;
     int64_t mYearStart = 0;
