@@ -7,6 +7,7 @@
 #include "model/transfer_window_access.h"
 #include "peers/vsftpd_server.h"
 #include "prefs/preferences_table.h"
+#include "shortcuts/nearest_shortcut.h"
 #include "support/engine/window_login.h"
 #include "transfer_window_harness.h"
 #include "ui/transfer/transfer_window_controller.h"
@@ -81,9 +82,9 @@ protected:
                "@127.0.0.1:" + std::to_string(server.port()) + path;
     }
 
-    TransferWindowController* OpenAndLogIn()
+    TransferWindowController* OpenAndLogIn(const std::string& path = "/sub/")
     {
-        if (OpenTransferAddress(Address("/sub/")) != 0) return nullptr;
+        if (OpenTransferAddress(Address(path)) != 0) return nullptr;
         TransferWindowController* window = TransferWindowHarness::WaitForWindow();
         if (window == nullptr) return nullptr;
         QDialog* sheet = TransferWindowHarness::WaitForSheet(window, "passwordSheet");
@@ -169,6 +170,39 @@ TEST_F(TransferWindowTitleTest, TitleFollowsTheFolderAndItsNearestShortcut)
     })) << TransferWindowHarness::Describe(window);
     ASSERT_TRUE(TransferWindowHarness::WaitForIdle(tw));
     EXPECT_EQ(TitleOf(window), "inner -- Inner");
+}
+
+// The account shut in its home, which it sees as the server's top folder.
+class TopFolderTitleTest : public TransferWindowTitleTest {
+protected:
+    void SetUp() override
+    {
+        server.set("chroot_local_user", "YES");
+        server.set("allow_writeable_chroot", "YES");
+        TransferWindowTitleTest::SetUp();
+    }
+};
+
+// The server's top folder has no name of its own: a slash stands for it.
+TEST_F(TopFolderTitleTest, TheTopFolderIsASlash)
+{
+    TransferWindowController* window = OpenAndLogIn("/");
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(std::string(window->Record()->work_dir), "/") << TransferWindowHarness::Describe(window);
+    EXPECT_EQ(TitleOf(window), "/ -- 127.0.0.1");
+    TransferWindowHarness::SaveScreenshot(window, "transfer_window_title_top_folder");
+
+    // A shortcut to the top names it; one to a folder below does not.
+    InstallShortcutsWindowServices(std::make_unique<ListedShortcuts>(std::vector<ShortcutPtr>{
+        MakeShortcut("Sub", Address("/sub/")),
+        MakeShortcut("Top", Address("/")),
+    }));
+    UpdateAllTransferWindowTitles();
+    EXPECT_EQ(TitleOf(window), "/ -- Top");
+    // The recent connections ask the same shortcuts.
+    const ShortcutPtr nearest = FindNearestShortcut(*Spec(Address("/sub/inner/")));
+    ASSERT_TRUE(nearest);
+    EXPECT_EQ(nearest->GetName(), "Sub");
 }
 
 TEST_F(TransferWindowTitleTest, AShortcutToAnotherAccountNeverNamesTheWindow)

@@ -72,6 +72,30 @@ struct LineCase {
 
 constexpr uint32_t kUnknownMode = ~0u;
 
+template <size_t N>
+void ExpectLines(const LineCase (&cases)[N])
+{
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.line);
+        ParserFixture f;
+        f.serverType = c.serverType;
+        const CodedFFname e = f.Parse(c.line);
+        EXPECT_STREQ(e.name, c.name);
+        EXPECT_EQ(e.code, c.code);
+        EXPECT_EQ(e.size, c.size);
+        if (c.mode == kUnknownMode) {
+            EXPECT_FALSE(e.HasValidPermissions());
+        } else {
+            EXPECT_EQ(e.permissions, kCodedPermissionsValid | c.mode);
+        }
+        EXPECT_EQ(f.Owner(e), c.owner);
+        EXPECT_EQ(f.Group(e), c.group);
+        if (c.date != -1) {
+            EXPECT_EQ(e.ldate, c.date);
+        }
+    }
+}
+
 TEST(ListingParser, ReadsTheLinesRealServersSend)
 {
     const LineCase cases[] = {
@@ -133,25 +157,35 @@ TEST(ListingParser, ReadsTheLinesRealServersSend)
         // An unknown server type: the whole line is the name.
         {0, "drwxr-xr-x 2 a b 1 Jan 1 2020 x", "drwxr-xr-x 2 a b 1 Jan 1 2020 x", -1, -1, kUnknownMode, "", "", 0},
     };
-    for (const LineCase& c : cases) {
-        SCOPED_TRACE(c.line);
-        ParserFixture f;
-        f.serverType = c.serverType;
-        const CodedFFname e = f.Parse(c.line);
-        EXPECT_STREQ(e.name, c.name);
-        EXPECT_EQ(e.code, c.code);
-        EXPECT_EQ(e.size, c.size);
-        if (c.mode == kUnknownMode) {
-            EXPECT_FALSE(e.HasValidPermissions());
-        } else {
-            EXPECT_EQ(e.permissions, kCodedPermissionsValid | c.mode);
-        }
-        EXPECT_EQ(f.Owner(e), c.owner);
-        EXPECT_EQ(f.Group(e), c.group);
-        if (c.date != -1) {
-            EXPECT_EQ(e.ldate, c.date);
-        }
-    }
+    ExpectLines(cases);
+}
+
+// Lines close to the usual "links owner group size date" shape but not in
+// it: the date is searched for, wherever it begins.
+TEST(ListingParser, LinesOutOfTheUsualShapeFindTheirDate)
+{
+    const LineCase cases[] = {
+        // A group named like a month, a size, then the date.
+        {1, "-rw-r--r-- 1 ann Dec 5 Jan 24 2019 month group", "month group", 3, 5, 0644, "ann", "Dec",
+         Local(2019, 1, 24)},
+        // A group with a dash, a tab before the date, a size too large to hold.
+        {1, "-rw-r--r-- 1 ann 1234-5 77 Jan 24  2019 dash group", "dash group", 3, 77, 0644, "ann", "1234-5",
+         Local(2019, 1, 24)},
+        {1, "-rw-r--r-- 1 ann staff 77\tJan 24  2019 tab", "tab", 3, 77, 0644, "ann", "staff", Local(2019, 1, 24)},
+        {1, "-rw-r--r-- 1 ann staff 99999999999999999999999 Jan 24  2019 huge", "huge", 3, 999999999999999999, 0644,
+         "ann", "staff", Local(2019, 1, 24)},
+        // A device's numbers.
+        {1, "crw-rw-rw- 1 root tty 5, 0 Dec 24 2019 tty", "tty", -1, -1, 0666, "root", "tty", Local(2019, 12, 24)},
+        // No date where one should be: the last word is the name.
+        {1, "-rw-r--r-- 1 ann staff 7 Jan 24 2019", "2019", 3, 7, 0644, "ann", "staff", 0},
+    };
+    ExpectLines(cases);
+    // No group: the date right after the owner is still found.
+    ParserFixture f;
+    EXPECT_EQ(f.Parse("-rw-r--r-- 1 ann 2019-12-24 12:34 no group").ldate, Local(2019, 12, 24, 12, 34));
+    EXPECT_STREQ(f.Parse("-rw-r--r-- 1 ann 2019-12-24 12:34 no group").name, "no group");
+    EXPECT_NE(f.Parse("-rw-r--r-- 1 ann Jan 5 12:30 no group").ldate, 0);
+    EXPECT_STREQ(f.Parse("-rw-r--r-- 1 ann Jan 5 12:30 no group").name, "no group");
 }
 
 TEST(ListingParser, TimesWithoutAYearFallInTheLastTwelveMonths)

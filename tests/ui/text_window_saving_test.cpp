@@ -7,8 +7,15 @@
 #include "ui_test_support.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -93,6 +100,47 @@ TEST_F(TextWindowSavingTest, AFailedSaveNamesTheFileAndItsReasonAndLeavesThePath
     }
     EXPECT_TRUE(fs::is_directory(occupied / "inside"));
     EXPECT_FALSE(fs::exists(folder / "missing"));
+}
+
+// What a PDF tool writes of a file.
+QString PopplerOutput(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000) || process.exitCode() != 0) return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// Print... from the window's menu, the print dialog answered as a person
+// answers it: printing to a PDF file at a path typed in.
+TEST_F(TextWindowSavingTest, PrintingToAFileMakesAOnePagePDFOfTheText)
+{
+    const fs::path pdf = test_support::MakeScratchFolder("printing") / "transcript.pdf";
+    bool answered = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        answer.stop();
+        if (auto* printers = dialog->findChild<QComboBox*>("printers")) {
+            const int toFile = printers->findText("PDF", Qt::MatchContains);
+            if (toFile >= 0) printers->setCurrentIndex(toFile);
+        }
+        if (auto* name = dialog->findChild<QLineEdit*>("filename")) name->setText(QString::fromStdString(pdf.string()));
+        answered = true;
+        dialog->accept();
+    });
+    answer.start(10);
+    controller->window()->findChild<QAction*>("printAction")->trigger();
+    ASSERT_TRUE(answered) << "no print dialog";
+    ASSERT_TRUE(fs::exists(pdf));
+
+    const QString file = QString::fromStdString(pdf.string());
+    const QString info = PopplerOutput("pdfinfo", {file});
+    EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\n"))) << info.toStdString();
+    const QString text = PopplerOutput("pdftotext", {"-layout", file, "-"});
+    EXPECT_TRUE(text.contains(QString::fromUtf8("220 Welcome \xC3\xA9t\xC3\xA9"))) << text.toStdString();
+    EXPECT_TRUE(text.contains("331 Password required")) << text.toStdString();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -136,15 +137,37 @@ private:
     size_t mPosition;
 };
 
+constexpr uint32_t PackedLetters(char a, char b, char c)
+{
+    return uint32_t(static_cast<unsigned char>(a)) << 16 | uint32_t(static_cast<unsigned char>(b)) << 8 |
+           uint32_t(static_cast<unsigned char>(c));
+}
+
 int MonthFromName(std::string_view name)
 {
     if (name.size() < 3) return 0;
-    static constexpr char kMonths[] = "janfebmaraprmayjunjulaugsepoctnovdec";
-    const char a = Lower(name[0]), b = Lower(name[1]), c = Lower(name[2]);
-    for (int month = 0; month < 12; ++month) {
-        if (kMonths[month * 3] == a && kMonths[month * 3 + 1] == b && kMonths[month * 3 + 2] == c) return month + 1;
+    static constexpr uint32_t kMonths[] = {
+        PackedLetters('j', 'a', 'n'), PackedLetters('f', 'e', 'b'), PackedLetters('m', 'a', 'r'),
+        PackedLetters('a', 'p', 'r'), PackedLetters('m', 'a', 'y'), PackedLetters('j', 'u', 'n'),
+        PackedLetters('j', 'u', 'l'), PackedLetters('a', 'u', 'g'), PackedLetters('s', 'e', 'p'),
+        PackedLetters('o', 'c', 't'), PackedLetters('n', 'o', 'v'), PackedLetters('d', 'e', 'c')};
+    // Lowered (letters only) and packed: one comparison per month.
+    const uint32_t key = PackedLetters(Lower(name[0]), Lower(name[1]), Lower(name[2]));
+    switch (key) {
+    case kMonths[0]: return 1;
+    case kMonths[1]: return 2;
+    case kMonths[2]: return 3;
+    case kMonths[3]: return 4;
+    case kMonths[4]: return 5;
+    case kMonths[5]: return 6;
+    case kMonths[6]: return 7;
+    case kMonths[7]: return 8;
+    case kMonths[8]: return 9;
+    case kMonths[9]: return 10;
+    case kMonths[10]: return 11;
+    case kMonths[11]: return 12;
+    default: return 0;
     }
-    return 0;
 }
 
 // Two-digit years of DOS lines and the comma form.
@@ -196,44 +219,54 @@ std::string_view WordBefore(std::string_view line, size_t& end, size_t floor)
 
 // ---- Unix lines ----
 
-// The special bit an execute character of a triplet gives: set-user-id and
-// set-group-id ("s" or "S") for the owner and the group, sticky ("t" or "T")
-// for the others.
-uint32_t SpecialBit(size_t triplet, char execute)
+// What each permission character gives, by its place in a triplet: the
+// permission bit (read 4, write 2, execute 1), 0 for "-", kNotPermission for
+// a character that has no place there. An execute character "s" or "S" of
+// the owner and the group sets their set-id bit, "t" or "T" of the others
+// the sticky bit; the capitals without the execute bit.
+constexpr uint8_t kNotPermission = 0x80;
+constexpr uint8_t kSetID = 0x10, kSticky = 0x20;
+
+struct PermissionLetters {
+    std::array<uint8_t, 256> read{}, write{}, execute{};
+};
+
+constexpr PermissionLetters MakePermissionLetters()
 {
-    static constexpr char kLetters[] = {'s', 's', 't'};
-    static constexpr uint32_t kBits[] = {04000, 02000, 01000};
-    return Lower(execute) == kLetters[triplet] ? kBits[triplet] : 0;
+    PermissionLetters letters;
+    letters.read.fill(kNotPermission);
+    letters.write.fill(kNotPermission);
+    letters.execute.fill(kNotPermission);
+    letters.read['-'] = letters.write['-'] = letters.execute['-'] = 0;
+    letters.read['r'] = letters.read['R'] = letters.read['x'] = letters.read['X'] = 4;
+    letters.write['w'] = letters.write['W'] = 2;
+    letters.execute['x'] = letters.execute['X'] = 1;
+    letters.execute['s'] = 1 | kSetID;
+    letters.execute['S'] = kSetID;
+    letters.execute['t'] = 1 | kSticky;
+    letters.execute['T'] = kSticky;
+    return letters;
 }
+
+constexpr PermissionLetters kPermissionLetters = MakePermissionLetters();
 
 // The nine permission characters after the type, with the set-id and sticky
 // bits; 0 unless all are valid.
 uint32_t ReadPermissions(std::string_view line)
 {
+    if (line.size() < 10) return 0;
+    static constexpr uint32_t kSpecialBits[] = {04000, 02000, 01000};
+    static constexpr uint8_t kSpecialLetter[] = {kSetID, kSetID, kSticky};
     uint32_t bits = 0;
     uint32_t special = 0;
     for (size_t triplet = 0; triplet < 3; ++triplet) {
         const size_t at = 1 + triplet * 3;
-        if (at + 2 >= line.size()) return 0;
-        const char read = line[at], write = line[at + 1], execute = line[at + 2];
-        uint32_t value = 0;
-        if (Lower(read) == 'r' || Lower(read) == 'x') {
-            value |= 4;
-        } else if (read != '-') {
-            return 0;
-        }
-        if (Lower(write) == 'w') {
-            value |= 2;
-        } else if (write != '-') {
-            return 0;
-        }
-        if (Lower(execute) == 'x' || execute == 's' || execute == 't') {
-            value |= 1;
-        } else if (execute != 'S' && execute != 'T' && execute != '-') {
-            return 0;
-        }
-        special |= SpecialBit(triplet, execute);
-        bits = (bits << 3) | value;
+        const uint8_t read = kPermissionLetters.read[static_cast<unsigned char>(line[at])];
+        const uint8_t write = kPermissionLetters.write[static_cast<unsigned char>(line[at + 1])];
+        const uint8_t execute = kPermissionLetters.execute[static_cast<unsigned char>(line[at + 2])];
+        if (((read | write | execute) & kNotPermission) != 0) return 0;
+        if ((execute & kSpecialLetter[triplet]) != 0) special |= kSpecialBits[triplet];
+        bits = (bits << 3) | read | write | (execute & 1);
     }
     return kCodedPermissionsValid | special | bits;
 }
@@ -252,13 +285,57 @@ std::optional<uint32_t> ReadOctalMode(std::string_view value)
     return mode;
 }
 
+// Eight bytes of the line, the first in the lowest byte.
+inline uint64_t EightBytesAt(std::string_view line, size_t position)
+{
+    uint64_t chunk;
+    std::memcpy(&chunk, line.data() + position, 8);
+    if constexpr (std::endian::native == std::endian::big) chunk = __builtin_bswap64(chunk);
+    return chunk;
+}
+
+constexpr uint64_t kEachByte = 0x0101010101010101ull;
+
+// The end of the white space at position. Columns are padded with runs of
+// spaces: eight bytes at a time are passed over up to their first byte that
+// is not a space; the bytes checked one by one from there decide.
+[[gnu::always_inline]] inline size_t SkipWhite(std::string_view line, size_t position)
+{
+    while (position + 8 <= line.size()) {
+        const uint64_t notSpaces = EightBytesAt(line, position) ^ (kEachByte * ' ');
+        if (notSpaces != 0) {
+            position += size_t(std::countr_zero(notSpaces)) / 8;
+            break;
+        }
+        position += 8;
+    }
+    while (position < line.size() && IsWhite(line[position])) ++position;
+    return position;
+}
+
+// The end of the word at position: eight bytes at a time up to the first
+// byte at or below a space (white space is among them), then byte by byte.
+[[gnu::always_inline]] inline size_t SkipWord(std::string_view line, size_t position)
+{
+    while (position + 8 <= line.size()) {
+        const uint64_t chunk = EightBytesAt(line, position);
+        // The lowest flagged byte is the first byte below '!' (bytes above
+        // ASCII are never flagged); a borrow can only flag bytes after it.
+        const uint64_t low = (chunk - kEachByte * '!') & ~chunk & (kEachByte * 0x80);
+        if (low != 0) {
+            position += size_t(std::countr_zero(low)) / 8;
+            break;
+        }
+        position += 8;
+    }
+    while (position < line.size() && !IsWhite(line[position])) ++position;
+    return position;
+}
+
 // Skips count fields, each optional whitespace followed by a word.
 size_t SkipFields(std::string_view line, size_t position, int count)
 {
-    for (int field = 0; field < count; ++field) {
-        while (position < line.size() && IsWhite(line[position])) ++position;
-        while (position < line.size() && !IsWhite(line[position])) ++position;
-    }
+    for (int field = 0; field < count; ++field) position = SkipWord(line, SkipWhite(line, position));
     return std::min(position, line.size());
 }
 
@@ -271,36 +348,47 @@ struct DateMatch {
 // "Mar  4 12:30 ", "Dec 24  2019 ", "Jan 5, 2019 3:04 pm ".
 bool MatchMonthFirstDate(std::string_view line, size_t start, LocalDates& dates, DateMatch& match)
 {
-    Cursor c(line, start);
-    if (!(IsLetterOrHigh(c.at(0)) && IsLetterOrHigh(c.at(1)) && IsLetterOrHigh(c.at(2)))) return false;
-    c.advance(3);
-    if (IsLetterOrHigh(c.at()) || c.at() == '.') c.advance(1);
-    if (c.at() != ' ') return false;
-    c.advance(1);
-    if (c.at() == ' ') c.advance(1);
-    if (!c.digitAt(0)) return false;
-    int64_t day = c.at() - '0';
-    c.advance(1);
-    if (c.digitAt(0)) {
-        day = day * 10 + (c.at() - '0');
-        c.advance(1);
+    if (start >= line.size()) return false;
+    // The first 16 bytes from start, NUL past the line's end: every form but
+    // the comma form is decided within them (at most 15 bytes are looked at).
+    char w[16];
+    if (line.size() - start >= sizeof w) {
+        std::memcpy(w, line.data() + start, sizeof w);
+    } else {
+        std::memset(w, 0, sizeof w);
+        std::memcpy(w, line.data() + start, line.size() - start);
+    }
+    const auto digit = [&w](size_t o) { return IsDigit(w[o]); };
+    if (!(IsLetterOrHigh(w[0]) && IsLetterOrHigh(w[1]) && IsLetterOrHigh(w[2]))) return false;
+    size_t o = 3;  // at most 8 after the day
+    if (IsLetterOrHigh(w[o]) || w[o] == '.') ++o;
+    if (w[o] != ' ') return false;
+    ++o;
+    if (w[o] == ' ') ++o;
+    if (!digit(o)) return false;
+    int64_t day = w[o] - '0';
+    ++o;
+    if (digit(o)) {
+        day = day * 10 + (w[o] - '0');
+        ++o;
     }
     if (day < 1 || day > 31) return false;
     const int month = MonthFromName(line.substr(start, 3));
 
-    const auto hourMinuteShape = [&c](size_t o) {
-        return c.digitAt(o) && (c.at(o + 1) == ':' || c.digitAt(o + 1)) && c.digitAt(o + 2) &&
-               (c.at(o + 3) == ' ' || c.digitAt(o + 3)) && c.at(o + 4) == ' ';
+    const auto hourMinuteShape = [&](size_t k) {
+        return digit(o + k) && (w[o + k + 1] == ':' || digit(o + k + 1)) && digit(o + k + 2) &&
+               (w[o + k + 3] == ' ' || digit(o + k + 3)) && w[o + k + 4] == ' ';
     };
     int64_t year, hour = 0, minute = 0;
-    if (c.at() == ' ' && c.digitAt(1) && c.digitAt(2) && c.digitAt(3) && c.digitAt(4) && c.at(5) == ' ') {
-        c.advance(6);
-        match.nameStart = c.position();
-    } else if ((c.at() == ' ' && c.digitAt(1) && hourMinuteShape(2)) || (c.at() == ' ' && c.at(1) == ' ' && hourMinuteShape(2))) {
-        c.advance(7);
-        match.nameStart = c.position();
-    } else if (c.at() == ',') {
-        Cursor comma(line, c.position() + 1);
+    size_t number;  // where the number after the day begins, in w
+    if (w[o] == ' ' && digit(o + 1) && digit(o + 2) && digit(o + 3) && digit(o + 4) && w[o + 5] == ' ') {
+        number = o + 1;
+        match.nameStart = start + o + 6;
+    } else if (w[o] == ' ' && (digit(o + 1) || w[o + 1] == ' ') && hourMinuteShape(2)) {
+        number = o + (digit(o + 1) ? 1 : 2);
+        match.nameStart = start + o + 7;
+    } else if (w[o] == ',') {
+        Cursor comma(line, start + o + 1);
         comma.skipWhite();
         if (!comma.digitAt(0)) return false;
         year = comma.readDigits();
@@ -328,15 +416,19 @@ bool MatchMonthFirstDate(std::string_view line, size_t start, LocalDates& dates,
         return false;
     }
 
-    // The number after the day: a time of this year (or last year, for a
-    // time more than a day ahead), else a year.
-    Cursor values(line, start + 3);
-    int64_t ignoredDay = 0, n = 0;
-    values.nextNumber(ignoredDay);
-    values.nextNumber(n);
-    if (values.at() == ':' && n <= 23) {
+    // The number after the day (at most five digits, then a space or a
+    // colon): a time of this year (or last year, for a time more than a day
+    // ahead), else a year.
+    const auto digitsAt = [&w](size_t& i) {
+        int64_t value = 0;
+        while (IsDigit(w[i])) value = value * 10 + (w[i++] - '0');
+        return value;
+    };
+    const int64_t n = digitsAt(number);
+    if (w[number] == ':' && n <= 23) {
         hour = n;
-        values.nextNumber(minute);
+        ++number;
+        minute = digitsAt(number);
         const int64_t now = CurrentMacSeconds();
         year = dates.YearOf(now);
         int64_t seconds = dates.Seconds(year, month, day, hour, minute, 0);
@@ -404,6 +496,90 @@ bool MatchISODate(std::string_view line, size_t start, LocalDates& dates, DateMa
     match.position = start;
     match.nameStart = c.position() + 1;
     match.seconds = dates.Seconds(year, month, day, hour, minute, second);
+    return true;
+}
+
+// Whether a date of any form begins at p, a position at or after the
+// search's start.
+bool DateBeginsAt(std::string_view text, size_t p, LocalDates& dates, DateMatch& match)
+{
+    if (text.size() < 14 || p >= text.size() - 13) return false;
+    // An ISO date has a dash fifth, after a space.
+    if (text[p + 4] == '-' && IsWhite(text[p - 1]) && MatchISODate(text, p, dates, match)) return true;
+    // Both other forms have a letter third; p + 13 is inside the line.
+    if (!IsLetterOrHigh(text[p + 2])) return false;
+    const bool monthFirst = IsLetterOrHigh(text[p]) && IsLetterOrHigh(text[p + 1]);
+    const bool numbersFirst = IsDigit(text[p + 1]);
+    return (monthFirst && MatchMonthFirstDate(text, p, dates, match)) ||
+           (numbersFirst && MatchNumbersFirstDate(text, p, dates, match));
+}
+
+// The first date at or after start.
+bool FindDate(std::string_view text, size_t start, LocalDates& dates, DateMatch& match)
+{
+    for (size_t p = start; text.size() >= 14 && p < text.size() - 13; ++p) {
+        // Every date form has a letter third or a dash fifth: below the next
+        // letter or dash, less four, none can begin.
+        size_t next = p + 2;
+        while (next < text.size() && !Is(text[next], kLetter | kHigh | kDash)) ++next;
+        if (next >= p + 6) p = next - 4;
+        if (p >= text.size() - 13) break;
+        if (DateBeginsAt(text, p, dates, match)) return true;
+    }
+    return false;
+}
+
+// The fields of the usual line after the permissions, each after white
+// space: the link count, the owner, the group, the size's digits, and a
+// letter where the date begins.
+struct UsualFields {
+    size_t ownerStart = 0;
+    size_t ownerEnd = 0;  // where the search for a date would start
+    size_t groupStart = 0;
+    size_t groupEnd = 0;
+    size_t sizeStart = 0;
+    int64_t size = 0;
+    size_t dateStart = 0;
+};
+
+// Reads those fields in one pass. In a line of
+// this shape no date can begin before dateStart: within the group a date
+// would need the digits right after it (the size is followed by white
+// space, not by a date's next part), unless the group itself begins like an
+// ISO date ("2019-"), which is left to the search. So FindDate finds a date
+// at dateStart or none before it. A group ending in a comma is a device's
+// major number: that line is left to the search too.
+bool ReadUsualFields(std::string_view text, size_t fieldsStart, UsualFields& fields)
+{
+    const size_t n = text.size();
+    const size_t linksStart = SkipWhite(text, fieldsStart);
+    const size_t linksEnd = SkipWord(text, linksStart);
+    if (linksEnd == linksStart) return false;
+    fields.ownerStart = SkipWhite(text, linksEnd);
+    fields.ownerEnd = SkipWord(text, fields.ownerStart);
+    if (fields.ownerEnd == fields.ownerStart) return false;
+    size_t i = SkipWhite(text, fields.ownerEnd);
+    if (i == fields.ownerEnd || i >= n) return false;
+    fields.groupStart = i;
+    i = SkipWord(text, i);
+    fields.groupEnd = i;
+    const std::string_view group = text.substr(fields.groupStart, fields.groupEnd - fields.groupStart);
+    if (group.back() == ',') return false;
+    if (IsDigit(group[0]) && text.size() > fields.groupStart + 4 && IsDigit(text[fields.groupStart + 1]) &&
+        IsDigit(text[fields.groupStart + 2]) && IsDigit(text[fields.groupStart + 3]) &&
+        text[fields.groupStart + 4] == '-') {
+        return false;
+    }
+    i = SkipWhite(text, i);
+    fields.sizeStart = i;
+    uint64_t size = 0;  // wraps for more than 18 digits, read again below
+    for (; i < n && IsDigit(text[i]); ++i) size = size * 10 + uint64_t(text[i] - '0');
+    // Up to 18 digits cannot overflow; longer sizes saturate as readDigits does.
+    fields.size = i - fields.sizeStart <= 18 ? int64_t(size) : Cursor(text, fields.sizeStart).readDigits();
+    if (i == fields.sizeStart || i >= n || !IsWhite(text[i])) return false;
+    i = SkipWhite(text, i);
+    if (i >= n || !IsLetterOrHigh(text[i])) return false;
+    fields.dateStart = i;
     return true;
 }
 
@@ -699,7 +875,12 @@ bool LooksLikeUnixPermissions(const char* text)
 {
     // The usual form, read byte by byte: each byte tested is not NUL, so the
     // next one is still inside the string.
-    const auto typeLetter = [](char c) { return c != '\0' && std::memchr("ABCDFPSabcdlmps-", c, 16) != nullptr; };
+    static constexpr std::array<bool, 256> kTypeLetters = [] {
+        std::array<bool, 256> letters{};
+        for (const char c : std::string_view("ABCDFPSabcdlmps-")) letters[static_cast<unsigned char>(c)] = true;
+        return letters;
+    }();
+    const auto typeLetter = [](char c) { return kTypeLetters[static_cast<unsigned char>(c)]; };
     if (typeLetter(text[0]) && (text[1] == '-' || text[1] == 'x' || text[1] == 'r') &&
         (text[2] == 'w' || text[2] == '-') && (text[3] == 'S' || text[3] == 's' || text[3] == 'x' || text[3] == '-')) {
         return true;
@@ -742,32 +923,22 @@ void ListingParser::ParseDate(std::string& line, int serverType, uint32_t encodi
         text.size() >= 12 && (text[0] == 'd' || text[0] == '-') && text[1] == ' ' && text[2] == '[' && text[11] == ']';
     entry.permissions = ReadPermissions(text);
     const size_t fieldsStart = bracket ? 12 : 10;
-    const size_t searchStart = SkipFields(text, fieldsStart, (bracket || serverType != 8) ? 2 : 1);
 
     DateMatch match;
-    bool found = false;
-    for (size_t p = searchStart; text.size() >= 14 && p < text.size() - 13; ++p) {
-        // Every date form has a letter third or a dash fifth: below the next
-        // letter or dash, less four, none can begin.
-        size_t next = p + 2;
-        while (next < text.size() && !Is(text[next], kLetter | kHigh | kDash)) ++next;
-        if (next >= p + 6) p = next - 4;
-        if (p >= text.size() - 13) break;
-        // An ISO date has a dash fifth, after a space.
-        if (text[p + 4] == '-' && IsWhite(text[p - 1]) && MatchISODate(text, p, dates, match)) {
-            found = true;
-            break;
-        }
-        // Both other forms have a letter third; p + 13 is inside the line.
-        if (!IsLetterOrHigh(text[p + 2])) continue;
-        const bool monthFirst = IsLetterOrHigh(text[p]) && IsLetterOrHigh(text[p + 1]) && IsLetterOrHigh(text[p + 2]);
-        const bool numbersFirst = IsDigit(text[p + 1]) && IsLetterOrHigh(text[p + 2]);
-        if ((monthFirst && MatchMonthFirstDate(text, p, dates, match)) ||
-            (numbersFirst && MatchNumbersFirstDate(text, p, dates, match))) {
-            found = true;
-            break;
-        }
+    UsualFields usual;
+    if (!bracket && serverType != 2 && serverType != 8 && ReadUsualFields(text, fieldsStart, usual) &&
+        DateBeginsAt(text, usual.dateStart, dates, match)) {
+        // What the search below would find, without searching: the date
+        // follows the size, the size the group, the group the owner.
+        entry.ldate = match.seconds;
+        entry.size = usual.size;
+        entry.ownerindex = InternOwnerOrGroup(names, text.substr(usual.ownerStart, usual.ownerEnd - usual.ownerStart), encoding);
+        entry.groupindex = InternOwnerOrGroup(names, text.substr(usual.groupStart, usual.groupEnd - usual.groupStart), encoding);
+        line.erase(0, std::min(match.nameStart, line.size()));
+        return;
     }
+    const size_t searchStart = SkipFields(text, fieldsStart, (bracket || serverType != 8) ? 2 : 1);
+    const bool found = FindDate(text, searchStart, dates, match);
 
     size_t sizeEnd, nameStart;
     if (found) {
@@ -953,7 +1124,8 @@ void ListingParser::ParseText(CodedFFname& entry, std::string_view text, bool de
     }
     // One buffer for every line: no allocation per line.
     std::string& line = mLine;
-    line.assign(text.substr(skip));
+    line.clear();
+    line.append(text.substr(skip));
 
     entry.code = UNKNOWN_FF_CODE;
     entry.ldate = 0;
@@ -1015,6 +1187,6 @@ void ListingParser::ParseText(CodedFFname& entry, std::string_view text, bool de
         return;
     }
     if (!PassesUnconverted(line, encoding)) line = Converted(line, encoding, false);
-    if (IgnoreLeadingFilenameSpace.Get() && !line.empty() && line[0] == ' ') line.erase(0, 1);
+    if (!line.empty() && line[0] == ' ' && IgnoreLeadingFilenameSpace.Get()) line.erase(0, 1);
     finish(line);
 }

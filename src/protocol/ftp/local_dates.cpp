@@ -26,6 +26,18 @@ int64_t LocalDates::Seconds(int64_t year, int64_t month, int64_t day, int64_t ho
 {
     if (year < 1 || year > 32767 || month < 1 || month > 12 || day < 1 || day > 31) return 0;
     const uint32_t key = uint32_t(year) << 9 | uint32_t(month) << 5 | uint32_t(day);
+    static_assert(std::tuple_size_v<decltype(mRecent)> == 512);
+    RecentDay& recent = mRecent[(key * 2654435761u) >> 23];
+    if (recent.key != key) recent = {key, Midnight(year, month, day, key)};
+    const bool inTheDay = hour >= 0 && hour < 24 && minute >= 0 && minute < 60 && second >= 0 && second < 60;
+    if (recent.midnight == kOffsetChanges || !inTheDay) {
+        return ThroughTheLibrary(year, month, day, hour, minute, second);
+    }
+    return recent.midnight + hour * 3600 + minute * 60 + second;
+}
+
+int64_t LocalDates::Midnight(int64_t year, int64_t month, int64_t day, uint32_t key)
+{
     auto found = mMidnights.find(key);
     if (found == mMidnights.end()) {
         if (mMidnights.size() >= kMaximumDays) mMidnights.clear();
@@ -33,11 +45,7 @@ int64_t LocalDates::Seconds(int64_t year, int64_t month, int64_t day, int64_t ho
         const int64_t last = ThroughTheLibrary(year, month, day, 23, 59, 59);
         found = mMidnights.emplace(key, last - midnight == 86399 ? midnight : kOffsetChanges).first;
     }
-    const bool inTheDay = hour >= 0 && hour < 24 && minute >= 0 && minute < 60 && second >= 0 && second < 60;
-    if (found->second == kOffsetChanges || !inTheDay) {
-        return ThroughTheLibrary(year, month, day, hour, minute, second);
-    }
-    return found->second + hour * 3600 + minute * 60 + second;
+    return found->second;
 }
 
 int LocalDates::YearOf(int64_t macSeconds)

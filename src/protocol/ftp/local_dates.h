@@ -5,6 +5,7 @@
 // day, so the library is asked twice per distinct day.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
@@ -20,13 +21,24 @@ public:
     void Clear()
     {
         mMidnights.clear();
+        mRecent.fill({});
         mYearStart = mYearEnd = 0;
     }
 
 private:
     static constexpr int64_t kOffsetChanges = INT64_MIN;
     static constexpr size_t kMaximumDays = 8192;
+    // What the map holds for a day, or kOffsetChanges.
+    int64_t Midnight(int64_t year, int64_t month, int64_t day, uint32_t key);
+
     std::unordered_map<uint32_t, int64_t> mMidnights;
+    // The days looked up lately, by a hash of their key: a listing's dates
+    // come back line after line, and this spares the map's search.
+    struct RecentDay {
+        uint32_t key = 0;  // 0: none (no valid day has key 0)
+        int64_t midnight = 0;
+    };
+    std::array<RecentDay, 512> mRecent{};
     // The year YearOf found last, and the moments it begins and ends.
     int mYear = 0;
     int64_t mYearStart = 0;

@@ -16,8 +16,7 @@ public:
     {
         if (word.empty() || word.size() > kLongest) return 0;
         const Slot& slot = mSlots[SlotOf(word)];
-        if (slot.index == 0 || slot.size != word.size() || std::memcmp(slot.text, word.data(), word.size()) != 0)
-            return 0;
+        if (slot.index == 0 || slot.size != word.size() || !SameBytes(slot.text, word.data(), word.size())) return 0;
         return slot.index;
     }
     // Remembers an index the table gave for these bytes (in place of another
@@ -39,6 +38,21 @@ private:
         uint8_t size = 0;
         char text[kLongest];
     };
+    // memcmp's answer for a few bytes, without the call.
+    static bool SameBytes(const char* a, const char* b, size_t size)
+    {
+        size_t i = 0;
+        for (; i + 8 <= size; i += 8) {
+            uint64_t x, y;
+            std::memcpy(&x, a + i, 8);
+            std::memcpy(&y, b + i, 8);
+            if (x != y) return false;
+        }
+        for (; i < size; ++i) {
+            if (a[i] != b[i]) return false;
+        }
+        return true;
+    }
     static size_t SlotOf(std::string_view word)
     {
         const auto first = static_cast<unsigned char>(word.front()), last = static_cast<unsigned char>(word.back());

@@ -593,6 +593,8 @@ void InstallTransferWindows()
                 LogCurrentException();
             }
         });
+    // The recent connections are titled with the same shortcuts.
+    InstallShortcutsWindowNearestShortcut();
     // The web address sheet offers the folders of the open windows.
     WebViewSheetController::SetWindowListSource([] {
         QMenu listed;

@@ -7,6 +7,7 @@
 #include "engine/window/transfer_window.h"
 #include "model/transfer_window_access.h"
 #include "prefs/preferences_table.h"
+#include "shortcuts/nearest_shortcut.h"
 #include "ui/transfer/transfer_window_controller.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QToolButton>
 
 #include <boost/format.hpp>
+#include <boost/make_shared.hpp>
 
 namespace {
 
@@ -63,7 +65,39 @@ std::string TitleOf(TransferWindow* tw)
         .str();
 }
 
+class ShortcutsWindowNearestShortcut final : public NearestShortcutServices {
+public:
+    ShortcutPtr FindNearestShortcut(const RemoteItemSpec& location) override
+    {
+        return FindNearestShortcutIn(GetShortcutsWindowServices().DefaultShortcutsWindowShortcuts(), location);
+    }
+};
+
 }  // namespace
+
+ShortcutPtr FindNearestShortcutIn(const std::vector<ShortcutPtr>& shortcuts, const RemoteItemSpec& location)
+{
+    if (!TransferWindowShowNearestShortcut.Get()) return {};
+    const RemoteItemSpecConstPtr here = boost::make_shared<const RemoteItemSpec>(location);
+    ShortcutPtr best;
+    RemoteItemSpecConstPtr bestLocation;
+    for (const ShortcutPtr& shortcut : shortcuts) {
+        if (!shortcut) continue;
+        const RemoteItemSpecConstPtr saved = shortcut->GetConstItemAccessSpec()->GetRemoteItemSpec();
+        if (!saved || !(saved->IsAncestorOf(here) || *saved == location)) continue;
+        // The deepest location wins; of equal ones the first stored.
+        if (!best || bestLocation->IsAncestorOf(saved)) {
+            best = shortcut;
+            bestLocation = saved;
+        }
+    }
+    return best;
+}
+
+void InstallShortcutsWindowNearestShortcut()
+{
+    InstallNearestShortcutServices(std::make_shared<ShortcutsWindowNearestShortcut>());
+}
 
 ShortcutPtr FindShortcutForTransferWindow(TransferWindow* tw, ShortcutsWindowServices& shortcuts,
                                           const RemoteItemSpecConstPtr& location)

@@ -5,6 +5,8 @@
 #include "model/remote_item_spec.h"
 #include "shortcuts/shortcut.h"
 
+#include <vector>
+
 struct TransferWindow;
 class ShortcutsWindowServices;
 
@@ -15,6 +17,17 @@ class ShortcutsWindowServices;
 // Lets the access-spec builder's exceptions through.
 ShortcutPtr FindShortcutForTransferWindow(TransferWindow* tw, ShortcutsWindowServices& shortcuts,
                                           const RemoteItemSpecConstPtr& location);
+
+// The shortcut of the collection (walked in stored order) whose location is
+// the nearest folder at or above the location, compared as they stand
+// (protocol, host, port, user, security and path); the first stored of
+// equal ones. Empty when none is, or when "TransferWindowShowNearestShortcut"
+// is off.
+ShortcutPtr FindNearestShortcutIn(const std::vector<ShortcutPtr>& shortcuts, const RemoteItemSpec& location);
+
+// Installs the nearest-shortcut services of the recent connections' titles:
+// the nearest shortcut of the default shortcuts window's collection.
+void InstallShortcutsWindowNearestShortcut();
 
 // Recomputes the title and the folder icon of the window's path button;
 // nothing for a window without controller, protocol engine or id. Never

@@ -13,6 +13,8 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QTableView>
+#include <QTest>
+#include <QWindow>
 
 #include <chrono>
 #include <optional>
@@ -106,6 +108,40 @@ TEST_F(BusyCursorTest, AWindowThePointerIsNotOverLeavesTheCursorAlone)
     EXPECT_EQ(ShownHotSpot(), std::nullopt);
     // Coming back shows the cursor of the state the window is in.
     Pointer(QEvent::Enter);
+    EXPECT_EQ(HotSpotShownSoon(QPoint(23, 8)), QPoint(23, 8));
+}
+
+// Control held, whatever the state, shows the contextual-menu arrow (hot
+// spot 1, 1); released, the state's own cursor comes back. The key goes
+// through the window system, as a person's does, so the modifiers Qt reports
+// are the ones the cursor reads.
+TEST_F(BusyCursorTest, ControlHeldShowsTheContextualMenuArrow)
+{
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QWindow* handle = window->windowHandle();
+    ASSERT_NE(handle, nullptr);
+    Pointer(QEvent::Enter);
+    SetState(111);
+    ASSERT_EQ(HotSpotShownSoon(QPoint(1, 8)), QPoint(1, 8));
+
+    QTest::keyPress(handle, Qt::Key_Control, Qt::ControlModifier);
+    ASSERT_TRUE(QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier));
+    for (const int16_t state : {int16_t(111), int16_t(113), int16_t(WindowState::IDLE)}) {
+        SCOPED_TRACE(state);
+        SetState(state);
+        EXPECT_EQ(HotSpotShownSoon(QPoint(1, 1)), QPoint(1, 1));
+    }
+    // A window the pointer is not over is left alone, Control or not.
+    Pointer(QEvent::Leave);
+    SetState(113);
+    EXPECT_EQ(ShownHotSpot(), std::nullopt);
+    Pointer(QEvent::Enter);
+    EXPECT_EQ(HotSpotShownSoon(QPoint(1, 1)), QPoint(1, 1));
+
+    QTest::keyRelease(handle, Qt::Key_Control, Qt::NoModifier);
+    ASSERT_FALSE(QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier));
+    SetState(113);
     EXPECT_EQ(HotSpotShownSoon(QPoint(23, 8)), QPoint(23, 8));
 }
 
