@@ -14,7 +14,7 @@
 #include "ui/shell/launch_state.h"
 #include "ui/shell/open_files.h"
 #include "ui/shell/shortcut_windows_hook.h"
-#include "ui/transfer/later_window_services.h"
+#include "ui/transfer/quick_look_glue.h"
 #include "ui/transfer/quit_question.h"
 #include "ui/transfer/transfer_window_list.h"
 
@@ -173,7 +173,7 @@ int32_t LudraAppDelegate::ApplicationWillTerminate()
 {
     if (mTerminated) return mTerminateStatus;
     mTerminated = true;
-    Logged([] { LaterWindowServices().CloseQuickLook(); });
+    Logged([] { CloseQuickLook(); });
     Logged([] { TranscriptVisible.Set(IsWindowThingVisible(GetTranscriptWindow())); });
     Logged([] { ShortcutListVisible.Set(ShortcutWindows().DefaultShortcutsWindowOnScreen()); });
     mTerminateStatus = SavePreferences();
