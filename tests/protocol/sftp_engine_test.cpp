@@ -174,6 +174,37 @@ TEST_F(SFTPOperationsOnSftpServer, EveryOperationWorks)
     RunEveryOperation();
 }
 
+// Files around the READ size, whole and resumed, come down byte for byte
+// with their sizes, whatever the first READs sent with the size request
+// find.
+TEST(SFTPDownloads, EverySizeAroundTheReadBlockArrivesWhole)
+{
+    ASSERT_TRUE(test_peers::SftpServerInstalled());
+    const fs::path root = test_support::MakeScratchFolder("sftp-sizes");
+    const size_t block = 32768;
+    const size_t sizes[] = {0, 1, 4096, block - 1, block, block + 1, 2 * block, 2 * block + 1, 5 * block + 77};
+    for (size_t size : sizes)
+        test_support::WriteFile(root / std::to_string(size), RandomBytes(size, unsigned(size) + 3));
+    SFTPSession session;
+    ASSERT_EQ(session.Open(test_peers::SftpServerCommand(root)), DomainError());
+    for (size_t size : sizes) {
+        const std::string name = std::to_string(size);
+        const std::string original = test_support::ReadFile(root / name);
+        for (size_t resume : {size_t(0), size / 2, size}) {
+            SCOPED_TRACE(name + " from " + std::to_string(resume));
+            std::string downloaded;
+            int64_t reported = -1;
+            ASSERT_FALSE(session.Download(name, &downloaded, int64_t(resume), &reported));
+            EXPECT_EQ(reported, int64_t(size));
+            EXPECT_TRUE(downloaded == original.substr(resume));
+        }
+    }
+    // The connection stays in step: an operation after them all works.
+    int64_t size = 0, date = 0;
+    EXPECT_FALSE(session.Run([&] { return session.engine.ftp_info("1", &size, &date); }));
+    EXPECT_EQ(size, 1);
+}
+
 class SFTPOperationsOverSSH : public SFTPOperations {
 protected:
     test_peers::SshdServer server{test_peers::SshdOptions{.currentUser = true}};

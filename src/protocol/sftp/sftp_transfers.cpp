@@ -68,6 +68,11 @@ DomainError SFTP::ftp_retrieve(const char* name, bool, bool, char* buffer, int64
         if (progress)
             *progress = true;
         remote_size = -1;
+        cur_offset = read_offset = resumeOffset;
+        outstanding_reads.clear();
+        got_eof = false;
+        if (const DomainError sent = send_fstat_with_first_reads())
+            return fail(sent);
         retrieve_step = 1;
         [[fallthrough]];
     }
@@ -85,9 +90,6 @@ DomainError SFTP::ftp_retrieve(const char* name, bool, bool, char* buffer, int64
         } else if (!Tolerated(result)) {
             return fail(result);
         }
-        cur_offset = read_offset = resumeOffset;
-        outstanding_reads.clear();
-        got_eof = false;
         if (progress)
             *progress = true;
         retrieve_step = 2;
@@ -135,6 +137,28 @@ DomainError SFTP::send_read_request()
         return sent;
     outstanding_reads.push_back({id, read_offset});
     read_offset += max_block;
+    return {};
+}
+
+// The FSTAT after the OPEN, with the first READs behind it: the server
+// answers requests on one handle in order, so the size arrives first and
+// a small file needs no round trip of its own for its data. Without
+// several outstanding reads, one READ goes along. Reads change nothing on
+// the server, so they are harmless when the size shows a folder (the
+// connection is then reset) or stays unknown (the replies are taken in
+// order as usual).
+DomainError SFTP::send_fstat_with_first_reads()
+{
+    if (const DomainError sent = send_handle_request(SSH2_FXP_FSTAT))
+        return sent;
+    getfstat_step = 1;
+    const uint32_t fstatID = last_request_id;
+    const size_t reads = MultipleOutstandingSFTPReads.Get() ? 2 : 1;
+    for (size_t i = 0; i < reads; ++i)
+        if (const DomainError sent = send_read_request())
+            return sent;
+    // The FSTAT's reply is the next one expected.
+    last_request_id = fstatID;
     return {};
 }
 
