@@ -14,6 +14,9 @@ breaks the exchange as the scenario named by its argument says:
   fstat-folder  an FSTAT that calls the opened file a folder
   fstat-waits   an FSTAT answered only once a READ has followed it unasked:
                 "permission denied" when none comes within 10 seconds
+  write-waits   a WRITE acknowledged only once another request has followed
+                it unasked: a failure when none comes within 10 seconds
+  write-fails   every WRITE answered with a failure status
 """
 import select
 import struct
@@ -109,5 +112,9 @@ while True:
             status(request, 1)
         else:
             send(103, struct.pack(">I", request) + string(b"x" * 100))
+    elif packet_type == 6 and scenario == "write-fails":  # WRITE
+        status(request, 4)
+    elif packet_type == 6 and scenario == "write-waits":
+        status(request, 0 if select.select([stdin], [], [], 10)[0] else 4)
     else:
         status(request, 0)

@@ -174,10 +174,10 @@ TEST_F(SFTPOperationsOnSftpServer, EveryOperationWorks)
     RunEveryOperation();
 }
 
-// Files around the READ size, whole and resumed, come down byte for byte
-// with their sizes, whatever the first READs sent with the size request
-// find.
-TEST(SFTPDownloads, EverySizeAroundTheReadBlockArrivesWhole)
+// Files around the READ and WRITE size, whole and resumed, come down
+// byte for byte with their sizes, whatever the first READs sent with the
+// size request find, and go up byte for byte.
+TEST(SFTPTransfers, EverySizeAroundTheBlockArrivesWholeBothWays)
 {
     ASSERT_TRUE(test_peers::SftpServerInstalled());
     const fs::path root = test_support::MakeScratchFolder("sftp-sizes");
@@ -197,6 +197,22 @@ TEST(SFTPDownloads, EverySizeAroundTheReadBlockArrivesWhole)
             ASSERT_FALSE(session.Download(name, &downloaded, int64_t(resume), &reported));
             EXPECT_EQ(reported, int64_t(size));
             EXPECT_TRUE(downloaded == original.substr(resume));
+        }
+    }
+    // Uploads of the same sizes, with and without permissions to set (the
+    // FSTAT and CLOSE then wait for them), are the files byte for byte.
+    for (size_t size : sizes) {
+        for (int32_t permissions : {0, int32_t(0xFFFFF000u | 0100600)}) {
+            const std::string name = "up-" + std::to_string(size) + "-" + std::to_string(permissions != 0);
+            SCOPED_TRACE(name);
+            const std::string original = RandomBytes(size, unsigned(size) + 11);
+            std::string stored;
+            ASSERT_FALSE(session.Upload(name, original, false, false, &stored, permissions));
+            EXPECT_EQ(stored, name);
+            EXPECT_TRUE(test_support::ReadFile(root / name) == original);
+            if (permissions != 0) {
+                EXPECT_EQ(fs::status(root / name).permissions(), fs::perms(0600));
+            }
         }
     }
     // The connection stays in step: an operation after them all works.

@@ -79,6 +79,26 @@ TEST(SFTPRobustness, ReadsFollowTheSizeRequestAndItsAnswerStillDecides)
     }
 }
 
+// The last WRITE is followed by the FSTAT and CLOSE before its
+// acknowledgement; a refused WRITE fails the upload and, with their answers
+// still to come, ends the connection instead of leaving them to the next
+// request.
+TEST(SFTPRobustness, CloseFollowsTheLastWriteAndARefusedWriteFails)
+{
+    struct Case {
+        const char* scenario;
+        DomainError result;
+    };
+    const Case cases[] = {{"write-waits", DomainError()}, {"write-fails", SFTP_FAILURE_ERR}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        SFTPSession session;
+        ASSERT_FALSE(session.Open(FakeServer(c.scenario)));
+        EXPECT_EQ(session.Upload("sent", "some bytes"), c.result);
+        EXPECT_EQ(session.engine.ftp_connected(), !c.result);
+    }
+}
+
 // A name longer than an entry holds is left out, never cut to another name.
 TEST(SFTPRobustness, NamesTooLongForAnEntryAreLeftOut)
 {
