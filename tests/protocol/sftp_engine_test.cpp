@@ -221,6 +221,47 @@ TEST(SFTPTransfers, EverySizeAroundTheBlockArrivesWholeBothWays)
     EXPECT_EQ(size, 1);
 }
 
+// A folder the server lists in many batches (the next READDIR goes out
+// while a batch is read) comes whole, each entry once, as entries and as
+// text, and the connection stays in step.
+TEST(SFTPListings, EveryEntryOfManyBatchesArrivesOnce)
+{
+    ASSERT_TRUE(test_peers::SftpServerInstalled());
+    const fs::path root = test_support::MakeScratchFolder("sftp-many");
+    const int count = 1234;
+    for (int i = 0; i < count; ++i)
+        test_support::WriteFile(root / ("entry-" + std::to_string(i)), std::string(size_t(i % 7), 'e'));
+    SFTPSession session;
+    ASSERT_EQ(session.Open(test_peers::SftpServerCommand(root)), DomainError());
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<CodedFFname> entries;
+        ASSERT_FALSE(session.Run([&] { return session.engine.ListEntries(&entries); }));
+        std::map<std::string, int64_t> sizes;
+        for (const auto& entry : entries)
+            EXPECT_TRUE(sizes.emplace(entry.name, entry.size).second) << entry.name;
+        ASSERT_EQ(sizes.size(), size_t(count));
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(sizes["entry-" + std::to_string(i)], i % 7);
+    }
+    std::string text;
+    ASSERT_FALSE(session.Run([&] {
+        char* batch = nullptr;
+        const DomainError result = session.engine.ftp_verbose_list(nullptr, &batch);
+        if (batch) {
+            text += batch;
+            free(batch);
+        }
+        return result;
+    }));
+    int lines = 0;
+    for (int i = 0; i < count; ++i)
+        lines += text.find(" entry-" + std::to_string(i) + "\n") != std::string::npos;
+    EXPECT_EQ(lines, count);
+    int64_t size = 0, date = 0;
+    EXPECT_FALSE(session.Run([&] { return session.engine.ftp_info("entry-6", &size, &date); }));
+    EXPECT_EQ(size, 6);
+}
+
 class SFTPOperationsOverSSH : public SFTPOperations {
 protected:
     test_peers::SshdServer server{test_peers::SshdOptions{.currentUser = true}};
