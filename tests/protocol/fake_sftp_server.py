@@ -10,12 +10,21 @@ breaks the exchange as the scenario named by its argument says:
   wrong-id      READ replies that carry ids nobody asked for
   huge-length   a reply whose length field claims 1 GB
   long-names    a READDIR reply naming "short", a 511-byte and a 600-byte name
+  fstat-fails   an FSTAT answered with a failure status (the size stays unknown)
+  fstat-folder  an FSTAT that calls the opened file a folder
+  fstat-waits   an FSTAT answered only once a READ has followed it unasked:
+                "permission denied" when none comes within 10 seconds
+  write-waits   a WRITE acknowledged only once another request has followed
+                it unasked: a failure when none comes within 10 seconds
+  write-fails   every WRITE answered with a failure status
 """
+import select
 import struct
 import sys
 
 scenario = sys.argv[1]
-stdin = sys.stdin.buffer
+# Unbuffered, so that select sees whether a request is waiting.
+stdin = sys.stdin.buffer.raw
 stdout = sys.stdout.buffer
 
 
@@ -70,7 +79,14 @@ while True:
     elif packet_type in (3, 11):  # OPEN, OPENDIR
         send(102, struct.pack(">I", request) + string(b"h1"))
     elif packet_type == 8:  # FSTAT
-        send(105, struct.pack(">I", request) + file_attrs())
+        if scenario == "fstat-fails":
+            status(request, 4)
+        elif scenario == "fstat-folder":
+            send(105, struct.pack(">I", request) + folder_attrs())
+        elif scenario == "fstat-waits" and not select.select([stdin], [], [], 10)[0]:
+            status(request, 3)
+        else:
+            send(105, struct.pack(">I", request) + file_attrs())
     elif packet_type == 12:  # READDIR
         if scenario == "name-count":
             send(104, struct.pack(">II", request, 0x7FFFFFFF) + string(b"a") + string(b"a") + file_attrs())
@@ -96,5 +112,9 @@ while True:
             status(request, 1)
         else:
             send(103, struct.pack(">I", request) + string(b"x" * 100))
+    elif packet_type == 6 and scenario == "write-fails":  # WRITE
+        status(request, 4)
+    elif packet_type == 6 and scenario == "write-waits":
+        status(request, 0 if select.select([stdin], [], [], 10)[0] else 4)
     else:
         status(request, 0)

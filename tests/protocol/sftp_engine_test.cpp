@@ -174,6 +174,94 @@ TEST_F(SFTPOperationsOnSftpServer, EveryOperationWorks)
     RunEveryOperation();
 }
 
+// Files around the READ and WRITE size, whole and resumed, come down
+// byte for byte with their sizes, whatever the first READs sent with the
+// size request find, and go up byte for byte.
+TEST(SFTPTransfers, EverySizeAroundTheBlockArrivesWholeBothWays)
+{
+    ASSERT_TRUE(test_peers::SftpServerInstalled());
+    const fs::path root = test_support::MakeScratchFolder("sftp-sizes");
+    const size_t block = 32768;
+    const size_t sizes[] = {0, 1, 4096, block - 1, block, block + 1, 2 * block, 2 * block + 1, 5 * block + 77};
+    for (size_t size : sizes)
+        test_support::WriteFile(root / std::to_string(size), RandomBytes(size, unsigned(size) + 3));
+    SFTPSession session;
+    ASSERT_EQ(session.Open(test_peers::SftpServerCommand(root)), DomainError());
+    for (size_t size : sizes) {
+        const std::string name = std::to_string(size);
+        const std::string original = test_support::ReadFile(root / name);
+        for (size_t resume : {size_t(0), size / 2, size}) {
+            SCOPED_TRACE(name + " from " + std::to_string(resume));
+            std::string downloaded;
+            int64_t reported = -1;
+            ASSERT_FALSE(session.Download(name, &downloaded, int64_t(resume), &reported));
+            EXPECT_EQ(reported, int64_t(size));
+            EXPECT_TRUE(downloaded == original.substr(resume));
+        }
+    }
+    // Uploads of the same sizes, with and without permissions to set (the
+    // FSTAT and CLOSE then wait for them), are the files byte for byte.
+    for (size_t size : sizes) {
+        for (int32_t permissions : {0, int32_t(0xFFFFF000u | 0100600)}) {
+            const std::string name = "up-" + std::to_string(size) + "-" + std::to_string(permissions != 0);
+            SCOPED_TRACE(name);
+            const std::string original = RandomBytes(size, unsigned(size) + 11);
+            std::string stored;
+            ASSERT_FALSE(session.Upload(name, original, false, false, &stored, permissions));
+            EXPECT_EQ(stored, name);
+            EXPECT_TRUE(test_support::ReadFile(root / name) == original);
+            if (permissions != 0) {
+                EXPECT_EQ(fs::status(root / name).permissions(), fs::perms(0600));
+            }
+        }
+    }
+    // The connection stays in step: an operation after them all works.
+    int64_t size = 0, date = 0;
+    EXPECT_FALSE(session.Run([&] { return session.engine.ftp_info("1", &size, &date); }));
+    EXPECT_EQ(size, 1);
+}
+
+// A folder the server lists in many batches (the next READDIR goes out
+// while a batch is read) comes whole, each entry once, as entries and as
+// text, and the connection stays in step.
+TEST(SFTPListings, EveryEntryOfManyBatchesArrivesOnce)
+{
+    ASSERT_TRUE(test_peers::SftpServerInstalled());
+    const fs::path root = test_support::MakeScratchFolder("sftp-many");
+    const int count = 1234;
+    for (int i = 0; i < count; ++i)
+        test_support::WriteFile(root / ("entry-" + std::to_string(i)), std::string(size_t(i % 7), 'e'));
+    SFTPSession session;
+    ASSERT_EQ(session.Open(test_peers::SftpServerCommand(root)), DomainError());
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<CodedFFname> entries;
+        ASSERT_FALSE(session.Run([&] { return session.engine.ListEntries(&entries); }));
+        std::map<std::string, int64_t> sizes;
+        for (const auto& entry : entries)
+            EXPECT_TRUE(sizes.emplace(entry.name, entry.size).second) << entry.name;
+        ASSERT_EQ(sizes.size(), size_t(count));
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(sizes["entry-" + std::to_string(i)], i % 7);
+    }
+    std::string text;
+    ASSERT_FALSE(session.Run([&] {
+        char* batch = nullptr;
+        const DomainError result = session.engine.ftp_verbose_list(nullptr, &batch);
+        if (batch) {
+            text += batch;
+            free(batch);
+        }
+        return result;
+    }));
+    int lines = 0;
+    for (int i = 0; i < count; ++i)
+        lines += text.find(" entry-" + std::to_string(i) + "\n") != std::string::npos;
+    EXPECT_EQ(lines, count);
+    int64_t size = 0, date = 0;
+    EXPECT_FALSE(session.Run([&] { return session.engine.ftp_info("entry-6", &size, &date); }));
+    EXPECT_EQ(size, 6);
+}
+
 class SFTPOperationsOverSSH : public SFTPOperations {
 protected:
     test_peers::SshdServer server{test_peers::SshdOptions{.currentUser = true}};

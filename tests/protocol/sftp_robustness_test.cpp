@@ -53,6 +53,52 @@ TEST(SFTPRobustness, TheFakeServerServesAWellFormedDownload)
     EXPECT_EQ(contents, std::string(100, 'x'));
 }
 
+// The READs go out behind the FSTAT without waiting for its answer, and
+// whatever that answer is, the download ends as it says: whole with an
+// unknown size, refused for a folder.
+TEST(SFTPRobustness, ReadsFollowTheSizeRequestAndItsAnswerStillDecides)
+{
+    struct Case {
+        const char* scenario;
+        DomainError result;
+        std::string contents;
+    };
+    const Case cases[] = {
+        {"fstat-waits", DomainError(), std::string(100, 'x')},
+        {"fstat-fails", DomainError(), std::string(100, 'x')},
+        {"fstat-folder", SFTP_IS_A_FOLDER_ERR, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        SFTPSession session;
+        ASSERT_FALSE(session.Open(FakeServer(c.scenario)));
+        std::string contents;
+        EXPECT_EQ(session.Download("data", &contents), c.result);
+        EXPECT_EQ(contents, c.contents);
+        EXPECT_EQ(session.engine.ftp_connected(), !c.result);
+    }
+}
+
+// The last WRITE is followed by the FSTAT and CLOSE before its
+// acknowledgement; a refused WRITE fails the upload and, with their answers
+// still to come, ends the connection instead of leaving them to the next
+// request.
+TEST(SFTPRobustness, CloseFollowsTheLastWriteAndARefusedWriteFails)
+{
+    struct Case {
+        const char* scenario;
+        DomainError result;
+    };
+    const Case cases[] = {{"write-waits", DomainError()}, {"write-fails", SFTP_FAILURE_ERR}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        SFTPSession session;
+        ASSERT_FALSE(session.Open(FakeServer(c.scenario)));
+        EXPECT_EQ(session.Upload("sent", "some bytes"), c.result);
+        EXPECT_EQ(session.engine.ftp_connected(), !c.result);
+    }
+}
+
 // A name longer than an entry holds is left out, never cut to another name.
 TEST(SFTPRobustness, NamesTooLongForAnEntryAreLeftOut)
 {

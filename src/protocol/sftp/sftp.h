@@ -186,6 +186,8 @@ private:
     // ---- Transfers ----
     DomainError retrieve_data(char* buffer, int64_t room, int64_t* length, bool* progress);
     DomainError send_read_request();
+    DomainError send_fstat_with_first_reads();
+    DomainError send_fstat_and_close();
     DomainError pump_writes();
     DomainError process_write_acknowledgements();
     void pack_write();

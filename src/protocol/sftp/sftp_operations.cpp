@@ -400,12 +400,29 @@ DomainError SFTP::sftp_list(std::vector<CodedFFname>* list, char** text)
                     list_step = 0;
                     return SFTP_BAD_REPLY_ERR;
                 }
+                // The next READDIR goes out before this batch is read, so
+                // that the server prepares it meanwhile. Not after an empty
+                // batch (the end) or a count the packet cannot hold.
+                uint32_t count = 0;
+                reply.peeknet32(&count);
+                const bool ahead = count > 0 && count <= (reply.count() - 4) / kMinimumNameEntry;
+                if (ahead) {
+                    if (const DomainError sent = send_handle_request(SSH2_FXP_READDIR)) {
+                        list_step = 0;
+                        return sent;
+                    }
+                }
                 std::string batch;
                 const DomainError entries = read_name_entries(list, text ? &batch : nullptr);
                 if (entries) {
+                    // The answer to the READDIR sent ahead would meet the next request.
+                    if (ahead)
+                        ftp_reset();
                     list_step = 0;
                     return entries;
                 }
+                if (ahead)
+                    list_step = 2;
                 if (text && !batch.empty()) {
                     *text = static_cast<char*>(malloc(batch.size() + 1));
                     if (!*text)

@@ -68,6 +68,11 @@ DomainError SFTP::ftp_retrieve(const char* name, bool, bool, char* buffer, int64
         if (progress)
             *progress = true;
         remote_size = -1;
+        cur_offset = read_offset = resumeOffset;
+        outstanding_reads.clear();
+        got_eof = false;
+        if (const DomainError sent = send_fstat_with_first_reads())
+            return fail(sent);
         retrieve_step = 1;
         [[fallthrough]];
     }
@@ -85,9 +90,6 @@ DomainError SFTP::ftp_retrieve(const char* name, bool, bool, char* buffer, int64
         } else if (!Tolerated(result)) {
             return fail(result);
         }
-        cur_offset = read_offset = resumeOffset;
-        outstanding_reads.clear();
-        got_eof = false;
         if (progress)
             *progress = true;
         retrieve_step = 2;
@@ -135,6 +137,28 @@ DomainError SFTP::send_read_request()
         return sent;
     outstanding_reads.push_back({id, read_offset});
     read_offset += max_block;
+    return {};
+}
+
+// The FSTAT after the OPEN, with the first READs behind it: the server
+// answers requests on one handle in order, so the size arrives first and
+// a small file needs no round trip of its own for its data. Without
+// several outstanding reads, one READ goes along. Reads change nothing on
+// the server, so they are harmless when the size shows a folder (the
+// connection is then reset) or stays unknown (the replies are taken in
+// order as usual).
+DomainError SFTP::send_fstat_with_first_reads()
+{
+    if (const DomainError sent = send_handle_request(SSH2_FXP_FSTAT))
+        return sent;
+    getfstat_step = 1;
+    const uint32_t fstatID = last_request_id;
+    const size_t reads = MultipleOutstandingSFTPReads.Get() ? 2 : 1;
+    for (size_t i = 0; i < reads; ++i)
+        if (const DomainError sent = send_read_request())
+            return sent;
+    // The FSTAT's reply is the next one expected.
+    last_request_id = fstatID;
     return {};
 }
 
@@ -395,9 +419,28 @@ DomainError SFTP::pump_writes()
     return flush_output();
 }
 
+// FSTAT and CLOSE go out together: the server answers in order, so the
+// FSTAT's attributes are the file's final ones, and only the CLOSE's status
+// is left once they arrive.
+DomainError SFTP::send_fstat_and_close()
+{
+    if (const DomainError sent = send_handle_request(SSH2_FXP_FSTAT))
+        return sent;
+    const uint32_t fstatID = last_request_id;
+    if (const DomainError sent = send_handle_request(SSH2_FXP_CLOSE))
+        return sent;
+    close_request_id = last_request_id;
+    last_request_id = fstatID;
+    close_pipelined = true;
+    return {};
+}
+
 DomainError SFTP::process_write_acknowledgements()
 {
     for (;;) {
+        // Behind the last acknowledgement come the FSTAT's and CLOSE's answers.
+        if (close_pipelined && outstanding_acks.empty())
+            return {};
         uint32_t id = 0;
         const DomainError result = get_status(&id);
         if (result == SFTP_WOULD_BLOCK_ERR)
@@ -432,10 +475,24 @@ DomainError SFTP::ftp_store(const char* data, int64_t count, int32_t permissions
         // Acknowledgements first: each one frees a slot for the next WRITE,
         // and once they are read from the buffer nothing else would wake
         // this step to pack the data they made room for.
-        if (const DomainError result = process_write_acknowledgements())
+        if (const DomainError result = process_write_acknowledgements()) {
+            // The answers to a FSTAT and CLOSE already sent would otherwise
+            // meet the next request.
+            if (close_pipelined)
+                ftp_reset();
             return result;
+        }
         if (const DomainError result = pump_writes())
             return result;
+        // Once every byte is in a WRITE, the FSTAT and CLOSE follow them at
+        // once: the server answers requests on one handle in order, so the
+        // FSTAT sees every WRITE. With permissions to set first, they wait.
+        if (last && send_buff.count() == 0 && !close_pipelined && uint32_t(permissions) < kCodedPermissionsValid) {
+            if (const DomainError sent = send_fstat_and_close()) {
+                store_step = 0;
+                return sent;
+            }
+        }
         if (!last || out_buff.count() > 0 || send_buff.count() > 0 || !outstanding_acks.empty()) {
             CancelWake();
             return kDomainErrorInProgress;
@@ -460,21 +517,11 @@ DomainError SFTP::ftp_store(const char* data, int64_t count, int32_t permissions
         store_step = 2;
         [[fallthrough]];
     case 2: {
-        // FSTAT and CLOSE go out together: the server answers in order, and
-        // the file's attributes are final once every WRITE is acknowledged.
         if (!close_pipelined) {
-            if (const DomainError sent = send_handle_request(SSH2_FXP_FSTAT)) {
+            if (const DomainError sent = send_fstat_and_close()) {
                 store_step = 0;
                 return sent;
             }
-            const uint32_t fstatID = last_request_id;
-            if (const DomainError sent = send_handle_request(SSH2_FXP_CLOSE)) {
-                store_step = 0;
-                return sent;
-            }
-            close_request_id = last_request_id;
-            last_request_id = fstatID;
-            close_pipelined = true;
         }
         const DomainError result = get_attrs(&scratch_attrs);
         if (blocked(result))
