@@ -27,6 +27,7 @@
 #include "ui/application_state.h"
 #include "ui/debug_menu.h"
 #include "ui/guarded_connect.h"
+#include "ui/info/info_windows.h"
 #include "ui/resume/resume_download_window.h"
 #include "ui/transfer/quit_question.h"
 #include "ui/transfer/transfer_window_glue_qt.h"
@@ -171,6 +172,7 @@ void StartUpServices()
     LoadRecentFolders();
     InstallTransferWindows();
     InstallResumeDownloadWindow();
+    InstallInfoWindows();
     try {
         TakeFTPSAddressesOnce();
     } catch (...) {

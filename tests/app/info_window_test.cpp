@@ -1,0 +1,314 @@
+// The Get Info window on real servers, opened from a transfer window's Get
+// Info as a person opens it: renames and permission changes checked in the
+// served folder, names that are refused before anything is sent, sizes of
+// folders calculated by the server, and one window per selection. On
+// vsftpd and on sshd's SFTP.
+#include "app/address_arguments.h"
+#include "app/ssh_prompt_helper.h"
+#include "engine/connect/sftp_engines.h"
+#include "engine/connect/ssh_prompts.h"
+#include "engine/window/transfer_window.h"
+#include "peers/sshd_server.h"
+#include "peers/vsftpd_server.h"
+#include "platform/bundle.h"
+#include "prefs/preferences_table.h"
+#include "support/engine/window_login.h"
+#include "support/test_home.h"
+#include "transfer_window_harness.h"
+#include "transport/child_exit.h"
+#include "ui/info/info_window_controller.h"
+#include "ui/info/info_windows.h"
+#include "ui/transfer/file_list_model.h"
+#include "ui/transfer/transfer_window_controller.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <set>
+
+namespace fs = std::filesystem;
+using e2e::TransferWindowHarness;
+
+namespace {
+
+int Mode(const fs::path& file)
+{
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return -1;
+    return int(st.st_mode & 07777);
+}
+
+void MakeFile(const fs::path& file, fs::perms mode)
+{
+    std::ofstream(file) << "contents of " << file.filename().string() << "\n";
+    fs::permissions(file, mode);
+}
+
+int Count(const std::string& text, const std::string& what)
+{
+    int count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+    return count;
+}
+
+// The Info window the window's Get Info opens for the names, through the
+// contextual menu of the first of them.
+InfoWindowController* GetInfo(TransferWindowController* window, const QStringList& names)
+{
+    TransferWindowHarness::SelectNames(window, names);
+    int row = -1;
+    for (int r = 0; r < window->Model().rowCount(); ++r)
+        if (window->Model().index(r, 0).data().toString() == names.front()) row = r;
+    EXPECT_GE(row, 0);
+    QMenu* menu = window->PopulateContextualMenuForRow(row);
+    QAction* getInfo = nullptr;
+    for (QAction* item : menu->actions())
+        if (item->objectName() == "getInfoContextItem") getInfo = item;
+    EXPECT_NE(getInfo, nullptr);
+    if (getInfo == nullptr) return nullptr;
+    getInfo->trigger();
+    const QSet<QString> wanted(names.begin(), names.end());
+    InfoWindowController* opened = nullptr;
+    TransferWindowHarness::WaitFor([&] {
+        for (InfoWindowController* info : InfoWindowController::controllers()) {
+            QSet<QString> shown;
+            for (const ItemAccessSpecPtr& item : info->items())
+                shown.insert(QString::fromStdString(item->GetRemoteItemSpec()->GetName()));
+            if (info->isVisible() && shown == wanted) opened = info;
+        }
+        return opened != nullptr;
+    });
+    return opened;
+}
+
+void SetName(InfoWindowController* info, const QString& name)
+{
+    info->findChild<QLineEdit*>("nameTextField")->setText(name);
+    info->updateApplyButton();
+}
+
+void Click(InfoWindowController* info, const char* name)
+{
+    info->findChild<QCheckBox*>(name)->click();
+}
+
+bool WaitIdle(InfoWindowController* info)
+{
+    return TransferWindowHarness::WaitFor([&] { return !info->isBusy(); });
+}
+
+// The alert a refused Apply shows; dismissed once seen.
+bool RefusedWithAlert(InfoWindowController* info)
+{
+    QMessageBox* box = nullptr;
+    TransferWindowHarness::WaitFor([&] {
+        box = info->findChild<QMessageBox*>();
+        return box != nullptr && box->isVisible();
+    }, std::chrono::seconds(5));
+    if (box == nullptr) return false;
+    box->accept();
+    box->deleteLater();
+    return true;
+}
+
+void CloseInfoWindows()
+{
+    for (InfoWindowController* info : std::set<InfoWindowController*>(InfoWindowController::controllers()))
+        info->close();
+}
+
+// What both servers share: the folder with its files, the window on it.
+class InfoWindowOnServer : public ::testing::Test {
+protected:
+    void MakeTree(const fs::path& root)
+    {
+        fs::create_directories(root / "tree" / "deep");
+        MakeFile(root / "a.txt", fs::perms(0644));
+        MakeFile(root / "b.txt", fs::perms(0600));
+        MakeFile(root / "c.txt", fs::perms(0644));
+        MakeFile(root / "tree" / "one", fs::perms(0644));
+        MakeFile(root / "tree" / "deep" / "two", fs::perms(0644));
+    }
+    void TearDown() override
+    {
+        CloseInfoWindows();
+        e2e::CloseAllTransferWindows();
+    }
+
+    // Rename and permissions in one Apply, a change of two items with mixed
+    // bits, the refused names, the calculation and the reuse of a window.
+    void RunChecks(TransferWindowController* window, const fs::path& root, const std::function<int()>& renames)
+    {
+        InstallInfoWindows();
+        InfoWindowController* info = GetInfo(window, {"a.txt"});
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->windowTitle(), "a.txt Info[*]");
+        EXPECT_EQ(info->findChild<QLineEdit*>("unixEquivalentTextField")->text(), "644");
+        TransferWindowHarness::SaveScreenshot(info, "info-window-server-file");
+
+        // One Apply: the rename first, then the permissions on the new name.
+        SetName(info, "renamed.txt");
+        Click(info, "ownerExecuteCheckbox");
+        ASSERT_TRUE(info->applyButtonEnabled.value());
+        info->applyChanges();
+        ASSERT_TRUE(TransferWindowHarness::WaitFor([&] {
+            return !info->isBusy() && fs::exists(root / "renamed.txt") && Mode(root / "renamed.txt") == 0744;
+        })) << Mode(root / "renamed.txt");
+        EXPECT_FALSE(fs::exists(root / "a.txt"));
+        EXPECT_EQ(info->windowTitle(), "renamed.txt Info[*]");
+        EXPECT_FALSE(info->isWindowModified());
+        EXPECT_EQ(info->findChild<QLineEdit*>("unixEquivalentTextField")->text(), "744");
+
+        // Names that cannot be sent whole are refused before anything is sent.
+        const int before = renames();
+        for (const QString& name : {QString(600, 'n'), QString("sub/x.txt"), QString("two\r\nDELE c.txt")}) {
+            SetName(info, name);
+            info->applyChanges();
+            EXPECT_TRUE(RefusedWithAlert(info)) << name.size();
+            EXPECT_FALSE(info->isBusy());
+        }
+        EXPECT_EQ(renames(), before);
+        EXPECT_TRUE(fs::exists(root / "c.txt"));
+        EXPECT_TRUE(fs::exists(root / "renamed.txt"));
+        info->close();
+
+        // 0644 and 0600 with owner execute: each keeps its own read bits.
+        ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
+        ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return TransferWindowHarness::RowNames(window).contains("renamed.txt"); }));
+        InfoWindowController* two = GetInfo(window, {"b.txt", "c.txt"});
+        ASSERT_NE(two, nullptr);
+        EXPECT_EQ(two->windowTitle(), "2 items[*]");
+        EXPECT_EQ(two->findChild<QLineEdit*>("unixEquivalentTextField")->text(), "");
+        TransferWindowHarness::SaveScreenshot(two, "info-window-server-several");
+        Click(two, "ownerExecuteCheckbox");
+        two->applyChanges();
+        ASSERT_TRUE(TransferWindowHarness::WaitFor([&] {
+            return !two->isBusy() && Mode(root / "b.txt") == 0700 && Mode(root / "c.txt") == 0744;
+        })) << Mode(root / "b.txt") << " " << Mode(root / "c.txt");
+
+        // Get Info again on the same selection brings that window forward.
+        const size_t open = InfoWindowController::controllers().size();
+        InfoWindowController* again = GetInfo(window, {"b.txt", "c.txt"});
+        EXPECT_EQ(again, two);
+        EXPECT_EQ(InfoWindowController::controllers().size(), open);
+        two->close();
+
+        // Calculate on a folder: the server's count of what it holds.
+        ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
+        InfoWindowController* tree = GetInfo(window, {"tree"});
+        ASSERT_NE(tree, nullptr);
+        if (tree->calculateSizeSubsectionVisible.value()) {
+            tree->getFullInfo();
+            ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return !tree->isBusy(); }));
+        }
+        const QString size = tree->findChild<QLineEdit*>("sizeTextField")->text();
+        EXPECT_TRUE(size.contains("2 files")) << size.toStdString();
+        EXPECT_TRUE(size.contains("folders")) << size.toStdString();
+    }
+};
+
+class VsftpdInfoWindowTest : public InfoWindowOnServer {
+protected:
+    void SetUp() override
+    {
+        root = server.userRoot() / "sub";
+        MakeTree(root);
+        ASSERT_TRUE(server.start());
+    }
+    std::string Log() const { return e2e::ReadFile(server.folder() / "vsftpd.log"); }
+
+    test_peers::VsftpdServer server{{.anonymous = false, .localUser = true}};
+    TransferWindowHarness harness;
+    fs::path root;
+};
+
+TEST_F(VsftpdInfoWindowTest, RenamePermissionsRefusalsAndSizes)
+{
+    const std::string address = "ftp://" + test_support::EscapedForAddress(server.account().name) + "@127.0.0.1:" +
+                                std::to_string(server.port()) + "/sub/";
+    ASSERT_EQ(OpenTransferAddress(address), 0);
+    TransferWindowController* window = TransferWindowHarness::WaitForWindow();
+    ASSERT_NE(window, nullptr);
+    QDialog* sheet = TransferWindowHarness::WaitForSheet(window, "passwordSheet");
+    ASSERT_NE(sheet, nullptr);
+    TransferWindowHarness::AnswerPassword(sheet, server.account().password);
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return TransferWindowHarness::RowNames(window).contains("a.txt"); }))
+        << TransferWindowHarness::Describe(window);
+    ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
+    RunChecks(window, root, [&] { return Count(Log(), "RNFR") + Count(Log(), "DELE"); });
+    EXPECT_EQ(Count(Log(), "SITE CHMOD 744 renamed.txt"), 1) << Log();
+}
+
+class SshdInfoWindowTest : public InfoWindowOnServer {
+protected:
+    void SetUp() override
+    {
+        const auto helpers = platform::ExecutablePath().parent_path().parent_path().parent_path() / "bin";
+        setenv("LUDRA_HELPER_DIR", helpers.c_str(), 1);
+        receiver = std::make_unique<SSHPromptHelper>();
+        ASSERT_TRUE(receiver->HasPort());
+        receiver->RegisterSSHPromptHandler(handle_ssh_prompt);
+        InstallChildDiedSignalHandler();
+        AskAboutUnknownHosts.Set(true);
+    }
+    void TearDown() override
+    {
+        InfoWindowOnServer::TearDown();
+        TransferWindowHarness::WaitFor([] { return false; }, std::chrono::milliseconds(100));
+        transport::SetChildExitHandler({});
+        SetSSHOptionsForNewEngines({});
+        receiver.reset();
+    }
+    std::unique_ptr<SSHPromptHelper> receiver;
+};
+
+TEST_F(SshdInfoWindowTest, RenamePermissionsRefusalsAndSizes)
+{
+    test_peers::SshdServer server({.passwordLogin = true});
+    const fs::path root = server.userRoot() / "sub";
+    MakeTree(root);
+    ASSERT_TRUE(server.start());
+    TransferWindowHarness harness;
+    const fs::path knownHosts = test_support::TestHome() / "known_hosts_info_test";
+    std::ofstream(knownHosts).close();
+    SetSSHOptionsForNewEngines({"-F", "none", "-o", "UserKnownHostsFile=" + knownHosts.string(), "-o",
+                                "GlobalKnownHostsFile=/dev/null", "-o", "PubkeyAuthentication=no", "-o",
+                                "ConnectTimeout=10"});
+    const std::string address = "sftp://" + test_support::EscapedForAddress(server.login()) + "@127.0.0.1:" +
+                                std::to_string(server.port()) + "/sub/";
+    ASSERT_EQ(OpenTransferAddress(address), 0);
+    TransferWindowController* window = TransferWindowHarness::WaitForWindow();
+    ASSERT_NE(window, nullptr);
+    QDialog* sheet = TransferWindowHarness::WaitForSheet(window, "confirmSheet");
+    ASSERT_NE(sheet, nullptr) << TransferWindowHarness::Describe(window);
+    TransferWindowHarness::PressButton(sheet, "firstButton");
+    sheet = TransferWindowHarness::WaitForSheet(window, "passwordSheet");
+    ASSERT_NE(sheet, nullptr) << TransferWindowHarness::Describe(window);
+    TransferWindowHarness::AnswerPassword(sheet, server.account().password);
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return TransferWindowHarness::RowNames(window).contains("a.txt"); }))
+        << TransferWindowHarness::Describe(window);
+    ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
+    // The served folder's names are the record of what was renamed or
+    // removed on this server.
+    RunChecks(window, root, [&] {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(root)) names.insert(entry.path().filename().string());
+        std::string joined;
+        for (const std::string& name : names) joined += name + "/";
+        return int(std::hash<std::string>()(joined) & 0x7FFFFFFF);
+    });
+}
+
+}  // namespace
