@@ -111,7 +111,6 @@ void InfoWindowController::buildWindow()
     layout->addWidget(applySectionView);
     layout->addStretch(1);
     applySectionView->bindTo(&applyButtonVisible, "value", false);
-    setMinimumWidth(360);
 }
 
 void InfoWindowController::buildHeader(QVBoxLayout* layout)
@@ -132,11 +131,13 @@ InfoWindowController::Section InfoWindowController::buildSection(QVBoxLayout* la
 {
     Section section;
     section.frame = new QWidget;
+    // The window's width: its height follows the open sections.
+    section.frame->setMinimumWidth(380);
     section.frame->setObjectName(QString::fromLatin1(name) + "Section");
     auto* column = new QVBoxLayout(section.frame);
     column->setContentsMargins(0, 0, 0, 0);
     section.disclosure = Named(new QToolButton, (std::string(name) + "DisclosureButton").c_str(), title);
-    section.disclosure->setText(title);
+    section.disclosure->setText(QString(title).replace('&', QStringLiteral("&&")));  // no mnemonic
     section.disclosure->setCheckable(true);
     section.disclosure->setAutoRaise(true);
     section.disclosure->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);

@@ -307,6 +307,7 @@ TEST_F(InfoWindowTest, TransferOptionsAreTheTypesAndShowInEveryWindow)
     InfoWindowController* plain = Open({{"/pub/README", 1, 0644}});
     EXPECT_EQ(plain->chooseApplicationPrompt(), "Choose an application to edit files without an extension:");
     text.SetTransferMode(TransferModeText);
+    text.SetTransferAction(AbstractType::transferAction_Save);
 }
 
 }  // namespace
