@@ -8,6 +8,7 @@
 #include "engine/connect/sftp_engines.h"
 #include "engine/connect/ssh_prompts.h"
 #include "engine/window/transfer_window.h"
+#include "peers/scripted_ftp_server.h"
 #include "peers/sshd_server.h"
 #include "peers/vsftpd_server.h"
 #include "platform/bundle.h"
@@ -309,6 +310,62 @@ TEST_F(SshdInfoWindowTest, RenamePermissionsRefusalsAndSizes)
         for (const std::string& name : names) joined += name + "/";
         return int(std::hash<std::string>()(joined) & 0x7FFFFFFF);
     });
+}
+
+// A listing without permissions (its entries carry no Unix mode): a change of
+// some bits leaves the items untouched and says so; typing every bit
+// changes them all.
+TEST(ScriptedInfoWindowTest, ItemsOfUnknownPermissionsGetOnlyAWholeChange)
+{
+    test_peers::ScriptedFtpServer server;
+    server.setAccount("inspector", "inspect-pass");
+    fs::create_directories(server.root() / "top");
+    MakeFile(server.root() / "top" / "a.txt", fs::perms(0600));
+    MakeFile(server.root() / "top" / "b.txt", fs::perms(0600));
+    // The bracket form of some servers names rights but no Unix mode.
+    const std::string facts = "- [RWCEAFMS] inspector          16 Jan 01  2024    ";
+    server.setListing("/top", facts + "a.txt\r\n" + facts + "b.txt\r\n");
+    ASSERT_TRUE(server.start());
+    TransferWindowHarness harness;
+    ASSERT_EQ(OpenTransferAddress("ftp://inspector@127.0.0.1:" + std::to_string(server.port()) + "/top/"), 0);
+    TransferWindowController* window = TransferWindowHarness::WaitForWindow();
+    ASSERT_NE(window, nullptr);
+    QDialog* sheet = TransferWindowHarness::WaitForSheet(window, "passwordSheet");
+    ASSERT_NE(sheet, nullptr);
+    TransferWindowHarness::AnswerPassword(sheet, "inspect-pass");
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return TransferWindowHarness::RowNames(window).contains("b.txt"); }))
+        << TransferWindowHarness::Describe(window);
+    ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
+    InstallInfoWindows();
+    InfoWindowController* info = GetInfo(window, {"a.txt", "b.txt"});
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->currentPermissions().mask, 0);
+    const auto chmods = [&] {
+        int count = 0;
+        for (const std::string& line : server.commands()) count += line.find("CHMOD") != std::string::npos;
+        return count;
+    };
+
+    Click(info, "ownerExecuteCheckbox");
+    ASSERT_TRUE(info->applyButtonEnabled.value());
+    info->applyChanges();
+    EXPECT_TRUE(RefusedWithAlert(info));
+    EXPECT_FALSE(info->isBusy());
+    EXPECT_EQ(chmods(), 0);
+    EXPECT_EQ(Mode(server.root() / "top" / "a.txt"), 0600);
+
+    QLineEdit* text = info->findChild<QLineEdit*>("unixEquivalentTextField");
+    text->setText("644");
+    emit text->textEdited("644");
+    ASSERT_EQ(info->currentPermissions(), (PermissionsPair{0644, 0x1FF}));
+    info->applyChanges();
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] {
+        return !info->isBusy() && Mode(server.root() / "top" / "a.txt") == 0644 &&
+               Mode(server.root() / "top" / "b.txt") == 0644;
+    })) << Mode(server.root() / "top" / "a.txt");
+    EXPECT_EQ(chmods(), 2);
+    CloseInfoWindows();
+    e2e::CloseAllTransferWindows();
 }
 
 }  // namespace
