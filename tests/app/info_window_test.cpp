@@ -252,6 +252,52 @@ TEST_F(VsftpdInfoWindowTest, RenamePermissionsRefusalsAndSizes)
     EXPECT_EQ(Count(Log(), "SITE CHMOD 744 renamed.txt"), 1) << Log();
 }
 
+// Calculate on a tree of 1,000 files in 110 folders: the server's counts
+// (the selected folder among them) and bytes are those of the served folder.
+TEST_F(VsftpdInfoWindowTest, CalculateMatchesTheServedTree)
+{
+    const fs::path big = root / "big";
+    uint64_t bytes = 0;
+    for (int folder = 0; folder < 100; ++folder) {
+        const fs::path dir = big / ("d" + std::to_string(folder / 10)) / ("e" + std::to_string(folder));
+        fs::create_directories(dir);
+        for (int file = 0; file < 10; ++file) {
+            const std::string text(size_t(folder * 10 + file), 'x');
+            std::ofstream(dir / ("f" + std::to_string(file))) << text;
+            bytes += text.size();
+        }
+    }
+    const auto find = test_support::RunCommand("find '" + big.string() + "' -type d | wc -l");
+    const auto files = test_support::RunCommand("find '" + big.string() + "' -type f | wc -l");
+    const auto du = test_support::RunCommand("find '" + big.string() + "' -type f -printf '%s\\n' | "
+                                             "awk '{s+=$1} END {print s}'");
+    ASSERT_EQ(std::stoul(files.output), 1000u);
+    ASSERT_EQ(std::stoull(du.output), bytes);
+
+    const std::string address = "ftp://" + test_support::EscapedForAddress(server.account().name) + "@127.0.0.1:" +
+                                std::to_string(server.port()) + "/sub/";
+    ASSERT_EQ(OpenTransferAddress(address), 0);
+    TransferWindowController* window = TransferWindowHarness::WaitForWindow();
+    ASSERT_NE(window, nullptr);
+    QDialog* sheet = TransferWindowHarness::WaitForSheet(window, "passwordSheet");
+    ASSERT_NE(sheet, nullptr);
+    TransferWindowHarness::AnswerPassword(sheet, server.account().password);
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return TransferWindowHarness::RowNames(window).contains("big"); }));
+    ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
+    InstallInfoWindows();
+    InfoWindowController* info = GetInfo(window, {"big"});
+    ASSERT_NE(info, nullptr);
+    ASSERT_TRUE(info->calculateSizeSubsectionVisible.value());
+    info->getFullInfo();
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return !info->isBusy(); }, std::chrono::seconds(120)));
+    std::string size = info->findChild<QLineEdit*>("sizeTextField")->text().toStdString();
+    std::erase(size, ',');
+    EXPECT_NE(size.find(std::to_string(bytes)), std::string::npos) << size;
+    EXPECT_NE(size.find("1000 files"), std::string::npos) << size;
+    EXPECT_NE(size.find(std::to_string(std::stoul(find.output)) + " folders"), std::string::npos)
+        << size << " find: " << find.output;
+}
+
 class SshdInfoWindowTest : public InfoWindowOnServer {
 protected:
     void SetUp() override
