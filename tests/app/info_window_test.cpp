@@ -298,6 +298,53 @@ TEST_F(VsftpdInfoWindowTest, CalculateMatchesTheServedTree)
         << size << " find: " << find.output;
 }
 
+// A calculation sent while the window downloads 200 MB, and its Info
+// window closed at once: the download is not stopped and arrives whole.
+TEST(VsftpdInfoWindowDownloadTest, ClosingTheWindowLeavesAnUnrelatedDownloadAlone)
+{
+    test_peers::VsftpdServer server{{.anonymous = false, .localUser = true}};
+    const fs::path root = server.userRoot() / "sub";
+    fs::create_directories(root);
+    MakeFile(root / "a.txt", fs::perms(0644));
+    e2e::WriteRandomFile(root / "large.bin", 200u << 20, 7);
+    // Slow enough that the download still runs when the calculation is sent.
+    server.set("local_max_rate", "50000000");
+    ASSERT_TRUE(server.start());
+    TransferWindowHarness harness;
+    const std::string address = "ftp://" + test_support::EscapedForAddress(server.account().name) + "@127.0.0.1:" +
+                                std::to_string(server.port()) + "/sub/";
+    ASSERT_EQ(OpenTransferAddress(address), 0);
+    TransferWindowController* window = TransferWindowHarness::WaitForWindow();
+    ASSERT_NE(window, nullptr);
+    QDialog* sheet = TransferWindowHarness::WaitForSheet(window, "passwordSheet");
+    ASSERT_NE(sheet, nullptr);
+    TransferWindowHarness::AnswerPassword(sheet, server.account().password);
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return TransferWindowHarness::RowNames(window).contains("large.bin"); }));
+    ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
+    InstallInfoWindows();
+
+    // The Info window is open before the download starts, as a person
+    // would have it.
+    InfoWindowController* info = GetInfo(window, {"a.txt"});
+    ASSERT_NE(info, nullptr);
+    TransferWindowHarness::SelectNames(window, {"large.bin"});
+    window->DoubleClick(false);
+    QDialog* chooser = TransferWindowHarness::WaitForSheet(window, "chooseFolderSheet");
+    ASSERT_NE(chooser, nullptr) << TransferWindowHarness::Describe(window);
+    TransferWindowHarness::ChooseFolder(chooser, harness.downloads);
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return fs::exists(harness.downloads / "large.bin"); }))
+        << TransferWindowHarness::Describe(window);
+    info->getFullInfo();
+    info->close();
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] {
+        return fs::file_size(harness.downloads / "large.bin") == (200u << 20);
+    }, std::chrono::seconds(120))) << TransferWindowHarness::Describe(window);
+    ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
+    EXPECT_EQ(e2e::Sha256(e2e::ReadFile(harness.downloads / "large.bin")),
+              e2e::Sha256(e2e::ReadFile(root / "large.bin")));
+    e2e::CloseAllTransferWindows();
+}
+
 class SshdInfoWindowTest : public InfoWindowOnServer {
 protected:
     void SetUp() override
