@@ -3,24 +3,18 @@
 #include "core/assertion.h"
 #include "core/localized_string.h"
 
-#include <boost/format.hpp>
-
-namespace {
-
-boost::format Format(const std::string& text)
+boost::format LenientFormat(const std::string& text)
 {
     boost::format format(text);
     format.exceptions(boost::io::all_error_bits ^ (boost::io::too_many_args_bit | boost::io::too_few_args_bit));
     return format;
 }
 
-}  // namespace
-
 std::string LocalizedCountFormat(const std::string& key, uint64_t count)
 {
     // Every placeholder after the first survives as written, so that the
     // looked-up text still holds it.
-    boost::format keyed = Format(key);
+    boost::format keyed = LenientFormat(key);
     keyed % count;
     bool fedPlaceholders = false;
     for (int n = 2; keyed.remaining_args() > 0; ++n) {
@@ -28,11 +22,11 @@ std::string LocalizedCountFormat(const std::string& key, uint64_t count)
         fedPlaceholders = true;
     }
     if (const std::optional<std::string> entry = TryLocalizedString(keyed.str())) {
-        boost::format special = Format(*entry);
+        boost::format special = LenientFormat(*entry);
         if (fedPlaceholders) special % "";
         return special.str();
     }
-    boost::format general = Format(LocalizedStringForKey(key));
+    boost::format general = LenientFormat(LocalizedStringForKey(key));
     general % count;
     return general.str();
 }
@@ -61,20 +55,20 @@ std::string FilesFoldersEtc(uint64_t files, uint64_t folders, uint64_t aliases, 
     case 1:
         return parts[0];
     case 2:
-        return (Format(LocalizedString("%1% and %2%",
+        return (LenientFormat(LocalizedString("%1% and %2%",
                                        "Info window: General/size, description of items; %1% = file count string "
                                        "(e.g., 5 files), %2% = folder count string (e.g., 10 folders)")) %
                 parts[0] % parts[1])
             .str();
     case 3:
-        return (Format(LocalizedString("%1%, %2%, and %3%",
+        return (LenientFormat(LocalizedString("%1%, %2%, and %3%",
                                        "Info window: General/size, description of items; %1% = file count string "
                                        "(e.g., 5 files), %2% = folder count string (e.g., 10 folders), %3% = alias "
                                        "count string")) %
                 parts[0] % parts[1] % parts[2])
             .str();
     case 4:
-        return (Format(LocalizedString("%1%, %2%, %3%, and %4%",
+        return (LenientFormat(LocalizedString("%1%, %2%, %3%, and %4%",
                                        "Info window: General/size, description of items; %1% = file count string "
                                        "(e.g., 5 files), %2% = folder count string (e.g., 10 folders), %3% = alias "
                                        "count string, %4% = other count string")) %

@@ -6,6 +6,8 @@
 
 #include "model/item_access_spec.h"
 
+#include <boost/format.hpp>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,6 +20,10 @@ struct InfoItemCount {
     uint64_t total = 0;  // every item; total minus the others are other items
     bool operator==(const InfoItemCount&) const = default;
 };
+
+// A format of a translated text: a translation with fewer or more
+// placeholders than the program feeds still gives a text, never a throw.
+boost::format LenientFormat(const std::string& text);
 
 // "%1%" of the key is the count. The text made by putting the count in is
 // looked up first (so "1 files" may have an entry of its own); without an

@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include <boost/format.hpp>
 
 namespace {
 
@@ -28,9 +27,7 @@ uint32_t gNextSerialNumber = 0;
 
 std::string Formatted(const std::string& format, const std::string& argument)
 {
-    boost::format text(format);
-    text.exceptions(boost::io::all_error_bits ^ (boost::io::too_many_args_bit | boost::io::too_few_args_bit));
-    return (text % argument).str();
+    return (LenientFormat(format) % argument).str();
 }
 
 void SetText(QLineEdit* field, const std::string& text)
@@ -208,8 +205,8 @@ void InfoWindowController::seedSeveralItems()
 void InfoWindowController::showSizeText(const InfoItemCount& selection, uint64_t size, const InfoItemCount& total)
 {
     if (total.folders > 0 && (selection.files != total.files || selection.folders != total.folders)) {
-        boost::format text(LocalizedString("%1% across %2%", "Info Window: size field for x bytes across y folders"));
-        text.exceptions(boost::io::all_error_bits ^ (boost::io::too_many_args_bit | boost::io::too_few_args_bit));
+        boost::format text =
+            LenientFormat(LocalizedString("%1% across %2%", "Info Window: size field for x bytes across y folders"));
         SetText(sizeTextField,
                 (text % friendlyByteCount(size) % FilesFoldersEtc(total.files, total.folders, total.aliases,
                                                                    total.total))

@@ -20,7 +20,6 @@
 #include <QRadioButton>
 #include <QUrl>
 
-#include <boost/format.hpp>
 
 namespace {
 
@@ -166,11 +165,11 @@ std::string InfoWindowController::chooseApplicationPrompt() const
         return LocalizedString("Choose an application to edit files without an extension:",
                                "Navigation services dialog to pick editing application for files without "
                                "extensions: prompt text");
-    boost::format prompt(LocalizedString("Choose an application to edit files with extension \"%1%\":",
-                                         "Navigation services dialog to pick editing application: prompt; %1% = file "
-                                         "type extension"));
-    prompt.exceptions(boost::io::all_error_bits ^ (boost::io::too_many_args_bit | boost::io::too_few_args_bit));
-    return (prompt % extension).str();
+    return (LenientFormat(LocalizedString("Choose an application to edit files with extension \"%1%\":",
+                                          "Navigation services dialog to pick editing application: prompt; %1% = "
+                                          "file type extension")) %
+            extension)
+        .str();
 }
 
 void InfoWindowController::openWithOtherChosen()

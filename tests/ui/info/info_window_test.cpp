@@ -126,6 +126,19 @@ TEST_F(InfoWindowTest, OneFileShowsItsFactsAndEveryControlIsNamed)
         EXPECT_FALSE(control->objectName().isEmpty()) << control->metaObject()->className();
         EXPECT_FALSE(control->accessibleName().isEmpty()) << control->objectName().toStdString();
     }
+    // What assistive technology reads: Apply, the boxes and the menus' items.
+    const auto spoken = [](QObject* object) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(object);
+        return accessible != nullptr ? accessible->text(QAccessible::Name) : QString();
+    };
+    EXPECT_EQ(spoken(Child<QPushButton>(window, "applyButton")), "Apply");
+    EXPECT_EQ(spoken(Child<QCheckBox>(window, "ownerReadCheckbox")), "Owner Read");
+    EXPECT_EQ(spoken(Child<QCheckBox>(window, "othersExecuteCheckbox")), "Others Execute");
+    EXPECT_EQ(spoken(Child<QPushButton>(window, "openFilesWithPopUpMenu")), "Open with");
+    EXPECT_EQ(spoken(Child<QPushButton>(window, "editFilesWithPopUpMenu")), "Edit with");
+    for (const char* menu : {"openFilesWithMenu", "editFilesWithMenu"})
+        for (QAction* item : Child<QMenu>(window, menu)->actions())
+            if (!item->isSeparator()) EXPECT_FALSE(item->text().isEmpty()) << menu;
 }
 
 TEST_F(InfoWindowTest, ServerRootAndSeveralItems)
