@@ -373,7 +373,11 @@ TEST_F(SshdInfoWindowTest, RenamePermissionsRefusalsAndSizes)
     test_peers::SshdServer server({.passwordLogin = true});
     const fs::path root = server.userRoot() / "sub";
     MakeTree(root);
+    MakeFile(root / "s.bin", fs::perms(0755));
     ASSERT_TRUE(server.start());
+    // After the server has given the tree to its account (which clears the
+    // set-user-id bit).
+    fs::permissions(root / "s.bin", fs::perms(04755));
     TransferWindowHarness harness;
     const fs::path knownHosts = test_support::TestHome() / "known_hosts_info_test";
     std::ofstream(knownHosts).close();
@@ -396,6 +400,19 @@ TEST_F(SshdInfoWindowTest, RenamePermissionsRefusalsAndSizes)
     ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
     // The served folder's names are the record of what was renamed or
     // removed on this server.
+    // The set-user-id bit the listing showed goes on unchanged with a change
+    // of other bits.
+    InstallInfoWindows();
+    ASSERT_EQ(Mode(root / "s.bin"), 04755);
+    InfoWindowController* setuid = GetInfo(window, {"s.bin"});
+    ASSERT_NE(setuid, nullptr);
+    Click(setuid, "groupWriteCheckbox");
+    setuid->applyChanges();
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return !setuid->isBusy() && Mode(root / "s.bin") == 04775; }))
+        << std::oct << Mode(root / "s.bin");
+    setuid->close();
+    ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
+
     RunChecks(window, root, [&] {
         std::set<std::string> names;
         for (const auto& entry : fs::directory_iterator(root)) names.insert(entry.path().filename().string());
