@@ -199,10 +199,21 @@ protected:
             return !two->isBusy() && Mode(root / "b.txt") == 0700 && Mode(root / "c.txt") == 0744;
         })) << Mode(root / "b.txt") << " " << Mode(root / "c.txt");
 
-        // Get Info again on the same selection brings that window forward.
+        // Get Info again on the same selection, from the Remote menu, brings
+        // that window forward.
         const size_t open = InfoWindowController::controllers().size();
-        InfoWindowController* again = GetInfo(window, {"b.txt", "c.txt"});
-        EXPECT_EQ(again, two);
+        QAction* menuItem = window->findChild<QAction*>("getInfoAction");
+        ASSERT_NE(menuItem, nullptr);
+        // The menu validates its items as it opens.
+        ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
+        TransferWindowHarness::SelectNames(window, {"b.txt", "c.txt"});
+        emit window->findChild<QMenu*>("remoteMenu")->aboutToShow();
+        ASSERT_TRUE(menuItem->isEnabled());
+        // Text no grammar takes, which a new seeding replaces.
+        two->findChild<QLineEdit*>("unixEquivalentTextField")->setText("not permissions");
+        menuItem->trigger();
+        EXPECT_TRUE(TransferWindowHarness::WaitFor(
+            [&] { return two->findChild<QLineEdit*>("unixEquivalentTextField")->text().isEmpty(); }));
         EXPECT_EQ(InfoWindowController::controllers().size(), open);
         two->close();
 

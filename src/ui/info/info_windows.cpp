@@ -79,6 +79,7 @@ void ShowInfoWindow(TransferWindow* tw, const std::set<int>& rows)
     for (InfoWindowController* window : InfoWindowsInOrder()) {
         if (*window->parentSpec() == *parent && SameItems(window->items(), items)) {
             window->seedWithHome(home, parent, parentRelative, items, itemsRelative, count, size, count, special);
+            window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
             window->show();
             window->raise();
             window->activateWindow();
