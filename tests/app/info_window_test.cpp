@@ -263,6 +263,32 @@ TEST_F(VsftpdInfoWindowTest, RenamePermissionsRefusalsAndSizes)
     EXPECT_EQ(Count(Log(), "SITE CHMOD 744 renamed.txt"), 1) << Log();
 }
 
+// An item in the home folder itself, whose path relative to the home names
+// no parent folder.
+TEST_F(VsftpdInfoWindowTest, RenameInTheHomeFolder)
+{
+    MakeFile(server.userRoot() / "home.txt", fs::perms(0644));
+    const std::string address = "ftp://" + test_support::EscapedForAddress(server.account().name) + "@127.0.0.1:" +
+                                std::to_string(server.port()) + "/";
+    ASSERT_EQ(OpenTransferAddress(address), 0);
+    TransferWindowController* window = TransferWindowHarness::WaitForWindow();
+    ASSERT_NE(window, nullptr);
+    QDialog* sheet = TransferWindowHarness::WaitForSheet(window, "passwordSheet");
+    ASSERT_NE(sheet, nullptr);
+    TransferWindowHarness::AnswerPassword(sheet, server.account().password);
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return TransferWindowHarness::RowNames(window).contains("home.txt"); }));
+    ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
+    InstallInfoWindows();
+    InfoWindowController* info = GetInfo(window, {"home.txt"});
+    ASSERT_NE(info, nullptr);
+    SetName(info, "moved-not.txt");
+    info->applyChanges();
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] {
+        return !info->isBusy() && fs::exists(server.userRoot() / "moved-not.txt");
+    }));
+    EXPECT_EQ(info->windowTitle(), "moved-not.txt Info[*]");
+}
+
 // Calculate on a tree of 1,000 files in 110 folders: the server's counts
 // (the selected folder among them) and bytes are those of the served folder.
 TEST_F(VsftpdInfoWindowTest, CalculateMatchesTheServedTree)

@@ -149,12 +149,17 @@ void InfoWindowController::applyName()
 
     std::vector<ItemAccessSpecPtr> newItems{ItemAccessSpecForCodedFFname(mParent, renamed)};
     std::vector<ItemAccessSpecPtr> newItemsRelative{ItemAccessSpecForCodedFFname(mParentRelative, renamed)};
-    const auto parentOf = [](const ItemAccessSpecPtr& item) -> ItemAccessSpecConstPtr {
+    // A path relative to the home folder may name no parent (an item in
+    // the home folder itself): the folder stays the one the window holds.
+    const auto parentOf = [](const ItemAccessSpecPtr& item,
+                             const ItemAccessSpecConstPtr& held) -> ItemAccessSpecConstPtr {
         const RemoteItemSpecPtr parent = item->GetRemoteItemSpec()->GetParent();
+        if (!parent) return held;
         return boost::make_shared<ItemAccessSpec>(parent, item->GetSessionOptions());
     };
-    const ItemAccessSpecConstPtr newParent = parentOf(mItems.front());
-    const ItemAccessSpecConstPtr newParentRelative = parentOf(mItemsRelative.front());
+    const ItemAccessSpecConstPtr newParent = parentOf(mItems.front(), mParent);
+    const ItemAccessSpecConstPtr newParentRelative =
+        mItemsRelative.empty() ? mParentRelative : parentOf(mItemsRelative.front(), mParentRelative);
 
     const uint32_t serial = mSerialNumber;
     auto started = std::make_shared<bool>(false);
