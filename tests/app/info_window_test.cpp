@@ -8,6 +8,8 @@
 #include "engine/connect/sftp_engines.h"
 #include "engine/connect/ssh_prompts.h"
 #include "engine/window/transfer_window.h"
+#include "engine/window/window_states.h"
+#include "peers/pausing_ftp_relay.h"
 #include "peers/scripted_ftp_server.h"
 #include "peers/sshd_server.h"
 #include "peers/vsftpd_server.h"
@@ -287,6 +289,42 @@ TEST_F(VsftpdInfoWindowTest, RenameInTheHomeFolder)
         return !info->isBusy() && fs::exists(server.userRoot() / "moved-not.txt");
     }));
     EXPECT_EQ(info->windowTitle(), "moved-not.txt Info[*]");
+}
+
+// Closing the window while its calculation runs stops that command: the
+// folder's listing is held for two minutes by a relay, and the count ends
+// long before.
+TEST_F(VsftpdInfoWindowTest, ClosingTheWindowStopsItsRunningCalculation)
+{
+    for (int file = 0; file < 200; ++file) MakeFile(root / "tree" / ("file-" + std::to_string(file)), fs::perms(0644));
+    // The shown folder's listing is short and passes; the tree's is held.
+    test_peers::PausingFtpRelay relay(server.port(), 2000, std::chrono::minutes(2));
+    ASSERT_NE(relay.port(), 0);
+    const std::string address = "ftp://" + test_support::EscapedForAddress(server.account().name) + "@127.0.0.1:" +
+                                std::to_string(relay.port()) + "/sub/";
+    ASSERT_EQ(OpenTransferAddress(address), 0);
+    TransferWindowController* window = TransferWindowHarness::WaitForWindow();
+    ASSERT_NE(window, nullptr);
+    QDialog* sheet = TransferWindowHarness::WaitForSheet(window, "passwordSheet");
+    ASSERT_NE(sheet, nullptr);
+    TransferWindowHarness::AnswerPassword(sheet, server.account().password);
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return TransferWindowHarness::RowNames(window).contains("tree"); }))
+        << TransferWindowHarness::Describe(window);
+    ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
+    ASSERT_EQ(relay.pauses(), 0);
+    InstallInfoWindows();
+    InfoWindowController* info = GetInfo(window, {"tree"});
+    ASSERT_NE(info, nullptr);
+    info->getFullInfo();
+    ASSERT_TRUE(info->isBusy());
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return relay.pauses() > 0; }))
+        << TransferWindowHarness::Describe(window);
+    info->close();
+    // The count stops at once; the window then lists its current folder
+    // again (which the relay may hold in turn).
+    EXPECT_TRUE(TransferWindowHarness::WaitFor([&] {
+        return !std::string(state_name(window->Record()->ludra_state)).starts_with("RINFO");
+    }, std::chrono::seconds(20))) << TransferWindowHarness::Describe(window);
 }
 
 // Calculate on a tree of 1,000 files in 110 folders: the server's counts

@@ -6,6 +6,7 @@
 #include "core/localized_string.h"
 #include "engine/window/stop.h"
 #include "engine/window/transfer_window.h"
+#include "engine/window/window_states.h"
 #include "model/protocol.h"
 #include "model/listing_entry_conversions.h"
 #include "prefs/text_encoding_preferences.h"
@@ -78,9 +79,12 @@ void InfoWindowController::closeEvent(QCloseEvent* event)
 {
     // Only this window's own command is stopped, and only once the engine
     // has started it: the transfer window may be running something else.
+    // The engine keeps a started command in last_cmd while the window works.
     if (mBusyTransferWindowSerial && mCommandStarted && *mCommandStarted) {
         TransferWindow* tw = TransferWindowFromID(*mBusyTransferWindowSerial);
-        if (tw != nullptr && int(tw->cur_cmd) == mCurCommand) cancel_command(tw);
+        const bool working = tw != nullptr && tw->ludra_state != WindowState::IDLE &&
+                             tw->ludra_state != WindowState::IDLE_DISC;
+        if (working && int(tw->last_cmd) == mCurCommand) cancel_command(tw);
     }
     controllers().erase(this);
     QWidget::closeEvent(event);
