@@ -179,6 +179,8 @@ private:
     // Set once the engine has started the command (it may wait in a queue
     // before): only a started command is stopped when the window closes.
     std::shared_ptr<bool> mCommandStarted;
+    // While the boxes are seeded, their changes are not the user's.
+    bool mSeedingPermissions = false;
 
     // Controls.
     Section mGeneral, mName, mOwnership, mTransfer;

@@ -92,8 +92,8 @@ private:
 void InfoWindowController::buildWindow()
 {
     setWindowFlag(Qt::Window);
+    // Read out by its title ("notes.txt Info"), which names its items.
     setObjectName("infoWindow");
-    setAccessibleName(Text("Info", "Info window: accessible name"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetMinAndMaxSize);
@@ -336,10 +336,16 @@ void InfoWindowController::wireControls()
     GuardedConnect(nameTextField, &QLineEdit::textEdited, this, [this] { updateApplyButton(); });
     GuardedConnect(unixEquivalentTextField, &QLineEdit::textEdited, this, [this] { updateForUnixPermissionsChange(); });
     for (QCheckBox* box : mCheckboxes) {
-        // A click gives a mixed box a definite state; the mixed state is
-        // only ever seeded, never reached by clicking.
-        GuardedConnect(box, &QCheckBox::clicked, this, [this, box] {
-            if (box->checkState() == Qt::PartiallyChecked) box->setCheckState(Qt::Checked);
+        // Any change the user makes (a click, or assistive technology's
+        // toggle) gives a mixed box a definite state; the mixed state is only
+        // ever seeded.
+        GuardedConnect(box, &QCheckBox::stateChanged, this, [this, box] {
+            if (mSeedingPermissions) return;
+            if (box->checkState() == Qt::PartiallyChecked) {
+                mSeedingPermissions = true;
+                box->setCheckState(Qt::Checked);
+                mSeedingPermissions = false;
+            }
             box->setTristate(false);
             updatePermissionsString();
             updateApplyButton();

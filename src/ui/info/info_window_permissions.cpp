@@ -25,6 +25,7 @@ void SetAnimating(QProgressBar* indicator, bool running)
 
 void InfoWindowController::seedPermissions(PermissionsPair permissions)
 {
+    mSeedingPermissions = true;
     for (int i = 0; i < 9; ++i) {
         QCheckBox* box = mCheckboxes[i];
         if (permissions.mask & kBits[i]) {
@@ -35,6 +36,7 @@ void InfoWindowController::seedPermissions(PermissionsPair permissions)
             box->setCheckState(Qt::PartiallyChecked);
         }
     }
+    mSeedingPermissions = false;
     unixEquivalentTextField->setText(QString::fromStdString(PermissionsText(permissions, mPermissionsStyle)));
 }
 
