@@ -220,4 +220,29 @@ TEST_F(RecursivePeers, TenThousandSmallFiles)
         for (const Samples& client : *samples) EXPECT_EQ(client.Failures(), 0);
 }
 
+// The Get Info window's Calculate: the engine's recursive count of the
+// tree (command 17) beside lftp's du -sb over the same connection kind.
+TEST_F(RecursivePeers, GetInfoCountOfTenThousandFiles)
+{
+    const double bytes = double(kFiles) * double(kFileBytes);
+    const std::vector<Client> count = {
+        {"Ludra", {},
+         [&] {
+             return Ludra([&] { return Run(cmd_GetInfo, {"tree"}, std::chrono::seconds(600)); },
+                          [&] {
+                              return tw->info_file_count == kFiles && tw->info_total_size == int64_t(bytes);
+                          });
+         }},
+        {"lftp du -sb", {},
+         [&] {
+             return Lftp("du -sb tree > " + (local / "du.txt").string(), [&] {
+                 return test_support::ReadFile(local / "du.txt").find("tree") != std::string::npos;
+             });
+         }},
+    };
+    const std::vector<Samples> samples = RunRounds(count, kRounds);
+    PrintTable("Get Info count of 10,000 files in 100 folders", kTiming, count, samples, kFiles, bytes, "files/s");
+    for (const Samples& client : samples) EXPECT_EQ(client.Failures(), 0);
+}
+
 }  // namespace

@@ -33,6 +33,7 @@
 #include "ui/application_state.h"
 #include "ui/debug_menu.h"
 #include "ui/guarded_connect.h"
+#include "ui/info/info_windows.h"
 #include "ui/resume/resume_download_window.h"
 #include "ui/transfer/editor_picker_glue.h"
 #include "ui/shell/app_delegate.h"
@@ -192,6 +193,7 @@ void StartUpServices()
     InstallTransferWindows();
     InstallApplicationMenus();
     InstallResumeDownloadWindow();
+    InstallInfoWindows();
     // Editing in place: the types' editors and the picker that asks for one.
     InstallDesktopFileTypeServices();
     InstallEditorPickerGlue();

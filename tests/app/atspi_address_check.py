@@ -18,28 +18,12 @@ import time
 
 import pyatspi
 
-from atspi_support import free_port, named, stop, walk
+from atspi_support import named, start_and_answer_password, start_scripted_server, stop, wait_for, walk
 
 LUDRA, SERVER = sys.argv[1], sys.argv[2]
 PASSWORD = "window-test-password"
-LIMIT = 60
 
 
-def wait_for(what, find):
-    deadline = time.time() + LIMIT
-    while time.time() < deadline:
-        found = find()
-        if found is not None:
-            return found
-        time.sleep(0.2)
-    sys.exit("never appeared: " + what)
-
-
-def ludra_application():
-    for application in pyatspi.Registry.getDesktop(0):
-        if application is not None and application.name in ("ludra", "Ludra"):
-            return application
-    return None
 
 
 def main():
@@ -49,24 +33,10 @@ def main():
     for name in ("gamma.txt", "delta.txt"):
         with open(os.path.join(root, "sub", name), "w") as out:
             out.write(name + "\n")
-    port = free_port()
-    script = os.path.join(folder, "script.json")
-    with open(script, "w") as out:
-        json.dump({"port": port, "root": root, "user": "tester", "password": PASSWORD}, out)
-    server = subprocess.Popen([sys.executable, SERVER, script])
-    bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
+    port, server, bus = start_scripted_server(SERVER, folder, root, PASSWORD)
     program = None
     try:
-        wait_for("the server", lambda: True if socket.socket().connect_ex(("127.0.0.1", port)) == 0 else None)
-        time.sleep(1)
-        env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
-        program = subprocess.Popen([LUDRA, "ftp://tester@127.0.0.1:%d/sub/" % port], env=env)
-        application = wait_for("the program on the accessibility bus", ludra_application)
-        sheet = wait_for("the password sheet", lambda: named(application, pyatspi.ROLE_DIALOG, "Password"))
-        field = wait_for("the password field", lambda: named(sheet, pyatspi.ROLE_PASSWORD_TEXT, "Password"))
-        field.queryEditableText().setTextContents(PASSWORD)
-        ok = named(sheet, pyatspi.ROLE_PUSH_BUTTON, "OK")
-        ok.queryAction().doAction(0)
+        program, application = start_and_answer_password(LUDRA, port, PASSWORD)
 
         def rows():
             table = named(application, pyatspi.ROLE_TABLE, "Files")

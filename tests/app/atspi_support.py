@@ -1,8 +1,15 @@
 """What the checks of the real program through AT-SPI share: a free port on
 127.0.0.1, a walk over the accessible tree, finding a node by role and
-name, and ending the children a check started."""
+name, waiting for something to appear, finding the program on the bus, and
+ending the children a check started."""
+import json
+import os
 import socket
 import subprocess
+import sys
+import time
+
+import pyatspi
 
 
 def free_port():
@@ -24,6 +31,56 @@ def named(root, role, name):
         if node.getRole() == role and node.name == name:
             return node
     return None
+
+
+def wait_for(what, find, limit=60):
+    """The first answer of find() that is not None; ends the check when none
+    comes within the limit."""
+    deadline = time.time() + limit
+    while time.time() < deadline:
+        found = find()
+        if found is not None:
+            return found
+        time.sleep(0.2)
+    sys.exit("never appeared: " + what)
+
+
+def ludra_application():
+    for application in pyatspi.Registry.getDesktop(0):
+        if application is not None and application.name in ("ludra", "Ludra"):
+            return application
+    return None
+
+
+def start_scripted_server(server_program, folder, root, password):
+    """The scripted FTP server serving root to the login "tester", and the
+    accessibility bus: (port, server process, bus process), the server
+    taking connections."""
+    port = free_port()
+    script = os.path.join(folder, "script.json")
+    with open(script, "w") as out:
+        json.dump({"port": port, "root": root, "user": "tester", "password": password}, out)
+    server = subprocess.Popen([sys.executable, server_program, script])
+    bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
+    try:
+        wait_for("the server", lambda: True if socket.socket().connect_ex(("127.0.0.1", port)) == 0 else None)
+    except SystemExit:
+        stop((server, bus))
+        raise
+    return port, server, bus
+
+
+def start_and_answer_password(ludra, port, password):
+    """The program on ftp://tester@127.0.0.1:PORT/sub/ with the password typed
+    into its sheet and OK pressed: (process, application on the bus)."""
+    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
+    program = subprocess.Popen([ludra, "ftp://tester@127.0.0.1:%d/sub/" % port], env=env)
+    application = wait_for("the program on the accessibility bus", ludra_application)
+    sheet = wait_for("the password sheet", lambda: named(application, pyatspi.ROLE_DIALOG, "Password"))
+    field = wait_for("the password field", lambda: named(sheet, pyatspi.ROLE_PASSWORD_TEXT, "Password"))
+    field.queryEditableText().setTextContents(password)
+    named(sheet, pyatspi.ROLE_PUSH_BUTTON, "OK").queryAction().doAction(0)
+    return program, application
 
 
 def stop(children):

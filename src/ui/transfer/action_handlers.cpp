@@ -23,6 +23,7 @@
 #include "ui/content_scaling.h"
 #include "ui/ludra_controller.h"
 #include "ui/transfer/action_engine.h"
+#include "ui/transfer/info_window_opener.h"
 #include "ui/transfer/later_window_services.h"
 #include "ui/transfer/location_file_save.h"
 #include "ui/transfer/pasteboard_copy.h"
@@ -174,7 +175,10 @@ void EditWithOtherChosen(ActionTarget& target)
 
 void GetInfo(ActionTarget& target)
 {
-    if (TransferWindow* tw = Tw(target)) LaterWindowServices().ShowInfoWindow(tw, Rows(target));
+    TransferWindow* tw = Tw(target);
+    if (tw == nullptr) return;
+    if (const InfoWindowOpener& open = InstalledInfoWindowOpener()) return open(tw, Rows(target));
+    LaterWindowServices().ShowInfoWindow(tw, Rows(target));
 }
 
 void NewFolder(ActionTarget& target) { target.window.NewFolder(); }
