@@ -259,6 +259,8 @@ int RunStartedApplication(QApplication& application, int argc, char** argv, Even
     // The events of this user's later launches, from here to the end.
     InstallAppleEventHandlers();
     if (eventPort.role == EventPortClaim::Role::First) AppleEventManager::Shared().Listen(std::move(eventPort.fd));
+    // Events held back while launching are run again once it has ended.
+    delegate.WhenLaunchFinished([] { AppleEventManager::Shared().ResumePostponedAppleEvents(true); });
     // The exits of our own children (each reaped by its own watch) reach
     // the engine, which fails a connection whose ssh has ended.
     InstallChildDiedSignalHandler();
