@@ -98,6 +98,15 @@ def check_forwarding():
     status, errors = run("ftp://[")
     if status != 1 or "(error -1708)" not in errors:
         fail("an address that does not parse exited %d" % status, errors)
+    # An address that parses starts its command in the first: the launch
+    # that handed it over exits 0 even though nothing listens there.
+    closed = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    closed.bind(("127.0.0.1", 0))
+    port = closed.getsockname()[1]
+    status, errors = run("ftp://user@127.0.0.1:%d/pub/" % port)
+    closed.close()
+    if status != 0:
+        fail("a launch with an address exited %d" % status, errors)
     # A document reaches the first, which answers once the launch is over.
     document = os.path.join(os.environ["HOME"], "notes.txt")
     with open(document, "w") as stream:
