@@ -104,9 +104,16 @@ def check_forwarding():
     closed.bind(("127.0.0.1", 0))
     port = closed.getsockname()[1]
     status, errors = run("ftp://user@127.0.0.1:%d/pub/" % port)
-    closed.close()
     if status != 0:
         fail("a launch with an address exited %d" % status, errors)
+    # Addresses are handed over whole: one of 300 bytes works, one whose
+    # file name does not fit the item record is refused.
+    for name, expected in (("f" * 260 + ".txt", 0), ("f" * 512, 1)):
+        address = "ftp://user@127.0.0.1:%d/pub/%s" % (port, name)
+        status, errors = run(address)
+        if status != expected or (expected == 1 and "(error -1708)" not in errors):
+            fail("an address of %d bytes exited %d" % (len(address), status), errors)
+    closed.close()
     # A document reaches the first, which answers once the launch is over.
     document = os.path.join(os.environ["HOME"], "notes.txt")
     with open(document, "w") as stream:
