@@ -68,7 +68,9 @@ int32_t OpenTransferAddress(const std::string& address)
         } else {
             const RemoteItemSpecPtr parent = spec->GetParent();
             location = (parent ? *parent : *spec).GetURLString(Utilities::encodingUTF8, true, false);
-            entry.SetName(spec->GetName().c_str());
+            // A name the item record cannot hold whole is refused: a cut one
+            // could name another file.
+            if (!entry.SetName(spec->GetName().c_str())) return kEventNotHandled;
             command.command = cmd_OpenOrGet;
         }
         CodedFFnameList names;

@@ -1,6 +1,10 @@
 #include "app/application.h"
 
 #include "app/address_arguments.h"
+#include "app/apple_event_handlers.h"
+#include "app/apple_event_manager.h"
+#include "app/event_port.h"
+#include "app/launch_forwarding.h"
 #include "app/engine_start.h"
 #include "app/ftps_handler.h"
 #include "app/quit_signals.h"
@@ -226,7 +230,7 @@ const char* VersionText()
 namespace {
 
 // Start-up from the long application name on, then the main loop.
-int RunStartedApplication(QApplication& application, int argc, char** argv)
+int RunStartedApplication(QApplication& application, int argc, char** argv, EventPortClaim eventPort)
 {
     ReadStartUpValues();
     // The delegate follows the activation (ApplicationWillFinishLaunching).
@@ -254,6 +258,11 @@ int RunStartedApplication(QApplication& application, int argc, char** argv)
     SSHPromptHelper promptHelper;
     promptHelper.RegisterSSHPromptHandler(handle_ssh_prompt);
     StartUpServices();
+    // The events of this user's later launches, from here to the end.
+    InstallAppleEventHandlers();
+    if (eventPort.role == EventPortClaim::Role::First) AppleEventManager::Shared().Listen(std::move(eventPort.fd));
+    // Events held back while launching are run again once it has ended.
+    delegate.WhenLaunchFinished([] { AppleEventManager::Shared().ResumePostponedAppleEvents(true); });
     // The exits of our own children (each reaped by its own watch) reach
     // the engine, which fails a connection whose ssh has ended.
     InstallChildDiedSignalHandler();
@@ -290,6 +299,10 @@ int RunStartedApplication(QApplication& application, int argc, char** argv)
     }
 
     int status = application.exec();
+    if (eventPort.role == EventPortClaim::Role::First) {
+        AppleEventManager::Shared().Stop();
+        RemoveEventSocket(EventSocketPath());
+    }
     // The Quit command has run these steps already; a signal or the end of
     // the session comes here first. A quit that lost the preferences is no
     // success.
@@ -306,6 +319,11 @@ int RunApplication(int argc, char** argv)
         std::printf("%s\n", VersionText());
         return 0;
     }
+    // One program per user: a later launch hands its arguments to the one
+    // that runs and ends with its answer.
+    EventPortClaim eventPort = ClaimEventPortOfThisUser();
+    if (eventPort.role == EventPortClaim::Role::Later)
+        return ForwardLaunchEvents(ForwardedLaunchEvents(argc, argv), std::move(eventPort.fd), EventSocketPath());
 
     // Before any thread exists, so that every thread inherits the block.
     BlockQuitSignals();
@@ -317,7 +335,7 @@ int RunApplication(int argc, char** argv)
     QApplication application(argc, argv);
     gOpeningDisplay = false;
     try {
-        return RunStartedApplication(application, argc, argv);
+        return RunStartedApplication(application, argc, argv, std::move(eventPort));
     } catch (...) {
         return StartUpFailed();
     }

@@ -23,6 +23,12 @@ for size in 48 256; do
 done
 desktop-file-validate "$stage/usr/share/applications/ludra.desktop" || status=1
 grep -q '^Icon=ludra$' "$stage/usr/share/applications/ludra.desktop" || { echo "the entry names another icon"; status=1; }
+for type in x-scheme-handler/ftp x-scheme-handler/sftp application/x-ludra-mirror application/x-ludra-shortcuts; do
+  grep -q "^MimeType=.*$type;" "$stage/usr/share/applications/ludra.desktop" || { echo "the entry lacks $type"; status=1; }
+done
+for glob in '*.ludraMirror' '*.ludraShortcuts'; do
+  grep -qF "pattern=\"$glob\"" "$stage/usr/share/mime/packages/ludra-documents.xml" || { echo "no type for $glob"; status=1; }
+done
 if [ -e "$stage/usr/share/applications/mimeinfo.cache" ]; then
   echo "a staged install must not ship mimeinfo.cache"; status=1
 fi

@@ -1,0 +1,26 @@
+// A later launch of the program, while one already runs for this user: its
+// arguments become events for the running one (each address a get-URL
+// event, the files together one open-documents event, no argument at all a
+// reopen event), sent over the event socket one connection each. It waits
+// for each reply and writes the text of a failure to standard error.
+#pragma once
+
+#include "app/event_wire.h"
+#include "platform/file_descriptor.h"
+
+#include <filesystem>
+#include <vector>
+
+// The events for the launch's arguments, in order; files are named by
+// their absolute paths, since the running program has its own folder.
+std::vector<AppleEventMessage> ForwardedLaunchEvents(int argc, char** argv);
+
+// Sends each event and reads its reply: the first on the connection given,
+// each later one on a new connection to the socket. 0 when every event
+// succeeded, else 1.
+int ForwardLaunchEvents(const std::vector<AppleEventMessage>& events, platform::FileDescriptor connection,
+                        const std::filesystem::path& socketPath);
+
+// Sends one event on the connection and waits for its reply; false when
+// the connection ends without one.
+bool SendAppleEvent(int fd, const AppleEventMessage& event, AEDesc& reply);
