@@ -3,6 +3,8 @@
 // the list operations work on table rows under every order; the 1-based
 // functions and the iterator; saving at once; closing hides; a file changed
 // by another program is read again, our own saves are not; and its picture.
+#include "core/error_handler.h"
+#include "core/user_action.h"
 #include "platform/user_defaults.h"
 #include "prefs/preferences_table.h"
 #include "shortcuts/plistlib_reading.h"
@@ -186,6 +188,26 @@ TEST_F(DefaultShortcutsWindowTest, AFileChangedOutsideIsReadAgainButNotAfterOurO
     PlistlibWrite(file, List(Entry("Third", "ftp://three.example.org/")), true);
     ShortcutWindows().ReloadDefaultShortcutsIfChanged();
     EXPECT_EQ(RowNames(window), std::vector<std::string>{"Third"});
+    DefaultShortcutsFile.Set(Utilities::Alias());
+}
+
+TEST_F(DefaultShortcutsWindowTest, AnUnreadableFileIsReportedOnceLeftAsItIsAndTheStoredListShown)
+{
+    const fs::path file = test_support::MakeScratchFolder("garbage") / "Broken shortcuts";
+    const std::string garbage("\x01\xffnot a list\x00\x7f", 15);
+    test_support::WriteFile(file, garbage);
+    DefaultShortcutsFile.Set(Utilities::Alias(Utilities::FileRef(file.string(), false)));
+    std::vector<std::string> reports;
+    const ScopedErrorHandler recording(ErrorHandler([&] { reports.push_back(CurrentUserActionDescription()); }));
+    EXPECT_EQ(ShortcutWindows().ReloadDefaultShortcuts(), 0);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find(file.string()), std::string::npos) << reports[0];
+    EXPECT_NE(reports[0].find("the stored shortcuts are shown instead"), std::string::npos) << reports[0];
+    EXPECT_EQ(RowNames(DefaultWindow()), (std::vector<std::string>{"Archive", "Backups", "Mirror", "Web site"}));
+    // A change is saved to the stored list, never over the unreadable file.
+    AddBookmark(Make("Cache", "ftp://cache.example.org/"), GetDefaultShortcutsWindow());
+    EXPECT_EQ(test_support::ReadFile(file), garbage);
+    EXPECT_NE(PlistlibReading(DomainFile(), "Shortcuts v2").find("\"Name\": \"Cache\""), std::string::npos);
     DefaultShortcutsFile.Set(Utilities::Alias());
 }
 
