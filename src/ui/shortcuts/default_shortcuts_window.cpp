@@ -6,6 +6,7 @@
 #include "engine/services/shortcuts_window_services.h"
 #include "platform/system_log.h"
 #include "prefs/preferences_table.h"
+#include "ui/prefs/shortcuts_menu_controller.h"
 #include "ui/shell/shortcut_windows_hook.h"
 #include "ui/shortcuts/shortcut_list_window_controller.h"
 
@@ -201,4 +202,11 @@ void InstallShortcutWindows()
 {
     InstallShortcutWindowsHook(std::make_shared<DefaultShortcutWindowsHook>());
     InstallShortcutsWindowServices(std::make_unique<DefaultShortcutsWindowServices>());
+    // The Shortcuts menus list the window's shortcuts in the order it shows.
+    InstallShownShortcutsSource([] {
+        std::vector<ShortcutPtr> shortcuts;
+        BookmarkWindowIterator iterator(GetDefaultShortcutsWindow(), false);
+        for (ShortcutPtr shortcut = iterator.Next(); shortcut; shortcut = iterator.Next()) shortcuts.push_back(shortcut);
+        return shortcuts;
+    });
 }

@@ -13,6 +13,7 @@
 #include "support/test_home.h"
 #include "system/alias.h"
 #include "system/file_ref.h"
+#include "ui/prefs/shortcuts_menu_controller.h"
 #include "ui/shell/shortcut_windows_hook.h"
 #include "ui/shortcuts/default_shortcuts_window.h"
 #include "ui/shortcuts/shortcut_list_window_controller.h"
@@ -20,6 +21,7 @@
 #include "../ui_test_support.h"
 
 #include <QHeaderView>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
@@ -127,6 +129,22 @@ TEST_F(DefaultShortcutsWindowTest, ShowsTheStoredListByNameAndSortsByEachColumnL
     EXPECT_TRUE(window.find("archive", false));
     EXPECT_FALSE(window.find("archive", true));
     EXPECT_FALSE(window.find("Arch", false)) << "whole names only";
+}
+
+TEST_F(DefaultShortcutsWindowTest, TheShortcutsMenuFollowsTheWindowsOrder)
+{
+    QMenu menu;
+    menu.addAction("Show Shortcuts");
+    auto controller = ShortcutsMenuController::controllerWithMenu(menu, nullptr, 1, true, {});
+    const auto titles = [&] {
+        emit menu.aboutToShow();
+        QStringList shown;
+        for (int index = 2; index < menu.actions().size(); ++index) shown << menu.actions()[index]->text();
+        return shown;
+    };
+    EXPECT_EQ(titles(), (QStringList{"Archive", "Backups", "Mirror", "Web site"}));
+    DefaultWindow().shortcutsTableView()->sortByColumn(ShortcutTableModel::kHostColumn, Qt::AscendingOrder);
+    EXPECT_EQ(titles(), (QStringList{"Web site", "Backups", "Mirror", "Archive"}));
 }
 
 TEST_F(DefaultShortcutsWindowTest, AddBookmarkSavesAtOnceAndAnswersTheRowThatGetBookmarkCountsFromOne)
