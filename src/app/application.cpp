@@ -44,6 +44,7 @@
 #include "ui/shell/application_actions.h"
 #include "ui/shell/launch_state.h"
 #include "ui/shell/shortcut_windows_hook.h"
+#include "ui/shortcuts/default_shortcuts_window.h"
 #include "ui/transfer/quit_question.h"
 #include "ui/transfer/transfer_window_glue_qt.h"
 #include "ui/window_services.h"
@@ -192,6 +193,7 @@ void StartUpServices()
     // The transfer windows' records read the preferences as they are built;
     // the stored resume records are read with them.
     StartEngine();
+    InstallShortcutWindows();
     ShortcutWindows().PreloadDefaultShortcutsWindow();
     LoadRecentFolders();
     InstallTransferWindows();

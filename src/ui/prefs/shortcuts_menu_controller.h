@@ -1,7 +1,8 @@
 // The controller that fills a menu with the default shortcuts below its
-// fixed items and reports the one the user picks. The shortcut windows fill
-// it with the user's shortcuts; until they do, the menu keeps only its fixed
-// items and no shortcut has an item.
+// fixed items each time it opens, and reports the one the user picks (with
+// Alt held: the edit flag). The shortcuts and their order come from the
+// installed source, the default shortcuts window in the order it shows;
+// until one is installed the engine's stored list is used.
 #pragma once
 
 #include "shortcuts/shortcut.h"
@@ -10,10 +11,15 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QMenu;
 class QPushButton;
+
+using ShownShortcutsSource = std::function<std::vector<ShortcutPtr>()>;
+// An empty source puts the engine's list back.
+void InstallShownShortcutsSource(ShownShortcutsSource source);
 
 class ShortcutsMenuController {
 public:
@@ -28,11 +34,17 @@ public:
     // The item of the shortcut with the same id, or null.
     QAction* itemForShortcut(const ShortcutPtr& shortcut) const;
 
+    // The items after the fixed ones made again: a separator and one item
+    // per shortcut, named literally ("<untitled>" for an empty name).
+    void rebuild();
+
 private:
     ShortcutsMenuController(QMenu& menu, QPushButton* popUpButton, int prefixItemCount, Handler handler);
+    void choose(const ShortcutPtr& shortcut);
 
     QPointer<QMenu> mMenu;
     QPointer<QPushButton> mPopUpButton;
     int mPrefixItemCount = 0;
     Handler mHandler;
+    std::vector<QAction*> mItems;
 };

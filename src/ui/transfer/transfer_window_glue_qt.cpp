@@ -35,7 +35,6 @@
 #include "ui/transfer/window_lifecycle.h"
 #include "ui/transfer/window_texts.h"
 #include "ui/transfer/window_title.h"
-#include "ui/transfer/stored_shortcuts.h"
 #include "ui/ludra_controller.h"
 #include "ui/panel_runners.h"
 #include "ui/security_lock_icon.h"
@@ -581,7 +580,6 @@ void InstallTransferWindows()
     InstallTransferWindowGlue(std::make_unique<QtTransferWindowGlue>());
     InstallPutPanels(std::make_unique<QtPutPanels>());
     InstallTransferWindowDebugging(std::make_shared<QtTransferWindowDebugging>());
-    InstallStoredShortcutsWindowServices();
     InstallShortcutPasteboardWriters();
     InstallQuickLookPanel();
     // No preview copy outlives the run.

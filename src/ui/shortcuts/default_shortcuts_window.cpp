@@ -1,0 +1,212 @@
+#include "ui/shortcuts/default_shortcuts_window.h"
+
+#include "core/error_handler.h"
+#include "core/exception_logging.h"
+#include "core/user_action.h"
+#include "engine/services/shortcuts_window_services.h"
+#include "platform/system_log.h"
+#include "prefs/preferences_table.h"
+#include "ui/prefs/shortcuts_menu_controller.h"
+#include "ui/shell/shortcut_windows_hook.h"
+#include "ui/shortcuts/shortcut_list_window_controller.h"
+
+#include <sys/stat.h>
+
+#include <optional>
+
+namespace {
+
+// What identifies one version of a file: another program's rewrite within
+// the same second still changes the nanoseconds, the size or the inode.
+struct FileStamp {
+    int64_t seconds = 0;
+    int64_t nanoseconds = 0;
+    int64_t size = 0;
+    uint64_t inode = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+std::optional<FileStamp> StampOf(const std::string& path)
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+    return FileStamp{status.st_mtim.tv_sec, status.st_mtim.tv_nsec, status.st_size, status.st_ino};
+}
+
+// The stamp of the default shortcuts file as last loaded or saved here.
+std::optional<FileStamp>& RecordedStamp()
+{
+    static std::optional<FileStamp> stamp;
+    return stamp;
+}
+
+std::optional<Utilities::FileRef> DefaultShortcutsFileRef()
+{
+    const Utilities::Alias alias = DefaultShortcutsFile.Get();
+    return alias.Resolve();
+}
+
+void RecordStampOf(const ShortcutCollectionSavedData& savedData)
+{
+    const std::optional<Utilities::FileRef> file = savedData.GetFileRef();
+    RecordedStamp() = file ? StampOf(file->GetPath()) : std::nullopt;
+}
+
+BookmarkWindow*& DefaultWindowSlot()
+{
+    static BookmarkWindow* window = nullptr;
+    return window;
+}
+
+BookmarkWindow* CreateDefaultShortcutsWindow()
+{
+    auto* controller = new ShortcutListWindowController;
+    controller->setWindowTitle("Ludra Shortcuts[*]");
+    controller->setObjectName("defaultShortcutsWindow");
+    controller->setAccessibleName("Ludra Shortcuts");
+    // The window knows itself as the default one before its list is read.
+    DefaultWindowSlot() = controller->bw();
+    ReloadDefaultShortcuts(controller->bw());
+    return controller->bw();
+}
+
+class DefaultShortcutsWindowServices final : public ShortcutsWindowServices {
+public:
+    std::vector<ShortcutPtr> DefaultShortcutsWindowShortcuts() override
+    {
+        std::vector<ShortcutPtr> shortcuts;
+        const ShortcutCollectionPtr list = BookmarkWindow::ShortcutsPtr(GetDefaultShortcutsWindow());
+        if (!list) return shortcuts;
+        for (uint32_t index = 0; index < list->Count(); ++index)
+            shortcuts.push_back(list->Get(index, ShortcutSortOrder()).get_shared());
+        return shortcuts;
+    }
+};
+
+class DefaultShortcutWindowsHook final : public ShortcutWindowsHook {
+public:
+    void PreloadDefaultShortcutsWindow() override { ::PreloadDefaultShortcutsWindow(); }
+    bool DefaultShortcutsWindowExists() override { return DefaultShortcutsWindowIfMade() != nullptr; }
+    void ShowDefaultShortcutsWindow() override { BookmarkWindow::Show(GetDefaultShortcutsWindow()); }
+    bool DefaultShortcutsWindowOnScreen() override
+    {
+        return IsDefaultShortcutsWindowVisible() || IsDefaultShortcutsWindowMiniaturized();
+    }
+    void ReloadDefaultShortcutsIfChanged() override { ::ReloadDefaultShortcutsIfChanged(); }
+    int32_t ReloadDefaultShortcuts() override { return ::ReloadDefaultShortcuts(GetDefaultShortcutsWindow()); }
+    void OpenShortcutListDocument(const std::filesystem::path& file) override
+    {
+        Unavailable("Open the shortcut list " + file.string());
+    }
+    void OpenUntitledShortcutList(const ShortcutCollectionSavedDataPtr&) override
+    {
+        Unavailable("Open an untitled shortcut list");
+    }
+    void NewShortcut() override { ShowDefaultShortcutsWindow(); }
+
+private:
+    static void Unavailable(const std::string& what)
+    {
+        platform::SystemLog(platform::kLogSubsystem, "shortcuts", platform::LogLevel::Info,
+                            what + ": shortcut list documents are not in this build");
+    }
+};
+
+}  // namespace
+
+BookmarkWindow* GetDefaultShortcutsWindow()
+{
+    static BookmarkWindow* const window = CreateDefaultShortcutsWindow();
+    return window;
+}
+
+BookmarkWindow* DefaultShortcutsWindowIfMade()
+{
+    return DefaultWindowSlot();
+}
+
+int32_t PreloadDefaultShortcutsWindow()
+{
+    GetDefaultShortcutsWindow();
+    return 0;
+}
+
+ShortcutCollectionSavedDataPtr LoadDefaultShortcuts()
+{
+    try {
+        if (const std::optional<Utilities::FileRef> file = DefaultShortcutsFileRef()) {
+            try {
+                return ShortcutCollectionSavedData::FromFile(*file);
+            } catch (...) {
+                // The file is left as it is: the stored list is shown, and
+                // saving goes there.
+                const ScopedUserAction action("The shortcuts file \"" + file->GetPath() +
+                                              "\" could not be read; the stored shortcuts are shown instead");
+                HandleCurrentException();
+            }
+        }
+        return ShortcutCollectionSavedData::FromUserPreferences();
+    } catch (...) {
+        LogCurrentException();
+    }
+    return ShortcutCollectionSavedData::FromUserPreferences();
+}
+
+int32_t ReloadDefaultShortcuts(BookmarkWindow* window)
+{
+    try {
+        const ShortcutCollectionSavedDataPtr savedData = LoadDefaultShortcuts();
+        BookmarkWindow::Populate(window, savedData);
+        RecordStampOf(*savedData);
+        return 0;
+    } catch (...) {
+        LogCurrentException();
+        return OSStatusFromCurrentException();
+    }
+}
+
+void ReloadDefaultShortcutsIfChanged()
+{
+    try {
+        const std::optional<Utilities::FileRef> file = DefaultShortcutsFileRef();
+        if (!file) return;
+        const std::optional<FileStamp> stamp = StampOf(file->GetPath());
+        if (stamp == RecordedStamp()) return;
+        BookmarkWindow* window = GetDefaultShortcutsWindow();
+        // Edits a failed save left only in memory are not thrown away.
+        if (window->controller != nullptr && window->controller->isWindowModified()) return;
+        ReloadDefaultShortcuts(window);
+    } catch (...) {
+        LogCurrentException();
+    }
+}
+
+bool IsDefaultShortcutsWindowVisible()
+{
+    BookmarkWindow* window = DefaultShortcutsWindowIfMade();
+    return window != nullptr && BookmarkWindow::IsVisible(window);
+}
+
+bool IsDefaultShortcutsWindowMiniaturized()
+{
+    BookmarkWindow* window = DefaultShortcutsWindowIfMade();
+    return window != nullptr && BookmarkWindow::IsMiniaturized(window);
+}
+
+void NoteDefaultShortcutsStored(const ShortcutCollectionSavedData& savedData)
+{
+    RecordStampOf(savedData);
+}
+
+void InstallShortcutWindows()
+{
+    InstallShortcutWindowsHook(std::make_shared<DefaultShortcutWindowsHook>());
+    InstallShortcutsWindowServices(std::make_unique<DefaultShortcutsWindowServices>());
+    // The Shortcuts menus list the window's shortcuts in the order it shows.
+    InstallShownShortcutsSource([] {
+        std::vector<ShortcutPtr> shortcuts;
+        BookmarkWindowIterator iterator(GetDefaultShortcutsWindow(), false);
+        for (ShortcutPtr shortcut = iterator.Next(); shortcut; shortcut = iterator.Next()) shortcuts.push_back(shortcut);
+        return shortcuts;
+    });
+}

@@ -1,0 +1,313 @@
+// The shortcut list windows: the default window shows the user's stored
+// list by name and sorts by each column without touching the stored order;
+// the list operations work on table rows under every order; the 1-based
+// functions and the iterator; saving at once; closing hides; a file changed
+// by another program is read again, our own saves are not; and its picture.
+#include "core/error_handler.h"
+#include "core/user_action.h"
+#include "platform/user_defaults.h"
+#include "prefs/preferences_table.h"
+#include "shortcuts/plistlib_reading.h"
+#include "shortcuts/shortcut_fixtures.h"
+#include "shortcuts/user_shortcut_list.h"
+#include "support/test_home.h"
+#include "system/alias.h"
+#include "system/file_ref.h"
+#include "ui/prefs/shortcuts_menu_controller.h"
+#include "ui/shell/shortcut_windows_hook.h"
+#include "ui/shortcuts/default_shortcuts_window.h"
+#include "ui/shortcuts/shortcut_list_window_controller.h"
+#include "ui/shortcuts/shortcut_table_model.h"
+#include "../ui_test_support.h"
+
+#include <QHeaderView>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <boost/make_shared.hpp>
+
+#include <filesystem>
+
+using namespace shortcut_fixtures;
+namespace fs = std::filesystem;
+using Keys = ShortcutCollectionPreferences;
+
+namespace {
+
+constexpr ShortcutSortOrder kStored{Keys::sortKey_None, false};
+
+std::string Entry(const std::string& name, const std::string& url)
+{
+    return "{'Name': '" + name + "', 'ID': 'ID-" + name + "', 'Remote Item': {'Options': {'Retries': 0}, "
+           "'Location': {'URL': '" + url + "'}, 'Info': {}}}";
+}
+
+std::string List(const std::string& entries)
+{
+    return "{'Preferences': {'Default': False}, 'Shortcuts': {'Name': '', 'Shortcuts': [" + entries + "]}}";
+}
+
+// Stored order: not sorted by any column.
+const std::string kFixtureEntries =
+    Entry("Mirror", "ftp://anonymous@mirror.example.org/pub/") + ", " +
+    Entry("Archive", "sftp://kim@zeta.example.net/srv/archive/") + ", " +
+    Entry("Web site", "ftp://webmaster@alpha.example.com/www/") + ", " +
+    Entry("Backups", "ftps://backup@beta.example.com/nightly/");
+
+fs::path DomainFile() { return platform::UserDefaultsFolder() / (std::string(kShortcutsDomain) + ".plist"); }
+
+void StoreUserList(const std::string& entries)
+{
+    PlistlibWrite(DomainFile(), "{'Shortcuts v2': " + List(entries) + "}", false);
+    platform::UserDefaults::ResetAllForTesting();
+}
+
+std::vector<std::string> RowNames(ShortcutListWindowController& window)
+{
+    std::vector<std::string> names;
+    for (uint32_t row = 0; row < window.count(); ++row) names.push_back(window.itemAtIndex(row)->GetName());
+    return names;
+}
+
+ShortcutListWindowController& DefaultWindow()
+{
+    return *GetDefaultShortcutsWindow()->controller;
+}
+
+class DefaultShortcutsWindowTest : public ::testing::Test, public ui_test::WithApplication {
+protected:
+    void SetUp() override
+    {
+        InstallShortcutWindows();
+        DefaultShortcutsFile.Set(Utilities::Alias());
+        StoreUserList(kFixtureEntries);
+        ASSERT_EQ(ReloadDefaultShortcuts(GetDefaultShortcutsWindow()), 0);
+        DefaultWindow().shortcutsTableView()->sortByColumn(ShortcutTableModel::kNameColumn, Qt::AscendingOrder);
+    }
+};
+
+TEST_F(DefaultShortcutsWindowTest, ShowsTheStoredListByNameAndSortsByEachColumnLeavingTheStoredOrder)
+{
+    ShortcutListWindowController& window = DefaultWindow();
+    EXPECT_EQ(window.windowTitle(), "Ludra Shortcuts[*]");
+    EXPECT_EQ(RowNames(window), (std::vector<std::string>{"Archive", "Backups", "Mirror", "Web site"}));
+    QTableView& table = *window.shortcutsTableView();
+    EXPECT_EQ(table.model()->data(table.model()->index(1, ShortcutTableModel::kHostColumn)).toString(),
+              "beta.example.com");
+    EXPECT_EQ(table.model()->data(table.model()->index(0, ShortcutTableModel::kUserColumn)).toString(), "kim");
+    EXPECT_EQ(table.model()->data(table.model()->index(3, ShortcutTableModel::kPathColumn)).toString(), "www/") << "paths are shown as stored";
+
+    struct Case {
+        int column;
+        Keys::ESortKey key;
+        std::vector<std::string> ascending;
+    };
+    const std::vector<Case> cases{
+        {ShortcutTableModel::kHostColumn, Keys::sortKey_Host, {"Web site", "Backups", "Mirror", "Archive"}},
+        {ShortcutTableModel::kUserColumn, Keys::sortKey_User, {"Mirror", "Backups", "Archive", "Web site"}},
+        {ShortcutTableModel::kPathColumn, Keys::sortKey_Path, {"Backups", "Mirror", "Archive", "Web site"}},
+        {ShortcutTableModel::kNameColumn, Keys::sortKey_Name, {"Archive", "Backups", "Mirror", "Web site"}},
+    };
+    QHeaderView& header = *table.horizontalHeader();
+    for (const Case& c : cases) {
+        // A click on a new column sorts ascending, a second one reverses.
+        header.setSortIndicator(c.column, Qt::AscendingOrder);
+        EXPECT_EQ(window.sortOrder(), (ShortcutSortOrder{c.key, false}));
+        EXPECT_EQ(RowNames(window), c.ascending) << c.column;
+        header.setSortIndicator(c.column, Qt::DescendingOrder);
+        EXPECT_EQ(window.sortOrder(), (ShortcutSortOrder{c.key, true}));
+        EXPECT_EQ(RowNames(window), std::vector<std::string>(c.ascending.rbegin(), c.ascending.rend())) << c.column;
+    }
+    header.setSortIndicator(ShortcutTableModel::kSecurityColumn, Qt::AscendingOrder);
+    EXPECT_EQ(window.sortOrder().first, Keys::sortKey_Security);
+    // The stored order is untouched by all of it.
+    EXPECT_EQ(Names(*window.shortcutsPtr(), kStored),
+              (std::vector<std::string>{"Mirror", "Archive", "Web site", "Backups"}));
+    EXPECT_TRUE(window.find("archive", false));
+    EXPECT_FALSE(window.find("archive", true));
+    EXPECT_FALSE(window.find("Arch", false)) << "whole names only";
+}
+
+TEST_F(DefaultShortcutsWindowTest, TheShortcutsMenuFollowsTheWindowsOrder)
+{
+    QMenu menu;
+    menu.addAction("Show Shortcuts");
+    auto controller = ShortcutsMenuController::controllerWithMenu(menu, nullptr, 1, true, {});
+    const auto titles = [&] {
+        emit menu.aboutToShow();
+        QStringList shown;
+        for (int index = 2; index < menu.actions().size(); ++index) shown << menu.actions()[index]->text();
+        return shown;
+    };
+    EXPECT_EQ(titles(), (QStringList{"Archive", "Backups", "Mirror", "Web site"}));
+    DefaultWindow().shortcutsTableView()->sortByColumn(ShortcutTableModel::kHostColumn, Qt::AscendingOrder);
+    EXPECT_EQ(titles(), (QStringList{"Web site", "Backups", "Mirror", "Archive"}));
+}
+
+TEST_F(DefaultShortcutsWindowTest, AddBookmarkSavesAtOnceAndAnswersTheRowThatGetBookmarkCountsFromOne)
+{
+    BookmarkWindow* handle = GetDefaultShortcutsWindow();
+    const ShortcutPtr added = Make("Cache", "ftp://cache.example.org/");
+    // Under the name order the new shortcut shows third, stored last.
+    EXPECT_EQ(AddBookmark(added, handle), 2u);
+    EXPECT_EQ(GetBookmark(3, handle), added);
+    EXPECT_FALSE(GetBookmark(0, handle));
+    EXPECT_FALSE(GetBookmark(6, handle));
+    EXPECT_EQ(GetBookmark(1, handle)->GetName(), "Archive");
+    EXPECT_FALSE(DefaultWindow().isWindowModified());
+    EXPECT_NE(PlistlibReading(DomainFile(), "Shortcuts v2").find("\"Name\": \"Cache\""), std::string::npos);
+    EXPECT_EQ(BookmarkWindow::IndexOf(handle, Make("Cache", "ftp://cache.example.org/")), ShortcutCollection::kNoIndex)
+        << "by identity";
+    EXPECT_EQ(DefaultWindow().insert(Make("Zulu", "ftp://z.example.org/")), 5u) << "the stored position";
+}
+
+TEST_F(DefaultShortcutsWindowTest, ClosingHidesTheWindowAndShowBringsItBackUnchanged)
+{
+    ShortcutListWindowController& window = DefaultWindow();
+    ShortcutWindows().ShowDefaultShortcutsWindow();
+    EXPECT_TRUE(ShortcutWindows().DefaultShortcutsWindowOnScreen());
+    const ShortcutCollectionPtr list = window.shortcutsPtr();
+    EXPECT_FALSE(window.close()) << "the window stays";
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(ShortcutWindows().DefaultShortcutsWindowOnScreen());
+    ShortcutWindows().ShowDefaultShortcutsWindow();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.shortcutsPtr(), list);
+    EXPECT_EQ(window.count(), 4u);
+    for (QWidget* control : window.findChildren<QWidget*>()) {
+        if (qobject_cast<QPushButton*>(control) == nullptr && qobject_cast<QAbstractItemView*>(control) == nullptr)
+            continue;
+        EXPECT_FALSE(control->objectName().isEmpty());
+        EXPECT_FALSE(control->accessibleName().isEmpty()) << control->objectName().toStdString();
+    }
+    window.hide();
+}
+
+TEST_F(DefaultShortcutsWindowTest, AFileChangedOutsideIsReadAgainButNotAfterOurOwnSave)
+{
+    const fs::path file = test_support::MakeScratchFolder("list") / "Team shortcuts";
+    PlistlibWrite(file, List(Entry("First", "ftp://one.example.org/")), true);
+    DefaultShortcutsFile.Set(Utilities::Alias(Utilities::FileRef(file.string(), false)));
+    ASSERT_EQ(ShortcutWindows().ReloadDefaultShortcuts(), 0);
+    ShortcutListWindowController& window = DefaultWindow();
+    EXPECT_EQ(RowNames(window), std::vector<std::string>{"First"});
+
+    // Our own save: the list in memory stays the one shown.
+    AddBookmark(Make("Second", "ftp://two.example.org/"), GetDefaultShortcutsWindow());
+    const ShortcutCollectionPtr afterSave = window.shortcutsPtr();
+    ShortcutWindows().ReloadDefaultShortcutsIfChanged();
+    EXPECT_EQ(window.shortcutsPtr(), afterSave);
+    EXPECT_NE(PlistlibReading(file, "").find("\"Second\""), std::string::npos);
+
+    // Another program's rewrite, within the same second as our save.
+    PlistlibWrite(file, List(Entry("Third", "ftp://three.example.org/")), true);
+    ShortcutWindows().ReloadDefaultShortcutsIfChanged();
+    EXPECT_EQ(RowNames(window), std::vector<std::string>{"Third"});
+    DefaultShortcutsFile.Set(Utilities::Alias());
+}
+
+TEST_F(DefaultShortcutsWindowTest, AnUnreadableFileIsReportedOnceLeftAsItIsAndTheStoredListShown)
+{
+    const fs::path file = test_support::MakeScratchFolder("garbage") / "Broken shortcuts";
+    const std::string garbage("\x01\xffnot a list\x00\x7f", 15);
+    test_support::WriteFile(file, garbage);
+    DefaultShortcutsFile.Set(Utilities::Alias(Utilities::FileRef(file.string(), false)));
+    std::vector<std::string> reports;
+    const ScopedErrorHandler recording(ErrorHandler([&] { reports.push_back(CurrentUserActionDescription()); }));
+    EXPECT_EQ(ShortcutWindows().ReloadDefaultShortcuts(), 0);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find(file.string()), std::string::npos) << reports[0];
+    EXPECT_NE(reports[0].find("the stored shortcuts are shown instead"), std::string::npos) << reports[0];
+    EXPECT_EQ(RowNames(DefaultWindow()), (std::vector<std::string>{"Archive", "Backups", "Mirror", "Web site"}));
+    // A change is saved to the stored list, never over the unreadable file.
+    AddBookmark(Make("Cache", "ftp://cache.example.org/"), GetDefaultShortcutsWindow());
+    EXPECT_EQ(test_support::ReadFile(file), garbage);
+    EXPECT_NE(PlistlibReading(DomainFile(), "Shortcuts v2").find("\"Name\": \"Cache\""), std::string::npos);
+    DefaultShortcutsFile.Set(Utilities::Alias());
+}
+
+class ShortcutListWindowTest : public ::testing::Test, public ui_test::WithApplication {
+protected:
+    static ShortcutCollectionPtr SixShortcuts()
+    {
+        auto list = boost::make_shared<ShortcutCollection>("six");
+        list->Append(Make("Delta", "sftp://u4@h2.example.org/p6"));
+        list->Append(Make("alpha", "ftp://u1@h5.example.org/p3"));
+        list->Append(Make("Foxtrot", "ftps://u6@h1.example.org/p1"));
+        list->Append(Make("Charlie", "ftp://u2@h6.example.org/p2"));
+        list->Append(Make("echo", "sftp://u5@h3.example.org/p5"));
+        list->Append(Make("Bravo", "ftp://u3@h4.example.org/p4"));
+        return list;
+    }
+};
+
+TEST_F(ShortcutListWindowTest, DeletingRowsOneThreeAndFourRemovesThoseShortcutsUnderEveryOrder)
+{
+    for (const Keys::ESortKey key : {Keys::sortKey_None, Keys::sortKey_Name, Keys::sortKey_Host, Keys::sortKey_Security,
+                                     Keys::sortKey_User, Keys::sortKey_Path})
+        for (const bool reversed : {false, true}) {
+            ShortcutListWindowController window;
+            window.populateWithShortcuts(SixShortcuts());
+            window.setSortOrder({key, reversed});
+            const std::vector<std::string> before = RowNames(window);
+            const std::vector<std::string> kept{before[0], before[2], before[5]};
+            // An iterator made before the deletion keeps what it saw.
+            BookmarkWindowIterator iterator(window.bw(), ShortcutRows{1});
+            window.deleteItems({4, 1, 3});
+            EXPECT_EQ(RowNames(window), kept) << key << reversed;
+            const ShortcutPtr deleted = iterator.Next();
+            ASSERT_TRUE(deleted);
+            EXPECT_EQ(deleted->GetName(), before[1]);
+            EXPECT_FALSE(iterator.Next());
+            EXPECT_EQ(window.indexOf(deleted), -1);
+        }
+}
+
+TEST_F(ShortcutListWindowTest, ShortcutsComeInTheShownOrderAndSelectionHelpersWorkOnRows)
+{
+    ShortcutListWindowController window;
+    window.populateWithShortcuts(SixShortcuts());
+    window.setSortOrder({Keys::sortKey_Host, true});
+    EXPECT_EQ(Names(window.shortcuts(false), kStored),
+              (std::vector<std::string>{"Charlie", "alpha", "Bravo", "echo", "Delta", "Foxtrot"}));
+    EXPECT_FALSE(window.isSelection());
+    window.selectItem(4, true);
+    window.selectItem(1, true);
+    EXPECT_EQ(window.selectedRows(), (ShortcutRows{1, 4}));
+    EXPECT_EQ(Names(window.shortcuts(true), kStored), (std::vector<std::string>{"alpha", "Delta"}));
+    EXPECT_EQ(window.firstShortcutFromSelection(window.selectedRows())->GetName(), "alpha");
+    window.selectItem(1, false);
+    EXPECT_FALSE(window.isItemSelected(1));
+    EXPECT_TRUE(window.isItemSelected(4));
+    window.selectAll(true);
+    EXPECT_EQ(window.selectedRows().size(), 6u);
+    window.selectAll(false);
+    EXPECT_FALSE(window.isSelection());
+    // Type-select looks at names only, wherever the current cell is.
+    QTableView& table = *window.shortcutsTableView();
+    table.setCurrentIndex(table.model()->index(0, ShortcutTableModel::kHostColumn));
+    table.keyboardSearch("h1");
+    EXPECT_EQ(table.currentIndex().row(), 0) << "hosts are never matched";
+    table.keyboardSearch(QString());  // a new search
+    table.keyboardSearch("Brav");
+    EXPECT_EQ(table.currentIndex().row(), 2);
+    EXPECT_EQ(table.currentIndex().column(), ShortcutTableModel::kNameColumn);
+}
+
+TEST_F(DefaultShortcutsWindowTest, OnScreen)
+{
+    ShortcutListWindowController& window = DefaultWindow();
+    ShortcutWindows().ShowDefaultShortcutsWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.selectItem(1, true);
+    const QPixmap picture = window.grab();
+    ASSERT_FALSE(picture.isNull());
+    const fs::path file = test_support::ScreenshotFolder() / "shortcuts-window.png";
+    EXPECT_TRUE(picture.save(QString::fromStdString(file.string()), "PNG")) << file;
+    window.hide();
+}
+
+}  // namespace
