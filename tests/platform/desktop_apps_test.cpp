@@ -96,7 +96,8 @@ TEST(DesktopApps, ShippedEntryHandlesTheThreeSchemesAndCarriesTheCreator)
     ASSERT_TRUE(ludra);
     EXPECT_EQ(ludra->name, "Ludra");
     EXPECT_EQ(ludra->creator, "LdRa");
-    EXPECT_EQ(ludra->keys["MimeType"], "x-scheme-handler/ftp;x-scheme-handler/ftps;x-scheme-handler/sftp;");
+    EXPECT_EQ(ludra->keys["MimeType"], "x-scheme-handler/ftp;x-scheme-handler/ftps;x-scheme-handler/sftp;"
+                                       "application/x-ludra-mirror;application/x-ludra-shortcuts;");
     // It alone declares sftp and ftps; ftp has a chosen default.
     EXPECT_EQ(IdOf(DefaultDesktopAppForScheme("sftp")), "ludra.desktop");
     EXPECT_EQ(IdOf(DefaultDesktopAppForScheme("ftps")), "ludra.desktop");
