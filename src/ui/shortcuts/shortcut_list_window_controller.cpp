@@ -336,11 +336,8 @@ void ShortcutListWindowController::help()
 
 void ShortcutListWindowController::closeEvent(QCloseEvent* event)
 {
-    if (isDefaultShortcutsWindow()) {
-        // The default shortcuts window lives for the whole run.
-        hide();
-        event->ignore();
-        return;
-    }
+    // The window is never deleted on close, so an accepted close only hides
+    // it: the default shortcuts window lives for the whole run. Refusing the
+    // close would also refuse a quit, which closes every window first.
     event->accept();
 }

@@ -170,7 +170,7 @@ TEST_F(DefaultShortcutsWindowTest, ClosingHidesTheWindowAndShowBringsItBackUncha
     ShortcutWindows().ShowDefaultShortcutsWindow();
     EXPECT_TRUE(ShortcutWindows().DefaultShortcutsWindowOnScreen());
     const ShortcutCollectionPtr list = window.shortcutsPtr();
-    EXPECT_FALSE(window.close()) << "the window stays";
+    EXPECT_TRUE(window.close()) << "the close is taken: a quit closes every window first";
     EXPECT_FALSE(window.isVisible());
     EXPECT_FALSE(ShortcutWindows().DefaultShortcutsWindowOnScreen());
     ShortcutWindows().ShowDefaultShortcutsWindow();
