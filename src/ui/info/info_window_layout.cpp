@@ -7,6 +7,7 @@
 #include "ui/collapsing_view.h"
 #include "ui/guarded_connect.h"
 #include "ui/info/info_window_preferences.h"
+#include "ui/named_widget.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -32,14 +33,6 @@ namespace {
 QString Text(const char* key, const char* comment)
 {
     return QString::fromStdString(LocalizedString(key, comment));
-}
-
-template <class Widget>
-Widget* Named(Widget* widget, const char* name, const QString& accessible)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setAccessibleName(accessible);
-    return widget;
 }
 
 QLineEdit* ReadOnlyField(const char* name, const QString& accessible)

@@ -3,6 +3,7 @@
 #include "platform/bundle.h"
 #include "ui/guarded_connect.h"
 #include "ui/ludra_controller.h"
+#include "ui/named_widget.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -20,14 +21,6 @@ AboutWindowController* gInstance = nullptr;
 QString InfoText(const char* key)
 {
     return QString::fromStdString(platform::Bundle::Main().infoString(key).value_or(""));
-}
-
-template <class Widget>
-Widget* Named(Widget* widget, const char* objectName, const QString& accessibleName)
-{
-    widget->setObjectName(objectName);
-    widget->setAccessibleName(accessibleName);
-    return widget;
 }
 
 }  // namespace

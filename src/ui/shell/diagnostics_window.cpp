@@ -2,6 +2,7 @@
 
 #include "platform/bundle.h"
 #include "ui/guarded_connect.h"
+#include "ui/named_widget.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -20,14 +21,6 @@
 namespace {
 
 DiagnosticsWindowController* gCurrent = nullptr;
-
-template <class Widget>
-Widget* Named(Widget* widget, const char* objectName, const QString& accessibleName)
-{
-    widget->setObjectName(objectName);
-    widget->setAccessibleName(accessibleName);
-    return widget;
-}
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "ui/guarded_connect.h"
 #include "ui/icon.h"
 #include "ui/ludra_controller.h"
+#include "ui/named_widget.h"
 #include "ui/transfer/sheets.h"
 
 #include <QCheckBox>
@@ -33,14 +34,6 @@ std::string Substituted(std::string text, const char* placeholder, const std::st
 {
     if (const size_t at = text.find(placeholder); at != std::string::npos) text.replace(at, 3, value);
     return text;
-}
-
-template <class Widget>
-Widget* Named(Widget* widget, const char* name, const QString& accessibleName)
-{
-    widget->setObjectName(name);
-    widget->setAccessibleName(accessibleName);
-    return widget;
 }
 
 // The keyring's password for the item, read again after the program's
