@@ -3,7 +3,7 @@
 function(ludra_library name)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  add_library(ludra_${name} STATIC ${sources})
+  add_library(ludra_${name} ${LUDRA_LIBRARY_TYPE} ${sources})
   target_include_directories(ludra_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(ludra_${name} PUBLIC ${ARG_DEPENDS})
   add_library(ludra::${name} ALIAS ludra_${name})
