@@ -1,6 +1,7 @@
 #include "shortcuts/shortcut_keychain.h"
 
 #include "core/error.h"
+#include "core/error_handler.h"
 #include "core/exception_logging.h"
 #include "core/throw_with_backtrace.h"
 #include "model/protocol.h"
@@ -9,14 +10,22 @@
 #include "system/keychain.h"
 
 #include <exception>
+#include <optional>
 
 namespace {
 
-void StorePassword(const RemoteItemSpec& location, const std::string& password)
+// Whether the run has already been told that no keyring answers.
+bool gNoKeyringReported = false;
+uint64_t gStoresAttempted = 0;
+
+void StorePassword(const Utilities::KeychainRef& keychain, const RemoteItemSpec& location,
+                   const std::string& password)
 {
+    ++gStoresAttempted;
     const auto item = Utilities::AddInternetPassword(
-        Utilities::CopyDefaultKeychain(), location.GetHost(), location.GetUser(), "", location.GetPort(),
+        keychain, location.GetHost(), location.GetUser(), "", location.GetPort(),
         location.GetProtocol()->Code(), Utilities::kSecAuthenticationTypeDefault, password, true);
+    // A keyring that refuses the item would drop the password unseen.
     if (!item) ThrowWithBacktrace(OSError(Utilities::errSecAuthFailed));
     // The password is safe by now: marks that fail to go on are only logged.
     try {
@@ -26,23 +35,53 @@ void StorePassword(const RemoteItemSpec& location, const std::string& password)
     }
 }
 
+bool IsNoKeyring(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const OSError& error) {
+        return error.GetCode() == Utilities::errSecNotAvailable;
+    } catch (...) {
+        return false;
+    }
+}
+
 }  // namespace
 
 void StoreShortcutPasswordsInKeychain(const ShortcutCollectionPtr& collection)
 {
     std::exception_ptr firstFailure;
+    // Asked for once per save, at the first password.
+    std::optional<Utilities::KeychainRef> keychain;
     for (uint32_t index = 0; index < collection->Count(); ++index) {
         const auto shortcut = collection->Get(index, {ShortcutCollectionPreferences::sortKey_None, false});
         const RemoteItemSpecConstPtr location = shortcut->GetConstItemAccessSpec()->GetRemoteItemSpec();
         const std::optional<std::string> password = location->GetPassword();
-        // An address without a password may still carry an empty one.
-        if (!password || password->empty() || !location->GetProtocol() || !location->GetProtocol()->HasCode()) continue;
+        if (!password || !location->GetProtocol() || !location->GetProtocol()->HasCode()) continue;
         try {
-            StorePassword(*location, *password);
+            if (!keychain) keychain = Utilities::CopyDefaultKeychain();
+            StorePassword(*keychain, *location, *password);
         } catch (...) {
             LogCurrentException();
             if (!firstFailure) firstFailure = std::current_exception();
+            // Without any keyring no later password can be kept either.
+            if (IsNoKeyring(firstFailure)) break;
         }
     }
-    if (firstFailure) std::rethrow_exception(firstFailure);
+    if (!firstFailure) return;
+    if (!IsNoKeyring(firstFailure)) std::rethrow_exception(firstFailure);
+    // The list is saved: the missing keyring is the desktop's condition,
+    // told once per run, not a failure of this save or of every later one.
+    if (gNoKeyringReported) return;
+    gNoKeyringReported = true;
+    try {
+        std::rethrow_exception(firstFailure);
+    } catch (...) {
+        HandleCurrentException();
+    }
+}
+
+uint64_t ShortcutKeychainStoresAttempted()
+{
+    return gStoresAttempted;
 }
