@@ -6,6 +6,7 @@
 #include "core/throw_with_backtrace.h"
 #include "prefs/preferences_table.h"
 #include "shortcuts/shortcut_fixtures.h"
+#include "system/application_lookup.h"
 #include "ui/shortcuts/collect_shortcuts.h"
 #include "ui/shortcuts/shortcut_list_window_controller.h"
 #include "ui/shortcuts/shortcut_wrapper.h"
@@ -164,10 +165,13 @@ TEST_F(ShortcutWrapperTest, TextFromOtherProgramsGivesOneShortcutPerAddress)
     const auto& shortcuts = pasted->shortcuts();
     EXPECT_EQ(shortcuts[0].shortcut()->GetName(), "pub");
     EXPECT_EQ(shortcuts[2].shortcut()->GetName(), "three.example.com");
-    // A trailing "/" is a folder; without one the kind stays unknown.
+    // A trailing "/" is a folder. An item the address says is no folder is
+    // taken for a file when the desktop has an application for its extension.
     EXPECT_TRUE(shortcuts[0].shortcut()->GetConstItemAccessSpec()->GetRemoteItemSpec()->GetInfo()->IsFolder() == true);
-    EXPECT_TRUE(boost::logic::indeterminate(
-        shortcuts[1].shortcut()->GetConstItemAccessSpec()->GetRemoteItemSpec()->GetInfo()->IsFile()));
+    const auto file = shortcuts[1].shortcut()->GetConstItemAccessSpec()->GetRemoteItemSpec()->GetInfo();
+    EXPECT_TRUE(file->IsFolder() == false);
+    const bool known = bool(Utilities::ApplicationForInfo(0, 0, std::string("txt"), Utilities::kLSRolesAll));
+    EXPECT_TRUE(file->IsFile() == known);
     EXPECT_EQ(shortcuts[1].shortcut()->GetConstItemAccessSpec()->GetSessionOptions().GetRetryCount(), 0u);
     EXPECT_TRUE(pasted->preferWebURLs());
     CopyLudraAddresses.Set(true);
