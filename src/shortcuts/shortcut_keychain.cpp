@@ -6,6 +6,7 @@
 #include "core/throw_with_backtrace.h"
 #include "model/protocol.h"
 #include "model/remote_item_spec.h"
+#include "system/application_lookup.h"
 #include "system/applications_processes.h"
 #include "system/keychain.h"
 
@@ -16,19 +17,43 @@ namespace {
 
 // Whether the run has already been told that no keyring answers.
 bool gNoKeyringReported = false;
-uint64_t gStoresAttempted = 0;
+uint64_t gKeychainCalls = 0;
+
+// Counts one call into the keychain, for the figures of the benchmark.
+template <class Result>
+Result Counted(Result result)
+{
+    ++gKeychainCalls;
+    return result;
+}
+
+// Whether the keyring already holds exactly this: the item of the key with
+// the password and the program's marks. Reads are cheap; every write makes
+// the keyring write itself out anew, which a save of a long list would do
+// for every password again.
+bool AlreadyStored(const Utilities::KeychainRef& keychain, const RemoteItemSpec& location,
+                   const std::string& password)
+{
+    const auto item = Counted(Utilities::FindExactInternetPassword(
+        keychain, location.GetHost(), location.GetUser(), "", location.GetPort(), location.GetProtocol()->Code(),
+        Utilities::kSecAuthenticationTypeDefault));
+    return item && Counted(item->CopyPassword()) == password &&
+           Counted(item->GetCustomIconCreator()) == boost::optional<OSType>(Utilities::kLudraSignature) &&
+           Counted(item->GetCustomIconType()) == boost::optional<OSType>(Utilities::kProcessTypeApplication);
+}
 
 void StorePassword(const Utilities::KeychainRef& keychain, const RemoteItemSpec& location,
                    const std::string& password)
 {
-    ++gStoresAttempted;
-    const auto item = Utilities::AddInternetPassword(
+    if (AlreadyStored(keychain, location, password)) return;
+    const auto item = Counted(Utilities::AddInternetPassword(
         keychain, location.GetHost(), location.GetUser(), "", location.GetPort(),
-        location.GetProtocol()->Code(), Utilities::kSecAuthenticationTypeDefault, password, true);
+        location.GetProtocol()->Code(), Utilities::kSecAuthenticationTypeDefault, password, true));
     // A keyring that refuses the item would drop the password unseen.
     if (!item) ThrowWithBacktrace(OSError(Utilities::errSecAuthFailed));
     // The password is safe by now: marks that fail to go on are only logged.
     try {
+        gKeychainCalls += 2;  // the marks and the label
         Utilities::markKeychainItem(item);
     } catch (const std::exception&) {
         LogCurrentException();
@@ -59,7 +84,7 @@ void StoreShortcutPasswordsInKeychain(const ShortcutCollectionPtr& collection)
         const std::optional<std::string> password = location->GetPassword();
         if (!password || !location->GetProtocol() || !location->GetProtocol()->HasCode()) continue;
         try {
-            if (!keychain) keychain = Utilities::CopyDefaultKeychain();
+            if (!keychain) keychain = Counted(Utilities::CopyDefaultKeychain());
             StorePassword(*keychain, *location, *password);
         } catch (...) {
             LogCurrentException();
@@ -81,7 +106,7 @@ void StoreShortcutPasswordsInKeychain(const ShortcutCollectionPtr& collection)
     }
 }
 
-uint64_t ShortcutKeychainStoresAttempted()
+uint64_t ShortcutKeychainCalls()
 {
-    return gStoresAttempted;
+    return gKeychainCalls;
 }

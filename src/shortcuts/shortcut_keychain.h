@@ -21,6 +21,9 @@
 // every password is stored again at the first save after a keyring answers.
 void StoreShortcutPasswordsInKeychain(const ShortcutCollectionPtr& collection);
 
-// The number of keychain stores the pass has attempted in this run (for the
-// benchmark and its figures).
-uint64_t ShortcutKeychainStoresAttempted();
+// A password the keyring already holds under its key, marked as the
+// program's, is left as it is: only changed passwords are written.
+//
+// The number of keychain calls the pass has made in this run (for the
+// benchmark's figures).
+uint64_t ShortcutKeychainCalls();
