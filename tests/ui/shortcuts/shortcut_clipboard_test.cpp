@@ -21,20 +21,27 @@ namespace {
 
 const std::string kTool = LUDRA_CLIPBOARD_TOOL;
 
-// Waits until the clipboard offers the type.
+// Waits until the clipboard offers the type (or gives up after many tries,
+// so that a broken offer fails instead of hanging).
 std::string WaitForOffer(const std::string& type)
 {
-    return "until xclip -o -selection clipboard -t TARGETS 2>/dev/null | grep -qx '" + type + "'; do :; done\n";
+    return "tries=0\n"
+           "until xclip -o -selection clipboard -t TARGETS 2>/dev/null | grep -qx '" + type + "'; do\n"
+           "  tries=$((tries + 1)); [ $tries -lt 20000 ] || exit 1\n"
+           "done\n";
 }
 
-// Runs the script on a display of its own, in the folder; its output.
+// Runs the script on a display of its own, in the folder, with a home of
+// its own and the system log in a file there; its output.
 std::string RunOnDisplay(const fs::path& folder, const std::string& script)
 {
-    test_support::WriteFile(folder / "run.sh", "set -u\ncd '" + folder.string() + "'\nmkdir -p home config state\ntool='" + kTool + "'\n" +
-                                                   "export QT_QPA_PLATFORM=xcb LUDRA_LOG_FILE_ONLY=1 HOME='" +
-                                                   (folder / "home").string() + "' XDG_CONFIG_HOME='" +
-                                                   (folder / "config").string() + "' XDG_STATE_HOME='" +
-                                                   (folder / "state").string() + "'\n" + script);
+    const std::string setUp = "set -u\n"
+                              "cd '" + folder.string() + "'\n"
+                              "mkdir -p home config state\n"
+                              "tool='" + kTool + "'\n"
+                              "export QT_QPA_PLATFORM=xcb LUDRA_LOG_FILE_ONLY=1 HOME=\"$PWD/home\" "
+                              "XDG_CONFIG_HOME=\"$PWD/config\" XDG_STATE_HOME=\"$PWD/state\"\n";
+    test_support::WriteFile(folder / "run.sh", setUp + script);
     const auto result = test_support::RunCommand("xvfb-run -a sh '" + (folder / "run.sh").string() + "' 2>&1");
     EXPECT_EQ(result.status, 0) << result.output;
     return result.output;
@@ -74,7 +81,8 @@ TEST_F(ShortcutClipboardTest, ACopyReadsBackInOtherProgramsWithoutItsPasswords)
                  "'sftp://bob:pass-two@shell.example.com:2222/notes.txt' 'Notes' 0 < input > copy.out 2>&1 &\n"
                  "copier=$!\n"
                  "exec 3> input\n"
-                 "until grep -q ready copy.out; do :; done\n"
+                 "tries=0\n"
+                 "until grep -q ready copy.out; do tries=$((tries + 1)); [ $tries -lt 2000000 ] || exit 1; done\n"
                  "xclip -o -selection clipboard -t com.ludralabs.Ludra.ShortcutsArray > own.bin\n"
                  "xclip -o -selection clipboard -t UTF8_STRING > text.txt\n"
                  "xclip -o -selection clipboard -t 'text/plain;charset=utf-8' > charset.txt\n"
