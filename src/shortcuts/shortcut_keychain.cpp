@@ -88,9 +88,10 @@ void StoreShortcutPasswordsInKeychain(const ShortcutCollectionPtr& collection)
             StorePassword(*keychain, *location, *password);
         } catch (...) {
             LogCurrentException();
-            if (!firstFailure) firstFailure = std::current_exception();
+            const std::exception_ptr failure = std::current_exception();
+            if (!firstFailure) firstFailure = failure;
             // Without any keyring no later password can be kept either.
-            if (IsNoKeyring(firstFailure)) break;
+            if (IsNoKeyring(failure)) break;
         }
     }
     if (!firstFailure) return;
