@@ -19,12 +19,15 @@
 #include "model/remote_item_info.h"
 #include "model/required_ptr.h"
 
+#include <boost/assert.hpp>
 #include <boost/logic/tribool.hpp>
 #include <boost/optional.hpp>
 #include <boost/serialization/nvp.hpp>
 #include <boost/serialization/split_member.hpp>
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -57,16 +60,23 @@ struct SessionOptionsRecord {
     std::optional<uint32_t> authentication;
     std::optional<uint32_t> protection;
 
+    // The count is a 32-bit integer that is never negative: a larger count
+    // is stored as the largest one, so that the list still reads back, and
+    // a negative one fails the load like any other number out of range.
     template <class Archive>
     void save(Archive& archive, unsigned) const
     {
-        archive << make_nvp("Retries", retries);
+        const int stored = int(std::min<uint32_t>(retries, uint32_t(std::numeric_limits<int32_t>::max())));
+        archive << make_nvp("Retries", stored);
     }
     void load(plist_iarchive& archive, unsigned)
     {
         authentication = LoadOptional<uint32_t>(archive, "Authentication");
         protection = LoadOptional<uint32_t>(archive, "Protection");
-        archive >> make_nvp("Retries", retries);
+        int stored = 0;
+        archive >> make_nvp("Retries", stored);
+        BOOST_ASSERT_MSG(stored >= 0, "a retry count is never negative");
+        retries = uint32_t(stored);
     }
     BOOST_SERIALIZATION_SPLIT_MEMBER()
 };

@@ -72,7 +72,7 @@ void AddAnarchieBookmarkLine(ShortcutCollection& collection, Bookmark& bookmark)
 bool ParseBookmarks(const std::string& bytes, ShortcutCollection& collection)
 {
     using namespace boost::spirit::classic;
-    static const chset<> lineChar = ~chset<>("\r\n");
+    static const chset<> lineChar = ~LegacyTextFiles::LineBreak();
     static const chset<> letter("a-zA-Z");
     Bookmark bookmark;
     const rule<> mechanism = str_p("KRB4") | str_p("GSSAPI");
@@ -82,7 +82,7 @@ bool ParseBookmarks(const std::string& bytes, ShortcutCollection& collection)
     const auto add = [&](const char*, const char*) { AddAnarchieBookmarkLine(collection, bookmark); };
     const rule<> one = (repeat_p(3)[letter])[assign_a(bookmark.code)] >> ch_p(' ') >>
                        (*lineChar)[assign_a(bookmark.address)] >> !security;
-    const rule<> fileRule = one[add] >> *(+chset<>("\r\n") >> one[add]) >> LegacyTextFiles::LineBreaks();
+    const rule<> fileRule = one[add] >> *(+LegacyTextFiles::LineBreak() >> one[add]) >> LegacyTextFiles::LineBreaks();
     const char* begin = bytes.data();
     const char* end = begin + bytes.size();
     return parse(begin, end, fileRule).full;

@@ -79,7 +79,7 @@ void AddLegacyShortcutLine(ShortcutCollection& collection, LegacyLine& line)
 bool ParseLegacyList(const std::string& bytes, ShortcutCollection& collection)
 {
     using namespace classic;
-    static const chset<> fieldChar = ~chset<>("\t\r\n");
+    static const chset<> fieldChar = ~(chset<>('\t') | LegacyTextFiles::LineBreak());
     static const int_parser<int32_t> signed32;
     static const uint_parser<uint32_t> unsigned32;
     LegacyLine line;

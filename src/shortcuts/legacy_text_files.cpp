@@ -3,6 +3,7 @@
 #include "core/error.h"
 #include "core/localized_string.h"
 #include "core/throw_with_backtrace.h"
+#include "shortcuts/storage_names.h"
 #include "system/fork.h"
 
 namespace LegacyTextFiles {
@@ -16,10 +17,15 @@ std::string ReadDataFork(const Utilities::FileRef& file)
     return bytes;
 }
 
+const boost::spirit::classic::chset<>& LineBreak()
+{
+    static const boost::spirit::classic::chset<> lineBreak(kLegacyLineBreakCharacters);
+    return lineBreak;
+}
+
 const boost::spirit::classic::rule<>& LineBreaks()
 {
-    using namespace boost::spirit::classic;
-    static const rule<> breaks = *chset<>("\r\n");
+    static const boost::spirit::classic::rule<> breaks = *LineBreak();
     return breaks;
 }
 

@@ -16,7 +16,9 @@ namespace LegacyTextFiles {
 // The file's data fork, whole; the resource fork is not used.
 std::string ReadDataFork(const Utilities::FileRef& file);
 
-// Zero or more CR or LF bytes, in any mix.
+// One line-break byte: CR or LF (kLegacyLineBreakCharacters).
+const boost::spirit::classic::chset<>& LineBreak();
+// Zero or more of them, in any mix.
 const boost::spirit::classic::rule<>& LineBreaks();
 
 // The Error of a file that does not parse to its end.

@@ -6,6 +6,7 @@
 #include "platform/user_defaults.h"
 #include "shortcuts/legacy_preferences_item.h"
 #include "shortcuts/shortcut_list_conversions.h"
+#include "shortcuts/storage_names.h"
 #include "shortcuts/stored_list_value.h"
 
 #include <boost/make_shared.hpp>
@@ -63,7 +64,7 @@ ShortcutCollectionSavedDataPtr ShortcutCollectionSavedData::SaveRecentConnection
 
 Utilities::required_ptr<ShortcutCollectionSavedData> RecentConnectionsFromUserPreferences()
 {
-    const std::string domain = platform::kApplicationDomain;
+    const std::string domain = kRecentConnectionsDomain;
     ShortcutCollectionSavedDataPtr found;
     try {
         found = SavedData::FromRecentConnectionsCFPreferences(kRecentConnectionsKey, domain);
@@ -72,7 +73,7 @@ Utilities::required_ptr<ShortcutCollectionSavedData> RecentConnectionsFromUserPr
         LogCurrentException();
     }
     if (!found) {
-        if (const auto legacy = LegacyPreferencesItem("Ludra Prefs")) {
+        if (const auto legacy = LegacyPreferencesItem(kLegacyPreferencesFileName)) {
             try {
                 found = SavedData::FromRecentConnectionsPreferencesFile(Utilities::FileRef(legacy->string(), true));
             } catch (...) {

@@ -12,11 +12,10 @@
 #include "platform/value.h"
 #include "shortcuts/shortcut_collection.h"
 #include "shortcuts/shortcut_collection_saved_data.h"
+#include "shortcuts/storage_names.h"
 
 struct TransferWindow;
 
-inline constexpr const char* kRecentConnectionsKey = "Recent Connections v2";
-inline constexpr const char* kEarlierRecentConnectionsKey = "Recent Connections";
 
 ShortcutCollectionPtr GetRecentConnections();
 // The folder the window shows, at the top of the list, then saved. Raises

@@ -1,11 +1,11 @@
 #include "shortcuts/shortcut.h"
 
+#include "core/text_encoding.h"
 #include "model/remote_item_spec.h"
 #include "model/shortcut_services.h"
 
 #include <boost/assert.hpp>
 #include <boost/make_shared.hpp>
-
 
 namespace {
 
@@ -38,6 +38,16 @@ Shortcut::Shortcut(SizedTextReader& reader)
 SizedTextWriter& WriteShortcut(SizedTextWriter& writer, const Shortcut& shortcut)
 {
     shortcut.GetConstItemAccessSpec()->Write(writer);
+    return writer.WriteString(shortcut.GetName());
+}
+
+SizedTextWriter& WriteShortcutWithoutPassword(SizedTextWriter& writer, const Shortcut& shortcut)
+{
+    const auto spec = shortcut.GetConstItemAccessSpec();
+    const RemoteItemSpecConstPtr location = spec->GetRemoteItemSpec();
+    location->GetInfo()->Write(writer);
+    writer.WriteString(location->GetURLString(Utilities::encodingUTF8, false, false));
+    spec->GetSessionOptions().Write(writer);
     return writer.WriteString(shortcut.GetName());
 }
 

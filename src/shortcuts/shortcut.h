@@ -48,6 +48,9 @@ using ShortcutConstPtr = boost::shared_ptr<const Shortcut>;
 
 // The access spec, then the name; returns the writer so writes chain.
 SizedTextWriter& WriteShortcut(SizedTextWriter& writer, const Shortcut& shortcut);
+// The same form with the address's password left out (the address reads
+// back as having none): for data other programs can read.
+SizedTextWriter& WriteShortcutWithoutPassword(SizedTextWriter& writer, const Shortcut& shortcut);
 
 // The same shortcut: identifiers of the same length and bytes.
 bool ShortcutIDsEqual(const Shortcut& first, const Shortcut& second);

@@ -6,6 +6,7 @@
 #include "core/localized_string.h"
 #include "core/throw_with_backtrace.h"
 #include "platform/property_list.h"
+#include "shortcuts/storage_names.h"
 #include "system/name_extensions.h"
 
 #include <boost/format.hpp>
@@ -19,7 +20,7 @@ constexpr OSType kBookmarkListFileType = 0x414C5354;  // 'ALST'
 constexpr int32_t kNotAPropertyList = -31000;
 
 // The current key of the user's list first, then the earlier one.
-const char* const kListKeys[] = {"Shortcuts v2", "Shortcuts"};
+const char* const kListKeys[] = {kUserShortcutsKey, kEarlierUserShortcutsKey};
 
 [[noreturn]] void ThrowNoListInPreferences(const Utilities::FileRef& file)
 {

@@ -4,10 +4,26 @@
 
 #include "shortcuts/shortcut_collection.h"
 
-// For each shortcut in stored order whose address holds a password (not an empty one) and
-// whose protocol has a keychain code: the internet password (host, user,
-// port, protocol code) replaces or joins the keyring's, marked as the
-// application's. The shortcuts are not changed. Every password is tried;
-// then the first failure is raised (OSError errSecAuthFailed for a locked
-// keyring), so a caller never reports a password as kept that was not.
+// For each shortcut in stored order whose address holds a password (an empty
+// one too) and whose protocol has a keychain code (FTP, FTPS, SFTP; never a
+// web or SOCKS address): the internet password (host, user, path "", port,
+// protocol code, the default authentication type) replaces the keyring's or
+// joins it, marked as the program's with the label "Ludra password". The
+// shortcuts are not changed, and a list without passwords makes no keychain
+// call.
+//
+// Every password is tried; a failure does not skip the ones after it. Then
+// the first failure is raised, once for the save (OSError errSecAuthFailed
+// for a keyring that refused an item). A desktop without any keyring
+// (errSecNotAvailable) ends the pass at once, since nothing can be kept, and
+// is no failure of the save: the first time in the run it goes to the
+// active error handler (HandleCurrentException), later it is only logged;
+// every password is stored again at the first save after a keyring answers.
 void StoreShortcutPasswordsInKeychain(const ShortcutCollectionPtr& collection);
+
+// A password the keyring already holds under its key, marked as the
+// program's, is left as it is: only changed passwords are written.
+//
+// The number of keychain calls the pass has made in this run (for the
+// benchmark's figures).
+uint64_t ShortcutKeychainCalls();

@@ -12,6 +12,7 @@
 #include "shortcuts/shortcut_collection_saved_data.h"
 #include "shortcuts/shortcut_keychain.h"
 #include "shortcuts/shortcut_list_conversions.h"
+#include "shortcuts/storage_names.h"
 #include "shortcuts/stored_list_value.h"
 #include "shortcuts/user_shortcut_list.h"
 #include "system/applications_processes.h"
@@ -153,7 +154,7 @@ ShortcutCollectionSavedDataPtr ShortcutCollectionSavedData::FromUserPreferences(
         LogCurrentException();
     }
     if (!found) {
-        if (const auto legacy = LegacyPreferencesItem("Ludra Shortcuts")) {
+        if (const auto legacy = LegacyPreferencesItem(kLegacyShortcutFileName)) {
             try {
                 found = FromLudraShortcutListFile(Utilities::FileRef(legacy->string(), true));
             } catch (...) {

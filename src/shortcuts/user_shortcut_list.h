@@ -4,11 +4,8 @@
 
 #include "platform/value.h"
 #include "shortcuts/shortcut.h"
+#include "shortcuts/storage_names.h"
 
-// The domain of the user's list, its key and the key of earlier versions.
-inline constexpr const char* kShortcutsDomain = "com.ludralabs.Ludra.Shortcuts";
-inline constexpr const char* kUserShortcutsKey = "Shortcuts v2";
-inline constexpr const char* kEarlierUserShortcutsKey = "Shortcuts";
 // The key of the built-in list in the application's information dictionary.
 inline constexpr const char* kBuiltInShortcutsKey = "com.ludralabs.DefaultShortcuts";
 

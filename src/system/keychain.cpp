@@ -134,6 +134,18 @@ boost::optional<KeychainItemRef> FindInternetPassword(const std::string& server,
     return boost::none;
 }
 
+boost::optional<KeychainItemRef> FindExactInternetPassword(const KeychainRef& keychain, const std::string& server,
+                                                           const std::string& account, const std::string& path,
+                                                           uint16_t port, OSType protocol,
+                                                           OSType authenticationType)
+{
+    platform::SecretResult result;
+    auto item = FirstItem(MakeKey(server, account, path, port, protocol, authenticationType, true),
+                          keychain.ObjectPath(), result);
+    if (item || IsRefused(result) || result.status == platform::SecretStatus::NotFound) return item;
+    ThrowStatus(result);
+}
+
 boost::optional<KeychainItemRef> AddInternetPassword(const KeychainRef& keychain, const std::string& server,
                                                      const std::string& account, const std::string& path,
                                                      uint16_t port, OSType protocol, OSType authenticationType,

@@ -83,6 +83,14 @@ boost::optional<KeychainItemRef> FindInternetPassword(const std::string& server,
                                                       const std::string& path, uint16_t port, OSType protocol,
                                                       OSType authenticationType);
 
+// The item of exactly this key (port and authentication type included) in
+// the keychain: no fall-back to an 'ftpa' item. Empty when there is none or
+// access is refused; raises OSError for other failures.
+boost::optional<KeychainItemRef> FindExactInternetPassword(const KeychainRef& keychain, const std::string& server,
+                                                           const std::string& account, const std::string& path,
+                                                           uint16_t port, OSType protocol,
+                                                           OSType authenticationType);
+
 // Adds the item to the keychain. When the key is there already: with replace
 // its password is changed and that item returned, without it raises
 // errSecDuplicateItem. Empty when access is refused.

@@ -11,6 +11,7 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 using namespace ItemAccessRecords;
@@ -151,6 +152,20 @@ TEST(ItemAccessRecords, TheArchiveFormOfOptionalValuesReads)
         EXPECT_EQ(security->GetProtectionType(), SecurityOptions::prot_Private);
         EXPECT_EQ(spec->GetRemoteItemSpec()->GetInfo()->GetSize(), 7u);
     }
+}
+
+// A retry count is never stored negative: one beyond the 32-bit integers is
+// kept as the largest, so the list still reads back; a negative one is refused.
+TEST(ItemAccessRecords, RetryCountsStayWithinTheStoredRange)
+{
+    for (const uint32_t retries : {0u, 7u, 2147483647u, 2147483648u, 4294967295u}) {
+        SCOPED_TRACE(retries);
+        ItemAccessRecord record;
+        record.location.url = "ftp://ann@ftp.example.com/pub/";
+        record.options.retries = retries;
+        EXPECT_EQ(Load(Save(record)).options.retries, std::min(retries, 2147483647u));
+    }
+    EXPECT_THROW(Load(Body(Dict({{"Retries", platform::MakeInt(-1)}}), Dict({}))), std::logic_error);
 }
 
 TEST(ItemAccessRecords, MalformedBodiesAreRefused)

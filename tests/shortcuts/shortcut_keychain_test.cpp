@@ -3,6 +3,7 @@
 #include "shortcuts/shortcut_keychain.h"
 
 #include "core/error.h"
+#include "core/error_handler.h"
 #include "platform/user_defaults.h"
 #include "shortcuts/plistlib_reading.h"
 #include "shortcuts/shortcut_collection_saved_data.h"
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 using namespace shortcut_fixtures;
 using SavedData = ShortcutCollectionSavedData;
@@ -22,7 +25,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const auto* const kKeyring = ::testing::AddGlobalTestEnvironment(new test_support::KeyringSession);
+auto* const kKeyring = new test_support::KeyringSession;
+const auto* const kRegistered = ::testing::AddGlobalTestEnvironment(kKeyring);
 
 std::string Lookup(const std::string& server, const std::string& account, int port)
 {
@@ -73,6 +77,89 @@ TEST(ShortcutKeychain, TheUsersListInTheUserDefaultsKeepsNoPasswordEither)
     const fs::path file = platform::UserDefaultsFolder() / (domain + ".plist");
     EXPECT_EQ(test_support::ReadFile(file).find("prefs-secret-3"), std::string::npos);
     EXPECT_EQ(Lookup("tls.example.com", "cy", 21), "prefs-secret-3");
+}
+
+// The keyring's items of a server as secret-tool lists them.
+std::vector<std::string> ItemsOfServer(const std::string& server)
+{
+    const std::string listing =
+        test_support::RunCommand("secret-tool search --all server " + server + " 2>&1").output;
+    std::vector<std::string> secrets;
+    size_t at = 0;
+    while ((at = listing.find("\nsecret = ", at)) != std::string::npos) {
+        at += 10;
+        secrets.push_back(listing.substr(at, listing.find('\n', at) - at));
+    }
+    EXPECT_EQ(listing.find("label = Ludra password") == std::string::npos, secrets.empty()) << listing;
+    return secrets;
+}
+
+ShortcutPtr WebShortcut(const std::string& url)
+{
+    const auto location = RemoteItemSpec::FromURL(url, Utilities::TextEncodingList(Utilities::encodingUTF8), {},
+                                                  {&IProtocol::HTTP, &IProtocol::HTTPS});
+    EXPECT_TRUE(location) << url;
+    return boost::make_shared<Shortcut>("Web", boost::make_shared<ItemAccessSpec>(location, SessionOptions()),
+                                        NewShortcutID());
+}
+
+TEST(ShortcutKeychain, EverySaveLeavesOneItemPerKeyWithTheLaterPassword)
+{
+    auto list = boost::make_shared<ShortcutCollection>("Twice");
+    list->Append(Make("First", "ftp://dan:first-password@twice.example.com/a/"));
+    list->Append(Make("Second", "ftp://dan:second-password@twice.example.com/b/"));
+    // "user@" without a colon: the password is set, and empty.
+    list->Append(Make("Empty", "sftp://eve@empty.example.com/"));
+    list->Append(WebShortcut("http://fay:web-password@web.example.com/"));
+    list->Append(WebShortcut("https://fay:web-password@web.example.com/"));
+    const fs::path path = test_support::MakeScratchFolder("twice") / "Twice.llsx";
+    test_support::WriteFile(path, "");
+    for (int save = 0; save < 2; ++save) {
+        SaveShortcutListFile(list, boost::make_shared<ShortcutCollectionPreferences>(),
+                             Utilities::FileRef(path.string(), false));
+    }
+    EXPECT_EQ(ItemsOfServer("twice.example.com"), std::vector<std::string>{"second-password"});
+    // A password set to nothing is a password, and is kept as one.
+    EXPECT_EQ(ItemsOfServer("empty.example.com"), std::vector<std::string>{""});
+    EXPECT_TRUE(ItemsOfServer("web.example.com").empty());
+}
+
+// A desktop without a keyring: the list is saved, the missing keyring is
+// told once in the run, and the passwords follow once the keyring is back.
+TEST(ShortcutKeychain, WithoutAKeyringTheListIsSavedAndTheLossToldOnce)
+{
+        const std::string domain = "com.ludralabs.Ludra.NoKeyringTest";
+    auto list = boost::make_shared<ShortcutCollection>("Default");
+    for (int index = 0; index < 3; ++index) {
+        const std::string n = std::to_string(index);
+        list->Append(Make("Server " + n, "ftp://gus:later-" + n + "@later" + n + ".example.com/"));
+    }
+    const fs::path file = platform::UserDefaultsFolder() / (domain + ".plist");
+
+    std::vector<int32_t> reports;
+    const ScopedErrorHandler recording(ErrorHandler([&] {
+        try {
+            throw;
+        } catch (const OSError& error) {
+            reports.push_back(error.GetCode());
+        }
+    }));
+    kKeyring->StopKeyringDaemon();
+    EXPECT_NO_THROW(SavedData::SaveToCFPreferences(list, boost::make_shared<ShortcutCollectionPreferences>(),
+                                                   "Shortcuts v2", domain));
+    EXPECT_NE(PlistlibReading(file).find("later2.example.com"), std::string::npos);
+    list->Append(Make("Server 3", "ftp://gus:later-3@later3.example.com/"));
+    EXPECT_NO_THROW(SavedData::SaveToCFPreferences(list, boost::make_shared<ShortcutCollectionPreferences>(),
+                                                   "Shortcuts v2", domain));
+    EXPECT_NE(PlistlibReading(file).find("later3.example.com"), std::string::npos);
+    EXPECT_EQ(reports, std::vector<int32_t>{Utilities::errSecNotAvailable});
+
+    kKeyring->StartKeyringDaemon();
+    SavedData::SaveToCFPreferences(list, boost::make_shared<ShortcutCollectionPreferences>(), "Shortcuts v2", domain);
+    for (int index = 0; index < 4; ++index) {
+        const std::string n = std::to_string(index);
+        EXPECT_EQ(Lookup("later" + n + ".example.com", "gus", 21), "later-" + n);
+    }
 }
 
 // Last: it locks the keyring for the rest of the program.

@@ -5,6 +5,7 @@
 #include "shortcuts/shortcut_collection_saved_data.h"
 
 #include "core/error.h"
+#include "model/protocol.h"
 #include "model/security_options.h"
 #include "platform/property_list.h"
 #include "shortcuts/plistlib_reading.h"
@@ -162,6 +163,122 @@ TEST(ShortcutPropertyList, FixturesMadeByPlistlibReadAsDocumented)
             EXPECT_NE(list->Get(index, kStored)->GetID(), second->GetCollection()->Get(index, kStored)->GetID());
         }
     }
+}
+
+// One shortcut's "Remote Item" in a list of its own, as plistlib writes it.
+std::string ListWithRemoteItem(const std::string& options, const std::string& url, const std::string& info = "{}")
+{
+    return "{'Preferences': {}, 'Shortcuts': {'Name': 'T', 'Shortcuts': [{'Name': 'n', 'ID': 'ID-1', 'Remote Item': "
+           "{'Options': " + options + ", 'Location': {'URL': '" + url + "'}, 'Info': " + info + "}}]}}";
+}
+
+// What a fixture must read as; empty expectations fail the load with -31001.
+struct RecordCase {
+    const char* name;
+    std::string fixture;
+    const IProtocol* protocol = nullptr;
+    SecurityOptions::AuthenticationType authentication = SecurityOptions::auth_Plain;
+    SecurityOptions::ProtectionType protection = SecurityOptions::prot_Clear;
+    uint32_t retries = 0;
+};
+
+TEST(ShortcutPropertyList, RecordFixturesReadOrFailAsAWhole)
+{
+    const RecordCase cases[] = {
+        {"version-1 TLS under ftp", ListWithRemoteItem("{'Retries': 1, 'Authentication': 4, 'Protection': 3}",
+                                                       "ftp://ann@tls.example.com/"),
+         &IProtocol::FTPS, SecurityOptions::auth_TLS, SecurityOptions::prot_Private, 1},
+        {"version-1 TLS under sftp", ListWithRemoteItem("{'Retries': 0, 'Authentication': 4, 'Protection': 3}",
+                                                        "sftp://bob@ssh.example.com/"),
+         &IProtocol::SFTP, SecurityOptions::auth_SSH, SecurityOptions::prot_SSH},
+        {"authentication alone", ListWithRemoteItem("{'Retries': 0, 'Authentication': 4}", "ftp://a.example.com/"),
+         &IProtocol::FTP},
+        {"protection alone", ListWithRemoteItem("{'Retries': 0, 'Protection': 3}", "ftp://a.example.com/"),
+         &IProtocol::FTP},
+        {"a retry count that is an exact real", ListWithRemoteItem("{'Retries': 2.0}", "ftp://a.example.com/"),
+         &IProtocol::FTP, SecurityOptions::auth_Plain, SecurityOptions::prot_Clear, 2},
+        {"unknown entries everywhere",
+         "{'Preferences': {'Zoom': 3, '__bs_metadata': {'1': {'version': 0}}}, 'Extra': [1], 'Shortcuts': "
+         "{'Name': 'T', 'Colour': 'red', 'Shortcuts': [{'__bs_metadata': '', '1': {'version': 0}}, "
+         "{'Name': 'n', 'ID': 'ID-1', 'Notes': {}, '__bs_metadata': {'class id': 2}, "
+         "'Remote Item': {'Options': {'Retries': 0, 'Speed': 9}, 'Location': {'URL': 'ftp://a.example.com/', "
+         "'Mirror': 'x'}, 'Info': {'Owner': 'root', 'Permissions': 420}, 'More': True}}]}}",
+         &IProtocol::FTP},
+        {"a refused version-1 combination",
+         "{'Preferences': {}, 'Shortcuts': {'Name': 'T', 'Shortcuts': ["
+         "{'Name': 'fine', 'Remote Item': {'Options': {'Retries': 0}, 'Location': {'URL': 'ftp://a.example.com/'}, "
+         "'Info': {}}}, {'Name': 'refused', 'Remote Item': {'Options': {'Retries': 0, 'Authentication': 3, "
+         "'Protection': 4}, 'Location': {'URL': 'ftps://b.example.com/'}, 'Info': {}}}]}}"},
+        {"a retry count that is text", ListWithRemoteItem("{'Retries': '2'}", "ftp://a.example.com/")},
+        {"a retry count with a fraction", ListWithRemoteItem("{'Retries': 2.5}", "ftp://a.example.com/")},
+        {"no retry count", ListWithRemoteItem("{}", "ftp://a.example.com/")},
+        {"a negative retry count", ListWithRemoteItem("{'Retries': -1}", "ftp://a.example.com/")},
+        {"a retry count beyond 32 bits", ListWithRemoteItem("{'Retries': 2**32}", "ftp://a.example.com/")},
+    };
+    const fs::path folder = test_support::MakeScratchFolder("record fixtures");
+    for (const RecordCase& c : cases) {
+        for (const bool binary : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (binary ? ", binary" : ", XML"));
+            const fs::path path = folder / "list";
+            PlistlibWrite(path, c.fixture, binary);
+            const Utilities::FileRef file(path.string(), false);
+            if (c.protocol == nullptr) {
+                try {
+                    SavedData::FromPropertyListFile(file);
+                    ADD_FAILURE() << "the list must not read";
+                } catch (const OSError& error) {
+                    EXPECT_EQ(error.GetCode(), -31001);
+                }
+                continue;
+            }
+            const ShortcutCollectionPtr list = SavedData::FromPropertyListFile(file)->GetCollection();
+            ASSERT_EQ(list->Count(), 1u);
+            const auto spec = list->Get(0, kStored)->GetConstItemAccessSpec();
+            const auto location = spec->GetRemoteItemSpec();
+            EXPECT_EQ(location->GetProtocol(), c.protocol) << location->GetProtocol()->URLScheme();
+            EXPECT_EQ(location->GetSecurityOptions()->GetAuthType(), c.authentication);
+            EXPECT_EQ(location->GetSecurityOptions()->GetProtectionType(), c.protection);
+            EXPECT_EQ(spec->GetSessionOptions().GetRetryCount(), c.retries);
+            EXPECT_EQ(list->Get(0, kStored)->GetID(), "ID-1");
+        }
+    }
+}
+
+// A saved file as plistutil shows it: the fixed window entries, no archive
+// metadata and no password; sizes beyond 2^63 and empty lists come back.
+TEST(ShortcutPropertyList, SavedFilesShowTheFixedEntriesAndRoundTripExtremes)
+{
+    const fs::path folder = test_support::MakeScratchFolder("plistutil");
+    const fs::path path = folder / "Big.llsx";
+    auto list = boost::make_shared<ShortcutCollection>("Big");
+    const ShortcutPtr big = Make("Huge", "sftp://kim:never-in-the-file@big.example.com/huge.iso");
+    const uint64_t size = (uint64_t(1) << 63) + 1;
+    big->GetConstItemAccessSpec()->GetRemoteItemSpec()->GetInfoPtr()->SetSize(size);
+    list->Append(big);
+    SaveShortcutListFile(list, boost::make_shared<ShortcutCollectionPreferences>(), NewFile(path));
+
+    const auto shown = test_support::RunCommand("plistutil -i '" + path.string() + "' 2>&1");
+    ASSERT_EQ(shown.status, 0) << "plistutil is needed: apt-get install libplist-utils\n" << shown.output;
+    for (const char* entry : {"<key>Window Bounds</key>", "<key>Font</key>", "<string>Lucida Grande</string>",
+                              "<key>Font Size</key>", "<key>Layout</key>", "<key>Sort column</key>",
+                              "<string>ULC6</string>", "<key>Default</key>"}) {
+        EXPECT_NE(shown.output.find(entry), std::string::npos) << entry << "\n" << shown.output;
+    }
+    EXPECT_EQ(shown.output.find("never-in-the-file"), std::string::npos) << shown.output;
+    EXPECT_EQ(shown.output.find("__bs_metadata"), std::string::npos) << shown.output;
+
+    const ShortcutCollectionPtr back = SavedData::FromPropertyListFile(Utilities::FileRef(path.string(), false))
+                                           ->GetCollection();
+    ASSERT_EQ(back->Count(), 1u);
+    EXPECT_EQ(back->Get(0, kStored)->GetConstItemAccessSpec()->GetRemoteItemSpec()->GetInfo()->GetSize(), size);
+
+    const fs::path empty = folder / "Empty.llsx";
+    SaveShortcutListFile(boost::make_shared<ShortcutCollection>("Nothing"),
+                         boost::make_shared<ShortcutCollectionPreferences>(), NewFile(empty));
+    const ShortcutCollectionPtr none =
+        SavedData::FromPropertyListFile(Utilities::FileRef(empty.string(), false))->GetCollection();
+    EXPECT_EQ(none->GetName(), "Nothing");
+    EXPECT_EQ(none->Count(), 0u);
 }
 
 TEST(ShortcutPropertyList, ListsThatDoNotReadFailAsAWhole)

@@ -161,6 +161,24 @@ TEST(Keychain, AccountItemServesFtpFtpsAndSshButNoOtherProtocol)
     }
 }
 
+// The exact lookup takes no account item in place of the key, nor another
+// port or authentication type.
+TEST(Keychain, ExactFindMatchesOnlyTheWholeKey)
+{
+    Store("exact.example.com", "gina", 0, kSecProtocolTypeFTPAccount, "account password", 0);
+    Store("exact.example.com", "gina", 2121, kSecProtocolTypeFTP, "exact password");
+    const KeychainRef keychain = CopyDefaultKeychain();
+    const auto exact = FindExactInternetPassword(keychain, "exact.example.com", "gina", "", 2121, kSecProtocolTypeFTP,
+                                                 kSecAuthenticationTypeDefault);
+    ASSERT_TRUE(exact);
+    EXPECT_EQ(exact->CopyPassword(), std::string("exact password"));
+    EXPECT_FALSE(FindExactInternetPassword(keychain, "exact.example.com", "gina", "", 21, kSecProtocolTypeFTP,
+                                           kSecAuthenticationTypeDefault));
+    EXPECT_FALSE(FindExactInternetPassword(keychain, "exact.example.com", "gina", "", 22, kSecProtocolTypeSSH,
+                                           kSecAuthenticationTypeDefault));
+    EXPECT_FALSE(FindExactInternetPassword(keychain, "exact.example.com", "gina", "", 2121, kSecProtocolTypeFTP, 0));
+}
+
 TEST(Keychain, PasswordBytesComeBackExactly)
 {
     const std::string passwords[] = {

@@ -1,7 +1,8 @@
 // A private keyring for a test program: a D-Bus session bus of its own (no
 // service is ever started on demand on it) and gnome-keyring-daemon on that
 // bus with an unlocked login keyring (password "pw"), both living in the
-// test home and stopped when the program ends. The program's
+// test home and stopped when the program ends; the daemon can be stopped and
+// started again in between. The program's
 // DBUS_SESSION_BUS_ADDRESS points at the bus from set-up on.
 //
 // Register it before the tests run:
@@ -59,12 +60,23 @@ public:
         ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(socket); })) << "the session bus did not start";
         ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + socket.string()).c_str(), 1);
 
+        StartKeyringDaemon();
+    }
+
+    // Starts the keyring daemon (again) and waits for its unlocked login
+    // keyring, which keeps the items stored before it was stopped.
+    void StartKeyringDaemon()
+    {
+        const std::filesystem::path folder = TestHome() / "keyring-session";
         mKeyring = Spawn({"/usr/bin/gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"}, "pw",
                          folder / "keyring.log");
         ASSERT_GT(mKeyring, 0);
         ASSERT_TRUE(WaitFor([] { return DefaultKeyringIsReady(); }))
             << "gnome-keyring-daemon did not offer an unlocked login keyring; see " << (folder / "keyring.log");
     }
+
+    // Stops the daemon, as on a desktop without a keyring: the bus stays.
+    void StopKeyringDaemon() { Stop(mKeyring); }
 
     void TearDown() override
     {
