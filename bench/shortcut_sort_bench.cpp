@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,8 @@ const std::filesystem::path& ListFile()
         char folder[] = "/tmp/shortcut-bench-XXXXXX";
         if (::mkdtemp(folder) == nullptr) std::abort();
         const std::filesystem::path path = std::filesystem::path(folder) / "Bench.ludraShortcuts";
+        // Saving replaces a file that is there.
+        std::ofstream(path).put('\n');
         ShortcutCollectionSavedData::SaveToPropertyListFile(MakeList(10000),
                                                             boost::make_shared<ShortcutCollectionPreferences>(),
                                                             Utilities::FileRef(path.string(), false));

@@ -9,9 +9,12 @@
 #include "core/localized_string.h"
 #include "ui/ludra_controller.h"
 #include "ui/prefs/shortcuts_menu_controller.h"
+#include "ui/shell/application_actions.h"
 #include "ui/shell/shortcut_windows_hook.h"
 #include "ui/shortcuts/shortcut_list_window_controller.h"
 
+#include <QLayout>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -98,6 +101,13 @@ BookmarkWindow* CreateDefaultShortcutsWindow()
     controller->setWindowTitle("Ludra Shortcuts[*]");
     controller->setObjectName("defaultShortcutsWindow");
     controller->setAccessibleName("Ludra Shortcuts");
+    // The desktop has no menu bar of the program's own: when this is the one
+    // window on screen, the application's menus are reached through it.
+    auto* menus = new QMenuBar(controller);
+    menus->setObjectName("shortcutsWindowMenuBar");
+    menus->setAccessibleName("Menu bar");
+    BuildApplicationMenus(*menus);
+    controller->layout()->setMenuBar(menus);
     // The window knows itself as the default one before its list is read.
     DefaultWindowSlot() = controller->bw();
     ReloadDefaultShortcuts(controller->bw());
