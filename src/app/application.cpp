@@ -250,9 +250,11 @@ int RunStartedApplication(QApplication& application, int argc, char** argv, Even
     RunLoopBridge bridge(platform::RunLoop::Main());
     LudraAppDelegate& delegate = LudraAppDelegate::Shared();
     // A logout, Ctrl+C or a closed terminal quits as the Quit command does.
-    QuitSignalWatch quitSignals(platform::RunLoop::Main(), [](int signal) {
+    QuitSignalWatch quitSignals(platform::RunLoop::Main(), [&delegate](int signal) {
         platform::SystemLog(platform::kLogSubsystem, "default", platform::LogLevel::Default,
                             std::string("Quitting on ") + QuitSignalName(signal));
+        // Qt closes every window before the main loop ends.
+        delegate.RecordWindowsOnScreenBeforeClosing();
         QApplication::quit();
     });
     // ssh's questions reach the engine from the askpass helper through this

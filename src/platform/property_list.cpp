@@ -276,11 +276,19 @@ struct Reader {
     ValueRef readArray(plist_t node, size_t depth)
     {
         if (depth >= kMaxPropertyListNesting) return fail("nested too deeply");
-        uint32_t size = plist_array_get_size(node);
+        const uint32_t size = plist_array_get_size(node);
         std::vector<ValueRef> items;
         items.reserve(size);
+        // Walked with the iterator: an array parsed from a file has no index,
+        // so asking for each item by position would walk the array again
+        // every time.
+        plist_array_iter iterator = nullptr;
+        plist_array_new_iter(node, &iterator);
+        if (iterator == nullptr) return fail("unreadable array");
+        std::unique_ptr<void, decltype(&std::free)> iteratorOwner(iterator, &std::free);
         for (uint32_t i = 0; i < size; ++i) {
-            plist_t child = plist_array_get_item(node, i);
+            plist_t child = nullptr;
+            plist_array_next_item(node, iterator, &child);
             if (child == nullptr) return fail("missing array item");
             ValueRef item = read(child, depth + 1);
             if (!item) return nullptr;

@@ -1,7 +1,7 @@
 """What the checks of the real program through AT-SPI share: a free port on
 127.0.0.1, a walk over the accessible tree, finding a node by role and
-name, waiting for something to appear, finding the program on the bus, and
-ending the children a check started."""
+name, waiting for something to appear, finding the program on the bus (by
+name or by process), and ending the children a check started."""
 import json
 import os
 import socket
@@ -49,6 +49,17 @@ def ludra_application():
     for application in pyatspi.Registry.getDesktop(0):
         if application is not None and application.name in ("ludra", "Ludra"):
             return application
+    return None
+
+
+def application_of(program):
+    """The application on the bus of a started process, or None."""
+    for application in pyatspi.Registry.getDesktop(0):
+        try:
+            if application is not None and application.get_process_id() == program.pid:
+                return application
+        except Exception:
+            pass  # an application that has just gone
     return None
 
 

@@ -11,7 +11,6 @@ the window is saved.
 Usage (under run-isolated, inside dbus-run-session; the script starts Xvfb):
   resume_download_check.py <ludra> <scripted_ftp_server.py> <screenshot folder>
 """
-import ctypes
 import hashlib
 import json
 import os
@@ -25,11 +24,11 @@ import subprocess
 import sys
 import tempfile
 import time
-import zlib
 
 import pyatspi
 
-from atspi_support import free_port, named, stop, walk
+from atspi_support import application_of, free_port, named, stop, walk
+from x11_support import save_screenshot
 
 LUDRA, SERVER, SHOTS = sys.argv[1], sys.argv[2], sys.argv[3]
 SIZE = 3_000_000
@@ -85,48 +84,6 @@ def sha256(path):
         return hashlib.sha256(stream.read()).hexdigest()
 
 
-# --- screenshots straight from the X server ---------------------------------
-
-class XImage(ctypes.Structure):
-    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
-                ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_ubyte)), ("byte_order", ctypes.c_int),
-                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
-                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
-
-
-def save_screenshot(path, x, y, width, height):
-    x11 = ctypes.CDLL("libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XDefaultRootWindow.restype = ctypes.c_ulong
-    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-    x11.XGetImage.restype = ctypes.POINTER(XImage)
-    x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
-                              ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    display = x11.XOpenDisplay(None)
-    image = x11.XGetImage(display, x11.XDefaultRootWindow(display), x, y, width, height, 0xFFFFFFFF, 2)
-    if not image or image.contents.bits_per_pixel != 32:
-        sys.exit("the screen could not be read")
-    line = image.contents.bytes_per_line
-    raw = ctypes.string_at(image.contents.data, line * height)
-    x11.XCloseDisplay(display)
-    rows = b""
-    for row in range(height):
-        pixels = raw[row * line:row * line + width * 4]
-        rgb = bytearray(width * 3)
-        rgb[0::3], rgb[1::3], rgb[2::3] = pixels[2::4], pixels[1::4], pixels[0::4]
-        rows += b"\0" + bytes(rgb)
-
-    def chunk(kind, body):
-        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
-
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as out:
-        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
-                  chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
-
-
 # --- the program -------------------------------------------------------------
 
 def start_display():
@@ -149,16 +106,6 @@ def start_display():
 def start_program(*arguments):
     env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb", LUDRA_UNATTENDED="1")
     return subprocess.Popen([LUDRA, *arguments], env=env, stdin=subprocess.DEVNULL)
-
-
-def application_of(program):
-    for application in pyatspi.Registry.getDesktop(0):
-        try:
-            if application is not None and application.get_process_id() == program.pid:
-                return application
-        except Exception:
-            pass  # an application that has just gone
-    return None
 
 
 def end(program, number=signal.SIGTERM):

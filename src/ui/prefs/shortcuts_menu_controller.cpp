@@ -1,10 +1,13 @@
 #include "ui/prefs/shortcuts_menu_controller.h"
 
+#include "core/localized_string.h"
 #include "engine/services/shortcuts_window_services.h"
+#include "system/applications_processes.h"
 #include "ui/guarded_connect.h"
 
 #include <QAction>
-#include <QGuiApplication>
+#include <QEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
 
@@ -29,6 +32,36 @@ QString ItemTitle(const std::string& name)
     return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).replace('&', QStringLiteral("&&"));
 }
 
+QString AlternateTitle(const QString& title)
+{
+    const std::string format =
+        LocalizedString("%1%...", "Menu item name for shortcuts (when option key pressed)");
+    return QString::fromStdString(format).replace(QStringLiteral("%1%"), title);
+}
+
+// Reports the Alt key going down and up while its menu has the keyboard.
+// The key is kept from the menu: a menu opened from the menu bar would
+// otherwise close on Alt, taking the alternates with it.
+class AltKeyWatcher final : public QObject {
+public:
+    explicit AltKeyWatcher(std::function<void(bool)> changed) : mChanged(std::move(changed)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Alt) {
+            mChanged(type == QEvent::KeyPress);
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void(bool)> mChanged;
+};
+
 }  // namespace
 
 void InstallShownShortcutsSource(ShownShortcutsSource source)
@@ -38,19 +71,34 @@ void InstallShownShortcutsSource(ShownShortcutsSource source)
 
 std::unique_ptr<ShortcutsMenuController> ShortcutsMenuController::controllerWithMenu(QMenu& menu,
                                                                                      QPushButton* popUpButton,
-                                                                                     int prefixItemCount, bool,
+                                                                                     int prefixItemCount,
+                                                                                     bool includeEditAlternative,
                                                                                      Handler handler)
 {
     return std::unique_ptr<ShortcutsMenuController>(
-        new ShortcutsMenuController(menu, popUpButton, prefixItemCount, std::move(handler)));
+        new ShortcutsMenuController(menu, popUpButton, prefixItemCount, includeEditAlternative, std::move(handler)));
 }
 
 ShortcutsMenuController::ShortcutsMenuController(QMenu& menu, QPushButton* popUpButton, int prefixItemCount,
-                                                 Handler handler)
-    : mMenu(&menu), mPopUpButton(popUpButton), mPrefixItemCount(prefixItemCount), mHandler(std::move(handler))
+                                                 bool includeEditAlternative, Handler handler)
+    : mMenu(&menu),
+      mPopUpButton(popUpButton),
+      mPrefixItemCount(prefixItemCount),
+      mIncludeEditAlternative(includeEditAlternative),
+      mHandler(std::move(handler))
 {
-    GuardedConnect(&menu, &QMenu::aboutToShow, &menu, [this] { rebuild(); });
+    GuardedConnect(&menu, &QMenu::aboutToShow, &menu, [this] {
+        rebuild();
+        // Alt may already be down when the menu opens.
+        showAlternates(Utilities::isOptionKeyDown());
+    });
+    if (mIncludeEditAlternative) {
+        mAltKeyWatcher = std::make_unique<AltKeyWatcher>([this](bool down) { showAlternates(down); });
+        menu.installEventFilter(mAltKeyWatcher.get());
+    }
 }
+
+ShortcutsMenuController::~ShortcutsMenuController() = default;
 
 void ShortcutsMenuController::rebuild()
 {
@@ -61,22 +109,34 @@ void ShortcutsMenuController::rebuild()
         items[index]->deleteLater();
     }
     mItems.clear();
+    mShowsAlternates = false;
     const std::vector<ShortcutPtr> shortcuts = ShownShortcuts();
     if (shortcuts.empty()) return;
     mMenu->addSeparator();
     for (const ShortcutPtr& shortcut : shortcuts) {
         if (!shortcut) continue;
-        QAction* item = mMenu->addAction(ItemTitle(shortcut->GetName()));
+        const QString title = ItemTitle(shortcut->GetName());
+        QAction* item = mMenu->addAction(title);
         item->setObjectName("shortcutItem");
         item->setData(QString::fromStdString(shortcut->GetID()));
         GuardedConnect(item, &QAction::triggered, item, [this, shortcut] { choose(shortcut); });
-        mItems.push_back(item);
+        mItems.push_back({item, title});
     }
+}
+
+void ShortcutsMenuController::showAlternates(bool alternates)
+{
+    alternates = alternates && mIncludeEditAlternative;
+    if (alternates == mShowsAlternates) return;
+    mShowsAlternates = alternates;
+    for (const ShortcutItem& item : mItems) item.action->setText(alternates ? AlternateTitle(item.title) : item.title);
 }
 
 void ShortcutsMenuController::choose(const ShortcutPtr& shortcut)
 {
-    const bool editFlag = (QGuiApplication::keyboardModifiers() & Qt::AltModifier) != 0;
+    // An item chosen while it shows as its alternate, or with Alt down,
+    // asks to edit the shortcut first.
+    const bool editFlag = mIncludeEditAlternative && (mShowsAlternates || Utilities::isOptionKeyDown());
     if (mPopUpButton) mPopUpButton->setText(ItemTitle(shortcut->GetName()));
     if (mHandler) mHandler(shortcut, editFlag);
 }

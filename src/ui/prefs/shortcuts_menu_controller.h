@@ -2,12 +2,15 @@
 // fixed items each time it opens, and reports the one the user picks (with
 // Alt held: the edit flag). The shortcuts and their order come from the
 // installed source, the default shortcuts window in the order it shows;
-// until one is installed the engine's stored list is used.
+// until one is installed the engine's stored list is used. With edit
+// alternates, holding Alt while the menu is open shows each shortcut as
+// "Name...", and an item chosen so asks to edit before connecting.
 #pragma once
 
 #include "shortcuts/shortcut.h"
 
 #include <QPointer>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -15,6 +18,7 @@
 
 class QAction;
 class QMenu;
+class QObject;
 class QPushButton;
 
 using ShownShortcutsSource = std::function<std::vector<ShortcutPtr>()>;
@@ -27,6 +31,8 @@ public:
 
     // The menu keeps its first prefixItemCount items; the pop-up button,
     // when given, shows the picked item.
+    ~ShortcutsMenuController();
+
     static std::unique_ptr<ShortcutsMenuController> controllerWithMenu(QMenu& menu, QPushButton* popUpButton,
                                                                         int prefixItemCount,
                                                                         bool includeEditAlternative, Handler handler);
@@ -37,14 +43,27 @@ public:
     // The items after the fixed ones made again: a separator and one item
     // per shortcut, named literally ("<untitled>" for an empty name).
     void rebuild();
+    // The shortcut items titled as their edit alternates, or back.
+    void showAlternates(bool alternates);
+    bool showsAlternates() const { return mShowsAlternates; }
 
 private:
-    ShortcutsMenuController(QMenu& menu, QPushButton* popUpButton, int prefixItemCount, Handler handler);
+    struct ShortcutItem {
+        QAction* action;
+        QString title;
+    };
+
+    ShortcutsMenuController(QMenu& menu, QPushButton* popUpButton, int prefixItemCount, bool includeEditAlternative,
+                            Handler handler);
     void choose(const ShortcutPtr& shortcut);
 
     QPointer<QMenu> mMenu;
     QPointer<QPushButton> mPopUpButton;
     int mPrefixItemCount = 0;
+    bool mIncludeEditAlternative = false;
+    bool mShowsAlternates = false;
     Handler mHandler;
-    std::vector<QAction*> mItems;
+    std::vector<ShortcutItem> mItems;
+    // Follows the Alt key while the menu is open (with edit alternates).
+    std::unique_ptr<QObject> mAltKeyWatcher;
 };

@@ -157,6 +157,10 @@ void LudraAppDelegate::ApplicationShouldTerminate()
     // for their answer.
     if (mTerminateAsked || mTerminated) return;
     mTerminateAsked = true;
+    // With windows still open (the Quit command) what shows now counts;
+    // after the last one closed (during a quit signal's closing, too) what
+    // was recorded before stays.
+    if (!ApplicationWindows().empty()) RecordWindowsOnScreenBeforeClosing();
     platform::RunLoop::Main().post([this] {
         Logged([this] {
             ::ApplicationShouldTerminate([this](bool quit) {
@@ -175,11 +179,19 @@ int32_t LudraAppDelegate::ApplicationWillTerminate()
     mTerminated = true;
     Logged([] { CloseQuickLook(); });
     Logged([] { TranscriptVisible.Set(IsWindowThingVisible(GetTranscriptWindow())); });
-    Logged([] { ShortcutListVisible.Set(ShortcutWindows().DefaultShortcutsWindowOnScreen()); });
+    Logged([this] {
+        ShortcutListVisible.Set(
+            mShortcutsOnScreenBeforeClosing.value_or(ShortcutWindows().DefaultShortcutsWindowOnScreen()));
+    });
     mTerminateStatus = SavePreferences();
     // A failed write is logged and leaves the previous file.
     Logged([] { SaveRecentFolders(); });
     return mTerminateStatus;
+}
+
+void LudraAppDelegate::RecordWindowsOnScreenBeforeClosing()
+{
+    Logged([this] { mShortcutsOnScreenBeforeClosing = ShortcutWindows().DefaultShortcutsWindowOnScreen(); });
 }
 
 bool LudraAppDelegate::OpenFiles(const std::vector<std::filesystem::path>& files)

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QApplication;
@@ -43,6 +44,10 @@ public:
     // default shortcuts window are on screen, saves the preferences and the
     // recent folders. Runs once; 0, or the preferences' failed save.
     int32_t ApplicationWillTerminate();
+    // A quit that closes every window before the terminate steps (a quit
+    // signal) records first which windows were on screen, for the next
+    // launch to show them again; the terminate steps use the record.
+    void RecordWindowsOnScreenBeforeClosing();
 
     bool OpenFiles(const std::vector<std::filesystem::path>& files);
 
@@ -62,6 +67,7 @@ private:
     bool mTerminateAsked = false;
     bool mTerminated = false;
     int32_t mTerminateStatus = 0;
+    std::optional<bool> mShortcutsOnScreenBeforeClosing;
     std::vector<std::function<void()>> mAfterLaunch;
     QWidget* mFallbackWindow = nullptr;
 };

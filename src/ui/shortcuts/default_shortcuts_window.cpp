@@ -6,9 +6,17 @@
 #include "engine/services/shortcuts_window_services.h"
 #include "platform/system_log.h"
 #include "prefs/preferences_table.h"
+#include "core/localized_string.h"
+#include "ui/ludra_controller.h"
 #include "ui/prefs/shortcuts_menu_controller.h"
+#include "ui/shell/application_actions.h"
 #include "ui/shell/shortcut_windows_hook.h"
 #include "ui/shortcuts/shortcut_list_window_controller.h"
+
+#include <QLayout>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
 
 #include <sys/stat.h>
 
@@ -52,6 +60,35 @@ void RecordStampOf(const ShortcutCollectionSavedData& savedData)
     RecordedStamp() = file ? StampOf(file->GetPath()) : std::nullopt;
 }
 
+// The question about an outside change while it is open, so activating the
+// program again does not ask twice.
+QPointer<QMessageBox>& OpenReplaceQuestion()
+{
+    static QPointer<QMessageBox> question;
+    return question;
+}
+
+// The window holds edits its last save could not store, and the file was
+// changed by another program: the user picks which list to keep. Keeping
+// the edits takes the outside version as seen, so it is not asked about
+// again; the next change saves the edits over it.
+void AskBeforeReplacingEdits(BookmarkWindow* window, const std::optional<FileStamp>& outsideStamp)
+{
+    if (OpenReplaceQuestion()) return;
+    BookmarkWindow::Show(window);
+    OpenReplaceQuestion() = LudraController::ConfirmAlertSheet(
+        window->controller,
+        LocalizedString("The shortcuts file was changed by another program.",
+                        "Default shortcuts window: outside change while unsaved edits are kept"),
+        LocalizedString("Your latest changes to the shortcuts could not be saved. Reading the file again replaces "
+                        "them with the file's shortcuts.",
+                        "Default shortcuts window: outside change while unsaved edits are kept, explanation"),
+        LocalizedString("Read the File", "Default shortcuts window: replace unsaved edits by the changed file"),
+        LocalizedString("Keep My Changes", "Default shortcuts window: keep unsaved edits over the changed file"),
+        std::nullopt, [window] { ReloadDefaultShortcuts(window); },
+        [outsideStamp] { RecordedStamp() = outsideStamp; });
+}
+
 BookmarkWindow*& DefaultWindowSlot()
 {
     static BookmarkWindow* window = nullptr;
@@ -64,6 +101,13 @@ BookmarkWindow* CreateDefaultShortcutsWindow()
     controller->setWindowTitle("Ludra Shortcuts[*]");
     controller->setObjectName("defaultShortcutsWindow");
     controller->setAccessibleName("Ludra Shortcuts");
+    // The desktop has no menu bar of the program's own: when this is the one
+    // window on screen, the application's menus are reached through it.
+    auto* menus = new QMenuBar(controller);
+    menus->setObjectName("shortcutsWindowMenuBar");
+    menus->setAccessibleName("Menu bar");
+    BuildApplicationMenus(*menus);
+    controller->layout()->setMenuBar(menus);
     // The window knows itself as the default one before its list is read.
     DefaultWindowSlot() = controller->bw();
     ReloadDefaultShortcuts(controller->bw());
@@ -158,6 +202,8 @@ int32_t ReloadDefaultShortcuts(BookmarkWindow* window)
         const ShortcutCollectionSavedDataPtr savedData = LoadDefaultShortcuts();
         BookmarkWindow::Populate(window, savedData);
         RecordStampOf(*savedData);
+        // The list shown is the stored one: nothing is left unsaved.
+        if (window->controller != nullptr) window->controller->setWindowModified(false);
         return 0;
     } catch (...) {
         LogCurrentException();
@@ -173,8 +219,12 @@ void ReloadDefaultShortcutsIfChanged()
         const std::optional<FileStamp> stamp = StampOf(file->GetPath());
         if (stamp == RecordedStamp()) return;
         BookmarkWindow* window = GetDefaultShortcutsWindow();
-        // Edits a failed save left only in memory are not thrown away.
-        if (window->controller != nullptr && window->controller->isWindowModified()) return;
+        // Edits a failed save left only in memory are never thrown away
+        // without asking.
+        if (window->controller != nullptr && window->controller->isWindowModified()) {
+            AskBeforeReplacingEdits(window, stamp);
+            return;
+        }
         ReloadDefaultShortcuts(window);
     } catch (...) {
         LogCurrentException();

@@ -2,7 +2,9 @@
 // list by name and sorts by each column without touching the stored order;
 // the list operations work on table rows under every order; the 1-based
 // functions and the iterator; saving at once; closing hides; a file changed
-// by another program is read again, our own saves are not; and its picture.
+// by another program is read again, our own saves are not, and edits a
+// failed save kept are not replaced without asking; a save into a full file
+// system; and its picture.
 #include "core/error_handler.h"
 #include "core/user_action.h"
 #include "platform/user_defaults.h"
@@ -22,6 +24,7 @@
 
 #include <QHeaderView>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -29,7 +32,13 @@
 
 #include <boost/make_shared.hpp>
 
+#include <sys/mount.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 
 using namespace shortcut_fixtures;
 namespace fs = std::filesystem;
@@ -226,6 +235,150 @@ TEST_F(DefaultShortcutsWindowTest, AnUnreadableFileIsReportedOnceLeftAsItIsAndTh
     AddBookmark(Make("Cache", "ftp://cache.example.org/"), GetDefaultShortcutsWindow());
     EXPECT_EQ(test_support::ReadFile(file), garbage);
     EXPECT_NE(PlistlibReading(DomainFile(), "Shortcuts v2").find("\"Name\": \"Cache\""), std::string::npos);
+    DefaultShortcutsFile.Set(Utilities::Alias());
+}
+
+TEST_F(DefaultShortcutsWindowTest, MinimisedCountsAsOnScreenForTheNextLaunch)
+{
+    ShortcutListWindowController& window = DefaultWindow();
+    window.showMinimized();
+    EXPECT_TRUE(IsDefaultShortcutsWindowMiniaturized());
+    EXPECT_FALSE(IsDefaultShortcutsWindowVisible());
+    EXPECT_TRUE(ShortcutWindows().DefaultShortcutsWindowOnScreen());
+    window.hide();
+    EXPECT_FALSE(ShortcutWindows().DefaultShortcutsWindowOnScreen());
+    window.setWindowState(Qt::WindowNoState);
+}
+
+// The default window's file in a folder of its own, named by
+// "DefaultShortcutsFile" and read into the window.
+fs::path UseDefaultFileIn(const fs::path& folder, const std::string& entries)
+{
+    const fs::path file = folder / "Team shortcuts";
+    PlistlibWrite(file, List(entries), true);
+    DefaultShortcutsFile.Set(Utilities::Alias(Utilities::FileRef(file.string(), false)));
+    EXPECT_EQ(ShortcutWindows().ReloadDefaultShortcuts(), 0);
+    return file;
+}
+
+QMessageBox* OpenQuestion(QWidget& window)
+{
+    for (QMessageBox* box : window.findChildren<QMessageBox*>())
+        if (box->isVisible()) return box;
+    return nullptr;
+}
+
+void Answer(QMessageBox& box, const QString& button)
+{
+    for (QAbstractButton* candidate : box.buttons())
+        if (candidate->text() == button) candidate->click();
+    ui_test::RunLaterTurns();
+}
+
+TEST_F(DefaultShortcutsWindowTest, AnOutsideChangeOfAnEditedListAsksBeforeReplacingIt)
+{
+    const fs::path file = UseDefaultFileIn(test_support::MakeScratchFolder("edited"),
+                                           Entry("First", "ftp://one.example.org/"));
+    ShortcutListWindowController& window = DefaultWindow();
+    // What a failed save leaves: an edit only on screen.
+    window.appendShortcut(Make("Unsaved", "ftp://unsaved.example.org/"));
+    window.setWindowModified(true);
+
+    PlistlibWrite(file, List(Entry("Outside", "ftp://outside.example.org/")), true);
+    ShortcutWindows().ReloadDefaultShortcutsIfChanged();
+    QMessageBox* question = OpenQuestion(window);
+    ASSERT_NE(question, nullptr) << "never replaced silently";
+    EXPECT_EQ(question->windowModality(), Qt::WindowModal);
+    EXPECT_TRUE(window.isVisible()) << "the question is asked on the window it is about";
+    ShortcutWindows().ReloadDefaultShortcutsIfChanged();
+    EXPECT_EQ(window.findChildren<QMessageBox*>().size(), 1) << "asked once while it is open";
+    EXPECT_EQ(RowNames(window), (std::vector<std::string>{"First", "Unsaved"}));
+
+    Answer(*question, "Keep My Changes");
+    EXPECT_EQ(RowNames(window), (std::vector<std::string>{"First", "Unsaved"}));
+    EXPECT_TRUE(window.isWindowModified());
+    ShortcutWindows().ReloadDefaultShortcutsIfChanged();
+    EXPECT_EQ(OpenQuestion(window), nullptr) << "the version kept over is not asked about again";
+
+    PlistlibWrite(file, List(Entry("Newer", "ftp://newer.example.org/")), true);
+    ShortcutWindows().ReloadDefaultShortcutsIfChanged();
+    question = OpenQuestion(window);
+    ASSERT_NE(question, nullptr);
+    Answer(*question, "Read the File");
+    EXPECT_EQ(RowNames(window), std::vector<std::string>{"Newer"});
+    EXPECT_FALSE(window.isWindowModified());
+    window.hide();
+    DefaultShortcutsFile.Set(Utilities::Alias());
+}
+
+// A small tmpfs mounted for one test and taken away after it.
+class ScopedSmallFileSystem {
+public:
+    explicit ScopedSmallFileSystem(fs::path folder) : mFolder(std::move(folder))
+    {
+        mMounted = ::mount("tmpfs", mFolder.c_str(), "tmpfs", 0, "size=64k") == 0;
+        if (!mMounted) mError = std::strerror(errno);
+    }
+    ~ScopedSmallFileSystem()
+    {
+        if (mMounted) ::umount2(mFolder.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mMounted; }
+    const std::string& error() const { return mError; }
+
+private:
+    fs::path mFolder;
+    bool mMounted = false;
+    std::string mError;
+};
+
+// Writes until the file system refuses another byte.
+void FillUp(const fs::path& filler)
+{
+    std::ofstream out(filler, std::ios::binary);
+    const std::string block(4096, 'x');
+    while (out.write(block.data(), std::streamsize(block.size())) && out.flush()) {
+    }
+}
+
+TEST_F(DefaultShortcutsWindowTest, ASaveIntoAFullFileSystemAlertsOnceKeepsTheEditsAndTriesAgainAtTheNextChange)
+{
+    const fs::path folder = test_support::MakeScratchFolder("full");
+    const ScopedSmallFileSystem small(folder);
+    if (!small.mounted()) GTEST_SKIP() << "a tmpfs cannot be mounted here: " << small.error();
+    const fs::path file = UseDefaultFileIn(folder, Entry("First", "ftp://one.example.org/"));
+    const std::string before = test_support::ReadFile(file);
+    const auto listing = [&] {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> listedBefore = listing();
+    FillUp(folder / "filler");
+
+    std::vector<std::string> reports;
+    const ScopedErrorHandler recording(ErrorHandler([&] { reports.push_back(CurrentUserActionDescription()); }));
+    BookmarkWindow* handle = GetDefaultShortcutsWindow();
+    ShortcutListWindowController& window = DefaultWindow();
+    AddBookmark(Make("Second", "ftp://two.example.org/"), handle);
+    ASSERT_EQ(reports.size(), 1u) << "one alert for the change";
+    EXPECT_EQ(reports[0], "Ludra Shortcuts could not be saved");
+    EXPECT_TRUE(window.isWindowModified());
+    EXPECT_EQ(RowNames(window), (std::vector<std::string>{"First", "Second"})) << "the edit stays on screen";
+    EXPECT_EQ(test_support::ReadFile(file), before) << "the stored file is whole and unchanged";
+    ShortcutWindows().ReloadDefaultShortcutsIfChanged();
+    EXPECT_EQ(RowNames(window), (std::vector<std::string>{"First", "Second"})) << "our failed save is no outside change";
+
+    // With room again, the next change stores both edits.
+    fs::remove(folder / "filler");
+    AddBookmark(Make("Third", "ftp://three.example.org/"), handle);
+    EXPECT_EQ(reports.size(), 1u);
+    EXPECT_FALSE(window.isWindowModified());
+    const std::string stored = PlistlibReading(file, "");
+    EXPECT_NE(stored.find("\"Second\""), std::string::npos) << stored;
+    EXPECT_NE(stored.find("\"Third\""), std::string::npos) << stored;
+    EXPECT_EQ(listing(), listedBefore) << "no temporary file is left";
     DefaultShortcutsFile.Set(Utilities::Alias());
 }
 
