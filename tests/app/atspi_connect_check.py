@@ -32,9 +32,14 @@ def field(root, name):
 
 def button(root, name):
     for node in walk(root):
-        if node.getRole() in (pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON) and node.name == name:
+        if node.getRole() in (pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON, pyatspi.ROLE_CHECK_BOX) \
+                and node.name == name:
             return node
     return None
+
+
+def controls(root):
+    return ", ".join(node.getRoleName() + " " + repr(node.name) for node in walk(root) if node.name)
 
 
 def main():
@@ -57,7 +62,10 @@ def main():
         wait_for("the server field", lambda: field(sheet, "Server")).queryEditableText().setTextContents("127.0.0.1")
         field(sheet, "User name").queryEditableText().setTextContents("tester")
         field(sheet, "Password").queryEditableText().setTextContents(PASSWORD)
-        button(sheet, "Extras").queryAction().doAction(0)
+        extras = button(sheet, "Extras")
+        if extras is None:
+            sys.exit("no Extras button among: " + controls(sheet))
+        extras.queryAction().doAction(0)
         wait_for("the port field", lambda: field(sheet, "Port")).queryEditableText().setTextContents(str(port))
         field(sheet, "Initial folder").queryEditableText().setTextContents("/sub/")
         wait_for("OK enabled", lambda: True if ok.getState().contains(pyatspi.STATE_ENABLED) else None)

@@ -277,6 +277,7 @@ TEST_F(ConnectWindowE2ETest, ARefusedUserOrPasswordBringsTheSheetBackAtThatField
     scripted.setReply("USER", {"530 Not you."});
     ASSERT_TRUE(scripted.start());
     test_peers::VsftpdServer server({.anonymous = false, .localUser = true});
+    std::ofstream(server.userRoot() / "home.txt") << "home\n";
     ASSERT_TRUE(server.start());
     TransferWindowHarness harness;
 
@@ -302,8 +303,7 @@ TEST_F(ConnectWindowE2ETest, ARefusedUserOrPasswordBringsTheSheetBackAtThatField
     TransferWindowHarness::SaveScreenshot(window, "connect_sheet_after_wrong_password");
     // Mended, the same window logs in.
     Type(sheet, "passwordTextField", server.account().password);
-    ASSERT_TRUE(PressOKAndWaitForListing(window, sheet, "..", "vsftpd after a wrong password") ||
-                TransferWindowHarness::WaitFor([&] { return window->Record()->file_list_valid; }))
+    ASSERT_TRUE(PressOKAndWaitForListing(window, sheet, "home.txt", "vsftpd after a wrong password"))
         << TransferWindowHarness::Describe(window);
 }
 

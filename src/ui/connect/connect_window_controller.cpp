@@ -82,6 +82,8 @@ ConnectWindowController::~ConnectWindowController() = default;
 void ConnectWindowController::build()
 {
     auto* layout = new QVBoxLayout(this);
+    // The sheet grows and shrinks with the extras area.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(buildPopUps());
     layout->addWidget(buildFields());
     mExtrasButton = Named(new QPushButton(QObject::tr("Extras"), this), "extrasButton", QObject::tr("Extras"));
@@ -161,7 +163,7 @@ QWidget* ConnectWindowController::buildFields()
 
 QWidget* ConnectWindowController::buildExtras()
 {
-    mExtrasView = Named(new CollapsingView(this), "extrasView", QObject::tr("Extras"));
+    mExtrasView = Named(new CollapsingView(this), "extrasView", QObject::tr("Extras area"));
     auto* content = new QWidget(mExtrasView);
     auto* form = new QFormLayout(content);
     const auto field = [&](const char* name, const QString& label) {
