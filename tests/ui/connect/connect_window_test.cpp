@@ -528,6 +528,37 @@ TEST_F(ConnectWindowTest, AKeychainFailureOnOKIsShownOnTheSheetAndOKStillEnds)
     EXPECT_EQ(finished.at(0).at(0).toInt(), 1);
 }
 
+TEST_F(ConnectWindowTest, AShortcutChosenFromThePopUpReplacesEveryField)
+{
+    PlistlibWrite(ShortcutsDomainFile(),
+                  "{'Shortcuts v2': {'Preferences': {'Default': False}, 'Shortcuts': {'Name': '', 'Shortcuts': [{'Name': "
+                  "'Work', 'ID': 'ID-Work', 'Remote Item': {'Options': {'Retries': 2}, 'Location': {'URL': "
+                  "'sftp://kim@w.example:2200/srv/'}, 'Info': {}}}]}}}",
+                  false);
+    platform::UserDefaults::ResetAllForTesting();
+    ASSERT_EQ(ReloadDefaultShortcuts(GetDefaultShortcutsWindow()), 0);
+    items->push_back({"w.example", "kim", 2200, kSSHCode, "work-secret"});
+    Host()->setText("old.example");
+    Password()->setText("typed");
+    Folder()->setText("old/");
+
+    QMenu* menu = Field<QPushButton>("shortcutsPopUpButton")->menu();
+    emit menu->aboutToShow();
+    ASSERT_EQ(menu->actions().front()->objectName(), "makeShortcutItem") << "the command stays first";
+    QAction* work = menu->findChild<QAction*>("shortcutItem");
+    ASSERT_NE(work, nullptr);
+    EXPECT_EQ(work->text(), "Work");
+    work->trigger();
+    EXPECT_EQ(Host()->text(), "w.example");
+    EXPECT_EQ(User()->text(), "kim");
+    EXPECT_EQ(Port()->text(), "2200");
+    EXPECT_EQ(Folder()->text(), "srv/");
+    EXPECT_EQ(Retry()->text(), "2");
+    EXPECT_EQ(Password()->text(), "work-secret") << "emptied, then filled from the keychain";
+    EXPECT_EQ(sheet->selectedConnectionType(), connectUsing_SFTP);
+    EXPECT_TRUE(sheet->showExtras());
+}
+
 class MakeShortcutTest : public ConnectWindowTest {
 protected:
     // Chooses Make Shortcut and answers the name window.
