@@ -128,16 +128,20 @@ QWidget* ConnectWindowController::buildPopUps()
     return row;
 }
 
+// Every text field offers its pastes to this controller first.
+URLPasteTextView* ConnectWindowController::makeField(QWidget* parent, const char* name, const QString& label)
+{
+    auto* line = Named(new URLPasteTextView(parent), name, label);
+    line->setUrlPasteDelegate(this);
+    return line;
+}
+
 QWidget* ConnectWindowController::buildFields()
 {
     auto* area = new QWidget(this);
     auto* form = new QFormLayout(area);
     form->setContentsMargins(0, 0, 0, 0);
-    const auto field = [&](const char* name, const QString& label) {
-        auto* line = Named(new URLPasteTextView(area), name, label);
-        line->setUrlPasteDelegate(this);
-        return line;
-    };
+    const auto field = [&](const char* name, const QString& label) { return makeField(area, name, label); };
     mHostnameTextField = field("hostnameTextField", QObject::tr("Server"));
     mHostnameTextField->setMinimumWidth(280);
     mUsernameTextField = field("usernameTextField", QObject::tr("User name"));
@@ -166,11 +170,7 @@ QWidget* ConnectWindowController::buildExtras()
     mExtrasView = Named(new CollapsingView(this), "extrasView", QObject::tr("Extras area"));
     auto* content = new QWidget(mExtrasView);
     auto* form = new QFormLayout(content);
-    const auto field = [&](const char* name, const QString& label) {
-        auto* line = Named(new URLPasteTextView(content), name, label);
-        line->setUrlPasteDelegate(this);
-        return line;
-    };
+    const auto field = [&](const char* name, const QString& label) { return makeField(content, name, label); };
     mFolderTextField = field("folderTextField", QObject::tr("Initial folder"));
     mPortTextField = field("portTextField", QObject::tr("Port"));
     auto* portDigits = new LDLDigitFormatter(mPortTextField);

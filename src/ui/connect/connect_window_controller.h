@@ -111,6 +111,7 @@ private:
     QWidget* buildExtras();
     QWidget* buildPopUps();
     QWidget* buildButtons();
+    URLPasteTextView* makeField(QWidget* parent, const char* name, const QString& label);
     void wire();
     void windowDidLoad();
 
