@@ -20,6 +20,7 @@
 #include "system/keyring_session.h"
 #include "transfer_window_harness.h"
 #include "transport/child_exit.h"
+#include "ui/connect/connect_keychain.h"
 #include "ui/connect/connect_sheets.h"
 #include "ui/connect/connect_window_controller.h"
 #include "ui/transfer/sheets.h"
@@ -305,6 +306,64 @@ TEST_F(ConnectWindowE2ETest, ARefusedUserOrPasswordBringsTheSheetBackAtThatField
     Type(sheet, "passwordTextField", server.account().password);
     ASSERT_TRUE(PressOKAndWaitForListing(window, sheet, "home.txt", "vsftpd after a wrong password"))
         << TransferWindowHarness::Describe(window);
+}
+
+// The keyring's own lookups, counted.
+class CountedKeyring : public ConnectKeychain {
+public:
+    explicit CountedKeyring(int* lookups) : mLookups(lookups) {}
+    boost::optional<std::string> FindPassword(const std::string& host, const std::string& user, uint16_t port,
+                                              uint32_t protocol) override
+    {
+        ++*mLookups;
+        return ConnectKeychain::FindPassword(host, user, port, protocol);
+    }
+
+private:
+    int* mLookups;
+};
+
+TEST_F(ConnectWindowE2ETest, AnItemStoredWithSecretToolFillsThePasswordOnceAndATypedOneSurvives)
+{
+    const std::string attributes = "xdg:schema com.ludralabs.Ludra.InternetPassword server keys.example.com account "
+                                   "ann path '' port 2121 protocol 'ftp ' auth-type dflt";
+    ASSERT_EQ(RunCommand("printf %s 'from-secret-tool' | secret-tool store --label='ann on keys' " + attributes +
+                         " 2>&1")
+                  .status,
+              0);
+    int lookups = 0;
+    InstallConnectKeychain(std::make_unique<CountedKeyring>(&lookups));
+    TransferWindowHarness harness;
+    TransferWindowController* window = nullptr;
+    ConnectWindowController* sheet = OpenNewConnection(&window);
+    ASSERT_NE(sheet, nullptr);
+    Type(sheet, "hostnameTextField", "keys.example.com");
+    sheet->setShowExtras(true);
+    Type(sheet, "portTextField", "2121");
+    Type(sheet, "usernameTextField", "ann");
+    auto* password = sheet->findChild<QLineEdit*>("passwordTextField");
+    EXPECT_EQ(password->text(), "from-secret-tool");
+    const int afterFill = lookups;
+    Type(sheet, "folderTextField", "pub/");
+    Type(sheet, "usernameTextField", "ann");
+    EXPECT_EQ(lookups, afterFill) << "the same connection is not looked up again";
+    // A password the user types survives the next fill, even one that
+    // finds an item.
+    const std::string onPort21 = attributes.substr(0, attributes.find("port 2121")) + "port 21 protocol 'ftp ' auth-type dflt";
+    ASSERT_EQ(RunCommand("printf %s 'other' | secret-tool store --label='ann on 21' " + onPort21 + " 2>&1").status, 0);
+    Type(sheet, "passwordTextField", "typed-by-hand");
+    Type(sheet, "hostnameTextField", "keys.example.com ");
+    Type(sheet, "portTextField", "21");
+    Type(sheet, "portTextField", "2121");
+    EXPECT_GT(lookups, afterFill);
+    EXPECT_EQ(password->text(), "typed-by-hand");
+    // Cancel stores nothing.
+    sheet->findChild<QCheckBox*>("addToKeychainCheckbox")->setChecked(true);
+    sheet->findChild<QPushButton*>("cancelButton")->click();
+    EXPECT_EQ(RunCommand("secret-tool lookup " + attributes + " 2>&1").output, "from-secret-tool");
+    InstallConnectKeychain(nullptr);
+    RunCommand("secret-tool clear " + attributes + " 2>&1");
+    RunCommand("secret-tool clear " + onPort21 + " 2>&1");
 }
 
 TEST_F(ConnectWindowE2ETest, TheMakeShortcutWindowOnTheSheet)
