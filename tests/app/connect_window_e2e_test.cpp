@@ -20,6 +20,7 @@
 #include "system/keyring_session.h"
 #include "transfer_window_harness.h"
 #include "transport/child_exit.h"
+#include "ui/collapsing_view.h"
 #include "ui/connect/connect_keychain.h"
 #include "ui/connect/connect_sheets.h"
 #include "ui/connect/connect_window_controller.h"
@@ -119,7 +120,11 @@ protected:
         Type(sheet, "hostnameTextField", login.host);
         Type(sheet, "usernameTextField", login.user);
         Type(sheet, "passwordTextField", login.password);
-        if (login.port != 0 || !login.folder.empty()) sheet->setShowExtras(true);
+        if (login.port != 0 || !login.folder.empty()) {
+            sheet->setShowExtras(true);
+            auto* extras = sheet->findChild<CollapsingView*>("extrasView");
+            ASSERT_TRUE(TransferWindowHarness::WaitFor([extras] { return extras->height() == extras->targetHeight(); }));
+        }
         if (login.port != 0) Type(sheet, "portTextField", std::to_string(login.port));
         if (!login.folder.empty()) Type(sheet, "folderTextField", login.folder);
         sheet->findChild<QCheckBox*>("addToKeychainCheckbox")->setChecked(login.addToKeychain);
