@@ -193,6 +193,8 @@ void QtTransferWindowGlue::EndTransferWindowSheet(TransferWindow* tw)
     if (QDialog* sheet = OpenSheetOf(ControllerOf(tw))) sheet->done(0);
 }
 
+static ConnectSheetOpener& InstalledConnectSheetOpener();
+
 void QtTransferWindowGlue::HandleWindowException(TransferWindow* tw)
 {
     std::optional<DomainError> reconnectAfter;
@@ -203,7 +205,8 @@ void QtTransferWindowGlue::HandleWindowException(TransferWindow* tw)
     } catch (...) {
     }
     TransferWindowController* window = tw != nullptr ? ControllerOf(tw) : nullptr;
-    if (!reconnectAfter || window == nullptr || TransferWindowHasSheet(tw)) {
+    // Without the connect windows there is no sheet to come back to.
+    if (!reconnectAfter || window == nullptr || TransferWindowHasSheet(tw) || !InstalledConnectSheetOpener()) {
         ReportCurrentExceptionInWindow(ToWindowRef(window));
         return;
     }
