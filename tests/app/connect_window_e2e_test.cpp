@@ -112,6 +112,12 @@ protected:
         QTest::keyClicks(line, QString::fromStdString(text));
         emit line->editingFinished();
     }
+    // The extras area has reached the height it is going to.
+    static bool ExtrasSettled(ConnectWindowController* sheet)
+    {
+        auto* extras = sheet->findChild<CollapsingView*>("extrasView");
+        return TransferWindowHarness::WaitFor([extras] { return extras->height() == extras->targetHeight(); });
+    }
     static void Fill(ConnectWindowController* sheet, const Login& login)
     {
         auto* type = sheet->findChild<QComboBox*>("connectUsingPopUpButton");
@@ -122,8 +128,7 @@ protected:
         Type(sheet, "passwordTextField", login.password);
         if (login.port != 0 || !login.folder.empty()) {
             sheet->setShowExtras(true);
-            auto* extras = sheet->findChild<CollapsingView*>("extrasView");
-            ASSERT_TRUE(TransferWindowHarness::WaitFor([extras] { return extras->height() == extras->targetHeight(); }));
+            ASSERT_TRUE(ExtrasSettled(sheet));
         }
         if (login.port != 0) Type(sheet, "portTextField", std::to_string(login.port));
         if (!login.folder.empty()) Type(sheet, "folderTextField", login.folder);
@@ -306,6 +311,8 @@ TEST_F(ConnectWindowE2ETest, ARefusedUserOrPasswordBringsTheSheetBackAtThatField
     sheet = SheetAfterError(window);
     ASSERT_NE(sheet, nullptr) << TransferWindowHarness::Describe(window);
     EXPECT_EQ(sheet->focusWidget(), sheet->findChild<QLineEdit*>("passwordTextField"));
+    ASSERT_TRUE(ExtrasSettled(sheet));
+    EXPECT_EQ(sheet->focusWidget(), sheet->findChild<QLineEdit*>("passwordTextField")) << "also once the sheet is up";
     TransferWindowHarness::SaveScreenshot(window, "connect_sheet_after_wrong_password");
     // Mended, the same window logs in.
     Type(sheet, "passwordTextField", server.account().password);

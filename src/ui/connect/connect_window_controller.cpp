@@ -241,7 +241,19 @@ void ConnectWindowController::windowDidLoad()
     updatePortPlaceholder();
     updateEncryptionCheckbox();
     updateShortcutsPopUpButton();
-    mExtrasView->bindTo(this, "showExtras");
+    // Seeding before the sheet shows sets the area at once; an animation
+    // then would hand the focus back to the field that had it before the
+    // seeding chose another.
+    mExtrasView->bindTo(this, "showExtras", false);
+}
+
+void ConnectWindowController::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (mExtrasAnimated) return;
+    mExtrasAnimated = true;
+    QObject::disconnect(this, &ConnectWindowController::showExtrasChanged, mExtrasView, nullptr);
+    mExtrasView->bindTo(this, "showExtras", true);
 }
 
 void ConnectWindowController::setShowExtras(bool show)

@@ -104,6 +104,9 @@ public:
 signals:
     void showExtrasChanged();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     explicit ConnectWindowController(QWidget* parent, bool forMirrorWindow);
     void build();
@@ -133,6 +136,7 @@ private:
     bool mSplittingHost = false;  // a split of the host field is under way
     bool mSettingFields = false;  // the controller itself is filling a field
     bool mEnded = false;
+    bool mExtrasAnimated = false;  // the extras area animates once the sheet shows
     std::optional<std::string> mNameOfNewShortcut;
     bool mNewShortcutIsDefault = false;
     std::optional<ShortcutEditorState> mKeychainState;
