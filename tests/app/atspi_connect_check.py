@@ -12,11 +12,10 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 
 import pyatspi
 
-from atspi_support import ludra_application, named, start_scripted_server, stop, wait_for, walk
+from atspi_support import listed, ludra_application, named, served_folder, start_scripted_server, stop, wait_for, walk
 
 LUDRA, SERVER = sys.argv[1], sys.argv[2]
 PASSWORD = "connect-test-password"
@@ -43,12 +42,7 @@ def controls(root):
 
 
 def main():
-    folder = tempfile.mkdtemp()
-    root = os.path.join(folder, "root")
-    os.makedirs(os.path.join(root, "sub"))
-    for name in ("first.txt", "second.txt"):
-        with open(os.path.join(root, "sub", name), "w") as out:
-            out.write(name + "\n")
+    folder, root = served_folder(("first.txt", "second.txt"))
     port, server, bus = start_scripted_server(SERVER, folder, root, PASSWORD)
     program = None
     try:
@@ -71,15 +65,7 @@ def main():
         wait_for("OK enabled", lambda: True if ok.getState().contains(pyatspi.STATE_ENABLED) else None)
         ok.queryAction().doAction(0)
 
-        def rows():
-            table = named(application, pyatspi.ROLE_TABLE, "Files")
-            if table is None:
-                return None
-            cells = table.queryTable()
-            names = sorted(cells.getAccessibleAt(row, 0).name for row in range(cells.nRows))
-            return names if names == ["first.txt", "second.txt"] else None
-
-        print("rows:", wait_for("the listing", rows))
+        print("rows:", wait_for("the listing", lambda: listed(application, ["first.txt", "second.txt"])))
     finally:
         stop((program, bus, server))
         shutil.rmtree(folder, ignore_errors=True)
