@@ -6,6 +6,7 @@
 #include "model/remote_item_spec.h"
 #include "ui/connect/connect_keychain.h"
 #include "ui/connect/connection_types.h"
+#include "ui/connect/utf8_text.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,9 +31,9 @@ void ConnectWindowController::updatePasswordFromKeychain(bool force)
     if (!password) return;
     // A password the user typed is kept; only an empty field or the last
     // filled password gives way.
-    const std::string shown = mPasswordTextField->text().toUtf8().toStdString();
+    const std::string shown = ToUTF8(mPasswordTextField->text());
     if (!shown.empty() && shown != mFilledPassword) return;
-    setFieldText(mPasswordTextField, QString::fromUtf8(password->data(), qsizetype(password->size())));
+    setFieldText(mPasswordTextField, FromUTF8(*password));
     mFilledPassword = *password;
     mKeychainState = ShortcutEditorState::stateWithHost(host, user, port, tag);
 }

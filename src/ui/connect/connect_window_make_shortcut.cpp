@@ -2,6 +2,7 @@
 // withdraws the request); OK then saves the fields, without the password,
 // as a new shortcut of the default shortcuts list.
 #include "ui/connect/connect_window_controller.h"
+#include "ui/connect/utf8_text.h"
 
 #include "core/localized_string.h"
 #include "engine/window/current_window.h"
@@ -38,8 +39,6 @@ std::string Formatted(const std::string& format, const std::string& first, const
 {
     return (boost::format(format) % first % second).str();
 }
-
-QString FromUTF8(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
 }  // namespace
 
@@ -137,7 +136,7 @@ void ConnectWindowController::openMakeShortcutWindow()
     GuardedConnect(cancel, &QPushButton::clicked, window, [window] { window->done(0); });
     GuardedConnect(window, &QDialog::finished, this, [this, window, name, makeDefault](int code) {
         if (code == 1) {
-            mNameOfNewShortcut = name->text().toUtf8().toStdString();
+            mNameOfNewShortcut = ToUTF8(name->text());
             mNewShortcutIsDefault = makeDefault->isChecked();
         }
         updateShortcutsPopUpButton();
