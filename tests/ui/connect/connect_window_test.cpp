@@ -559,6 +559,34 @@ TEST_F(ConnectWindowTest, AShortcutChosenFromThePopUpReplacesEveryField)
     EXPECT_TRUE(sheet->showExtras());
 }
 
+TEST_F(ConnectWindowTest, OnlyWhatSomeoneTypesMakesTheSheetDirty)
+{
+    auto spec = boost::make_shared<ItemAccessSpec>(
+        RemoteItemSpec::FromURL("ftp://kim:pw@h.example:2121/pub/", Utilities::TextEncodingList(Utilities::encodingUTF8),
+                                nullptr, {}),
+        SessionOptions());
+    sheet->seedWithAccessSpec(spec, false);
+    EXPECT_EQ(Password()->text(), "pw");
+    EXPECT_FALSE(sheet->isDirty()) << "the controller's own filling";
+    EXPECT_FALSE(sheet->property("isDirty").toBool());
+    QTest::keyClicks(Folder(), "x");
+    EXPECT_TRUE(sheet->isDirty());
+    EXPECT_TRUE(sheet->property("isDirty").toBool());
+}
+
+TEST_F(ConnectWindowTest, TheMirrorSheetIsNotSeededAndOffersNoMakeShortcut)
+{
+    items->push_back({"h.example", "kim", 21, kFTPCode, "x"});
+    DefaultConnectionType.Set(0x53534821);
+    ConnectWindowController* mirror = ConnectWindowController::mirrorSheet(nullptr);
+    EXPECT_TRUE(mirror->isForMirrorWindow());
+    EXPECT_EQ(mirror->findChild<QLabel*>("folderLabelTextField")->text(), "Folder:");
+    EXPECT_EQ(mirror->findChild<QAction*>("makeShortcutItem"), nullptr);
+    EXPECT_EQ(mirror->selectedConnectionType(), connectUsing_FTP) << "the preference is not read";
+    EXPECT_EQ(mirror->findChild<QLineEdit*>("hostnameTextField")->text(), "");
+    delete mirror;
+}
+
 class MakeShortcutTest : public ConnectWindowTest {
 protected:
     // Chooses Make Shortcut and answers the name window.
