@@ -6,11 +6,13 @@
 #include "shortcuts/plistlib_reading.h"
 #include "shortcuts/recent_connections.h"
 #include "shortcuts/shortcut_fixtures.h"
+#include "ui/shell/application_actions.h"
 #include "ui/shortcuts/recent_connections_menu_controller.h"
 #include "../ui_test_support.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QMenuBar>
 
 #include <gtest/gtest.h>
 
@@ -83,6 +85,23 @@ TEST_F(RecentConnectionsMenuTest, ClearMenuEmptiesTheStoredList)
     EXPECT_EQ(PlistlibReading(DomainFile(), "Recent Connections v2"), "[[]]\n");
     EXPECT_EQ(Opened(), (std::vector<std::string>{"Lead", "-", "Clear Menu"}));
     EXPECT_FALSE(chosen);
+}
+
+TEST_F(RecentConnectionsMenuTest, TheMenuBarsSubmenuEndsWithClearMenu)
+{
+    InstallRecentConnectionsMenus();
+    QMenuBar bar;
+    BuildApplicationMenus(bar);
+    InstallRecentConnectionsMenuHook({});
+    auto* recent = bar.findChild<QMenu*>("recentConnectionsMenu");
+    ASSERT_NE(recent, nullptr);
+    Reach("ftp://a.example.com/");
+    emit recent->aboutToShow();
+    const QList<QAction*> items = recent->actions();
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items[0]->text(), "a.example.com");
+    EXPECT_TRUE(items[1]->isSeparator());
+    EXPECT_EQ(items[2]->text(), "Clear Menu");
 }
 
 }  // namespace
