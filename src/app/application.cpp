@@ -35,6 +35,7 @@
 #include "system/local_files.h"
 #include "system/number_text.h"
 #include "ui/application_state.h"
+#include "ui/connect/connect_sheets.h"
 #include "ui/debug_menu.h"
 #include "ui/guarded_connect.h"
 #include "ui/info/info_windows.h"
@@ -45,6 +46,7 @@
 #include "ui/shell/launch_state.h"
 #include "ui/shell/shortcut_windows_hook.h"
 #include "ui/shortcuts/default_shortcuts_window.h"
+#include "ui/shortcuts/recent_connections_menu_controller.h"
 #include "ui/transfer/quit_question.h"
 #include "ui/transfer/transfer_window_glue_qt.h"
 #include "ui/window_services.h"
@@ -194,6 +196,8 @@ void StartUpServices()
     // the stored resume records are read with them.
     StartEngine();
     InstallShortcutWindows();
+    InstallConnectWindows();
+    InstallRecentConnectionsMenus();
     ShortcutWindows().PreloadDefaultShortcutsWindow();
     LoadRecentFolders();
     InstallTransferWindows();

@@ -384,3 +384,10 @@ Preference<bool> LegacyAppleSingleAutoDecode(Pref<bool>(9), Dprf<bool>(9), Defau
 Preference<bool> LegacyBinHexAutoDecode(Pref<bool>(10), Dprf<bool>(10), Default<bool>(true), Any(), false);
 Preference<std::string> DefaultShortcut(Key<std::string>("DefaultShortcut"), Pref<std::string>(53),
                                         Dprf<std::string>(53), Default<std::string>(std::string()), Any(), true);
+// The connection type last confirmed in the connect window: 'CTX!' plain
+// FTP, 'SSH!' SFTP, 'TLS!' FTP with TLS.
+Preference<unsigned int> DefaultConnectionType(Key<unsigned int>("DefaultConnectionType"),
+                                               Default<unsigned int>(Code("CTX!")),
+                                               boost::bind(IsOneOf<unsigned int>, _1, Code("CTX!"), Code("SSH!"),
+                                                           Code("TLS!")),
+                                               false);

@@ -165,3 +165,4 @@ extern Preference<bool> LegacyMacBinaryAutoDecode;
 extern Preference<bool> LegacyAppleSingleAutoDecode;
 extern Preference<bool> LegacyBinHexAutoDecode;
 extern Preference<std::string> DefaultShortcut;
+extern Preference<unsigned int> DefaultConnectionType;

@@ -18,7 +18,7 @@ import time
 
 import pyatspi
 
-from atspi_support import named, start_and_answer_password, start_scripted_server, stop, wait_for, walk
+from atspi_support import listed, named, served_folder, start_and_answer_password, start_scripted_server, stop, wait_for, walk
 
 LUDRA, SERVER = sys.argv[1], sys.argv[2]
 PASSWORD = "window-test-password"
@@ -27,26 +27,13 @@ PASSWORD = "window-test-password"
 
 
 def main():
-    folder = tempfile.mkdtemp()
-    root = os.path.join(folder, "root")
-    os.makedirs(os.path.join(root, "sub"))
-    for name in ("gamma.txt", "delta.txt"):
-        with open(os.path.join(root, "sub", name), "w") as out:
-            out.write(name + "\n")
+    folder, root = served_folder(("gamma.txt", "delta.txt"))
     port, server, bus = start_scripted_server(SERVER, folder, root, PASSWORD)
     program = None
     try:
         program, application = start_and_answer_password(LUDRA, port, PASSWORD)
 
-        def rows():
-            table = named(application, pyatspi.ROLE_TABLE, "Files")
-            if table is None:
-                return None
-            cells = table.queryTable()
-            names = sorted(cells.getAccessibleAt(row, 0).name for row in range(cells.nRows))
-            return names if names == ["delta.txt", "gamma.txt"] else None
-
-        print("rows:", wait_for("the listing", rows))
+        print("rows:", wait_for("the listing", lambda: listed(application, ["delta.txt", "gamma.txt"])))
         window = wait_for("the transfer window", lambda: named(application, pyatspi.ROLE_FRAME, "127.0.0.1") or next(
             (node for node in walk(application) if node.getRole() == pyatspi.ROLE_FRAME), None))
         controls = (pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON, pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY,

@@ -7,6 +7,7 @@ import os
 import socket
 import subprocess
 import sys
+import tempfile
 import time
 
 import pyatspi
@@ -61,6 +62,29 @@ def application_of(program):
         except Exception:
             pass  # an application that has just gone
     return None
+
+
+def served_folder(names):
+    """A temporary folder whose root/sub holds one small file per name:
+    (folder, root)."""
+    folder = tempfile.mkdtemp()
+    root = os.path.join(folder, "root")
+    os.makedirs(os.path.join(root, "sub"))
+    for name in names:
+        with open(os.path.join(root, "sub", name), "w") as out:
+            out.write(name + "\n")
+    return folder, root
+
+
+def listed(application, names):
+    """The sorted names of the "Files" table's rows once they are exactly
+    the names given; None until then."""
+    table = named(application, pyatspi.ROLE_TABLE, "Files")
+    if table is None:
+        return None
+    cells = table.queryTable()
+    shown = sorted(cells.getAccessibleAt(row, 0).name for row in range(cells.nRows))
+    return shown if shown == sorted(names) else None
 
 
 def start_scripted_server(server_program, folder, root, password):

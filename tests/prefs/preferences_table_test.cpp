@@ -219,6 +219,7 @@ const std::vector<Row>& Table()
         ROW(LegacyAppleSingleAutoDecode, nullptr, true),
         ROW(LegacyBinHexAutoDecode, nullptr, true),
         ROW(DefaultShortcut, "DefaultShortcut", std::string()),
+        ROW(DefaultConnectionType, "DefaultConnectionType", 0x43545821u),
     };
     return rows;
 }
@@ -256,7 +257,7 @@ TEST_F(PreferencesTable, AnEmptyDomainGivesEveryPreferenceItsDefault)
 {
     ::unsetenv("DownloadFolder");
     ASSERT_FALSE(fs::exists(platform::UserDefaults::Domain(platform::kApplicationDomain).filePath()));
-    ASSERT_EQ(Table().size(), 151u);
+    ASSERT_EQ(Table().size(), 152u);
     for (const Row& row : Table()) {
         SCOPED_TRACE(row.name);
         EXPECT_TRUE(row.holdsDefault());
@@ -306,7 +307,7 @@ TEST_F(PreferencesTable, EveryKeyIsWrittenAsSpelledAndKeylessSettingsNowhere)
     const platform::DictionaryRef all = defaults.copyAll();
     for (const auto& [key, value] : *all) stored.insert(key);
     EXPECT_EQ(stored, expected);
-    EXPECT_EQ(expected.size(), 132u);
+    EXPECT_EQ(expected.size(), 133u);
     // The secret went to the keychain, never into the user defaults.
     EXPECT_EQ(keychain->mPassword, std::string("x"));
 }

@@ -125,11 +125,21 @@ void ShortcutChosen(const ShortcutPtr& shortcut, bool edit)
 
 // The recent connections, newest first, rebuilt each time the submenu
 // opens.
+RecentConnectionsMenuHook& InstalledRecentConnectionsMenuHook()
+{
+    static auto* hook = new RecentConnectionsMenuHook;  // lives for the whole run
+    return *hook;
+}
+
 void AddRecentConnectionsMenu(QMenu& shortcuts)
 {
     QMenu* recent = shortcuts.addMenu(QObject::tr("Recent Connections"));
     recent->setObjectName("recentConnectionsMenu");
     recent->setAccessibleName(QObject::tr("Recent Connections"));
+    if (InstalledRecentConnectionsMenuHook()) {
+        InstalledRecentConnectionsMenuHook()(*recent, ShortcutChosen);
+        return;
+    }
     GuardedConnect(recent, &QMenu::aboutToShow, recent, [recent] {
         recent->clear();
         const ShortcutCollectionPtr connections = GetRecentConnections();
@@ -270,4 +280,9 @@ void InstallApplicationMenus()
         const int head = int(go->actions().size());
         GuardedConnect(go, &QMenu::aboutToShow, go, [go, head] { UpdateGoMenu(*go, head); });
     });
+}
+
+void InstallRecentConnectionsMenuHook(RecentConnectionsMenuHook hook)
+{
+    InstalledRecentConnectionsMenuHook() = std::move(hook);
 }

@@ -5,8 +5,11 @@
 // carries them when no other window is open.
 #pragma once
 
+#include "shortcuts/shortcut.h"
+
 #include <QKeySequence>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,3 +52,11 @@ void UpdateGoMenu(QMenu& goMenu, int head);
 void BuildApplicationMenus(QMenuBar& bar);
 // Has every window's menu bar show the application's items.
 void InstallApplicationMenus();
+
+// Takes over the recent-connections submenu of each menu bar as it is made,
+// with the handler that connects to a chosen entry (with the edit flag:
+// opens it in a new connection window first). Installed before the menus
+// are built; without one the submenu lists the entries itself.
+using RecentConnectionsMenuHook =
+    std::function<void(QMenu& menu, std::function<void(const ShortcutPtr& shortcut, bool editFlag)> handler)>;
+void InstallRecentConnectionsMenuHook(RecentConnectionsMenuHook hook);

@@ -12,6 +12,8 @@
 #include "engine/commands/command_flags.h"
 #include "engine/commands/commands.h"
 #include "engine/connect/connect.h"
+#include "engine/connect/new_connection_window.h"
+#include "engine/window/disconnect.h"
 #include "engine/files/local_folder_answers.h"
 #include "engine/window/engine_clock.h"
 #include "engine/window/poll_step.h"
@@ -191,9 +193,34 @@ void QtTransferWindowGlue::EndTransferWindowSheet(TransferWindow* tw)
     if (QDialog* sheet = OpenSheetOf(ControllerOf(tw))) sheet->done(0);
 }
 
+static ConnectSheetOpener& InstalledConnectSheetOpener();
+
 void QtTransferWindowGlue::HandleWindowException(TransferWindow* tw)
 {
-    ReportCurrentExceptionInWindow(ToWindowRef(ControllerOf(tw)));
+    std::optional<DomainError> reconnectAfter;
+    try {
+        throw;
+    } catch (const TransferWindowError& failure) {
+        if (failure.offerNewConnection) reconnectAfter = failure.error;
+    } catch (...) {
+    }
+    TransferWindowController* window = tw != nullptr ? ControllerOf(tw) : nullptr;
+    // Without the connect windows there is no sheet to come back to.
+    if (!reconnectAfter || window == nullptr || TransferWindowHasSheet(tw) || !InstalledConnectSheetOpener()) {
+        ReportCurrentExceptionInWindow(ToWindowRef(window));
+        return;
+    }
+    // A failure that ends the session: once the error is read, the window
+    // is disconnected and its connect sheet comes back with the error.
+    LogCurrentException();
+    const ErrorDescription description = DescribeCurrentException();
+    ::ErrorAlertSheet(ToWindowRef(window), description.message, description.explanation, description.help,
+                      [id = tw->window_id, error = *reconnectAfter] {
+                          TransferWindow* record = TransferWindowFromID(id);
+                          if (record == nullptr) return;
+                          disconnect_window(record, false, false, false);
+                          new_connection_window(record, std::nullopt, error, false);
+                      });
 }
 
 void QtTransferWindowGlue::ReportCommandError(TransferWindow* tw, int32_t status, const std::string& text)
@@ -356,11 +383,23 @@ void QtTransferWindowGlue::ConfirmAlertSheet(TransferWindow* tw, const std::stri
                       std::nullopt, std::string(), std::move(confirmed), nullptr);
 }
 
-void QtTransferWindowGlue::ShowConnectSheet(TransferWindow* tw, const ItemAccessSpecConstOptionalPtr&,
-                                            DomainError error, bool,
+static ConnectSheetOpener& InstalledConnectSheetOpener()
+{
+    static auto* opener = new ConnectSheetOpener;  // lives for the whole run
+    return *opener;
+}
+
+void InstallConnectSheetOpener(ConnectSheetOpener opener) { InstalledConnectSheetOpener() = std::move(opener); }
+
+void QtTransferWindowGlue::ShowConnectSheet(TransferWindow* tw, const ItemAccessSpecConstOptionalPtr& spec,
+                                            DomainError error, bool editUsername,
                                             std::function<void(const ItemAccessSpecConstOptionalPtr&)> continuation)
 {
-    // Until the connect sheet exists: the error is shown and the answer is
+    if (InstalledConnectSheetOpener()) {
+        InstalledConnectSheetOpener()(tw, spec, error, editUsername, std::move(continuation));
+        return;
+    }
+    // Without the connect windows: the error is shown and the answer is
     // "cancelled", which leaves the window as it is.
     const auto answerNone = [continuation = std::move(continuation)] {
         if (continuation) continuation(nullptr);

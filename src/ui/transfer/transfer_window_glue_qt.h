@@ -6,6 +6,15 @@
 
 #include "engine/services/window_glue.h"
 
+#include <functional>
+
+// Shows the connect sheet on a transfer window; the connect windows install
+// it at start-up. Until then the sheet answers "cancelled".
+using ConnectSheetOpener =
+    std::function<void(TransferWindow* tw, const ItemAccessSpecConstOptionalPtr& spec, DomainError error,
+                       bool editUsername, std::function<void(const ItemAccessSpecConstOptionalPtr&)> continuation)>;
+void InstallConnectSheetOpener(ConnectSheetOpener opener);
+
 class QtTransferWindowGlue final : public TransferWindowGlue {
 public:
     void SetTransferWindowTitle(TransferWindow* tw, const std::string& title) override;

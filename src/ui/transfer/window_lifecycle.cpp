@@ -205,11 +205,25 @@ bool IsTransferWindowAvailable(TransferWindow* tw)
            (ProtocolIdle(tw) || tw->ludra_state != WindowState::IDLE_DISC);
 }
 
+// Whether every sheet the window shows is a connect sheet the user has not
+// changed (a dialog with the property isDirty, false), so that the window
+// may still go elsewhere.
+static bool ShowsOnlyCleanConnectSheets(TransferWindow* tw)
+{
+    TransferWindowController* controller = ControllerOf(tw);
+    if (controller == nullptr) return true;
+    for (QDialog* dialog : controller->findChildren<QDialog*>()) {
+        if (!dialog->isVisible() || dialog->windowModality() == Qt::NonModal) continue;
+        const QVariant dirty = dialog->property("isDirty");
+        if (!dirty.isValid() || dirty.toBool()) return false;
+    }
+    return true;
+}
+
 bool IsFreshTransferWindow(TransferWindow* tw)
 {
-    // The connect sheet is not a sheet of these windows yet: any sheet counts.
     return tw->window_id != 0 && tw->ludra_state == WindowState::NOT_CONNECTED && tw->cur_cmd == 0 &&
-           !TransferWindowHasSheet(tw);
+           ShowsOnlyCleanConnectSheets(tw);
 }
 
 bool TransferWindowMatchesServer(TransferWindow* tw, const RemoteItemSpec& spec)

@@ -7,6 +7,7 @@
 #include "support/engine/engine_fakes.h"
 #include "ui/transfer/quit_question.h"
 
+#include <QDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -62,6 +63,25 @@ TEST_F(WindowRoutingTest, CommandsGoToTheWindowThatServesThemBest)
     EXPECT_NE(opened, connected);
     EXPECT_EQ(TransferWindowsInOrder().size(), before + 1);
     EXPECT_EQ(ControllerOf(opened)->windowTitle(), "127.0.0.2[*]");
+}
+
+TEST_F(WindowRoutingTest, AFreshWindowIsTakenOnlyWhileItsConnectSheetIsUnchanged)
+{
+    TransferWindow* fresh = Open();
+    const RemoteItemSpec elsewhere(IProtocol::FTP, "127.0.0.2", 21, "tester", std::nullopt, "/", nullptr);
+    // A sheet that says whether it was changed, as the connect sheet does.
+    auto* sheet = new QDialog(ControllerOf(fresh));
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setProperty("isDirty", false);
+    sheet->show();
+    EXPECT_EQ(RouteTransferWindow(elsewhere, 0, false, nullptr, false, false), fresh);
+    sheet->setProperty("isDirty", true);
+    TransferWindow* other = RouteTransferWindow(elsewhere, 0, false, nullptr, false, false);
+    EXPECT_NE(other, fresh) << "what the user typed is not taken over";
+    // Any other sheet keeps the window too.
+    sheet->setProperty("isDirty", QVariant());
+    EXPECT_NE(RouteTransferWindow(elsewhere, 0, false, nullptr, false, false), fresh);
+    delete sheet;
 }
 
 TEST_F(WindowRoutingTest, The257thWindowFailsAndChangesNoSlot)

@@ -1,0 +1,32 @@
+#include "ui/connect/connection_fields.h"
+
+#include "model/remote_item_spec.h"
+#include "ui/connect/connection_types.h"
+
+#include <boost/make_shared.hpp>
+
+#include <exception>
+#include <optional>
+
+ConnectionFieldsResult AccessSpecFromFields(const ConnectionFields& fields, bool includePassword)
+{
+    ConnectionFieldsResult result;
+    try {
+        const uint16_t port = PortForConnectionType(fields.port, fields.connectionType);
+        std::optional<std::string> password;
+        if (includePassword && !fields.password.empty()) password = fields.password;
+        auto options = boost::make_shared<SecurityOptions>(
+            SecurityOptionsForConnectionType(fields.connectionType, fields.encryption));
+        auto location = boost::make_shared<RemoteItemSpec>(ProtocolForConnectionType(fields.connectionType),
+                                                           fields.host, port, fields.user, password, fields.folder,
+                                                           options);
+        SessionOptions session;
+        session.SetRetryCount(RetryCountFromField(fields.retry));
+        result.spec = boost::make_shared<ItemAccessSpec>(location, session);
+    } catch (const Error& error) {
+        result.refusal = error.GetMessage();
+    } catch (const std::exception& error) {
+        result.refusal = error.what();
+    }
+    return result;
+}
