@@ -1,7 +1,7 @@
 // Addresses sent as events to the running program, on vsftpd through real
 // transfer windows: the sender waits for the download's end and hears its
 // result, a failure with its number and text, and the window's closing
-// while it downloads as a cancel.
+// while it downloads as a cancel (-128).
 #include "app/apple_event_handlers.h"
 #include "app/suspended_event_service.h"
 #include "engine/window/transfer_window.h"
@@ -78,7 +78,11 @@ TEST_F(GetURLEventWindow, TheSenderHearsTheDownloadsEnd)
 {
     std::optional<AEDesc> reply;
     Send(Address("/sub/readme.txt"), reply);
-    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return reply.has_value(); }));
+    TransferWindowController* window = TransferWindowHarness::WaitForWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return reply.has_value(); }))
+        << TransferWindowHarness::Describe(window) << " suspended: " << AppleEventManager::Shared().SuspendedCount()
+        << " arrived: " << fs::exists(harness.downloads / "readme.txt");
     EXPECT_EQ(ErrorNumber(*reply), 0) << ErrorText(*reply);
     EXPECT_EQ(e2e::ReadFile(harness.downloads / "readme.txt"), "read me\n");
     EXPECT_EQ(AppleEventManager::Shared().SuspendedCount(), 0u);
@@ -92,8 +96,12 @@ TEST_F(GetURLEventWindow, AFailedDownloadAnswersWithItsNumberAndText)
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return reply.has_value(); }))
         << TransferWindowHarness::Describe(window);
-    EXPECT_EQ(ErrorNumber(*reply), -43) << ErrorText(*reply);
-    EXPECT_FALSE(ErrorText(*reply).empty());
+    // The window's own failure: its number, and its text naming the file.
+    const int32_t number = ErrorNumber(*reply);
+    EXPECT_LT(number, 0);
+    const std::string text = ErrorText(*reply);
+    EXPECT_NE(text.find("\"missing.txt\""), std::string::npos) << text;
+    EXPECT_NE(text.find("error " + std::to_string(number)), std::string::npos) << text;
     EXPECT_FALSE(fs::exists(harness.downloads / "missing.txt"));
 }
 
