@@ -221,7 +221,9 @@ OSErr HandleDropletEvent(const AppleEventMessage& event, AEDesc&)
         std::vector<std::filesystem::path> items;
         if (!dropped.empty()) {
             tprintf("Upload from droplet %s\n", dropletPath.c_str());
-            for (const Utilities::FileRef& item : dropped) items.emplace_back(item.GetPath());
+            // The uploader takes its items from the end of the list: handed
+            // over last to first, they reach the server in name order.
+            for (auto item = dropped.rbegin(); item != dropped.rend(); ++item) items.emplace_back(item->GetPath());
             const int format = int(settings.format);
             command.command = cmd_Put;
             command.files = &items;

@@ -265,7 +265,9 @@ TEST_F(DropletTest, DroppedItemsUploadInNameOrderWithTheDropletsFormat)
     EXPECT_EQ(commands[0].codes, std::vector<int16_t>{1});
     EXPECT_EQ(commands[0].names, std::vector<std::string>{""});
     ASSERT_TRUE(commands[0].files);
-    EXPECT_EQ(*commands[0].files, (std::vector<fs::path>{mFolder / "A", mFolder / "b", mFolder / "c"}));
+    // Last to first: the uploader takes them from the end, so A, b, c go up
+    // in that order (the end-to-end check sees it on the server).
+    EXPECT_EQ(*commands[0].files, (std::vector<fs::path>{mFolder / "c", mFolder / "b", mFolder / "A"}));
     EXPECT_TRUE(commands[0].queue);
     EXPECT_FALSE(commands[0].fromEvent);
     EXPECT_EQ(commands[0].flags, UploadFlags(13, true));

@@ -71,8 +71,8 @@ def stored_order(log):
 def main():
     home = os.environ["HOME"]
     install_desktop_entry(home)
-    # The program's download folder when no user-dirs.dirs names another.
-    downloads = os.path.join(home, "Downloads")
+    # The program's first download folder is the desktop.
+    downloads = os.path.join(home, "Desktop")
     os.makedirs(downloads, exist_ok=True)
     folder = tempfile.mkdtemp()
     root = os.path.join(folder, "root")
