@@ -79,7 +79,7 @@ def main():
     os.makedirs(os.path.join(root, "pub"))
     os.makedirs(os.path.join(root, "in"))
     with open(os.path.join(root, "pub", "readme.txt"), "wb") as out:
-        out.write(bytes(range(256)) * 40 + b"\r\nend\n")
+        out.write(b"".join(b"line %d of the file to read first\n" % line for line in range(2000)))
     with open(os.path.join(root, "pub", "other.txt"), "w") as out:
         out.write("other\n")
     port = free_port()

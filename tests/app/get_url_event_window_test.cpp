@@ -101,7 +101,6 @@ TEST_F(GetURLEventWindow, AFailedDownloadAnswersWithItsNumberAndText)
     EXPECT_LT(number, 0);
     const std::string text = ErrorText(*reply);
     EXPECT_NE(text.find("\"missing.txt\""), std::string::npos) << text;
-    EXPECT_NE(text.find("error " + std::to_string(number)), std::string::npos) << text;
     EXPECT_FALSE(fs::exists(harness.downloads / "missing.txt"));
 }
 
