@@ -50,9 +50,19 @@ def xdg_open(address):
 
 
 def ludra_processes():
-    listing = subprocess.run(["ps", "-eo", "pid=,args="], capture_output=True, text=True).stdout
-    return [line for line in listing.splitlines() if line.split(None, 1)[1:] and
-            line.split(None, 1)[1].split()[0] == LUDRA]
+    """The program's processes in this home (other checks may run it too)."""
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open("/proc/%s/cmdline" % pid, "rb") as stream:
+                arguments = stream.read().split(b"\0")
+            with open("/proc/%s/environ" % pid, "rb") as stream:
+                environment = stream.read().split(b"\0")
+        except OSError:
+            continue
+        if arguments[0] == LUDRA.encode() and b"HOME=" + os.environ["HOME"].encode() in environment:
+            found.append(pid + " " + b" ".join(arguments).decode("utf-8", "replace"))
+    return found
 
 
 def table_rows(application):
