@@ -41,43 +41,53 @@ bool IsTransferAddressArgument(const std::string& argument)
            StartsWithNoCase(argument, "sftp://");
 }
 
+int32_t MakeAddressCommand(const std::string& address, AddressCommand& command)
+{
+    // Addresses are UTF-8 by construction; a server's own encoding is the
+    // fallback for bytes that are not.
+    RemoteItemSpecPtr spec = RemoteItemSpec::FromURL(
+        address,
+        Utilities::TextEncodingList(Utilities::encodingUTF8, Utilities::TextEncoding(PreferredEncoding.Get())),
+        nullptr, {});
+    if (!spec) return kEventNotHandled;
+    // Folder or file is decided before the password is looked at.
+    const bool folder = bool(spec->GetInfo()->IsFolder() == true);
+    if (const std::optional<std::string> password = spec->GetPassword(); password && password->empty()) {
+        spec = boost::make_shared<RemoteItemSpec>(*spec->GetProtocol(), spec->GetHost(), spec->GetPort(),
+                                                  spec->GetUser(), std::nullopt, spec->GetPath(),
+                                                  spec->GetSecurityOptions());
+    }
+    CodedFFname entry;
+    LegacyConnectionType authentication = LegacyConnectionType::plain;
+    SecurityOptionsToLegacy(spec->GetSecurityOptions(), authentication, entry.encrypt);
+    entry.authentication = uint8_t(authentication);
+    if (folder) {
+        command.location = spec->GetURLString(Utilities::encodingUTF8, true, false);
+        command.command = cmd_ChangeFolder;
+    } else {
+        const RemoteItemSpecPtr parent = spec->GetParent();
+        command.location = (parent ? *parent : *spec).GetURLString(Utilities::encodingUTF8, true, false);
+        // A name the item record cannot hold whole is refused: a cut one
+        // could name another file.
+        if (!entry.SetName(spec->GetName().c_str())) return kEventNotHandled;
+        command.command = cmd_OpenOrGet;
+    }
+    command.names = CodedFFnameList();
+    command.names.Append(entry);
+    command.flags = encode_download_args(false, false, false, false, true);
+    return 0;
+}
+
 int32_t OpenTransferAddress(const std::string& address)
 {
     try {
-        RemoteItemSpecPtr spec =
-            RemoteItemSpec::FromURL(
-            address, Utilities::TextEncodingList(Utilities::TextEncoding(PreferredEncoding.Get())), nullptr, {});
-        if (!spec) return kEventNotHandled;
-        // Folder or file is decided before the password is looked at.
-        const bool folder = bool(spec->GetInfo()->IsFolder() == true);
-        // "user:@host": no password at all, so that the user is asked.
-        if (const std::optional<std::string> password = spec->GetPassword(); password && password->empty()) {
-            spec = boost::make_shared<RemoteItemSpec>(*spec->GetProtocol(), spec->GetHost(), spec->GetPort(),
-                                                      spec->GetUser(), std::nullopt, spec->GetPath(),
-                                                      spec->GetSecurityOptions());
-        }
-        CodedFFname entry;
-        LegacyConnectionType authentication = LegacyConnectionType::plain;
-        SecurityOptionsToLegacy(spec->GetSecurityOptions(), authentication, entry.encrypt);
-        entry.authentication = uint8_t(authentication);
-        std::string location;
+        AddressCommand parts;
+        if (const int32_t status = MakeAddressCommand(address, parts); status != 0) return status;
         NameCommand command;
-        if (folder) {
-            location = spec->GetURLString(Utilities::encodingUTF8, true, false);
-            command.command = cmd_ChangeFolder;
-        } else {
-            const RemoteItemSpecPtr parent = spec->GetParent();
-            location = (parent ? *parent : *spec).GetURLString(Utilities::encodingUTF8, true, false);
-            // A name the item record cannot hold whole is refused: a cut one
-            // could name another file.
-            if (!entry.SetName(spec->GetName().c_str())) return kEventNotHandled;
-            command.command = cmd_OpenOrGet;
-        }
-        CodedFFnameList names;
-        names.Append(entry);
-        command.address = location.c_str();
-        command.names = &names;
-        command.flags = encode_download_args(false, false, false, false, true);
+        command.command = parts.command;
+        command.address = parts.location.c_str();
+        command.names = &parts.names;
+        command.flags = parts.flags;
         return do_name_command(command);
     } catch (...) {
         LogCurrentException();

@@ -5,6 +5,8 @@
 // by its path resumes its download.
 #pragma once
 
+#include "model/coded_ffname_list.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -12,6 +14,20 @@
 
 // Whether the argument is an ftp, ftps or sftp address.
 bool IsTransferAddressArgument(const std::string& argument);
+
+// What an address asks of the engine: open its folder (an empty entry) or
+// download its file (the file's entry) at the folder's address, which
+// keeps the password.
+struct AddressCommand {
+    int32_t command = 0;
+    std::string location;
+    CodedFFnameList names;
+    uint64_t flags = 0;
+};
+// 0, or -1708 when the text is no address (read as UTF-8, else in the
+// preferred encoding) or names a file the item record cannot hold whole.
+// "user:@host" loses its empty password, so that the user is asked.
+int32_t MakeAddressCommand(const std::string& address, AddressCommand& command);
 // Starts the command for one address: 0, -1708 when the text is no
 // address, or the engine's status.
 int32_t OpenTransferAddress(const std::string& address);

@@ -134,6 +134,7 @@ void AppleEventManager::CloseClient(int fd)
 void AppleEventManager::Dispatch(const AppleEventMessage& event, Answer answer)
 {
     auto pending = std::make_shared<Pending>();
+    pending->eventClass = event.eventClass;
     pending->answer = std::move(answer);
     auto handler = mHandlers.find({event.eventClass, event.eventID});
     if (handler == mHandlers.end()) handler = mHandlers.find({event.eventClass, typeWildCard});
@@ -160,6 +161,18 @@ AppleEventSuspensionID AppleEventManager::SuspendCurrentAppleEvent()
     mCurrent->suspension = mNextSuspension++;
     mSuspended[mCurrent->suspension] = mCurrent;
     return mCurrent->suspension;
+}
+
+AEDesc* AppleEventManager::SuspendedReply(AppleEventSuspensionID suspension)
+{
+    const auto found = mSuspended.find(suspension);
+    return found == mSuspended.end() ? nullptr : &found->second->reply;
+}
+
+DescType AppleEventManager::SuspendedClass(AppleEventSuspensionID suspension) const
+{
+    const auto found = mSuspended.find(suspension);
+    return found == mSuspended.end() ? 0 : found->second->eventClass;
 }
 
 void AppleEventManager::ResumeSuspendedAppleEvent(AppleEventSuspensionID suspension, int32_t result)

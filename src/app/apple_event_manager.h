@@ -11,7 +11,7 @@
 // Main thread only.
 #pragma once
 
-#include "app/event_wire.h"
+#include "system/apple_event_wire.h"
 #include "platform/file_descriptor.h"
 #include "platform/run_loop.h"
 
@@ -63,10 +63,15 @@ public:
     void ResumePostponedAppleEvents(bool dispatchAgain);
 
     size_t SuspendedCount() const { return mSuspended.size(); }
+    // The reply of a suspended event, to fill in before it is resumed, and
+    // the event's class; none and 0 for an id not suspended.
+    AEDesc* SuspendedReply(AppleEventSuspensionID suspension);
+    DescType SuspendedClass(AppleEventSuspensionID suspension) const;
 
 private:
     struct Pending {
         AEDesc reply = AEDesc::MakeRecord();
+        DescType eventClass = 0;
         Answer answer;
         bool suspended = false;
         AppleEventSuspensionID suspension = 0;

@@ -12,6 +12,7 @@
 #include "app/ssh_prompt_helper.h"
 #include "app/start_up_failure.h"
 #include "app/start_up_values.h"
+#include "app/suspended_event_service.h"
 #include "app/system_version.h"
 #include "core/error_alerts.h"
 #include "core/dates1904.h"
@@ -235,6 +236,18 @@ const char* VersionText()
 
 namespace {
 
+// The events the first launch sends itself: a get-URL event for each
+// address, or the droplet's event.
+std::vector<AppleEventMessage> OwnLaunchEvents(int argc, char** argv)
+{
+    if (std::optional<AppleEventMessage> droplet = DropletLaunchEvent(argc, argv)) return {std::move(*droplet)};
+    std::vector<AppleEventMessage> events;
+    for (AppleEventMessage& event : ForwardedLaunchEvents(argc, argv)) {
+        if (event.eventClass == kInternetEventClass) events.push_back(std::move(event));
+    }
+    return events;
+}
+
 // Start-up from the long application name on, then the main loop.
 int RunStartedApplication(QApplication& application, int argc, char** argv, EventPortClaim eventPort)
 {
@@ -268,6 +281,7 @@ int RunStartedApplication(QApplication& application, int argc, char** argv, Even
     StartUpServices();
     // The events of this user's later launches, from here to the end.
     InstallAppleEventHandlers();
+    InstallSuspendedAppleEventService();
     if (eventPort.role == EventPortClaim::Role::First) AppleEventManager::Shared().Listen(std::move(eventPort.fd));
     // Events held back while launching are run again once it has ended.
     delegate.WhenLaunchFinished([] { AppleEventManager::Shared().ResumePostponedAppleEvents(true); });
@@ -279,27 +293,34 @@ int RunStartedApplication(QApplication& application, int argc, char** argv, Even
     std::unique_ptr<QMainWindow> menuWindow(MakeMenuWindow(debugMenu));
     delegate.SetFallbackWindow(menuWindow.get());
     delegate.ApplicationWillFinishLaunching(application);
-    // Each address among the arguments opens its transfer window.
-    const std::vector<std::string> addresses = TransferAddressArguments(argc, argv);
-    for (size_t at = 0; at < addresses.size(); ++at) {
-        // The address may hold a password: only its position is named.
-        if (const int32_t status = OpenTransferAddress(addresses[at]); status != 0)
-            std::fprintf(stderr, "Ludra cannot open address %zu of the command line (error %d).\n", at + 1,
-                         int(status));
+    // The launch's own addresses and droplet are handled as a later
+    // launch's would be: through their event handlers.
+    for (const AppleEventMessage& event : OwnLaunchEvents(argc, argv)) {
+        AppleEventManager::Shared().Dispatch(event, [](const AEDesc& reply) {
+            std::string text;
+            // The address may hold a password: the error says what failed.
+            if (const int32_t result = ReplyError(reply, text); result != 0)
+                std::fprintf(stderr, "Ludra cannot do what the command line asks: %s (error %d)\n",
+                             text.empty() ? "no reason given" : text.c_str(), int(result));
+        });
     }
-    // Each partial download file among the arguments resumes its download;
-    // the first that cannot stops the others, as opening them would.
-    const std::vector<std::string> partials = PartialDownloadArguments(argc, argv);
-    for (size_t at = 0; at < partials.size(); ++at) {
-        if (const int32_t status = ResumePartialDownload(partials[at]); status != 0) {
-            std::fprintf(stderr, "Ludra cannot resume the download of \"%s\" (error %d).\n", partials[at].c_str(),
-                         int(status));
-            break;
+    if (!DropletLaunchEvent(argc, argv)) {
+        // Each partial download file among the arguments resumes its
+        // download; the first that cannot stops the others, as opening them
+        // would.
+        const std::vector<std::string> partials = PartialDownloadArguments(argc, argv);
+        for (size_t at = 0; at < partials.size(); ++at) {
+            if (const int32_t status = ResumePartialDownload(partials[at]); status != 0) {
+                std::fprintf(stderr, "Ludra cannot resume the download of \"%s\" (error %d).\n",
+                             partials[at].c_str(), int(status));
+                break;
+            }
         }
+        // The documents among the arguments open as the file manager opens
+        // them.
+        const std::vector<std::filesystem::path> documents = DocumentArguments(argc, argv);
+        if (!documents.empty()) delegate.OpenFiles(documents);
     }
-    // The documents among the arguments open as the file manager opens them.
-    const std::vector<std::filesystem::path> documents = DocumentArguments(argc, argv);
-    if (!documents.empty()) delegate.OpenFiles(documents);
 
     // For scripted checks: start up, let one turn of the run loop pass, quit.
     if (HasArgument(argc, argv, "--quit-after-launch")) {

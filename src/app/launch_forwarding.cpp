@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string_view>
 #include <sys/socket.h>
 
 namespace fs = std::filesystem;
@@ -22,11 +23,35 @@ AppleEventMessage MakeEvent(DescType eventClass, DescType eventID)
     return event;
 }
 
+AEDesc FileReferenceOf(const fs::path& path)
+{
+    std::error_code error;
+    const fs::path absolute = fs::absolute(path, error);
+    return AEDesc(typeFSRef, (error ? path : absolute).native());
+}
+
 }  // namespace
+
+std::optional<AppleEventMessage> DropletLaunchEvent(int argc, char** argv)
+{
+    int at = 1;
+    while (at < argc && std::string_view(argv[at]) != "--droplet") ++at;
+    if (at + 1 >= argc) return std::nullopt;
+    AppleEventMessage event = MakeEvent(kDropletEventClass, kAEDroplet);
+    event.parameters.Put(keyDirectObject, FileReferenceOf(argv[at + 1]));
+    AEDesc items = AEDesc::MakeList();
+    for (int item = at + 2; item < argc; ++item) items.Append(FileReferenceOf(argv[item]));
+    if (items.Count() > 0) event.parameters.Put(keyDroppedItems, std::move(items));
+    return event;
+}
 
 std::vector<AppleEventMessage> ForwardedLaunchEvents(int argc, char** argv)
 {
     std::vector<AppleEventMessage> events;
+    if (std::optional<AppleEventMessage> droplet = DropletLaunchEvent(argc, argv)) {
+        events.push_back(std::move(*droplet));
+        return events;
+    }
     for (const std::string& address : TransferAddressArguments(argc, argv)) {
         AppleEventMessage event = MakeEvent(kInternetEventClass, kAEGetURL);
         event.parameters.Put(keyDirectObject, AEDesc(typeUTF8Text, address));
@@ -36,11 +61,7 @@ std::vector<AppleEventMessage> ForwardedLaunchEvents(int argc, char** argv)
     std::vector<fs::path> paths;
     for (const std::string& partial : PartialDownloadArguments(argc, argv)) paths.emplace_back(partial);
     for (const fs::path& document : DocumentArguments(argc, argv)) paths.push_back(document);
-    for (const fs::path& path : paths) {
-        std::error_code error;
-        const fs::path absolute = fs::absolute(path, error);
-        files.Append(AEDesc(typeFSRef, (error ? path : absolute).native()));
-    }
+    for (const fs::path& path : paths) files.Append(FileReferenceOf(path));
     if (files.Count() > 0) {
         AppleEventMessage event = MakeEvent(kCoreEventClass, kAEOpenDocuments);
         event.parameters.Put(keyDirectObject, std::move(files));
@@ -70,6 +91,22 @@ bool SendAppleEvent(int fd, const AppleEventMessage& event, AEDesc& reply)
     }
 }
 
+int32_t ReplyError(const AEDesc& reply, std::string& text)
+{
+    text.clear();
+    int32_t result = 0;
+    if (const AEDesc* number = reply.Find(keyErrorNumber)) GetDescInteger(*number, result);
+    if (result == 0) return 0;
+    if (const AEDesc* words = reply.Find(keyErrorString)) {
+        try {
+            GetDescString(*words, text);
+        } catch (...) {
+            text.clear();
+        }
+    }
+    return result;
+}
+
 int ForwardLaunchEvents(const std::vector<AppleEventMessage>& events, platform::FileDescriptor connection,
                         const fs::path& socketPath)
 {
@@ -82,17 +119,9 @@ int ForwardLaunchEvents(const std::vector<AppleEventMessage>& events, platform::
             return 1;
         }
         connection.reset();
-        int32_t result = 0;
-        if (const AEDesc* number = reply.Find(keyErrorNumber)) GetDescInteger(*number, result);
-        if (result == 0) continue;
         std::string text;
-        if (const AEDesc* words = reply.Find(keyErrorString)) {
-            try {
-                GetDescString(*words, text);
-            } catch (...) {
-                text.clear();
-            }
-        }
+        const int32_t result = ReplyError(reply, text);
+        if (result == 0) continue;
         std::fprintf(stderr, "%s (error %d)\n", text.empty() ? "Ludra could not do this." : text.c_str(),
                      int(result));
         status = 1;

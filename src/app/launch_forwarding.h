@@ -5,21 +5,32 @@
 // for each reply and writes the text of a failure to standard error.
 #pragma once
 
-#include "app/event_wire.h"
+#include "system/apple_event_wire.h"
 #include "platform/file_descriptor.h"
 
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
 
 // The events for the launch's arguments, in order; files are named by
 // their absolute paths, since the running program has its own folder.
 std::vector<AppleEventMessage> ForwardedLaunchEvents(int argc, char** argv);
 
+// A droplet's launch, "ludra --droplet DROPLET [ITEM...]": its one event
+// ('LdRa'/'Drop': the droplet, and the items dropped on it when there are
+// any); nothing for another launch, or without the droplet's path.
+std::optional<AppleEventMessage> DropletLaunchEvent(int argc, char** argv);
+
 // Sends each event and reads its reply: the first on the connection given,
 // each later one on a new connection to the socket. 0 when every event
 // succeeded, else 1.
 int ForwardLaunchEvents(const std::vector<AppleEventMessage>& events, platform::FileDescriptor connection,
                         const std::filesystem::path& socketPath);
+
+// The reply's error number ('errn', 0 for none) and its text ('errs',
+// empty when it has none).
+int32_t ReplyError(const AEDesc& reply, std::string& text);
 
 // Sends one event on the connection and waits for its reply; false when
 // the connection ends without one.

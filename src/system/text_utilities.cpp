@@ -98,19 +98,18 @@ int compareFileNames(const char* first, const char* second, bool exact)
     }
 }
 
-int compareItemNamesDescending(const Utilities::FileRef& first, const Utilities::FileRef& second)
+namespace {
+
+// The collation order of two items' names; 1 when the collation fails.
+int CollateItemNames(const Utilities::FileRef& a, const Utilities::FileRef& b)
 {
-    const std::optional<Utilities::FileRef> a = Utilities::FileRef::TryMake(first);
-    if (!a) return 1;
-    const std::optional<Utilities::FileRef> b = Utilities::FileRef::TryMake(second);
-    if (!b) return -1;
     int order = 1;
     try {
         UErrorCode status = U_ZERO_ERROR;
         icu::Collator* collator = FileNameCollator(status);
         if (collator) {
-            const std::string nameA = a->GetName();
-            const std::string nameB = b->GetName();
+            const std::string nameA = a.GetName();
+            const std::string nameB = b.GetName();
             const UCollationResult result =
                 collator->compareUTF8(icu::StringPiece(nameA), icu::StringPiece(nameB), status);
             if (U_SUCCESS(status)) order = result;
@@ -118,7 +117,27 @@ int compareItemNamesDescending(const Utilities::FileRef& first, const Utilities:
     } catch (...) {
         LogCurrentException();
     }
-    return -order;
+    return order;
+}
+
+}  // namespace
+
+int compareItemNamesDescending(const Utilities::FileRef& first, const Utilities::FileRef& second)
+{
+    const std::optional<Utilities::FileRef> a = Utilities::FileRef::TryMake(first);
+    if (!a) return 1;
+    const std::optional<Utilities::FileRef> b = Utilities::FileRef::TryMake(second);
+    if (!b) return -1;
+    return -CollateItemNames(*a, *b);
+}
+
+int compareItemNamesBlock(const Utilities::FileRef& first, const Utilities::FileRef& second)
+{
+    const std::optional<Utilities::FileRef> a = Utilities::FileRef::TryMake(first);
+    if (!a) return 1;
+    const std::optional<Utilities::FileRef> b = Utilities::FileRef::TryMake(second);
+    if (!b) return -1;
+    return CollateItemNames(*a, *b);
 }
 
 int64_t findSubstring(const char* needle, const char* text, int64_t start, int64_t end, bool exactCase,

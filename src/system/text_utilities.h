@@ -33,6 +33,9 @@ int compareFileNames(const char* first, const char* second, bool exact);
 // of compareFileNames, reversed): below 0 when the first item goes first. An
 // item whose name cannot be read (it is gone) goes last.
 int compareItemNamesDescending(const Utilities::FileRef& first, const Utilities::FileRef& second);
+// The same in ascending order (names as compareFileNames orders them), a
+// gone item still last.
+int compareItemNamesBlock(const Utilities::FileRef& first, const Utilities::FileRef& second);
 
 // The position of needle in text between start and end (end exclusive), or
 // -1; an empty needle gives start. Without exact case ASCII letters match in

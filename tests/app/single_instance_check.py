@@ -7,6 +7,7 @@ once leave one running; a stranger's message or a cut one is not answered.
 Usage: single_instance_check.py <program>
 """
 import os
+import plistlib
 import signal
 import socket
 import struct
@@ -32,6 +33,12 @@ def fail(message, detail=""):
 
 
 def start():
+    # A connection that fails is not tried again: the failure answers at once.
+    domain = os.path.join(os.environ["XDG_CONFIG_HOME"], "ludra", "com.ludralabs.Ludra.plist")
+    if not os.path.exists(domain):
+        os.makedirs(os.path.dirname(domain), exist_ok=True)
+        with open(domain, "wb") as stream:
+            plistlib.dump({"DisableAutoRetry": True}, stream)
     return subprocess.Popen([PROGRAM], env=environment(), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                             stderr=subprocess.PIPE)
 
@@ -98,20 +105,21 @@ def check_forwarding():
     status, errors = run("ftp://[")
     if status != 1 or "(error -1708)" not in errors:
         fail("an address that does not parse exited %d" % status, errors)
-    # An address that parses starts its command in the first: the launch
-    # that handed it over exits 0 even though nothing listens there.
+    # An address that parses starts its command in the first, and the
+    # launch that handed it over waits for the command's end: nothing
+    # listens there, so it fails with the first's connection error.
     closed = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     closed.bind(("127.0.0.1", 0))
     port = closed.getsockname()[1]
-    status, errors = run("ftp://user@127.0.0.1:%d/pub/" % port)
-    if status != 0:
-        fail("a launch with an address exited %d" % status, errors)
-    # Addresses are handed over whole: one of 300 bytes works, one whose
+    status, errors = run("ftp://user:secret@127.0.0.1:%d/pub/" % port)
+    if status != 1 or "(error -1708)" in errors or "did not answer" in errors or "secret" in errors:
+        fail("a launch with an address to a closed port exited %d" % status, errors)
+    # Addresses are handed over whole: one of 300 bytes is tried, one whose
     # file name does not fit the item record is refused.
-    for name, expected in (("f" * 260 + ".txt", 0), ("f" * 512, 1)):
-        address = "ftp://user@127.0.0.1:%d/pub/%s" % (port, name)
+    for name, refused in (("f" * 260 + ".txt", False), ("f" * 512, True)):
+        address = "ftp://user:secret@127.0.0.1:%d/pub/%s" % (port, name)
         status, errors = run(address)
-        if status != expected or (expected == 1 and "(error -1708)" not in errors):
+        if status != 1 or ("(error -1708)" in errors) != refused:
             fail("an address of %d bytes exited %d" % (len(address), status), errors)
     closed.close()
     # A document reaches the first, which answers once the launch is over.

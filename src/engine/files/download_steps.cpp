@@ -440,7 +440,15 @@ void step_download_file_start(TransferWindow* tw)
         }
         break;
     default: {
-        const std::optional<std::filesystem::path> folder = download_folder_setting();
+        // A destination the command was given (an address sent with its
+        // folders) before the download folder setting.
+        std::optional<std::filesystem::path> folder;
+        std::error_code error;
+        if (!tw->local_files.empty() && std::filesystem::is_directory(tw->local_files.front(), error)) {
+            folder = tw->local_files.front();
+        } else {
+            folder = download_folder_setting();
+        }
         if (!folder) {
             AskForFolder(tw, "Save the downloaded item in:",
                          "Choose download folder navigation services sheet for one item: prompt text", false);

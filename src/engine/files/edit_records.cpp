@@ -31,6 +31,7 @@ struct EditRecord {
     std::string watched;  // the path the watch was started with; empty when none runs
     bool uploading = false;
     bool save_pending = false;  // saved again while its upload ran
+    bool closing = false;       // the editor is done: forget it after its last upload
 };
 
 namespace {
@@ -94,16 +95,45 @@ void DeleteSnapshot(const std::filesystem::path& snapshot)
     delete_edit_copy(snapshot);
 }
 
-// The upload of this copy ended: a save made meanwhile is uploaded now.
-void UploadEnded(const std::filesystem::path& path, const std::filesystem::path& snapshot)
+// A closed copy whose save did not reach the server: the record goes, the
+// copy stays, and the transcript says where it is.
+void KeepUnsentCopy(const std::filesystem::path& path)
+{
+    auto& records = Records();
+    for (auto it = records.begin(); it != records.end(); ++it) {
+        if (it->path != path) continue;
+        StopWatches(*it);
+        tprintf("The last save of %s was not uploaded; the edited copy stays at %s\n", it->item.name,
+                path.c_str());
+        records.erase(it);
+        return;
+    }
+}
+
+// The upload of this copy ended: a save made meanwhile is uploaded now; a
+// closed copy is forgotten once its last save has reached the server.
+void UploadEnded(const std::filesystem::path& path, const std::filesystem::path& snapshot, bool succeeded)
 {
     DeleteSnapshot(snapshot);
     EditRecord* record = FindByPath(path);
     if (record == nullptr) return;
     record->uploading = false;
-    if (!record->save_pending) return;
-    record->save_pending = false;
-    UploadFileBeingEditedIgnoreErrors(path);
+    if (record->save_pending) {
+        record->save_pending = false;
+        const int32_t result = UploadFileBeingEdited(path, record->closing);
+        if (result == 0) return;
+        tprintf("UploadFileBeingEdited(%s) returns %d\n", path.c_str(), int(result));
+        // The failed start may have ended what it started, record and all.
+        record = FindByPath(path);
+        if (record == nullptr) return;
+        succeeded = false;
+    }
+    if (!record->closing) return;
+    if (succeeded) {
+        remove_edit_record(path);
+    } else {
+        KeepUnsentCopy(path);
+    }
 }
 
 // A copy of the copy, so that the editor may save again while it uploads.
@@ -188,6 +218,28 @@ void remove_edit_record(const std::filesystem::path& path)
     }
 }
 
+void close_edit_record(const std::filesystem::path& path)
+{
+    EditRecord* record = FindByPath(path);
+    if (record == nullptr) return;
+    record->closing = true;
+    StopWatches(*record);
+    // The upload under way, or a save queued behind it, decides.
+    if (record->uploading) return;
+    uint64_t size = 0;
+    std::filesystem::file_time_type date;
+    const bool unsent = !record->editor.empty() && ReadSizeAndDate(path, size, date) &&
+                        (size != record->size || date != record->date);
+    if (!unsent) {
+        remove_edit_record(path);
+        return;
+    }
+    if (const int32_t result = UploadFileBeingEdited(path, true); result != 0) {
+        tprintf("UploadFileBeingEdited(%s) returns %d\n", path.c_str(), int(result));
+        KeepUnsentCopy(path);
+    }
+}
+
 DomainError watch_edited_copy(const std::filesystem::path& path)
 {
     try {
@@ -249,8 +301,8 @@ int32_t UploadFileBeingEdited(const std::filesystem::path& path, bool from_event
         request.names = &names;
         request.files = &files;
         request.flags = UploadsInBinary(*record) ? kBinaryUploadFlags : kTextUploadFlags;
-        request.success = [path, snapshot](TransferWindow*) { UploadEnded(path, snapshot); };
-        request.failure = request.success;
+        request.success = [path, snapshot](TransferWindow*) { UploadEnded(path, snapshot, true); };
+        request.failure = [path, snapshot](TransferWindow*) { UploadEnded(path, snapshot, false); };
         record->uploading = true;
         const int32_t status = do_command(request);
         if (status != 0) {

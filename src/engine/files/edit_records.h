@@ -24,6 +24,11 @@ bool has_edit_record(const std::filesystem::path& path);
 std::filesystem::path edit_record_copy(const EditRecord& record);
 // Takes the record out and deletes its copy and temporary folder.
 void remove_edit_record(const std::filesystem::path& path);
+// The editor is done with the copy (closed it, or saved it elsewhere): a
+// save not yet sent is uploaded first, and the record and its copy go once
+// the last upload has succeeded. After a failed upload the record goes but
+// the copy stays, and the transcript says where.
+void close_edit_record(const std::filesystem::path& path);
 // Deletes a copy and the temporary folder made for it.
 void delete_edit_copy(const std::filesystem::path& file);
 // Watches the copy (again): 0, or the error that keeps it from being

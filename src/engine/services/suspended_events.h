@@ -1,6 +1,7 @@
 // What the engine asks of the application's Apple-event handling: the
-// reply of an event that a command suspended, its event class, and the
-// resumption that sends the reply. The application shell derives from
+// suspension of the event being handled, the reply of an event that a
+// command suspended, its event class, and the resumption that sends the
+// reply. The application shell derives from
 // SuspendedAppleEvents and installs its object at start-up; until then the
 // quiet defaults run: no event has a reply or a class, and resuming does
 // nothing.
@@ -15,6 +16,9 @@
 class SuspendedAppleEvents {
 public:
     virtual ~SuspendedAppleEvents() = default;
+    // Within an event's handler: its reply is not sent when the handler
+    // returns. The suspension's id; 0 when no event is being handled.
+    virtual uint64_t SuspendCurrentAppleEvent() { return 0; }
     // The reply of the suspended event, to fill in place; none when the id
     // is unknown or the sender gave no reply.
     virtual AEDesc* SuspendedEventReply(uint64_t /*id*/) { return nullptr; }

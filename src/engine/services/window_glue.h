@@ -10,6 +10,7 @@
 #include "core/domain_error.h"
 #include "core/rect.h"
 #include "engine/services/installed_service.h"
+#include "engine/services/suspended_events.h"
 #include "engine/window/transfer_window.h"
 #include "model/coded_ffname_list.h"
 #include "model/item_access_spec.h"
@@ -90,7 +91,10 @@ public:
     {
     }
     // Suspends the Apple event being handled; its suspension id, 0 for none.
-    virtual uint64_t SuspendCurrentAppleEvent(TransferWindow*) { return 0; }
+    virtual uint64_t SuspendCurrentAppleEvent(TransferWindow*)
+    {
+        return GetSuspendedAppleEvents().SuspendCurrentAppleEvent();
+    }
     // The password sheet. Its OK calls store_answer with the typed text,
     // its Cancel cancel_answer (engine/connect.h). `url` names the server
     // (empty: the window's own); `encrypted` says whether the password is

@@ -43,6 +43,17 @@ namespace fs = std::filesystem;
 using namespace test_support;
 using namespace WindowState;
 
+// A desktop whose default for text/plain is a scripted editor, "writer".
+inline DesktopFixture* TextWriterDesktop()
+{
+    return new DesktopFixture(
+        {
+            {"org.example.Writer.desktop", "[Desktop Entry]\nType=Application\nName=Fixture Writer\n"
+                                           "Exec=@RECORD@ writer %F\nMimeType=text/plain;\n"},
+        },
+        "[Default Applications]\ntext/plain=org.example.Writer.desktop\n");
+}
+
 inline std::string EntryPath(const std::string& id)
 {
     return (DesktopFixture::ApplicationsFolder() / id).string();

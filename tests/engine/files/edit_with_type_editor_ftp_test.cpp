@@ -7,12 +7,7 @@ namespace {
 
 using namespace edit_in_place;
 
-const auto* const kDesktop = ::testing::AddGlobalTestEnvironment(new DesktopFixture(
-    {
-        {"org.example.Writer.desktop", "[Desktop Entry]\nType=Application\nName=Fixture Writer\n"
-                                       "Exec=@RECORD@ writer %F\nMimeType=text/plain;\n"},
-    },
-    "[Default Applications]\ntext/plain=org.example.Writer.desktop\n"));
+const auto* const kDesktop = ::testing::AddGlobalTestEnvironment(TextWriterDesktop());
 
 TEST_F(EditInPlaceFtpTest, TheTypesEditorOpensTheCopyWithoutAsking)
 {

@@ -1,4 +1,4 @@
-#include "app/event_wire.h"
+#include "system/apple_event_wire.h"
 
 #include <cstdint>
 
