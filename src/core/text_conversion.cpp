@@ -73,6 +73,9 @@ size_t UnitsThatFitAName(std::u16string_view units)
 
 bool IsValidUTF8(const char* bytes, size_t length)
 {
+    // ASCII is UTF-8 in every normalization form: names and transcript
+    // lines, asked about once each, mostly need no decoding.
+    if (bytes != nullptr && IsASCII(bytes, length)) return true;
     return IsConvertibleToCanonicalForm(bytes, length, OnlyUTF8());
 }
 

@@ -2,6 +2,7 @@
 
 #include "system/file_ref_internal.h"
 #include "system/file_status.h"
+#include "platform/file_descriptor.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,6 +13,8 @@
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 namespace Utilities {
 
@@ -61,8 +64,32 @@ std::string JoinItemPath(const std::string& folder, const std::string& name)
 
 namespace {
 
+// The kernel's name for an open descriptor of the item: the same real path
+// that realpath builds, in three system calls whatever the depth, where
+// realpath asks every component whether it is a link. Nothing when the
+// kernel's name cannot be had (no /proc) or cannot be taken as it stands
+// (the item was removed meanwhile), and on every failure, so that the
+// caller's realpath gives the answer and its error as before.
+std::optional<std::string> KernelRealPath(const std::string& path)
+{
+    static constexpr std::string_view kRemoved = " (deleted)";
+    const platform::FileDescriptor item(::open(path.c_str(), O_PATH | O_CLOEXEC));
+    if (!item) return std::nullopt;
+    const std::string link = "/proc/self/fd/" + std::to_string(item.get());
+    std::string real(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(link.c_str(), real.data(), real.size());
+    if (length <= 0 || size_t(length) >= real.size()) return std::nullopt;
+    real.resize(size_t(length));
+    if (real[0] != '/' || real.ends_with(kRemoved)) return std::nullopt;
+    return real;
+}
+
 int RealPath(const std::string& path, std::string& real)
 {
+    if (std::optional<std::string> kernel = KernelRealPath(path)) {
+        real = std::move(*kernel);
+        return 0;
+    }
     std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
     if (!resolved) return errno;
     real = resolved.get();

@@ -146,9 +146,10 @@ public:
     void SetInvisible();
 
     // ---- Children ----
-    // The item of that name in this folder, with alias resolution; empty
-    // when there is none. Refuses the names that the constructor refuses.
-    std::optional<FileRef> TryGetChild(const std::string& name) const;
+    // The item of that name in this folder, by default with alias
+    // resolution; empty when there is none. Refuses the names that the
+    // constructor refuses.
+    std::optional<FileRef> TryGetChild(const std::string& name, bool resolveAlias = true) const;
     // A new empty file (or folder) in this folder. An existing item of that
     // name is returned (alias resolved) only when it is of the asked kind:
     // otherwise OSError -48.

@@ -30,13 +30,13 @@ void CheckItemName(const std::string& name)
     (void)boost::lexical_cast<HFSUniStr255>(name);  // the length limits of a name
 }
 
-std::optional<FileRef> FileRef::TryGetChild(const std::string& name) const
+std::optional<FileRef> FileRef::TryGetChild(const std::string& name, bool resolveAlias) const
 {
     const std::string path = ChildPath(name);
     detail::ItemStatus status;
     if (detail::ReadItemStatus(path, status) != 0) return std::nullopt;
     FileRef child(path, status.identity);
-    child.ResolveAliasFile();
+    if (resolveAlias) child.ResolveAliasFile();
     return child;
 }
 

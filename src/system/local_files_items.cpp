@@ -32,8 +32,10 @@ bool FindItem(const FileRef& parent, const char* name, bool wantFolder, std::opt
 {
     if (name == nullptr || !Utilities::IsValidUTF8(name, std::strlen(name))) return false;
     try {
-        FileRef item(parent, name, false);
-        if (item.GetCatalogInfo().isFolder != wantFolder) return false;
+        // A missing item is the common answer (every file of a new download
+        // is looked up first): it is found out without an exception.
+        const std::optional<FileRef> item = parent.TryGetChild(name, false);
+        if (!item || item->GetCatalogInfo().isFolder != wantFolder) return false;
         if (found != nullptr) *found = item;
         return true;
     } catch (...) {

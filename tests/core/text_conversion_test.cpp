@@ -43,6 +43,7 @@ TEST_F(TextConversion, IsASCIIAndIsValidUTF8)
     EXPECT_FALSE(IsASCII("\x80", 1));
     EXPECT_TRUE(IsValidUTF8("caf\xC3\xA9", 5));
     EXPECT_TRUE(IsValidUTF8("", 0));
+    EXPECT_TRUE(IsValidUTF8("a\0b\x7F", 4));
     EXPECT_FALSE(IsValidUTF8("caf\xE9", 4));
     EXPECT_FALSE(IsValidUTF8("\xED\xA0\x80", 3));  // an encoded surrogate
 }

@@ -419,6 +419,27 @@ TEST_F(FileRefTest, PathsAndURLsNameTheItem)
     EXPECT_EQ(latin.GetDisplayName(), "caf\xEF\xBF\xBD.txt");
 }
 
+// An item path names the real folder, whatever way the path took to it,
+// and keeps a link at its end; a folder whose name reads like the kernel's
+// mark of a removed item is still found under its own name.
+TEST_F(FileRefTest, ItemPathsNameTheRealFolderAndKeepALinkAtTheEnd)
+{
+    const fs::path real = mFolder / "real (deleted)";
+    fs::create_directories(real / "inner");
+    WriteFile(real / "inner" / "file", "");
+    fs::create_directory_symlink(real, mFolder / "linked");
+    fs::create_symlink("file", real / "inner" / "link");
+    const std::string inner = (real / "inner").string();
+
+    EXPECT_EQ(FileRef((mFolder / "linked" / "inner" / "file").string(), false).GetPath(), inner + "/file");
+    EXPECT_EQ(FileRef((mFolder / "linked" / "inner" / "." / "link").string(), false).GetPath(), inner + "/link");
+    EXPECT_EQ(FileRef((mFolder / "linked" / "inner" / "link").string(), true).GetPath(), inner + "/file");
+    EXPECT_EQ(FileRef((mFolder / "linked" / "inner" / "..").string(), false).GetPath(), real.string());
+    EXPECT_EQ(StatusOf([&] { FileRef((mFolder / "missing" / "file").string(), false); }), kNotFound);
+    EXPECT_NE(StatusOf([&] { FileRef((real / "inner" / "file" / "x").string(), false); }), kNoError);
+    EXPECT_NE(StatusOf([&] { FileRef((real / "inner" / "file" / ".." / "x").string(), false); }), kNoError);
+}
+
 TEST_F(FileRefTest, StandardFoldersComeFromTheUserDirectories)
 {
     const fs::path home = fs::canonical(std::getenv("HOME"));
