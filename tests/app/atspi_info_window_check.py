@@ -50,9 +50,14 @@ def main():
             table = named(application, pyatspi.ROLE_TABLE, "Files")
             return table if table is not None and table.queryTable().nRows == 1 else None
 
-        wait_for("the listing", listed).queryTable().addRowSelection(0)
-        remote = wait_for("the Remote menu", lambda: named(application, pyatspi.ROLE_MENU_ITEM, "Remote")
-                          or named(application, pyatspi.ROLE_MENU, "Remote"))
+        table = wait_for("the listing", listed)
+        table.queryTable().addRowSelection(0)
+        # The transfer window's own Remote menu: the shortcuts window has a menu bar too.
+        window = table
+        while window.getRole() != pyatspi.ROLE_FRAME:
+            window = window.parent
+        remote = wait_for("the Remote menu", lambda: named(window, pyatspi.ROLE_MENU_ITEM, "Remote")
+                          or named(window, pyatspi.ROLE_MENU, "Remote"))
         remote.queryAction().doAction(0)
         item = wait_for("the Get Info item", lambda: named(remote, pyatspi.ROLE_MENU_ITEM, "Get Info"))
         wait_for("Get Info enabled", lambda: True if item.getState().contains(pyatspi.STATE_ENABLED) else None)

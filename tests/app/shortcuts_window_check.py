@@ -188,7 +188,8 @@ def second_run():
 
 def main():
     write_list()
-    store_preferences(ShortcutListVisible=True, DefaultShortcutsFile=alias_record(LIST))
+    # No New Connection window at launch: it would lie over the list's header.
+    store_preferences(ShortcutListVisible=True, ShowConnectWindow=False, DefaultShortcutsFile=alias_record(LIST))
     bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
     try:
         first_run()
