@@ -8,25 +8,15 @@
 #include "engine/browse/name_commands.h"
 #include "engine/browse/name_dialogs.h"
 #include "engine/commands/commands.h"
-#include "engine/services/server_paths.h"
+#include "engine/connect/open_coded_url.h"
 #include "engine/services/shortcuts_window_services.h"
 #include "shortcuts/shortcut_conversions.h"
 
 namespace {
 
-constexpr int32_t kParamErr = -50;
-
 bool NeedsItemName(int32_t command)
 {
     return command != cmd_ChangeFolder && command != cmd_Get && command != cmd_GetInfo;
-}
-
-// A name that would make a local copy land elsewhere than a plain file of
-// the chosen folder.
-bool IsUnsafeItemName(const std::string& name)
-{
-    return name == "." || name == ".." || name.find('/') != std::string::npos ||
-           name.find('\0') != std::string::npos;
 }
 
 }  // namespace
@@ -51,15 +41,7 @@ void selection_shortcuts_command(int32_t command, ShortcutListWindow* shortcuts,
                 ReportError(0, text.c_str());
                 return;
             }
-            if (IsUnsafeItemName(name)) ThrowWithBacktrace(OSError(kParamErr));
-            CodedFFname entry;
-            entry.code = record.code;
-            entry.ldate = record.date;
-            entry.size = record.size;
-            entry.authentication = record.authentication;
-            entry.encrypt = record.encrypt;
-            // A cut name would name another item.
-            if (!entry.SetName(name.c_str())) ThrowWithBacktrace(ServerPathError::TooLong(name, kCodedNameSize - 1));
+            const CodedFFname entry = CodedEntryOfRecord(record, name);
             if (!ask) names.RemoveAll();
             names.Append(entry);
             if (RemoteItemSpecPtr parent = location->GetParent()) location = parent;

@@ -24,31 +24,35 @@ bool IsUnsafeItemName(const std::string& name)
 
 }  // namespace
 
-CodedURLCommand CodedURLCommandFor(const CodedURL& record)
+CodedFFname CodedEntryOfRecord(const CodedURL& record, const std::string& name)
 {
-    CodedURLCommand result;
+    if (IsUnsafeItemName(name)) ThrowWithBacktrace(OSError(kParamErr));
     CodedFFname entry;
     entry.code = record.code;
     entry.ldate = record.date;
     entry.size = record.size;
     entry.authentication = record.authentication;
     entry.encrypt = record.encrypt;
-    entry.name[0] = '\0';
+    if (!entry.SetName(name.c_str())) ThrowWithBacktrace(ServerPathError::TooLong(name, kCodedNameSize - 1));
+    return entry;
+}
+
+CodedURLCommand CodedURLCommandFor(const CodedURL& record)
+{
+    CodedURLCommand result;
     ItemAccessSpecConstPtr spec = ItemAccessSpecFromCodedURL(record).get_shared();
+    std::string name;
     if (record.code == FOLDER_FF_CODE) {
         result.command = cmd_ChangeFolder;
     } else {
         const RemoteItemSpecConstPtr location = spec->GetRemoteItemSpec();
-        const std::string name = location->GetName();
-        if (IsUnsafeItemName(name)) ThrowWithBacktrace(OSError(kParamErr));
-        // A cut name would open another item.
-        if (!entry.SetName(name.c_str())) ThrowWithBacktrace(ServerPathError::TooLong(name, kCodedNameSize - 1));
+        name = location->GetName();
         result.command = record.code == DOC_FF_CODE && !name.empty() ? cmd_Get : cmd_OpenOrGet;
         if (RemoteItemSpecPtr parent = location->GetParent())
             spec = boost::make_shared<ItemAccessSpec>(parent, spec->GetSessionOptions());
     }
+    result.names.Append(CodedEntryOfRecord(record, name));
     result.item = spec;
-    result.names.Append(entry);
     result.flags = encode_download_args(false, false, true, false, false);
     return result;
 }

@@ -8,6 +8,7 @@
 #include "model/item_access_spec.h"
 
 #include <cstdint>
+#include <string>
 
 // What the record's command is made of, before it is run.
 struct CodedURLCommand {
@@ -16,6 +17,12 @@ struct CodedURLCommand {
     CodedFFnameList names;        // one entry
     uint64_t flags = 0;
 };
+
+// The listing entry of the record's item under `name`: the record's kind,
+// date, size and security bytes. Throws -50 for ".", "..", a name holding
+// "/" or NUL (a local copy would land outside its folder), and for a name
+// too long for an entry (a cut name names another item).
+CodedFFname CodedEntryOfRecord(const CodedURL& record, const std::string& name);
 
 // Throws when the address does not parse (-50), when the item's name is
 // ".", "..", holds "/" or NUL, or does not fit a listing entry.
