@@ -3,7 +3,6 @@
 // the same window, and Alt opens new connection windows instead.
 #include "engine/window/transfer_window.h"
 #include "peers/vsftpd_server.h"
-#include "support/recording_shortcut_action_engine.h"
 #include "support/engine/window_login.h"
 #include "support/test_home.h"
 #include "transfer_window_harness.h"
