@@ -11,7 +11,9 @@
 #include "engine/browse/editor_choices.h"
 #include "engine/browse/name_commands.h"
 #include "engine/browse/selection.h"
+#include "engine/browse/shortcut_selection_commands.h"
 #include "engine/browse/typed_names.h"
+#include "engine/services/shortcuts_window_services.h"
 #include "engine/services/window_glue.h"
 
 #include <boost/format.hpp>
@@ -191,8 +193,7 @@ void do_selection_command(int32_t command, TransferWindow* tw, ShortcutListWindo
     if (tw != nullptr) {
         selection_rows_command(command, tw, rows, flags, ask, std::move(application));
     } else if (shortcuts != nullptr) {
-        // Commands on selected shortcuts are the shortcut windows' own.
-        tprintf("do_selection_command: no commands on shortcuts in this build\n");
+        selection_shortcuts_command(command, shortcuts, rows, flags, ask, std::move(application));
     }
 }
 
@@ -203,7 +204,8 @@ void do_selection_command_dlog(int32_t command, TransferWindow* tw, ShortcutList
         do_fname_command_dlog(command, nullptr, nullptr, {}, flags, CodedFFnameList());
         return;
     }
-    const std::set<int> rows = tw != nullptr ? GetTransferWindowGlue().SelectedRows(tw) : std::set<int>();
+    const std::set<int> rows = tw != nullptr ? GetTransferWindowGlue().SelectedRows(tw)
+                                             : GetShortcutsWindowServices().SelectedRows(shortcuts);
     do_selection_command(command, tw, shortcuts, rows, flags, ask, std::move(application));
 }
 

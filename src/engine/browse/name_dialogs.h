@@ -1,7 +1,7 @@
 // Commands on the rows selected in a transfer window, and the sheets that
 // ask for what a command still lacks: a typed name, the confirmation of a
-// deletion. A shortcut-list window is passed through opaquely; commands on
-// its shortcuts belong to the shortcut windows.
+// deletion. A shortcut-list window is an opaque handle; its shortcuts come
+// from the shortcut windows' services.
 #pragma once
 
 #include "model/coded_ffname_list.h"

@@ -83,6 +83,12 @@ bool ChooseSecurity(const CommandRequest& request, RemoteItemSpec& spec, LegacyS
         return true;
     }
     if (Strength(offered) < Strength(own)) return true;
+    // The pair cannot say "integrity only" or "confidential": an entry that
+    // names the address's own pair keeps the address's exact Kerberos or
+    // GSSAPI protection rather than dropping it to clear. TLS data is only
+    // clear or private, so the pair's reading stands there.
+    const bool kerberos = own.type == LegacyConnectionType::gssapi || own.type == LegacyConnectionType::kerberosV4;
+    if (fromNames && kerberos && offered.type == own.type && offered.protection == own.protection) return true;
     chosen = offered;
     if (fromNames) spec.SetSecurityOptions(SecurityOptionsFromLegacy(offered.type, offered.protection).get_shared());
     return true;

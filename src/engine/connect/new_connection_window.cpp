@@ -6,6 +6,7 @@
 #include "core/throw_with_backtrace.h"
 #include "engine/commands/commands.h"
 #include "engine/connect/connect.h"
+#include "engine/connect/open_coded_url.h"
 #include "engine/services/server_paths.h"
 #include "engine/commands/do_command.h"
 #include "engine/window/step_families.h"
@@ -46,20 +47,6 @@ void AnswerConnectSheet(uint32_t windowID, const ItemAccessSpecConstOptionalPtr&
         const int32_t status = OSStatusFromCurrentException();
         if (status != 0) ReportCommandError(tw, status, std::string());
     }
-}
-
-// The listing entry the record describes: its kind, date, size and
-// security bytes, named by the record's label.
-CodedFFname EntryOfRecord(const CodedURL& record)
-{
-    CodedFFname entry;
-    entry.code = record.code;
-    entry.ldate = record.date;
-    entry.size = record.size;
-    entry.authentication = record.authentication;
-    entry.encrypt = record.encrypt;
-    entry.SetName(CodedURLName(record));
-    return entry;
 }
 
 }  // namespace
@@ -110,32 +97,7 @@ void new_connection_window(TransferWindow* tw, DomainError error)
 
 void open_shortcut_record(const CodedURL& record)
 {
-    try {
-        CodedFFname entry = EntryOfRecord(record);
-        ItemAccessSpecConstPtr spec = ItemAccessSpecFromCodedURL(record).get_shared();
-        ECommand command = cmd_ChangeFolder;
-        if (entry.code == 1) {
-            entry.name[0] = '\0';
-        } else {
-            const RemoteItemSpecConstPtr location = spec->GetRemoteItemSpec();
-            // A cut name would open another item.
-            const std::string name = location->GetName();
-            if (!entry.SetName(name.c_str())) ThrowWithBacktrace(ServerPathError::TooLong(name, kCodedNameSize - 1));
-            if (RemoteItemSpecPtr parent = location->GetParent())
-                spec = boost::make_shared<ItemAccessSpec>(parent, spec->GetSessionOptions());
-            command = cmd_OpenOrGet;
-        }
-        CodedFFnameList names;
-        names.Append(entry);
-        CommandRequest request;
-        request.command = command;
-        request.item = spec;
-        request.names = &names;
-        if (const int32_t status = do_command(request)) ThrowWithBacktrace(OSError(status));
-    } catch (...) {
-        const int32_t status = OSStatusFromCurrentException();
-        if (status != 0) ReportTransferWindowError(status, nullptr);
-    }
+    if (const int32_t status = open_coded_url(record, false)) ReportTransferWindowError(status, nullptr);
 }
 
 void close_if_unconnected(TransferWindow* tw)

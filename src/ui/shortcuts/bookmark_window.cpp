@@ -136,3 +136,8 @@ void ReplaceBookmark(uint32_t oneBasedIndex, const ShortcutPtr& shortcut, Bookma
     BookmarkWindow::ReplaceItemAtIndex(window, oneBasedIndex - 1, shortcut);
     BookmarkWindow::MarkDirty(window);
 }
+
+QWidget* BookmarkWindow::GetWindow(BookmarkWindow* window)
+{
+    return Controller(window);
+}

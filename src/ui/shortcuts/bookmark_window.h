@@ -4,21 +4,22 @@
 // answers empty values.
 #pragma once
 
+#include "engine/services/shortcuts_window_services.h"
 #include "shortcuts/shortcut.h"
 #include "shortcuts/shortcut_collection.h"
 #include "shortcuts/shortcut_collection_saved_data.h"
 
-
 #include <cstdint>
 #include <vector>
 
+class QWidget;
 class ShortcutListWindowController;
 
 // Table rows, ascending and each once.
 using ShortcutRows = std::vector<uint32_t>;
 
 // Owned by its controller.
-struct BookmarkWindow {
+struct BookmarkWindow : ShortcutListWindow {
     ShortcutListWindowController* controller = nullptr;
 
     static void Append(BookmarkWindow* window, const ShortcutCollectionPtr& shortcuts);
@@ -37,6 +38,8 @@ struct BookmarkWindow {
     static void Show(BookmarkWindow* window);
     static bool IsVisible(BookmarkWindow* window);
     static bool IsMiniaturized(BookmarkWindow* window);
+    // The list's window, on which the engine puts its sheets and panels.
+    static QWidget* GetWindow(BookmarkWindow* window);
 };
 
 // A snapshot of a window's shortcuts in its display order when made; the

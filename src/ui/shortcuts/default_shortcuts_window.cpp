@@ -12,6 +12,7 @@
 #include "ui/shell/application_actions.h"
 #include "ui/shell/shortcut_windows_hook.h"
 #include "ui/shortcuts/shortcut_list_window_controller.h"
+#include "ui/shortcuts/shortcut_selection_facts.h"
 
 #include <QLayout>
 #include <QMenuBar>
@@ -124,6 +125,14 @@ public:
         for (uint32_t index = 0; index < list->Count(); ++index)
             shortcuts.push_back(list->Get(index, ShortcutSortOrder()).get_shared());
         return shortcuts;
+    }
+    std::vector<ShortcutPtr> ShortcutsAtRows(ShortcutListWindow* window, const std::set<int>& rows) override
+    {
+        return ShortcutsOfListAtRows(static_cast<BookmarkWindow*>(window), rows);
+    }
+    std::set<int> SelectedRows(ShortcutListWindow* window) override
+    {
+        return SelectedRowsOfList(static_cast<BookmarkWindow*>(window));
     }
 };
 

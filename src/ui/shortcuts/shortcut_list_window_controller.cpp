@@ -5,6 +5,7 @@
 #include "shortcuts/shortcut_collection_saved_data.h"
 #include "ui/ludra_controller.h"
 #include "ui/shortcuts/default_shortcuts_window.h"
+#include "ui/shortcuts/shortcut_list_actions.h"
 #include "ui/shortcuts/shortcut_table_model.h"
 #include "ui/transfer/window_title.h"
 
@@ -76,6 +77,7 @@ ShortcutListWindowController::ShortcutListWindowController(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(mTable);
     layout->addLayout(buttons);
+    ShortcutListActions::ConnectOpeningActions(*this);
 }
 
 ShortcutListWindowController::~ShortcutListWindowController()

@@ -4,6 +4,8 @@
 #include "engine/services/local_items.h"
 #include "engine/services/window_glue.h"
 #include "engine/window/transfer_window.h"
+#include "model/protocol.h"
+#include "model/security_options.h"
 #include "prefs/preferences_table.h"
 #include "transfer/format_codes.h"
 #include "ui/guarded_connect.h"
@@ -252,6 +254,26 @@ void QtPutPanels::put_panel_for_window(TransferWindow* tw, PutPanelCompletion co
                  [authentication, encrypt, completion = std::move(completion)](const PutPanelAnswer& answer) {
                      PutPanelAnswer secured = answer;
                      secured.name.authentication = authentication;
+                     secured.name.encrypt = encrypt;
+                     if (completion) completion(secured);
+                 });
+}
+
+void QtPutPanels::put_panel_for_shortcut(void* shortcut_window, const ItemAccessSpecConstPtr& spec,
+                                         PutPanelCompletion completion)
+{
+    const RemoteItemSpecConstPtr location = spec->GetRemoteItemSpec();
+    PutPanelOptions options;
+    options.host = location->GetHost();
+    options.storeUniqueSupported = location->GetProtocol() != &IProtocol::SFTP;
+    // The one file's record carries the location's security bytes.
+    LegacyConnectionType authentication;
+    uint8_t encrypt = 0;
+    SecurityOptionsToLegacy(location->GetSecurityOptions(), authentication, encrypt);
+    ShowPutPanel(static_cast<QWidget*>(shortcut_window), options,
+                 [authentication, encrypt, completion = std::move(completion)](const PutPanelAnswer& answer) {
+                     PutPanelAnswer secured = answer;
+                     secured.name.authentication = uint8_t(authentication);
                      secured.name.encrypt = encrypt;
                      if (completion) completion(secured);
                  });

@@ -32,4 +32,7 @@ std::vector<std::filesystem::path> PutItemsInSendingOrder(std::vector<std::files
 class QtPutPanels final : public PutPanels {
 public:
     void put_panel_for_window(TransferWindow* tw, PutPanelCompletion completion) override;
+    // `shortcut_window` is the shortcut list's window (a QWidget).
+    void put_panel_for_shortcut(void* shortcut_window, const ItemAccessSpecConstPtr& spec,
+                                PutPanelCompletion completion) override;
 };

@@ -75,7 +75,8 @@ public:
 
 }  // namespace
 
-ShortcutPtr FindNearestShortcutIn(const std::vector<ShortcutPtr>& shortcuts, const RemoteItemSpec& location)
+ShortcutPtr FindNearestShortcutIn(const std::vector<ShortcutPtr>& shortcuts, const RemoteItemSpec& location,
+                                  bool* exactMatch)
 {
     if (!TransferWindowShowNearestShortcut.Get()) return {};
     const RemoteItemSpecConstPtr here = boost::make_shared<const RemoteItemSpec>(location);
@@ -89,6 +90,7 @@ ShortcutPtr FindNearestShortcutIn(const std::vector<ShortcutPtr>& shortcuts, con
         if (!best || bestLocation->IsAncestorOf(saved)) {
             best = shortcut;
             bestLocation = saved;
+            if (exactMatch != nullptr && *saved == location) *exactMatch = true;
         }
     }
     return best;

@@ -22,8 +22,10 @@ ShortcutPtr FindShortcutForTransferWindow(TransferWindow* tw, ShortcutsWindowSer
 // the nearest folder at or above the location, compared as they stand
 // (protocol, host, port, user, security and path); the first stored of
 // equal ones. Empty when none is, or when "TransferWindowShowNearestShortcut"
-// is off.
-ShortcutPtr FindNearestShortcutIn(const std::vector<ShortcutPtr>& shortcuts, const RemoteItemSpec& location);
+// is off. `exactMatch`, when given, becomes true when the shortcut's location
+// is the location itself; it is never set false.
+ShortcutPtr FindNearestShortcutIn(const std::vector<ShortcutPtr>& shortcuts, const RemoteItemSpec& location,
+                                  bool* exactMatch = nullptr);
 
 // Installs the nearest-shortcut services of the recent connections' titles:
 // the nearest shortcut of the default shortcuts window's collection.

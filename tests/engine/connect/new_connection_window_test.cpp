@@ -144,8 +144,9 @@ TEST_F(NewConnectionWindowTest, OpeningARecordRunsAFolderOrItemCommand)
     };
     const Case cases[] = {
         {"ftp://127.0.0.1/pub/docs/", 1, cmd_ChangeFolder, "", "pub/docs/"},
-        {"ftp://127.0.0.1/pub/notes.txt", 3, cmd_OpenOrGet, "notes.txt", "pub/"},
-        {"ftp://127.0.0.1/notes.txt", 3, cmd_OpenOrGet, "notes.txt", ""},
+        {"ftp://127.0.0.1/pub/notes.txt", 3, cmd_Get, "notes.txt", "pub/"},
+        {"ftp://127.0.0.1/notes.txt", 3, cmd_Get, "notes.txt", ""},
+        {"ftp://127.0.0.1/pub/x", -1, cmd_OpenOrGet, "x", "pub/"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
