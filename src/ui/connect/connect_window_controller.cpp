@@ -55,7 +55,12 @@ ConnectWindowController::ConnectWindowController(QWidget* parent, bool forMirror
     windowDidLoad();
 }
 
-ConnectWindowController::~ConnectWindowController() = default;
+ConnectWindowController::~ConnectWindowController()
+{
+    // The fields outlive this part of the dialog: losing the focus while
+    // QDialog's destructor runs, they still report the end of editing.
+    for (QLineEdit* field : findChildren<QLineEdit*>()) QObject::disconnect(field, nullptr, this, nullptr);
+}
 
 void ConnectWindowController::build()
 {
