@@ -6,6 +6,7 @@
 // sheet into the keyring logs the next window in without asking; after a
 // connection the recent-connections pop-up fills every field from it.
 #include "app/ssh_prompt_helper.h"
+#include "ssh_prompt_receiver.h"
 #include "engine/connect/new_connection_window.h"
 #include "engine/connect/sftp_engines.h"
 #include "engine/connect/ssh_prompts.h"
@@ -65,12 +66,8 @@ protected:
     void SetUp() override
     {
         InstallConnectWindows();
-        const auto helpers = platform::ExecutablePath().parent_path().parent_path().parent_path() / "bin";
-        setenv("LUDRA_HELPER_DIR", helpers.c_str(), 1);
-        receiver = std::make_unique<SSHPromptHelper>();
-        ASSERT_TRUE(receiver->HasPort());
-        receiver->RegisterSSHPromptHandler(handle_ssh_prompt);
-        InstallChildDiedSignalHandler();
+        receiver = e2e::StartSSHPromptReceiver();
+        ASSERT_TRUE(receiver);
         AskAboutUnknownHosts.Set(true);
         const fs::path knownHosts = test_support::TestHome() / "known_hosts_connect_test";
         std::ofstream(knownHosts).close();

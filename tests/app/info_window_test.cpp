@@ -5,6 +5,7 @@
 // vsftpd and on sshd's SFTP.
 #include "app/address_arguments.h"
 #include "app/ssh_prompt_helper.h"
+#include "ssh_prompt_receiver.h"
 #include "engine/connect/sftp_engines.h"
 #include "engine/connect/ssh_prompts.h"
 #include "engine/window/transfer_window.h"
@@ -424,12 +425,8 @@ class SshdInfoWindowTest : public InfoWindowOnServer {
 protected:
     void SetUp() override
     {
-        const auto helpers = platform::ExecutablePath().parent_path().parent_path().parent_path() / "bin";
-        setenv("LUDRA_HELPER_DIR", helpers.c_str(), 1);
-        receiver = std::make_unique<SSHPromptHelper>();
-        ASSERT_TRUE(receiver->HasPort());
-        receiver->RegisterSSHPromptHandler(handle_ssh_prompt);
-        InstallChildDiedSignalHandler();
+        receiver = e2e::StartSSHPromptReceiver();
+        ASSERT_TRUE(receiver);
         AskAboutUnknownHosts.Set(true);
     }
     void TearDown() override

@@ -4,6 +4,7 @@
 // changed host keys, a server that allows one try, and ssh killed while
 // the user is being asked.
 #include "app/ssh_prompt_helper.h"
+#include "ssh_prompt_receiver.h"
 #include "engine/commands/command_steps.h"
 #include "engine/commands/commands.h"
 #include "engine/commands/do_command.h"
@@ -54,13 +55,8 @@ protected:
         EngineWindowTest::SetUp();
         InstallEngineClock(nullptr);      // real ticks
         InstallCommandSteps(nullptr);     // the engine's own connection error path
-        // The build tree's helper: this program is in <build>/tests/app.
-        const auto helpers = platform::ExecutablePath().parent_path().parent_path().parent_path() / "bin";
-        setenv("LUDRA_HELPER_DIR", helpers.c_str(), 1);
-        receiver = std::make_unique<SSHPromptHelper>();
-        ASSERT_TRUE(receiver->HasPort());
-        receiver->RegisterSSHPromptHandler(handle_ssh_prompt);
-        InstallChildDiedSignalHandler();
+        receiver = e2e::StartSSHPromptReceiver();
+        ASSERT_TRUE(receiver);
         AskAboutUnknownHosts.Set(true);
     }
     void TearDown() override
