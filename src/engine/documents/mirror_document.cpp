@@ -4,12 +4,9 @@
 #include "core/exception_logging.h"
 #include "core/text_encoding_settings.h"
 #include "core/transcript_text.h"
-#include "engine/commands/command_flags.h"
-#include "engine/commands/commands.h"
-#include "engine/commands/do_command.h"
 #include "engine/documents/hfs_paths.h"
+#include "engine/documents/mirror_start.h"
 #include "engine/services/mirror_window_services.h"
-#include "engine/window/transfer_window.h"
 #include "engine/documents/url_command_texts.h"
 #include "model/protocol.h"
 #include "model/remote_item_spec.h"
@@ -141,62 +138,15 @@ void ShowMirrorWindow(const MirrorDocument& document)
     }
 }
 
-// The one-entry list of a command: the folder the window opens at.
-CodedFFnameList TopEntry(const MirrorDocumentLocation& location)
-{
-    CodedFFname entry;
-    entry.code = FOLDER_FF_CODE;
-    entry.size = -1;
-    entry.authentication = location.authentication;
-    entry.encrypt = location.encrypt ? 1 : 0;
-    CodedFFnameList list;
-    list.Append(entry);
-    return list;
-}
-
-int32_t IssueCommand(int32_t command, const MirrorDocumentLocation& location, uint64_t flags,
-                     const std::vector<std::filesystem::path>* files, TransferWindow** chosen)
-{
-    auto spec = boost::make_shared<RemoteItemSpec>();
-    spec->FromURLOrThrow(location.url,
-                         Utilities::TextEncodingList(Utilities::encodingUTF8, Utilities::CurrentPreferredEncoding()),
-                         nullptr, {});
-    const CodedFFnameList names = TopEntry(location);
-    CommandRequest request;
-    request.command = command;
-    request.item = boost::make_shared<ItemAccessSpec>(spec, SessionOptions());
-    request.names = &names;
-    request.files = files;
-    request.flags = flags;
-    request.chosen_window = chosen;
-    return do_command(request);
-}
-
+// The document's own mirror, started as the mirror window starts one.
 int32_t StartMirror(const MirrorDocument& document)
 {
     const bool leftToRight = *document.left_to_right;
-    const uint64_t downloadFlags = encode_download_args(true, document.delete_strays, false, false, false);
-    if (document.folder) {
-        const std::vector<std::filesystem::path> folder{*document.folder};
-        if (leftToRight) {
-            const uint64_t flags =
-                cmd_flag::upload_mirror | (document.delete_strays ? cmd_flag::delete_strays : 0);
-            return IssueCommand(cmd_Put, document.first, flags, &folder, nullptr);
-        }
-        return IssueCommand(cmd_Get, document.first, downloadFlags, &folder, nullptr);
-    }
-    const MirrorDocumentLocation& destination = leftToRight ? document.second : document.first;
-    const MirrorDocumentLocation& source = leftToRight ? document.first : document.second;
-    TransferWindow* destinationWindow = nullptr;
-    TransferWindow* sourceWindow = nullptr;
-    int32_t status = IssueCommand(cmd_TransferPut, destination, downloadFlags, nullptr, &destinationWindow);
-    if (status != 0) return status;
-    status = IssueCommand(cmd_TransferGet, source, downloadFlags, nullptr, &sourceWindow);
-    if (status == 0 && destinationWindow != nullptr && sourceWindow != nullptr) {
-        destinationWindow->partner = sourceWindow;
-        sourceWindow->partner = destinationWindow;
-    }
-    return status;
+    const ItemAccessSpecConstPtr first = WindowLocation(document.first);
+    if (document.folder) return StartLocalMirror(*document.folder, first, leftToRight, document.delete_strays);
+    const ItemAccessSpecConstPtr second = WindowLocation(document.second);
+    return leftToRight ? StartServerToServerMirror(first, second, document.delete_strays)
+                       : StartServerToServerMirror(second, first, document.delete_strays);
 }
 
 // The condition under which a location's line is followed by "ENCRYPT":

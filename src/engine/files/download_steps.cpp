@@ -15,7 +15,6 @@
 #include "engine/window/engine_clock.h"
 #include "engine/files/file_transfer_common.h"
 #include "engine/window/idle.h"
-#include "engine/services/mirror_window_services.h"
 #include "engine/window/poll_step.h"
 #include "engine/connect/retry.h"
 #include "engine/documents/apple_event_replies.h"

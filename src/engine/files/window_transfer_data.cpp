@@ -254,7 +254,7 @@ int WindowTransferData::get_download_fsref(TransferWindow* tw, std::filesystem::
     return window_download_file(tw, file) ? 0 : -50;
 }
 
-bool WindowResumeRecords::UpdateResumeRecord(TransferWindow* tw, bool periodic)
+bool WindowTransferData::UpdateResumeRecord(TransferWindow* tw, bool periodic)
 {
     try {
         if (!tw->downloader_storage) return false;
@@ -277,5 +277,4 @@ bool WindowResumeRecords::UpdateResumeRecord(TransferWindow* tw, bool periodic)
 void InstallWindowTransferData()
 {
     InstallTransferDataServices(std::make_unique<WindowTransferData>());
-    InstallMirrorWindowServices(std::make_unique<WindowResumeRecords>());
 }

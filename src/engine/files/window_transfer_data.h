@@ -1,12 +1,11 @@
 // A transfer window's own download and upload records, and what its file
 // transfer steps do with them: start a download into a folder, hand it the
 // received chunks, finish it; keep the resume record of an interrupted
-// download; pull encoded bytes for an upload. WindowTransferData and
-// WindowResumeRecords are the engine's definitions of the transfer-data and
-// resume-record services that start-up installs.
+// download; pull encoded bytes for an upload. WindowTransferData is the
+// engine's definition of the transfer-data service (resume records included)
+// that start-up installs.
 #pragma once
 
-#include "engine/services/mirror_window_services.h"
 #include "engine/services/transfer_data_services.h"
 
 #include <cstdint>
@@ -84,12 +83,8 @@ public:
     void close_upload(TransferWindow* tw) override;
     int16_t begin_upload(const BeginUploadArgs& args) override;
     int get_download_fsref(TransferWindow* tw, std::filesystem::path& file) override;
-};
-
-class WindowResumeRecords : public MirrorWindowServices {
-public:
     bool UpdateResumeRecord(TransferWindow* tw, bool periodic) override;
 };
 
-// Installs the two services above (start-up, once).
+// Installs the service above (start-up, once).
 void InstallWindowTransferData();

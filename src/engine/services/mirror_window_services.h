@@ -1,6 +1,6 @@
-// What the engine asks of the mirror window and the window of interrupted
-// downloads. The windowing library derives from MirrorWindowServices and
-// installs its object; the quiet defaults below run until then.
+// What the engine asks of the mirror window. The mirror window's library
+// derives from MirrorWindowServices and installs its object at start-up; the
+// quiet defaults below run until then.
 #pragma once
 
 #include "engine/services/installed_service.h"
@@ -16,10 +16,6 @@ public:
     virtual ~MirrorWindowServices() = default;
     // The mirror window refreshes after a transfer window changed state.
     virtual void MirrorWindowStateChanged(TransferWindow*) {}
-    // Brings the resume record of the window's current download up to date;
-    // true when the download can be resumed and its record is stored. The
-    // default keeps the partial file: nothing is deleted on a guess.
-    virtual bool UpdateResumeRecord(TransferWindow*, bool /*periodic*/) { return true; }
 
     // Seed the one mirror window with a mirror's settings and show it; no
     // mirror starts until the user starts it there. A local folder and a
@@ -45,10 +41,6 @@ inline void InstallMirrorWindowServices(std::unique_ptr<MirrorWindowServices> se
 inline void MirrorWindowStateChanged(TransferWindow* tw)
 {
     InstalledService<MirrorWindowServices>::Get().MirrorWindowStateChanged(tw);
-}
-inline bool UpdateResumeRecord(TransferWindow* tw, bool periodic)
-{
-    return InstalledService<MirrorWindowServices>::Get().UpdateResumeRecord(tw, periodic);
 }
 inline void ShowMirrorWindowWithFolder(ItemAccessSpecConstPtr location, bool upload, bool deleteStrays,
                                        const std::filesystem::path& folder)

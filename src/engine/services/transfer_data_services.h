@@ -40,6 +40,10 @@ public:
     virtual int16_t begin_upload(const BeginUploadArgs&) { return -50; }
     // The local file being written; -50 when none.
     virtual int get_download_fsref(TransferWindow*, std::filesystem::path& /*file*/) { return -50; }
+    // Brings the resume record of the window's current download up to date;
+    // true when the download can be resumed and its record is stored. The
+    // default keeps the partial file: nothing is deleted on a guess.
+    virtual bool UpdateResumeRecord(TransferWindow*, bool /*periodic*/) { return true; }
 };
 
 inline void InstallTransferDataServices(std::unique_ptr<TransferDataServices> services)
@@ -47,3 +51,8 @@ inline void InstallTransferDataServices(std::unique_ptr<TransferDataServices> se
     InstalledService<TransferDataServices>::Install(std::move(services));
 }
 inline TransferDataServices& GetTransferDataServices() { return InstalledService<TransferDataServices>::Get(); }
+// The resume record of the window's current download (see above).
+inline bool UpdateResumeRecord(TransferWindow* tw, bool periodic)
+{
+    return GetTransferDataServices().UpdateResumeRecord(tw, periodic);
+}

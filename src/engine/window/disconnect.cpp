@@ -3,7 +3,6 @@
 #include "core/exception_logging.h"
 #include "engine/walk/dir_stack.h"
 #include "engine/window/engine_clock.h"
-#include "engine/services/mirror_window_services.h"
 #include "engine/services/transfer_data_services.h"
 #include "engine/window/transfer_window.h"
 #include "engine/services/window_glue.h"

@@ -87,7 +87,6 @@ protected:
         EngineWindowTest::SetUp();
         InstallEngineClock(nullptr);
         InstallTransferDataServices(std::make_unique<WindowTransferData>());
-        InstallMirrorWindowServices(std::make_unique<WindowResumeRecords>());
         DisableAutoRetry.Set(true);
         AbstractType::Registry::FlushCaches();
         // The desktop's editors, started for real: the fixture's recorder.

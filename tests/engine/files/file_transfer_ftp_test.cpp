@@ -62,7 +62,6 @@ protected:
         EngineWindowTest::SetUp();
         InstallEngineClock(nullptr);
         InstallTransferDataServices(std::make_unique<WindowTransferData>());
-        InstallMirrorWindowServices(std::make_unique<WindowResumeRecords>());
         DisableAutoRetry.Set(true);
         local = MakeScratchFolder("local");
         server = std::make_unique<VsftpdServer>(
@@ -179,7 +178,6 @@ protected:
         EngineWindowTest::SetUp();
         InstallEngineClock(nullptr);
         InstallTransferDataServices(std::make_unique<WindowTransferData>());
-        InstallMirrorWindowServices(std::make_unique<WindowResumeRecords>());
         local = MakeScratchFolder("local");
         server.setAccount("joe", "secret");
         PrepareServer();

@@ -96,7 +96,6 @@ protected:
         ASSERT_TRUE(test_peers::SftpServerInstalled());
         InstallEngineClock(nullptr);
         InstallTransferDataServices(std::make_unique<WindowTransferData>());
-        InstallMirrorWindowServices(std::make_unique<WindowResumeRecords>());
         // The engine here runs sftp-server without ssh, which a reconnection
         // could not make again: failures are reported, not retried.
         DisableAutoRetry.Set(true);

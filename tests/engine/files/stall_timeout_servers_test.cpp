@@ -38,7 +38,6 @@ protected:
         InstallHeadlessServices();
         InstallEngineClock(nullptr);
         InstallTransferDataServices(std::make_unique<WindowTransferData>());
-        InstallMirrorWindowServices(std::make_unique<WindowResumeRecords>());
         PreferPassiveMode.Set(true);  // the relay stands in the passive data connections
         local = MakeScratchFolder("local");
     }

@@ -265,7 +265,7 @@ void RecordingMirrorWindow::MirrorWindowStateChanged(TransferWindow*)
 {
     Record("MirrorWindowStateChanged");
 }
-bool RecordingMirrorWindow::UpdateResumeRecord(TransferWindow*, bool)
+bool RecordingTransferData::UpdateResumeRecord(TransferWindow*, bool)
 {
     Record("UpdateResumeRecord");
     return resumable;

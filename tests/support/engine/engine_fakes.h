@@ -136,7 +136,6 @@ public:
 class RecordingMirrorWindow : public MirrorWindowServices {
 public:
     void MirrorWindowStateChanged(TransferWindow*) override;
-    bool UpdateResumeRecord(TransferWindow*, bool) override;
     // Recorded as "ShowMirrorWindow <left or folder> <right> upload|download [strays]",
     // addresses with their passwords.
     void ShowMirrorWindowWithFolder(ItemAccessSpecConstPtr location, bool upload, bool deleteStrays,
@@ -144,7 +143,6 @@ public:
     void ShowMirrorWindowWithAccessSpec(ItemAccessSpecConstPtr location, bool upload, bool deleteStrays) override;
     void ShowMirrorWindowWithAccessSpecs(ItemAccessSpecConstPtr left, ItemAccessSpecConstPtr right, bool leftToRight,
                                          bool deleteStrays) override;
-    bool resumable = true;
 };
 
 class RecordingTransferData : public TransferDataServices {
@@ -152,7 +150,9 @@ public:
     void finish_download(TransferWindow*, bool abort) override;
     void close_upload(TransferWindow*) override;
     int16_t begin_upload(const BeginUploadArgs& args) override;
+    bool UpdateResumeRecord(TransferWindow*, bool) override;
     bool pollingDuringBeginUpload = false;
+    bool resumable = true;
 };
 
 class RecordingCommandSteps : public CommandSteps {

@@ -1,0 +1,27 @@
+// Starting a mirror: the engine commands that make one folder tree a copy of
+// another. The mirror window's Mirror button and the opener of mirror
+// documents both start mirrors here.
+//
+// Each call returns once the commands are given (0) or refused (the
+// engine's status); the mirror itself runs in the transfer windows.
+#pragma once
+
+#include "model/item_access_spec.h"
+
+#include <cstdint>
+#include <filesystem>
+
+// A mirror between a local folder and a location: an upload (command 7,
+// mirror bit 0x200, 0x400 for deleting strays) or a download (command 4,
+// 0x2000, 0x4000 for deleting strays). The location's address is handed
+// over with its password.
+int32_t StartLocalMirror(const std::filesystem::path& folder, ItemAccessSpecConstPtr location, bool upload,
+                         bool deleteStrays);
+
+// A server-to-server mirror: command 19 to the destination first, then 18 to
+// the source, and the two windows linked as each other's partner. The two
+// sides always run in two windows. When the source refuses, the
+// destination's command is cancelled, so that no window waits for a partner
+// that never comes.
+int32_t StartServerToServerMirror(ItemAccessSpecConstPtr source, ItemAccessSpecConstPtr destination,
+                                  bool deleteStrays);
