@@ -40,6 +40,7 @@
 #include "ui/debug_menu.h"
 #include "ui/guarded_connect.h"
 #include "ui/info/info_windows.h"
+#include "ui/mirror/mirror_windows.h"
 #include "ui/resume/resume_download_window.h"
 #include "ui/transfer/editor_picker_glue.h"
 #include "ui/shell/app_delegate.h"
@@ -205,6 +206,7 @@ void StartUpServices()
     InstallApplicationMenus();
     InstallResumeDownloadWindow();
     InstallInfoWindows();
+    InstallMirrorWindow();
     // Editing in place: the types' editors and the picker that asks for one.
     InstallDesktopFileTypeServices();
     InstallEditorPickerGlue();
@@ -292,6 +294,7 @@ int RunStartedApplication(QApplication& application, int argc, char** argv, Even
     DebugMenuHandler debugMenu;
     std::unique_ptr<QMainWindow> menuWindow(MakeMenuWindow(debugMenu));
     delegate.SetFallbackWindow(menuWindow.get());
+    delegate.SetMirrorWindowVisibleQuery(IsMirrorWindowVisible);
     delegate.ApplicationWillFinishLaunching(application);
     // The launch's own addresses and droplet are handled as a later
     // launch's would be: through their event handlers.

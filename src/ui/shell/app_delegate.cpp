@@ -96,7 +96,8 @@ void LudraAppDelegate::OpenNewConnectionWindow() { new_connection_window(nullptr
 void LudraAppDelegate::FinishLaunching()
 {
     if (QWidget* front = QApplication::activeWindow()) front->raise();
-    if (ShowConnectWindow.Get() && TransferWindowsInOrder().empty()) OpenNewConnectionWindow();
+    const bool mirrorWindowShown = mMirrorWindowVisible && mMirrorWindowVisible();
+    if (ShowConnectWindow.Get() && TransferWindowsInOrder().empty() && !mirrorWindowShown) OpenNewConnectionWindow();
     // Without a menu bar of the desktop's own, a launch that opened no
     // window shows the one that carries the program's menus.
     if (mFallbackWindow != nullptr && ApplicationWindows().empty()) mFallbackWindow->show();

@@ -58,6 +58,9 @@ public:
     // The window to show when launching opened none (the program's menus
     // live in it); none by default.
     void SetFallbackWindow(QWidget* window) { mFallbackWindow = window; }
+    // Asked at the end of launching: while the mirror window is on screen
+    // no New Connection window opens. The query makes the mirror window.
+    void SetMirrorWindowVisibleQuery(std::function<bool()> query) { mMirrorWindowVisible = std::move(query); }
 
 private:
     LudraAppDelegate() = default;
@@ -70,6 +73,7 @@ private:
     std::optional<bool> mShortcutsOnScreenBeforeClosing;
     std::vector<std::function<void()>> mAfterLaunch;
     QWidget* mFallbackWindow = nullptr;
+    std::function<bool()> mMirrorWindowVisible;
 };
 
 // The application's top-level windows that a person can see or restore:

@@ -6,6 +6,7 @@
 #include "model/protocol.h"
 #include "model/remote_item_spec.h"
 #include "support/engine/engine_window_test.h"
+#include "support/engine/location_for_address.h"
 #include "support/test_home.h"
 
 #include <boost/make_shared.hpp>
@@ -15,12 +16,7 @@ using namespace test_support;
 
 namespace {
 
-ItemAccessSpecConstPtr Location(const std::string& url)
-{
-    auto spec = boost::make_shared<RemoteItemSpec>(url, Utilities::TextEncodingList(Utilities::encodingUTF8),
-                                                   nullptr, std::vector<const IProtocol*>{});
-    return boost::make_shared<ItemAccessSpec>(spec, SessionOptions());
-}
+ItemAccessSpecConstPtr Location(const std::string& url) { return test_support::LocationForAddress(url); }
 
 TEST(MirrorDocumentReader, TableOfDocuments)
 {

@@ -8,6 +8,7 @@
 #include "engine/window/window_states.h"
 #include "model/remote_item_spec.h"
 #include "support/engine/engine_window_test.h"
+#include "support/engine/location_for_address.h"
 #include "support/test_home.h"
 
 #include <boost/make_shared.hpp>
@@ -19,12 +20,7 @@ using namespace test_support;
 
 namespace {
 
-ItemAccessSpecConstPtr Location(const std::string& url)
-{
-    auto spec = boost::make_shared<RemoteItemSpec>(url, Utilities::TextEncodingList(Utilities::encodingUTF8),
-                                                   nullptr, std::vector<const IProtocol*>{});
-    return boost::make_shared<ItemAccessSpec>(spec, SessionOptions());
-}
+ItemAccessSpecConstPtr Location(const std::string& url) { return test_support::LocationForAddress(url); }
 
 // Opens a test window whenever the engine asks for a new one, unless told
 // to refuse.

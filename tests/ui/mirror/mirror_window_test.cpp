@@ -10,6 +10,7 @@
 #include "shortcuts/shortcut_conversions.h"
 #include "shortcuts/shortcut_fixtures.h"
 #include "support/engine/engine_fakes.h"
+#include "support/engine/location_for_address.h"
 #include "support/test_home.h"
 #include "ui/mirror/mirror_window_controller.h"
 #include "ui/mirror/mirror_windows.h"
@@ -42,12 +43,7 @@ using test_support::MakeScratchFolder;
 
 namespace {
 
-ItemAccessSpecConstPtr Location(const std::string& url)
-{
-    auto spec = boost::make_shared<RemoteItemSpec>(url, Utilities::TextEncodingList(Utilities::encodingUTF8),
-                                                   nullptr, std::vector<const IProtocol*>{});
-    return boost::make_shared<ItemAccessSpec>(spec, SessionOptions());
-}
+ItemAccessSpecConstPtr Location(const std::string& url) { return test_support::LocationForAddress(url); }
 
 std::string URLOf(const ItemAccessSpecConstPtr& spec)
 {
