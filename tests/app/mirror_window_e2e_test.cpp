@@ -79,9 +79,9 @@ protected:
     }
     // Seeds the window with the folder and the location, as the user sets
     // them, and presses Mirror; with deleteStrays, through the check box and
-    // its warning.
+    // its warning. The screenshot shows the warning, else the window.
     void PressMirror(const fs::path& folder, const std::string& address, bool upload, bool deleteStrays,
-                     const char* warningScreenshot = nullptr)
+                     const char* screenshot = nullptr)
     {
         MirrorWindowController& window = SharedMirrorWindowController();
         window.seedWithFolder(Utilities::FileRef(folder.string(), true), Location(address), upload, false);
@@ -90,12 +90,13 @@ protected:
             window.deleteStrayItemsCheckbox()->click();
             QMessageBox* alert = nullptr;
             ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return (alert = window.findChild<QMessageBox*>()) && alert->isVisible(); }));
-            if (warningScreenshot != nullptr) TransferWindowHarness::SaveScreenshot(&window, warningScreenshot);
+            if (screenshot != nullptr) TransferWindowHarness::SaveScreenshot(&window, screenshot);
             for (QAbstractButton* button : alert->buttons())
                 if (button->text() == "Delete") button->click();
             ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return window.findChild<QMessageBox*>() == nullptr; }));
             ASSERT_TRUE(window.deleteStrays());
         }
+        if (screenshot != nullptr && !deleteStrays) TransferWindowHarness::SaveScreenshot(&window, screenshot);
         ASSERT_TRUE(window.mirrorButton()->isEnabled());
         window.mirrorButton()->click();
     }
@@ -133,8 +134,7 @@ TEST_F(MirrorWindowOnServers, VsftpdUpDownAndStrays)
     std::ofstream(local / "stray-folder" / "c.txt") << "gamma\n";
     {
         SCOPED_TRACE("up");
-        PressMirror(local, address, true, false);
-        TransferWindowHarness::SaveScreenshot(&SharedMirrorWindowController(), "mirror-local");
+        PressMirror(local, address, true, false, "mirror-local");
         WaitForMirror(local, server.userRoot() / "site");
     }
 
