@@ -12,6 +12,7 @@
 #include "support/engine/engine_fakes.h"
 #include "support/engine/location_for_address.h"
 #include "support/test_home.h"
+#include "ui/connect/connect_window_controller.h"
 #include "ui/mirror/mirror_window_controller.h"
 #include "ui/mirror/mirror_windows.h"
 #include "ui/transfer/dragged_items.h"
@@ -249,6 +250,51 @@ TEST_F(MirrorWindow, PopUpWithoutTransferWindowsSaysSo)
         window->populateRemotePopUpButton(button, false);
         EXPECT_EQ(button->menu()->actions().size(), 1) << "filled again, not added to";
     }
+}
+
+TEST_F(MirrorWindow, PopUpChoicesSetASideOnlyFromAnAddress)
+{
+    window->seedWithLeftAccessSpec(Location("ftp://ann@h/a/"), Location("ftp://ann@k/b/"), true, false);
+    const struct {
+        const char* what;
+        QVariant data;
+        bool left;
+        const char* leftAfter;
+        const char* rightAfter;
+    } cases[] = {
+        {"an address, left", QString("sftp://bob@n/x/"), true, "sftp://bob@n/x/", "ftp://ann@k/b/"},
+        {"an address, right", QString("ftp://cy@m/y/"), false, "sftp://bob@n/x/", "ftp://cy@m/y/"},
+        {"text that is no address", QString("::"), true, "sftp://bob@n/x/", "ftp://cy@m/y/"},
+        {"no text", QVariant(7), false, "sftp://bob@n/x/", "ftp://cy@m/y/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QAction item;
+        item.setData(c.data);
+        if (c.left) window->leftRemotePopUpChosen(&item);
+        else window->rightRemotePopUpChosen(&item);
+        EXPECT_EQ(URLOf(window->leftAccessSpec()), c.leftAfter);
+        EXPECT_EQ(URLOf(window->rightAccessSpec()), c.rightAfter);
+    }
+}
+
+TEST_F(MirrorWindow, TheConnectSheetGivesALocationWithoutItsPassword)
+{
+    window->rightChooseRemoteLocation();
+    auto* sheet = window->findChild<ConnectWindowController*>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    EXPECT_TRUE(sheet->isForMirrorWindow());
+    sheet->findChild<QLineEdit*>("hostnameTextField")->setText("files.example");
+    sheet->findChild<QLineEdit*>("usernameTextField")->setText("ann");
+    sheet->findChild<QLineEdit*>("passwordTextField")->setText("secret");
+    sheet->findChild<QLineEdit*>("folderTextField")->setText("/pub/");
+    sheet->findChild<QPushButton*>("okButton")->click();
+    ui_test::RunLaterTurns();
+    ASSERT_TRUE(window->rightAccessSpec());
+    EXPECT_EQ(URLOf(window->rightAccessSpec()).find("secret"), std::string::npos) << URLOf(window->rightAccessSpec());
+    EXPECT_EQ(window->rightRemoteHostTextField()->text(), "files.example");
+    EXPECT_EQ(window->rightRemoteUserTextField()->text(), "ann");
 }
 
 TEST_F(MirrorWindow, AShortcutDragSwitchesTheLeftSideAndBack)
