@@ -21,7 +21,10 @@
 #include "ui/transfer/window_lifecycle.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
@@ -152,6 +155,18 @@ TEST_F(MirrorWindowOnServers, VsftpdUpDownAndStrays)
     SCOPED_TRACE("down");
     PressMirror(down, address, false, false);
     WaitForMirror(server.userRoot() / "site", down);
+
+    // The connected window is offered in the pop-up, without its password.
+    MirrorWindowController& window = SharedMirrorWindowController();
+    window.clearRightRemoteTab();
+    window.populateRemotePopUpButton(window.rightRemotePopUpButton(), false);
+    const QList<QAction*> items = window.rightRemotePopUpButton()->menu()->actions();
+    ASSERT_FALSE(items.isEmpty());
+    ASSERT_TRUE(items[0]->isEnabled()) << items[0]->text().toStdString();
+    EXPECT_FALSE(items[0]->data().toString().contains(QString::fromStdString(server.account().password)));
+    items[0]->trigger();
+    ASSERT_TRUE(window.rightAccessSpec());
+    EXPECT_EQ(window.rightRemoteHostTextField()->text(), "127.0.0.1");
 }
 
 std::string AddressOn(const test_peers::FtpPeerServer& server, const std::string& path)
