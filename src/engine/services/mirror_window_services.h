@@ -18,8 +18,10 @@ public:
     virtual void MirrorWindowStateChanged(TransferWindow*) {}
 
     // Seed the one mirror window with a mirror's settings and show it; no
-    // mirror starts until the user starts it there. A local folder and a
-    // location; a location alone (the user picks the folder); two locations.
+    // mirror starts until the user starts it there. Nothing but the
+    // direction; a local folder and a location; a location alone (the user
+    // picks the folder); two locations.
+    virtual void ShowMirrorWindow(bool /*upload*/, bool /*deleteStrays*/) {}
     virtual void ShowMirrorWindowWithFolder(ItemAccessSpecConstPtr /*location*/, bool /*upload*/,
                                             bool /*deleteStrays*/, const std::filesystem::path& /*folder*/)
     {
@@ -41,6 +43,10 @@ inline void InstallMirrorWindowServices(std::unique_ptr<MirrorWindowServices> se
 inline void MirrorWindowStateChanged(TransferWindow* tw)
 {
     InstalledService<MirrorWindowServices>::Get().MirrorWindowStateChanged(tw);
+}
+inline void ShowMirrorWindow(bool upload, bool deleteStrays)
+{
+    InstalledService<MirrorWindowServices>::Get().ShowMirrorWindow(upload, deleteStrays);
 }
 inline void ShowMirrorWindowWithFolder(ItemAccessSpecConstPtr location, bool upload, bool deleteStrays,
                                        const std::filesystem::path& folder)

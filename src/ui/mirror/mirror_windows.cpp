@@ -9,6 +9,12 @@ class MirrorWindowFromEngine : public MirrorWindowServices {
 public:
     // A state change of a transfer window changes nothing in this window.
     void MirrorWindowStateChanged(TransferWindow*) override {}
+    void ShowMirrorWindow(bool upload, bool deleteStrays) override
+    {
+        MirrorWindowController& window = SharedMirrorWindowController();
+        window.seedWithUpload(upload, deleteStrays);
+        window.showWindow();
+    }
     void ShowMirrorWindowWithFolder(ItemAccessSpecConstPtr location, bool upload, bool deleteStrays,
                                     const std::filesystem::path& folder) override
     {
@@ -18,7 +24,7 @@ public:
     {
         // A transfer window without a location of its folder opens the window empty.
         if (!location) {
-            ::ShowMirrorWindow(upload, deleteStrays);
+            ShowMirrorWindow(upload, deleteStrays);
             return;
         }
         MirrorWindowController& window = SharedMirrorWindowController();
@@ -41,13 +47,6 @@ MirrorWindowController& SharedMirrorWindowController()
     // Never released: closing the window only hides it.
     static MirrorWindowController* controller = new MirrorWindowController();
     return *controller;
-}
-
-void ShowMirrorWindow(bool upload, bool deleteStrays)
-{
-    MirrorWindowController& window = SharedMirrorWindowController();
-    window.seedWithUpload(upload, deleteStrays);
-    window.showWindow();
 }
 
 void ShowMirrorWindowWithFolder(ItemAccessSpecConstPtr spec, bool upload, bool deleteStrays,

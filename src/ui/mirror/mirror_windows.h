@@ -1,7 +1,8 @@
 // The ways into the one mirror window: each entry function seeds it and
-// brings it to the front. Main thread. ShowMirrorWindowWithAccessSpec and
-// ShowMirrorWindowWithAccessSpecs are the engine's (mirror_window_services.h),
-// which reach this window once InstallMirrorWindow has run.
+// brings it to the front. Main thread. ShowMirrorWindow,
+// ShowMirrorWindowWithAccessSpec and ShowMirrorWindowWithAccessSpecs are the
+// engine's (mirror_window_services.h), which reach this window once
+// InstallMirrorWindow has run.
 #pragma once
 
 #include "engine/services/mirror_window_services.h"
@@ -13,7 +14,6 @@ class MirrorWindowController;
 // Made (not shown) on the first call, kept for the rest of the run.
 MirrorWindowController& SharedMirrorWindowController();
 
-void ShowMirrorWindow(bool upload, bool deleteStrays);
 void ShowMirrorWindowWithFolder(ItemAccessSpecConstPtr spec, bool upload, bool deleteStrays,
                                 const Utilities::FileRef& folder);
 // Makes the window too: the end of launching asks this.

@@ -6,6 +6,7 @@
 #include "engine/commands/command_flags.h"
 #include "engine/commands/commands.h"
 #include "engine/connect/new_connection_window.h"
+#include "engine/services/mirror_window_services.h"
 #include "engine/window/transfer_window.h"
 #include "engine/window/window_states.h"
 #include "prefs/preferences_table.h"
@@ -72,6 +73,7 @@ void OpenDocument(QAction*)
 }
 
 void ResumeDownloads(QAction*) { ShowResumeDownloadWindow(); }
+void Mirror(QAction*) { ShowMirrorWindow(true, false); }
 void Preferences(QAction*) { ShowPreferencesWindow(); }
 void ShowShortcuts(QAction*) { ShortcutWindows().ShowDefaultShortcutsWindow(); }
 void NewShortcut(QAction*)
@@ -191,6 +193,7 @@ const std::vector<ApplicationAction>& ApplicationActions()
         {"showPreferences", QT_TR_NOOP("Preferences…"), Q(Q::Preferences), "Edit", Preferences},
         {"get", QT_TR_NOOP("Get"), Q(Qt::CTRL | Qt::Key_G), "Remote", GetOther},
         {"getAs", QT_TR_NOOP("Get As"), Q(Qt::CTRL | Qt::ALT | Qt::Key_G), "Remote", GetOtherAs},
+        {"mirror", QT_TR_NOOP("Mirror…"), Q(Qt::CTRL | Qt::Key_M), "Remote", Mirror},
         {"getOther", QT_TR_NOOP("Get Other"), Q(), nullptr, GetOther},
         {"getOtherAs", QT_TR_NOOP("Get Other As"), Q(), nullptr, GetOtherAs},
         {"showShortcuts", QT_TR_NOOP("Show Shortcuts"), Q(Qt::CTRL | Qt::Key_K), "Window", ShowShortcuts},

@@ -406,6 +406,31 @@ TEST_F(MirrorWindow, MirrorGivesTheCommandOfEachKind)
     }
 }
 
+TEST_F(MirrorWindow, TheEngineReachesTheOneWindow)
+{
+    InstallMirrorWindow();
+    MirrorWindowController& shared = SharedMirrorWindowController();
+    EXPECT_EQ(&shared, &SharedMirrorWindowController());
+    shared.hide();
+    EXPECT_FALSE(IsMirrorWindowVisible());
+    ShowMirrorWindowWithAccessSpec(Location("ftp://ann@h/pub/"), false, false);
+    EXPECT_TRUE(IsMirrorWindowVisible());
+    EXPECT_EQ(URLOf(shared.rightAccessSpec()), "ftp://ann@h/pub/");
+    EXPECT_FALSE(shared.mirrorLeftToRight());
+    // The application's Mirror command, and a transfer window without a
+    // location of its folder: the window empty, uploading.
+    ShowMirrorWindow(true, false);
+    EXPECT_FALSE(shared.rightAccessSpec());
+    EXPECT_TRUE(shared.mirrorLeftToRight());
+    ShowMirrorWindowWithAccessSpec(Location("ftp://ann@h/pub/"), true, false);
+    ShowMirrorWindowWithAccessSpec({}, true, false);
+    EXPECT_FALSE(shared.rightAccessSpec());
+    EXPECT_TRUE(shared.leftIsLocal());
+    shared.close();
+    EXPECT_FALSE(IsMirrorWindowVisible()) << "closing hides the window";
+    EXPECT_EQ(&shared, &SharedMirrorWindowController());
+}
+
 TEST_F(MirrorWindow, SavedDocumentsReadBackWithoutPasswords)
 {
     InstallMirrorWindow();

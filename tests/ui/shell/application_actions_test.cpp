@@ -143,8 +143,9 @@ TEST_F(ApplicationActionsTest, ATransferWindowsMenusGainTheApplicationsItems)
         for (const QKeySequence& key : item->shortcuts())
             EXPECT_TRUE(keys.insert(key.toString()).second) << key.toString().toStdString();
     }
-    // Its own Get stays the window's: one item of that name.
+    // Its own Get and Mirror stay the window's: one item of each name.
     EXPECT_EQ(window->findChildren<QAction*>("getAction").size(), 1);
+    EXPECT_EQ(window->findChildren<QAction*>("mirrorAction").size(), 1);
     QMenu* help = window->menuBar()->findChild<QMenu*>("helpMenu");
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(window->menuBar()->actions().last(), help->menuAction()) << "Help stays the last menu";
