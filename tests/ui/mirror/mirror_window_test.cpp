@@ -2,6 +2,7 @@
 // Mirror and Save (same, nested, trailing-slash and password-only sides),
 // the delete-strays warning, the empty pop-up menu, drags of shortcuts,
 // folders and files, the commands Mirror gives, and Save read back.
+#include "core/error.h"
 #include "engine/commands/commands.h"
 #include "engine/documents/mirror_document.h"
 #include "engine/window/transfer_window.h"
@@ -404,6 +405,19 @@ TEST_F(MirrorWindow, MirrorGivesTheCommandOfEachKind)
         EXPECT_TRUE(window->leftFolder().has_value()) << "the settings stay";
         test_support::CloseTestWindow(tw);
     }
+}
+
+TEST_F(MirrorWindow, ARefusedMirrorLeavesTheSettingsAsTheyWere)
+{
+    // No window can be had for the location: the engine refuses.
+    const fs::path folder = MakeScratchFolder("site");
+    window->seedWithFolder(Utilities::FileRef(folder.string(), true), Location("ftp://ann@elsewhere.invalid/x/"),
+                           true, false);
+    EXPECT_THROW(window->mirror(), OSError);
+    window->mirrorButton()->click();  // the same from the button, kept out of Qt's loop
+    EXPECT_TRUE(window->leftFolder().has_value());
+    EXPECT_EQ(URLOf(window->rightAccessSpec()), "ftp://ann@elsewhere.invalid/x/");
+    EXPECT_TRUE(ButtonsEnabled());
 }
 
 TEST_F(MirrorWindow, TheEngineReachesTheOneWindow)
