@@ -173,6 +173,33 @@ TEST_F(MirrorWindow, SeedsSetSidesDirectionAndStrays)
     EXPECT_TRUE(window->rightRemoteSecurityImage()->isHidden());
 }
 
+TEST_F(MirrorWindow, TheFolderPanelSetsTheLeftFolderAndCancelKeepsIt)
+{
+    const fs::path first = MakeScratchFolder("first");
+    const fs::path second = MakeScratchFolder("second");
+    window->seedWithFolder(Utilities::FileRef(first.string(), true), Location("ftp://ann@h/pub/"), true, false);
+    window->setLeftIsLocal(false);
+    const struct {
+        bool accept;
+        fs::path expected;
+    } cases[] = {{false, first}, {true, second}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.accept ? "OK" : "Cancel");
+        window->leftChooseLocalFolder();
+        auto* panel = window->findChild<QFileDialog*>("openPanel");
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->windowModality(), Qt::WindowModal);
+        panel->setDirectory(QString::fromStdString(second.parent_path().string()));
+        panel->selectFile(QString::fromStdString(second.string()));
+        if (c.accept) static_cast<QDialog*>(panel)->accept();
+        else static_cast<QDialog*>(panel)->reject();
+        ui_test::RunLaterTurns();
+        ASSERT_TRUE(window->leftFolder().has_value());
+        EXPECT_EQ(window->leftFolder()->GetPath(), Utilities::FileRef(c.expected.string(), true).GetPath());
+        EXPECT_EQ(window->leftIsLocal(), c.accept) << "a chosen folder shows the Local tab";
+    }
+}
+
 TEST_F(MirrorWindow, TwoRemoteSidesMustBeApart)
 {
     const struct {
