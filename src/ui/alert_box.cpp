@@ -85,7 +85,7 @@ AlertBox MakeAlertBox(QMessageBox::Icon style, const QString& message, const std
 
 void AddThirdButton(AlertBox& alert, const QString& title)
 {
-    QPushButton* third = alert.box->addButton(title, QMessageBox::AcceptRole);
+    QPushButton* third = alert.box->addButton(title, QMessageBox::ApplyRole);
     third->setObjectName("thirdButton");
     third->setAccessibleName(title);
     alert.third = third;

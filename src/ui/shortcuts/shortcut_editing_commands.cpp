@@ -194,10 +194,9 @@ QMessageBox* deleteSelected(ShortcutListWindowController& window, const QObject*
     return BeginDeleteSheet(window, message, explanation, deleteOnly, deleteRemote, [list, records](int answer) {
         if (!list) return;
         if (answer == ui_alerts::kThirdButtonReturn) {
-            // Only the shortcuts the sheet was shown for, wherever they are now.
-            const ShortcutRows rows = RowsOf(*list, records);
-            if (!rows.empty())
-                ShortcutActionEngine::Installed().SelectionCommand(cmd_Delete, list->bw(), rows, 0, false, nullptr);
+            // The remote items of exactly the shortcuts the sheet was shown
+            // for, also of those a reload has taken out of the list since.
+            ShortcutActionEngine::Installed().ShortcutsCommand(cmd_Delete, records, 0);
             RemoveRecords(*list, records);
         } else if (answer == ui_alerts::kFirstButtonReturn) {
             RemoveRecords(*list, records);
