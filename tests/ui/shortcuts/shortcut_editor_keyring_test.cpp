@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 #include <string>
 
 using namespace shortcut_fixtures;
@@ -40,9 +41,15 @@ const auto* const kKeyring = ::testing::AddGlobalTestEnvironment(new test_suppor
 
 constexpr uint32_t kFTPCode = 0x66747020;  // 'ftp '
 
+// The server's items as secret-tool lists them, without the times they
+// were last changed (a fill marks its item again).
 std::string Items(const std::string& server)
 {
-    return RunCommand("secret-tool search --all server " + server + " 2>&1").output;
+    std::string items;
+    std::istringstream lines(RunCommand("secret-tool search --all server " + server + " 2>&1").output);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.starts_with("modified = ")) items += line + "\n";
+    return items;
 }
 
 size_t Count(const std::string& text, const std::string& part)
