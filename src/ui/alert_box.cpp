@@ -83,6 +83,14 @@ AlertBox MakeAlertBox(QMessageBox::Icon style, const QString& message, const std
     return {box, first, second};
 }
 
+void AddThirdButton(AlertBox& alert, const QString& title)
+{
+    QPushButton* third = alert.box->addButton(title, QMessageBox::ApplyRole);
+    third->setObjectName("thirdButton");
+    third->setAccessibleName(title);
+    alert.third = third;
+}
+
 bool RunModal(const AlertBox& alert)
 {
     LogAlert(*alert.box);
@@ -109,12 +117,15 @@ void BeginSheet(const AlertBox& alert, std::function<void(int)> completion)
     // only the first answer counts.
     auto answered = std::make_shared<bool>(false);
     GuardedConnect(alert.box, &QMessageBox::finished, alert.box,
-                   [box = alert.box, first = QPointer<QAbstractButton>(alert.first), answered,
-                    completion = std::move(completion)](int) {
+                   [box = alert.box, first = QPointer<QAbstractButton>(alert.first),
+                    third = QPointer<QAbstractButton>(alert.third), answered, completion = std::move(completion)](int) {
                        if (*answered) return;
                        *answered = true;
                        const bool byFirst = first != nullptr && box->clickedButton() == first;
-                       const int response = byFirst ? kFirstButtonReturn : kSecondButtonReturn;
+                       const bool byThird = third != nullptr && box->clickedButton() == third;
+                       const int response = byFirst ? kFirstButtonReturn
+                                            : byThird ? kThirdButtonReturn
+                                                      : kSecondButtonReturn;
                        if (!completion) return;
                        QTimer::singleShot(0, [completion, response] { RunLogged([&] { completion(response); }); });
                    });

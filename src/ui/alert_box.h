@@ -20,6 +20,7 @@ namespace ui_alerts {
 // The response codes of a finished alert: the first button, then the second.
 inline constexpr int kFirstButtonReturn = 1000;
 inline constexpr int kSecondButtonReturn = 1001;
+inline constexpr int kThirdButtonReturn = 1002;
 
 // The help anchor an alert was given ("" for none), kept on the message box
 // under this property name; alerts show no help button.
@@ -29,6 +30,7 @@ struct AlertBox {
     QMessageBox* box;
     QAbstractButton* first;
     QAbstractButton* second;  // null for a one-button alert
+    QAbstractButton* third = nullptr;  // AddThirdButton's
 };
 
 QString Text(const std::string& utf8);
@@ -44,6 +46,9 @@ AlertBox MakeAlertBox(QMessageBox::Icon style, const QString& message, const std
                       const std::optional<QString>& helpAnchor, const QString& firstTitle,
                       const std::optional<QString>& secondTitle, QWidget* parent);
 
+// A third button after the two, answering kThirdButtonReturn in a sheet.
+void AddThirdButton(AlertBox& alert, const QString& title);
+
 // Runs the alert application-modal and deletes it; true when its first
 // button ended it. With LUDRA_UNATTENDED=1 the alert is written to standard
 // error and answered with its first button instead.
@@ -51,7 +56,8 @@ bool RunModal(const AlertBox& alert);
 
 // Shows the alert window-modal on its parent (application-modal without
 // one) and returns at once. When it has closed, the completion receives the
-// response code on a later turn of the event loop, exactly once; the alert
+// response code (that of the button that ended it, the second's for
+// Escape) on a later turn of the event loop, exactly once; the alert
 // then deletes itself.
 void BeginSheet(const AlertBox& alert, std::function<void(int response)> completion);
 

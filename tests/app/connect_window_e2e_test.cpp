@@ -22,7 +22,7 @@
 #include "transfer_window_harness.h"
 #include "transport/child_exit.h"
 #include "ui/collapsing_view.h"
-#include "ui/connect/connect_keychain.h"
+#include "ui/connect_keychain.h"
 #include "ui/connect/connect_sheets.h"
 #include "ui/connect/connect_window_controller.h"
 #include "ui/transfer/sheets.h"

@@ -25,6 +25,13 @@ public:
         calls.push_back("selection " + std::to_string(command) + " " + Hex(flags) + " rows " + Rows(rows) +
                         (ask ? " ask" : "") + (application ? " application" : ""));
     }
+    void ShortcutsCommand(int32_t command, const std::vector<ShortcutPtr>& shortcuts, uint64_t flags) override
+    {
+        std::string names;
+        for (const ShortcutPtr& shortcut : shortcuts) names += (names.empty() ? "" : ",") + shortcut->GetName();
+        calls.push_back("shortcuts " + std::to_string(command) + " " + Hex(flags) + " " + names);
+        if (forward) ShortcutActionEngine::ShortcutsCommand(command, shortcuts, flags);
+    }
     void SelectionCommandDlog(int32_t command, BookmarkWindow* window, uint64_t flags, bool ask) override
     {
         calls.push_back("dlog " + std::to_string(command) + " " + Hex(flags) + (ask ? " ask" : ""));

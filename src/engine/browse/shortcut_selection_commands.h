@@ -3,9 +3,12 @@
 // names there.
 #pragma once
 
+#include "shortcuts/shortcut.h"
+
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <vector>
 
 struct ShortcutListWindow;
 namespace Utilities {
@@ -17,3 +20,9 @@ class ApplicationRef;
 void selection_shortcuts_command(int32_t command, ShortcutListWindow* shortcuts, const std::set<int>& rows,
                                  uint64_t flags, bool ask,
                                  std::shared_ptr<const Utilities::ApplicationRef> application);
+
+// One command per shortcut, each in its own folder, on the shortcuts
+// themselves, whether or not a list still holds them. Reports its own
+// failures.
+void shortcuts_command(int32_t command, const std::vector<ShortcutPtr>& shortcuts, uint64_t flags,
+                       std::shared_ptr<const Utilities::ApplicationRef> application);

@@ -1,5 +1,5 @@
 #include "ui/connect/connect_window_controller.h"
-#include "ui/connect/utf8_text.h"
+#include "ui/utf8_text.h"
 
 #include "core/exception_logging.h"
 #include "core/services_alerts.h"
@@ -9,7 +9,7 @@
 #include "model/remote_item_spec.h"
 #include "prefs/preferences_table.h"
 #include "ui/collapsing_view.h"
-#include "ui/connect/connection_types.h"
+#include "ui/connection_types.h"
 #include "ui/guarded_connect.h"
 #include "ui/ludra_controller.h"
 #include "ui/named_widget.h"

@@ -15,8 +15,8 @@
 #include "model/item_access_spec.h"
 #include "model/required_ptr.h"
 #include "shortcuts/shortcut.h"
-#include "ui/connect/connection_fields.h"
-#include "ui/connect/shortcut_editor_state.h"
+#include "ui/connection_fields.h"
+#include "ui/shortcut_editor_state.h"
 #include "ui/small_controls.h"
 
 #include "core/error.h"

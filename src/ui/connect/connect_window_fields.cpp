@@ -3,7 +3,7 @@
 // encryption checkbox.
 #include "ui/connect/connect_window_controller.h"
 
-#include "ui/connect/connection_types.h"
+#include "ui/connection_types.h"
 
 #include <QCheckBox>
 #include <QComboBox>

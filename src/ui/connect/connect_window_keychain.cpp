@@ -4,9 +4,9 @@
 #include "core/exception_logging.h"
 #include "model/protocol.h"
 #include "model/remote_item_spec.h"
-#include "ui/connect/connect_keychain.h"
-#include "ui/connect/connection_types.h"
-#include "ui/connect/utf8_text.h"
+#include "ui/connect_keychain.h"
+#include "ui/connection_types.h"
+#include "ui/utf8_text.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 // withdraws the request); OK then saves the fields, without the password,
 // as a new shortcut of the default shortcuts list.
 #include "ui/connect/connect_window_controller.h"
-#include "ui/connect/utf8_text.h"
+#include "ui/utf8_text.h"
 
 #include "core/localized_string.h"
 #include "engine/window/current_window.h"

@@ -1,7 +1,7 @@
 // Seeding the connect window: from its starting state, a shortcut, an
 // access spec (with the error of a failed connection), or a location.
 #include "ui/connect/connect_window_controller.h"
-#include "ui/connect/utf8_text.h"
+#include "ui/utf8_text.h"
 
 #include "engine/window/current_window.h"
 #include "model/protocol.h"
@@ -9,7 +9,7 @@
 #include "prefs/preferences_table.h"
 #include "system/application_lookup.h"
 #include "system/name_extensions.h"
-#include "ui/connect/connection_types.h"
+#include "ui/connection_types.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -6,6 +6,7 @@
 #include "engine/commands/command_flags.h"
 #include "engine/commands/commands.h"
 #include "engine/connect/new_connection_window.h"
+#include "engine/connect/shortcut_connections.h"
 #include "engine/services/mirror_window_services.h"
 #include "engine/window/transfer_window.h"
 #include "engine/window/window_states.h"
@@ -117,11 +118,10 @@ void ValidateMenu(QMenu& menu)
 // Connects to the shortcut; with Alt held, opens it for editing instead.
 void ShortcutChosen(const ShortcutPtr& shortcut, bool edit)
 {
-    const CodedURL record = CodedURLForShortcut(shortcut, false);
     if (edit) {
-        new_connection_window(nullptr, record, DomainError(), false);
+        edit_shortcut_connection(shortcut);
     } else {
-        open_shortcut_record(record);
+        open_shortcut_record(CodedURLForShortcut(shortcut, false));
     }
 }
 

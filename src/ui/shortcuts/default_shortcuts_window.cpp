@@ -11,6 +11,7 @@
 #include "ui/prefs/shortcuts_menu_controller.h"
 #include "ui/shell/application_actions.h"
 #include "ui/shell/shortcut_windows_hook.h"
+#include "ui/shortcuts/change_bookmark.h"
 #include "ui/shortcuts/shortcut_list_window_controller.h"
 #include "ui/shortcuts/shortcut_selection_facts.h"
 
@@ -155,7 +156,7 @@ public:
     {
         Unavailable("Open an untitled shortcut list");
     }
-    void NewShortcut() override { ShowDefaultShortcutsWindow(); }
+    void NewShortcut() override { Deprecated::change_bookmark(nullptr, {}, GetDefaultShortcutsWindow(), 0, true); }
 
 private:
     static void Unavailable(const std::string& what)
@@ -261,6 +262,7 @@ void InstallShortcutWindows()
 {
     InstallShortcutWindowsHook(std::make_shared<DefaultShortcutWindowsHook>());
     InstallShortcutsWindowServices(std::make_unique<DefaultShortcutsWindowServices>());
+    InstallChangeBookmark();
     // The Shortcuts menus list the window's shortcuts in the order it shows.
     InstallShownShortcutsSource([] {
         std::vector<ShortcutPtr> shortcuts;

@@ -5,6 +5,7 @@
 #include "core/localized_string.h"
 #include "engine/browse/editor_choices.h"
 #include "engine/browse/name_dialogs.h"
+#include "engine/browse/shortcut_selection_commands.h"
 #include "engine/commands/command_flags.h"
 #include "engine/commands/commands.h"
 #include "engine/connect/new_connection_window.h"
@@ -76,6 +77,11 @@ void ShortcutActionEngine::SelectionCommand(int32_t command, BookmarkWindow* win
                                             std::shared_ptr<const Utilities::ApplicationRef> application)
 {
     do_selection_command(command, nullptr, window, EngineRows(rows), flags, ask, std::move(application));
+}
+
+void ShortcutActionEngine::ShortcutsCommand(int32_t command, const std::vector<ShortcutPtr>& shortcuts, uint64_t flags)
+{
+    shortcuts_command(command, shortcuts, flags, nullptr);
 }
 
 void ShortcutActionEngine::SelectionCommandDlog(int32_t command, BookmarkWindow* window, uint64_t flags, bool ask)

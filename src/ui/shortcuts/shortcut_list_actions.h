@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QObject;
 class QWidget;
@@ -32,6 +33,8 @@ public:
     virtual ~ShortcutActionEngine() = default;
     virtual void SelectionCommand(int32_t command, BookmarkWindow* window, const ShortcutRows& rows, uint64_t flags,
                                   bool ask, std::shared_ptr<const Utilities::ApplicationRef> application);
+    // On the shortcuts themselves, listed or not (no asking).
+    virtual void ShortcutsCommand(int32_t command, const std::vector<ShortcutPtr>& shortcuts, uint64_t flags);
     // On the rows selected when the engine looks.
     virtual void SelectionCommandDlog(int32_t command, BookmarkWindow* window, uint64_t flags, bool ask);
     // 0 or the failure's whole status.

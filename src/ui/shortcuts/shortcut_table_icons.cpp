@@ -56,6 +56,10 @@ const QIcon& ShortcutKindIcon(const RemoteItemSpec& location)
     return Icons().mystery;
 }
 
+const QIcon& FolderKindIcon() { return Icons().folder; }
+const QIcon& FileKindIcon() { return Icons().document; }
+const QIcon& UnknownKindIcon() { return Icons().mystery; }
+
 const QIcon& ShortcutSecurityIcon(int securityLevel)
 {
     if (securityLevel >= 2) return Icons().closedLock;

@@ -9,5 +9,9 @@
 // Folder (or alias): the folder icon; file: the document icon; otherwise
 // the mystery item.
 const QIcon& ShortcutKindIcon(const RemoteItemSpec& location);
+// The three kind images by themselves, for the editor's kind choices.
+const QIcon& FolderKindIcon();
+const QIcon& FileKindIcon();
+const QIcon& UnknownKindIcon();
 // Level 2: the closed lock; level 1: the open lock; level 0: no image.
 const QIcon& ShortcutSecurityIcon(int securityLevel);

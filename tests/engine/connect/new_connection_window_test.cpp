@@ -1,6 +1,7 @@
 // The numbered New Connection windows and their connect sheets, and opening
 // a saved connection's record through a command on a new window.
 #include "engine/connect/new_connection_window.h"
+#include "engine/connect/shortcut_connections.h"
 
 #include "engine/commands/commands.h"
 #include "engine/window/transfer_window.h"
@@ -10,6 +11,8 @@
 #include "support/engine/engine_window_test.h"
 
 #include <gtest/gtest.h>
+
+#include <boost/make_shared.hpp>
 
 #include <map>
 
@@ -131,6 +134,30 @@ TEST_F(NewConnectionWindowTest, SheetStartsFromTheRecordAndNoFreeSlotIsReported)
     new_connection_window(nullptr, std::nullopt, DomainError(), false);
     EXPECT_TRUE(Called("ReportCommandError -108"));
     EXPECT_EQ(glue->sheets.size(), 1u);
+}
+
+TEST_F(NewConnectionWindowTest, EditingAShortcutsConnectionShowsItOnANewWindowsSheet)
+{
+    auto location = RemoteItemSpec::FromURL("sftp://ann:pw@files.example.com:2222/srv/",
+                                            Utilities::TextEncodingList(Utilities::encodingUTF8), nullptr, {});
+    ASSERT_TRUE(location);
+    SessionOptions options;
+    options.SetRetryCount(4);
+    const auto shortcut =
+        boost::make_shared<Shortcut>("Files", boost::make_shared<ItemAccessSpec>(location, options), "ID-F");
+    EXPECT_TRUE(edit_shortcut_connection(shortcut));
+    ASSERT_EQ(glue->sheets.size(), 1u);
+    ASSERT_EQ(glue->titles.size(), 1u);
+    EXPECT_TRUE(glue->titles.front().starts_with("New Connection ")) << glue->titles.front();
+    const auto& spec = glue->sheets.begin()->second.spec;
+    ASSERT_TRUE(spec);
+    const RemoteItemSpecConstPtr shown = spec->GetRemoteItemSpec();
+    EXPECT_EQ(shown->GetProtocol(), &IProtocol::SFTP);
+    EXPECT_EQ(shown->GetHost(), "files.example.com");
+    EXPECT_EQ(shown->GetPort(), 2222);
+    EXPECT_EQ(shown->GetPath(), "srv/");
+    EXPECT_EQ(shown->GetPassword(), std::optional<std::string>("pw"));
+    EXPECT_FALSE(glue->sheets.begin()->second.error);
 }
 
 TEST_F(NewConnectionWindowTest, OpeningARecordRunsAFolderOrItemCommand)

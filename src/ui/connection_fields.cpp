@@ -1,7 +1,7 @@
-#include "ui/connect/connection_fields.h"
+#include "ui/connection_fields.h"
 
 #include "model/remote_item_spec.h"
-#include "ui/connect/connection_types.h"
+#include "ui/connection_types.h"
 
 #include <boost/make_shared.hpp>
 

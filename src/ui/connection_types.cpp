@@ -1,4 +1,4 @@
-#include "ui/connect/connection_types.h"
+#include "ui/connection_types.h"
 
 #include "model/protocol.h"
 

@@ -1,7 +1,8 @@
-#include "ui/connect/connect_keychain.h"
+#include "ui/connect_keychain.h"
 
 #include "core/error.h"
 #include "core/throw_with_backtrace.h"
+#include "system/application_lookup.h"
 #include "system/applications_processes.h"
 #include "system/keychain.h"
 
@@ -35,6 +36,17 @@ void ConnectKeychain::StorePassword(const std::string& host, const std::string& 
     // Refused access stores nothing: that is a failure the user must hear of.
     if (!item) ThrowWithBacktrace(OSError(Utilities::errSecAuthFailed));
     Utilities::markKeychainItem(item);
+}
+
+bool ConnectKeychain::DeleteOwnPassword(const std::string& host, const std::string& user, uint16_t port,
+                                        uint32_t protocolCode)
+{
+    const boost::optional<Utilities::KeychainItemRef> item =
+        Utilities::FindExactInternetPassword(Utilities::CopyDefaultKeychain(), host, user, std::string(), port,
+                                             protocolCode, Utilities::kSecAuthenticationTypeDefault);
+    if (!item || item->GetCustomIconCreator() != Utilities::kLudraSignature) return false;
+    item->Delete();
+    return true;
 }
 
 ConnectKeychain& GetConnectKeychain() { return *Installed(); }

@@ -1,7 +1,7 @@
-// The keychain as the connect window uses it: the password of a server's
-// internet-password item (host, user, path "", port, the protocol's code,
-// the default authentication type), and storing one with the program's
-// marks. The installed one goes to the desktop's keyring; tests install
+// The keychain as the connect window and the shortcut editor use it: the
+// password of a server's internet-password item (host, user, path "", port,
+// the protocol's code, the default authentication type), storing one with
+// the program's marks, and deleting one of the program's own. The installed one goes to the desktop's keyring; tests install
 // one that counts.
 #pragma once
 
@@ -22,6 +22,11 @@ public:
     // one that is there. Raises when it cannot be stored.
     virtual void StorePassword(const std::string& host, const std::string& user, uint16_t port,
                                uint32_t protocolCode, const std::string& password);
+    // Deletes the item of exactly this key (no fall-back to another
+    // protocol's items) when it carries the program's marks; false when
+    // there is no such item. Raises for keychain failures.
+    virtual bool DeleteOwnPassword(const std::string& host, const std::string& user, uint16_t port,
+                                   uint32_t protocolCode);
 };
 
 ConnectKeychain& GetConnectKeychain();
