@@ -41,6 +41,8 @@ constexpr int kFilesPerFolder = 100;
 constexpr int kFiles = kFolders * kFilesPerFolder;
 constexpr size_t kFileBytes = 4096;
 constexpr int kRounds = 3;
+// An unchanged mirror takes about a second a run: more rounds steady its median.
+constexpr int kMirrorRounds = 7;
 constexpr const char* kTiming = "all timed from connection or process start to the end";
 
 void MakeTree(const fs::path& top)
@@ -197,7 +199,7 @@ TEST_F(RecursivePeers, UnchangedMirror)
                          [&] { return SameTrees(remote, local / "lftp-get"); });
          }},
     };
-    const std::vector<Samples> mirrorSamples = RunRounds(mirror, kRounds);
+    const std::vector<Samples> mirrorSamples = RunRounds(mirror, kMirrorRounds);
     PrintTable("unchanged mirror of 10,000 files", kTiming, mirror, mirrorSamples, kFiles, bytes, "files/s");
     for (const Samples& client : mirrorSamples) EXPECT_EQ(client.Failures(), 0);
 }
