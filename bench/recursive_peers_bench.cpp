@@ -41,6 +41,8 @@ constexpr int kFilesPerFolder = 100;
 constexpr int kFiles = kFolders * kFilesPerFolder;
 constexpr size_t kFileBytes = 4096;
 constexpr int kRounds = 3;
+// An unchanged mirror takes about a second a run: more rounds steady its median.
+constexpr int kMirrorRounds = 7;
 constexpr const char* kTiming = "all timed from connection or process start to the end";
 
 void MakeTree(const fs::path& top)
@@ -136,12 +138,10 @@ protected:
     }
 };
 
-TEST_F(RecursivePeers, TenThousandSmallFiles)
+TEST_F(RecursivePeers, RecursiveGet)
 {
     const fs::path remote = server.userRoot() / "tree";
     const double bytes = double(kFiles) * double(kFileBytes);
-
-    // Recursive get.
     const std::vector<Client> get = {
         {"Ludra", [&] { RemoveTree(local / "ludra-get"); fs::create_directories(local / "ludra-get"); },
          [&] {
@@ -165,9 +165,19 @@ TEST_F(RecursivePeers, TenThousandSmallFiles)
     };
     const std::vector<Samples> getSamples = RunRounds(get, kRounds);
     PrintTable("recursive get of 10,000 files of 4 KiB", kTiming, get, getSamples, kFiles, bytes, "files/s");
+    for (const Samples& client : getSamples) EXPECT_EQ(client.Failures(), 0);
+}
 
-    // Unchanged mirror: every copy is up to date, nothing moves. Ludra's
-    // copies are newer than the server's; lftp's carry the server's dates.
+// Unchanged mirror: every copy is up to date, nothing moves. Ludra's copies
+// are newer than the server's; lftp's carry the server's dates, from one
+// untimed lftp mirror beforehand.
+TEST_F(RecursivePeers, UnchangedMirror)
+{
+    const fs::path remote = server.userRoot() / "tree";
+    const double bytes = double(kFiles) * double(kFileBytes);
+    ASSERT_TRUE(Lftp("mirror tree " + (local / "lftp-get").string(),
+                     [&] { return SameTrees(remote, local / "lftp-get"); })
+                    .ok);
     RemoveTree(local / "mirror");
     fs::copy(remote, local / "mirror", fs::copy_options::recursive);
     for (const auto& item : fs::recursive_directory_iterator(local / "mirror"))
@@ -189,10 +199,14 @@ TEST_F(RecursivePeers, TenThousandSmallFiles)
                          [&] { return SameTrees(remote, local / "lftp-get"); });
          }},
     };
-    const std::vector<Samples> mirrorSamples = RunRounds(mirror, kRounds);
+    const std::vector<Samples> mirrorSamples = RunRounds(mirror, kMirrorRounds);
     PrintTable("unchanged mirror of 10,000 files", kTiming, mirror, mirrorSamples, kFiles, bytes, "files/s");
+    for (const Samples& client : mirrorSamples) EXPECT_EQ(client.Failures(), 0);
+}
 
-    // Recursive put.
+TEST_F(RecursivePeers, RecursivePut)
+{
+    const double bytes = double(kFiles) * double(kFileBytes);
     const std::vector<Client> put = {
         {"Ludra", [&] { RemoveTree(server.userRoot() / "up"); },
          [&] {
@@ -216,8 +230,7 @@ TEST_F(RecursivePeers, TenThousandSmallFiles)
     };
     const std::vector<Samples> putSamples = RunRounds(put, kRounds);
     PrintTable("recursive put of 10,000 files of 4 KiB", kTiming, put, putSamples, kFiles, bytes, "files/s");
-    for (const auto* samples : {&getSamples, &mirrorSamples, &putSamples})
-        for (const Samples& client : *samples) EXPECT_EQ(client.Failures(), 0);
+    for (const Samples& client : putSamples) EXPECT_EQ(client.Failures(), 0);
 }
 
 // The Get Info window's Calculate: the engine's recursive count of the

@@ -9,6 +9,14 @@ namespace platform {
 int ReadExtendedAttribute(const std::string& path, const char* name, std::string& value)
 {
     value.clear();
+    // Most attributes asked for are small: one call reads them, and only a
+    // larger one is measured first.
+    char small[256];
+    if (const ssize_t read = ::lgetxattr(path.c_str(), name, small, sizeof small); read >= 0) {
+        value.assign(small, static_cast<size_t>(read));
+        return 0;
+    }
+    if (errno != ERANGE) return errno;
     for (;;) {
         ssize_t size = ::lgetxattr(path.c_str(), name, nullptr, 0);
         if (size < 0) return errno;
@@ -21,6 +29,14 @@ int ReadExtendedAttribute(const std::string& path, const char* name, std::string
         }
         if (errno != ERANGE) return errno;  // it grew meanwhile: measure again
     }
+}
+
+int ExtendedAttributeSize(const std::string& path, const char* name, size_t& size)
+{
+    const ssize_t measured = ::lgetxattr(path.c_str(), name, nullptr, 0);
+    if (measured < 0) return errno;
+    size = static_cast<size_t>(measured);
+    return 0;
 }
 
 int WriteExtendedAttribute(const std::string& path, const char* name, std::string_view value)

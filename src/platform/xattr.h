@@ -12,6 +12,9 @@ namespace platform {
 
 // 0 and the attribute's bytes, or an errno value with value left empty.
 int ReadExtendedAttribute(const std::string& path, const char* name, std::string& value);
+// 0 and the size of the attribute's value, without reading it; or an errno
+// value with size left as it was.
+int ExtendedAttributeSize(const std::string& path, const char* name, size_t& size);
 // 0, or an errno value (E2BIG or ENOSPC when the value does not fit).
 int WriteExtendedAttribute(const std::string& path, const char* name, std::string_view value);
 // 0, or an errno value (ENODATA when there was none).

@@ -320,7 +320,7 @@ uint64_t FileRef::GetNodeID() const
     return Locate().identity.inode;
 }
 
-CatalogInfo FileRef::GetCatalogInfo() const
+CatalogInfo FileRef::GetCatalogInfo(bool withFinderInfo) const
 {
     const ItemStatus status = Locate();
     CatalogInfo info;
@@ -329,7 +329,7 @@ CatalogInfo FileRef::GetCatalogInfo() const
     info.nodeID = status.identity.inode;
     info.dataLength = status.IsRegularFile() ? status.size : 0;
     info.modificationTime = status.modificationSeconds;
-    info.finderInfo = ReadFinderInfo();
+    if (withFinderInfo) info.finderInfo = ReadFinderInfo();
     return info;
 }
 

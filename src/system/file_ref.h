@@ -120,7 +120,8 @@ public:
     const FileIdentity& GetIdentity() const { return mIdentity; }
     uint64_t GetVolume() const;
     uint64_t GetNodeID() const;
-    CatalogInfo GetCatalogInfo() const;
+    // Without Finder information its bytes are zeros, and no attribute is read.
+    CatalogInfo GetCatalogInfo(bool withFinderInfo = true) const;
     // The flags, Finder type and creator, and extension the mask asks for.
     // A symbolic link (which stands in for an alias file) is described
     // itself; a desktop entry or a program the user may run is an

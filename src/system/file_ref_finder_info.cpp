@@ -43,26 +43,46 @@ bool MeansNoAttribute(int error, bool isLink)
 
 }  // namespace
 
+namespace detail {
+
+int ReadFinderInfo(const std::string& path, bool isLink, FinderInfoBytes& info)
+{
+    std::string bytes;
+    if (int error = platform::ReadExtendedAttribute(path, kFinderInfoAttribute, bytes); error != 0) {
+        if (!MeansNoAttribute(error, isLink)) return error;
+    }
+    info = {};
+    std::memcpy(info.data(), bytes.data(), std::min(bytes.size(), info.size()));
+    return 0;
+}
+
+OSType FinderInfoType(const FinderInfoBytes& info)
+{
+    return KnownCode(ReadBigEndian32(info, 0));
+}
+
+OSType FinderInfoCreator(const FinderInfoBytes& info)
+{
+    return KnownCode(ReadBigEndian32(info, 4));
+}
+
+}  // namespace detail
+
 FinderInfoBytes FileRef::ReadFinderInfo() const
 {
-    const bool isLink = Locate().IsLink();
-    std::string bytes;
-    if (int error = platform::ReadExtendedAttribute(mPath, kFinderInfoAttribute, bytes); error != 0) {
-        if (!MeansNoAttribute(error, isLink)) ThrowFileError(error);
-    }
     FinderInfoBytes info{};
-    std::memcpy(info.data(), bytes.data(), std::min(bytes.size(), info.size()));
+    if (int error = detail::ReadFinderInfo(mPath, Locate().IsLink(), info); error != 0) ThrowFileError(error);
     return info;
 }
 
 OSType FileRef::GetCreator() const
 {
-    return KnownCode(ReadBigEndian32(ReadFinderInfo(), 4));
+    return detail::FinderInfoCreator(ReadFinderInfo());
 }
 
 OSType FileRef::GetType() const
 {
-    return KnownCode(ReadBigEndian32(ReadFinderInfo(), 0));
+    return detail::FinderInfoType(ReadFinderInfo());
 }
 
 namespace {

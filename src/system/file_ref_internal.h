@@ -26,6 +26,14 @@ struct ItemStatus {
 // target), or an errno value.
 int ReadItemStatus(const std::string& path, ItemStatus& status);
 
+// 0 and the Finder information of the item at the path: zeros when it has
+// none or cannot keep any (a link, a file system without user attributes);
+// or an errno value.
+int ReadFinderInfo(const std::string& path, bool isLink, FinderInfoBytes& info);
+// The file type and creator in Finder information; no code and '????' give 0.
+OSType FinderInfoType(const FinderInfoBytes& info);
+OSType FinderInfoCreator(const FinderInfoBytes& info);
+
 // 0 and the absolute path of the item: its folder's real path (no links, no
 // "." or "..") followed by its name, so that a link at the end stays a link;
 // or an errno value.

@@ -61,11 +61,10 @@ void WriteAll(const platform::FileDescriptor& descriptor, std::string_view bytes
     if (const std::error_code error = platform::WriteAll(descriptor.get(), bytes)) ThrowFileError(error.value());
 }
 
-std::string ReadResourceForkAt(const std::string& path)
+// The fork kept in the item's sidecar, for an item whose attribute said
+// there is none there (`error`).
+std::string SidecarResourceFork(const std::string& path, int error)
 {
-    std::string bytes;
-    const int error = platform::ReadExtendedAttribute(path, kResourceForkAttribute, bytes);
-    if (error == 0) return bytes;
     if (!MeansNoAttribute(error, path)) ThrowFileError(error, path);
     const std::string sidecar = AppleDoublePath(path);
     if (!IsAppleDoubleFile(sidecar)) return {};
@@ -74,6 +73,14 @@ std::string ReadResourceForkAt(const std::string& path)
     std::optional<std::string> fork = ParseAppleDoubleResourceFork(ReadSidecar(sidecar));
     if (!fork) ThrowFileStatus(kMapReadStatus);
     return std::move(*fork);
+}
+
+std::string ReadResourceForkAt(const std::string& path)
+{
+    std::string bytes;
+    const int error = platform::ReadExtendedAttribute(path, kResourceForkAttribute, bytes);
+    if (error == 0) return bytes;
+    return SidecarResourceFork(path, error);
 }
 
 void RemoveOurSidecar(const std::string& path)
@@ -120,6 +127,16 @@ std::string ReadResourceFork(const FileRef& file)
 {
     if (!file.IsFile()) ThrowFileStatus(kNotAFileStatus);
     return ReadResourceForkAt(file.GetPath());
+}
+
+size_t ResourceForkSize(const FileRef& file)
+{
+    if (!file.IsFile()) ThrowFileStatus(kNotAFileStatus);
+    const std::string path = file.GetPath();
+    size_t size = 0;
+    const int error = platform::ExtendedAttributeSize(path, kResourceForkAttribute, size);
+    if (error == 0) return size;
+    return SidecarResourceFork(path, error).size();
 }
 
 void WriteResourceFork(const FileRef& file, std::string_view bytes)

@@ -66,6 +66,9 @@ private:
 
 // The file's resource fork; empty when it has none.
 std::string ReadResourceFork(const FileRef& file);
+// The size of the file's resource fork, as ReadResourceFork would read it,
+// without reading a fork kept as an attribute.
+size_t ResourceForkSize(const FileRef& file);
 // Stores the file's resource fork (an empty one removes it); raises OSError
 // when it cannot be stored, or -48 when a file that is not a sidecar of
 // ours has the sidecar's name.

@@ -306,8 +306,8 @@ OSErr getForkSize(FSIORefNum refNum, int64_t& size)
 OSErr getForkSizes(const Utilities::FileRef& item, uint64_t& dataForkSize, uint64_t& resourceForkSize)
 {
     try {
-        const Utilities::CatalogInfo info = item.GetCatalogInfo();
-        const uint64_t resourceSize = info.isFolder ? 0 : Utilities::ReadResourceFork(item).size();
+        const Utilities::CatalogInfo info = item.GetCatalogInfo(false);
+        const uint64_t resourceSize = info.isFolder ? 0 : Utilities::ResourceForkSize(item);
         dataForkSize = info.isFolder ? 0 : info.dataLength;
         resourceForkSize = resourceSize;
         return kNoErr;

@@ -88,6 +88,22 @@ bool findSubfolder(const Utilities::FileRef& parent, const char* name, std::opti
 bool findFile(const Utilities::FileRef& parent, const char* name, std::optional<Utilities::FileRef>* found);
 bool sameFSRef(const Utilities::FileRef& first, const Utilities::FileRef& second);
 
+// What findFile, getItemTypeAndCreator, getContentModTime and the catalog
+// information tell of one file, read at once: one status and one read of
+// its Finder information, and no reference made, for checks that visit
+// every file of a folder. A reading is as current as the moment it was
+// taken: keep it for one decision only.
+struct LocalFileFacts {
+    uint64_t dataLength = 0;     // bytes of the data fork (0 for a link)
+    int64_t contentModTime = 0;  // seconds since 1904
+    OSType fileType = 0;
+    OSType creator = 0;
+};
+// The file of that name in the folder at the path, where findFile would
+// find one (a folder is not a file; a link is a file, described itself);
+// nothing otherwise, or when its Finder information cannot be read.
+std::optional<LocalFileFacts> readLocalFileFacts(const std::string& folderPath, const char* name);
+
 // ---- Dates, type and creator ----
 
 // Seconds since 1904, or a negative status.

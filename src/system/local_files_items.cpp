@@ -1,6 +1,7 @@
 // Names, kinds, look-ups, dates, type and creator of local items.
 #include "system/local_files.h"
 
+#include "system/file_ref_internal.h"
 #include "system/local_files_status.h"
 
 #include "core/text_conversion.h"
@@ -101,6 +102,27 @@ bool findSubfolder(const FileRef& parent, const char* name, std::optional<FileRe
 bool findFile(const FileRef& parent, const char* name, std::optional<FileRef>* found)
 {
     return FindItem(parent, name, false, found);
+}
+
+std::optional<LocalFileFacts> readLocalFileFacts(const std::string& folderPath, const char* name)
+{
+    if (name == nullptr || !Utilities::IsValidUTF8(name, std::strlen(name))) return std::nullopt;
+    try {
+        Utilities::CheckItemName(name);
+    } catch (...) {
+        return std::nullopt;  // not a name, so no item of the folder
+    }
+    const std::string path = Utilities::detail::JoinItemPath(folderPath, name);
+    Utilities::detail::ItemStatus status;
+    if (Utilities::detail::ReadItemStatus(path, status) != 0 || status.IsFolder()) return std::nullopt;
+    FinderInfoBytes info{};
+    if (Utilities::detail::ReadFinderInfo(path, status.IsLink(), info) != 0) return std::nullopt;
+    LocalFileFacts facts;
+    facts.dataLength = status.IsRegularFile() ? status.size : 0;
+    facts.contentModTime = status.modificationSeconds + kMacToUnixSeconds;
+    facts.fileType = Utilities::detail::FinderInfoType(info);
+    facts.creator = Utilities::detail::FinderInfoCreator(info);
+    return facts;
 }
 
 bool sameFSRef(const FileRef& first, const FileRef& second)

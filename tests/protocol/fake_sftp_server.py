@@ -17,6 +17,10 @@ breaks the exchange as the scenario named by its argument says:
   write-waits   a WRITE acknowledged only once another request has followed
                 it unasked: a failure when none comes within 10 seconds
   write-fails   every WRITE answered with a failure status
+  setstat-waits a SETSTAT acknowledged only once another request has
+                followed it unasked: otherwise a failure after 10 seconds,
+                and the next STAT fails too; a STAT after an acknowledged
+                SETSTAT reads back the date it set
 """
 import select
 import struct
@@ -60,6 +64,7 @@ def status(request, code):
 
 
 listed = False
+set_date = None
 
 if scenario == "banner":
     stdout.write(b"Welcome to the shell of this host!\n")
@@ -74,8 +79,18 @@ while True:
     request = struct.unpack(">I", body[:4])[0]
     if packet_type == 16:  # REALPATH
         send(104, struct.pack(">II", request, 1) + string(b"/fake") + string(b"/fake") + folder_attrs())
-    elif packet_type == 17:  # STAT
+    elif packet_type == 17 and scenario == "setstat-waits" and set_date is not None:  # STAT
+        if set_date == "refused":
+            status(request, 4)
+        else:
+            send(105, struct.pack(">IIQIII", request, 0x1 | 0x4 | 0x8, 10, 0o100644, set_date, set_date))
+    elif packet_type == 17:
         send(105, struct.pack(">I", request) + folder_attrs())
+    elif packet_type == 9 and scenario == "setstat-waits":  # SETSTAT of the date
+        flags_at = 4 + 4 + struct.unpack(">I", body[4:8])[0]
+        followed = select.select([stdin], [], [], 10)[0]
+        set_date = struct.unpack(">I", body[flags_at + 8:flags_at + 12])[0] if followed else "refused"
+        status(request, 0 if followed else 4)
     elif packet_type in (3, 11):  # OPEN, OPENDIR
         send(102, struct.pack(">I", request) + string(b"h1"))
     elif packet_type == 8:  # FSTAT

@@ -99,6 +99,20 @@ TEST(SFTPRobustness, CloseFollowsTheLastWriteAndARefusedWriteFails)
     }
 }
 
+// The SETSTAT of an uploaded file's date is followed by the STAT that reads
+// the date back before the SETSTAT is answered, and the date read back is
+// the one set.
+TEST(SFTPRobustness, TheDateIsReadBackRightBehindItsSetting)
+{
+    constexpr int64_t kDate = int64_t{2082844800} + 1000000000;  // seconds since 1904
+    SFTPSession session;
+    ASSERT_FALSE(session.Open(FakeServer("setstat-waits")));
+    int64_t stored = 0;
+    EXPECT_EQ(session.Upload("sent", "some bytes", false, false, nullptr, 0, nullptr, kDate, &stored), DomainError());
+    EXPECT_EQ(stored, kDate);
+    EXPECT_TRUE(session.engine.ftp_connected());
+}
+
 // A name longer than an entry holds is left out, never cut to another name.
 TEST(SFTPRobustness, NamesTooLongForAnEntryAreLeftOut)
 {

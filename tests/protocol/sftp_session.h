@@ -63,7 +63,8 @@ public:
     }
 
     DomainError Upload(const std::string& name, const std::string& contents, bool unique = false, bool resume = false,
-                       std::string* storedName = nullptr, int32_t permissions = 0, int64_t* resumedAt = nullptr)
+                       std::string* storedName = nullptr, int32_t permissions = 0, int64_t* resumedAt = nullptr,
+                       int64_t modificationDate = 0, int64_t* storedDate = nullptr)
     {
         int64_t offset = 0;
         DomainError result = Run([&] {
@@ -85,16 +86,19 @@ public:
             }
             const size_t chunk = std::min<size_t>(65536, contents.size() - at);
             result = engine.ftp_store(contents.data() + at, int64_t(chunk), permissions, false, stored,
-                                      sizeof stored, &storedPermissions, 0, &date);
+                                      sizeof stored, &storedPermissions, modificationDate, &date);
             if (!result.IsInProgress())
                 return result;
             at += chunk;
         }
         result = Run([&] {
-            return engine.ftp_store(nullptr, 0, permissions, true, stored, sizeof stored, &storedPermissions, 0, &date);
+            return engine.ftp_store(nullptr, 0, permissions, true, stored, sizeof stored, &storedPermissions,
+                                    modificationDate, &date);
         });
         if (storedName)
             *storedName = stored;
+        if (storedDate)
+            *storedDate = date;
         return result;
     }
 

@@ -107,6 +107,7 @@ TEST_F(ForkTest, ResourceForksRoundTripThroughTheAttributeOrTheSidecar)
             fork.Close();
         }
         EXPECT_EQ(ReadWholeFork(file, true), Pattern(c.size));
+        EXPECT_EQ(ResourceForkSize(file), c.size);
         const bool inAttribute = HasAttribute(mFolder / "document", kResourceForkAttribute);
         const bool inSidecar = fs::exists(mFolder / "._document");
         switch (c.place) {
@@ -134,6 +135,7 @@ TEST_F(ForkTest, ASidecarMovesWithItsFileAndSomeoneElsesFileIsNeverReplaced)
     const FileRef other = MakeFile("notes");
     WriteFile(mFolder / "._notes", "my own file");
     EXPECT_EQ(ReadResourceFork(other), "");
+    EXPECT_EQ(ResourceForkSize(other), 0u);
     EXPECT_EQ(StatusOf([&] { WriteResourceFork(other, Pattern(20000)); }), -48);
     EXPECT_EQ(ReadFile(mFolder / "._notes"), "my own file");
 }
@@ -155,6 +157,7 @@ TEST_F(ForkTest, FoldersHaveNoForks)
     const FileRef folder((mFolder / "folder").string(), false);
     EXPECT_EQ(StatusOf([&] { Fork(fsRdPerm, false, folder); }), -1302);
     EXPECT_EQ(StatusOf([&] { Fork(fsRdPerm, true, folder); }), -1302);
+    EXPECT_EQ(StatusOf([&] { ResourceForkSize(folder); }), -1302);
 }
 
 TEST_F(ForkTest, AResourceFileIsCurrentForItsScopeAndIsMadeOnlyWhereNoForkIs)

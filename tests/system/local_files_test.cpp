@@ -241,6 +241,41 @@ TEST_F(LocalFiles, LookUpsTellFoldersFromEverythingElse)
     EXPECT_TRUE(sameFSRef(*result, Folder()));
 }
 
+// One reading of a file must tell what the separate look-ups tell, for
+// every kind of item a folder can hold under a name.
+TEST_F(LocalFiles, OneReadingOfAFileAgreesWithTheSeparateLookUps)
+{
+    WriteFile(mFolder / "plain", "12345");
+    WriteFile(mFolder / "typed", "abc");
+    At("typed").SetCreatorAndType(kCreator, kType);
+    WriteFile(mFolder / "unknown codes", "");
+    At("unknown codes").SetCreatorAndType(0x3F3F3F3F, 0x3F3F3F3F);  // '????'
+    ASSERT_EQ(setItemDates(At("plain"), kMacToUnixSeconds + 1000000000), 0);
+    fs::create_directory(mFolder / "folder");
+    fs::create_directory_symlink(mFolder / "folder", mFolder / "link to folder");
+    fs::create_symlink(mFolder / "gone", mFolder / "dangling");
+    const char* names[] = {"plain", "typed", "unknown codes", "folder", "link to folder", "dangling",
+                           "missing", "", ".", "..", "folder/../plain", "\xFF"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        const std::optional<LocalFileFacts> facts = readLocalFileFacts(mFolder.string(), name);
+        std::optional<FileRef> file;
+        ASSERT_EQ(facts.has_value(), findFile(Folder(), name, &file));
+        if (!facts) continue;
+        OSType type = 1, creator = 1;
+        ASSERT_EQ(getItemTypeAndCreator(*file, type, creator), 0);
+        EXPECT_EQ(facts->fileType, type);
+        EXPECT_EQ(facts->creator, creator);
+        EXPECT_EQ(facts->contentModTime, getContentModTime(*file));
+        EXPECT_EQ(facts->dataLength, file->GetCatalogInfo().dataLength);
+    }
+    const std::optional<LocalFileFacts> typed = readLocalFileFacts(mFolder.string(), "typed");
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(typed->fileType, kType);
+    EXPECT_EQ(typed->dataLength, 3u);
+    EXPECT_EQ(readLocalFileFacts(mFolder.string(), "plain")->contentModTime, kMacToUnixSeconds + 1000000000);
+}
+
 TEST_F(LocalFiles, NamesReadBackInEveryForm)
 {
     WriteFile(mFolder / "x.txt", "");

@@ -11,7 +11,6 @@
 #include "engine/window/window_states.h"
 #include "protocol/gftp.h"
 #include "system/date_text.h"
-#include "system/file_ref.h"
 #include "system/local_files.h"
 #include "system/transfer_names.h"
 
@@ -42,26 +41,21 @@ std::string Iso(int64_t date)
     return formatISO8601String(date);
 }
 
-// The local file of that name in the folder, judged against the remote one.
-Verdict Judge(TransferWindow* tw, const Utilities::FileRef& folder, const std::string& name, const RemoteDate& remote)
+// The local file of that name in the folder, judged against the remote one
+// from one reading of the file.
+Verdict Judge(TransferWindow* tw, const std::string& folder, const std::string& name, const RemoteDate& remote)
 {
-    std::optional<Utilities::FileRef> file;
-    if (!findFile(folder, name.c_str(), &file) || !file) return Verdict::Missing;
-    OSType type = 0, creator = 0;
-    if (getItemTypeAndCreator(*file, type, creator) == 0 && type == kPartialFileType && creator == kPartialFileCreator) {
+    const std::optional<LocalFileFacts> file = readLocalFileFacts(folder, name.c_str());
+    if (!file) return Verdict::Missing;
+    if (file->fileType == kPartialFileType && file->creator == kPartialFileCreator) {
         tprintf("Local file %s is partial download, need to download again\n", name.c_str());
         return Verdict::Partial;
     }
-    const int64_t local = getContentModTime(*file);
+    const int64_t local = file->contentModTime;
     const char* remoteName = tw->cur_name.name;
     if (remote.date == 0) {
         // No date from the server nor the listing: the sizes decide.
-        int64_t size = -1;
-        try {
-            size = int64_t(file->GetCatalogInfo().dataLength);
-        } catch (...) {
-        }
-        const bool same = tw->cur_name.size < 0 || size == tw->cur_name.size;
+        const bool same = tw->cur_name.size < 0 || int64_t(file->dataLength) == tw->cur_name.size;
         tprintf("Remote file %s has no date, local file %s: sizes %s\n", remoteName, name.c_str(),
                 same ? "equal, will not download" : "differ");
         return same ? Verdict::UpToDate : Verdict::Older;
@@ -85,21 +79,17 @@ std::string WithoutExtension(const std::string& name, const char* extension)
 // under the names without ".bin" and ".hqx".
 bool NeedsDownload(TransferWindow* tw, const RemoteDate& remote)
 {
-    std::optional<Utilities::FileRef> folder;
-    try {
-        folder = Utilities::FileRef(tw->local_folder.string(), false);
-    } catch (...) {
-        return true;
-    }
+    const std::string folder = tw->local_folder.string();
+    if (folder.empty()) return true;
     std::string name = localNameForDownload(tw->cur_name.name, GetServerType(tw));
-    Verdict verdict = Judge(tw, *folder, name, remote);
+    Verdict verdict = Judge(tw, folder, name, remote);
     if (verdict == Verdict::UpToDate) return false;
     if (verdict == Verdict::Partial) return true;
     for (const char* extension : {"bin", "hqx"}) {
         const std::string shorter = WithoutExtension(name, extension);
         if (shorter.empty()) continue;
         name = shorter;
-        verdict = Judge(tw, *folder, name, remote);
+        verdict = Judge(tw, folder, name, remote);
         if (verdict == Verdict::UpToDate) return false;
         if (verdict == Verdict::Partial) return true;
     }

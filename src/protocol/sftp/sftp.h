@@ -188,6 +188,7 @@ private:
     DomainError send_read_request();
     DomainError send_fstat_with_first_reads();
     DomainError send_fstat_and_close();
+    void send_modtime_and_stat(const char* name, int64_t date);
     DomainError pump_writes();
     DomainError process_write_acknowledgements();
     void pack_write();
@@ -237,6 +238,10 @@ private:
     // An upload's FSTAT and CLOSE are in flight together.
     bool close_pipelined = false;
     uint32_t close_request_id = 0;
+    // An upload's SETSTAT of the date and the STAT that reads it back are
+    // in flight together.
+    bool stat_pipelined = false;
+    uint32_t stat_request_id = 0;
     DomainError store_after_close;
     SFTPFileAttributes scratch_attrs;
     std::string scratch_path;

@@ -316,6 +316,7 @@ DomainError SFTP::ftp_reset()
     outstanding_reads.clear();
     outstanding_acks.clear();
     close_pipelined = false;
+    stat_pipelined = false;
     return {};
 }
 

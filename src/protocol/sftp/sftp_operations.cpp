@@ -670,12 +670,43 @@ DomainError SFTP::ftp_modtime(const char* name, int64_t* date)
     return {};
 }
 
-DomainError SFTP::ftp_set_modtime(const char* name, int64_t date)
+namespace {
+
+SFTPFileAttributes DateAttributes(int64_t date)
 {
     SFTPFileAttributes attrs;
     attrs.flags = SFTPFileAttributes::ACMODTIME;
     attrs.atime = attrs.mtime = uint32_t(date - kSecondsFrom1904To1970);
-    const DomainError result = sftp_setstat(join_path(cwd, name), attrs);
+    return attrs;
+}
+
+}  // namespace
+
+// The SETSTAT of a new file's date and the STAT that reads the date back go
+// out together: requests on one file are processed in the order received,
+// so the STAT sees the date set. The SETSTAT's status is read first
+// (ftp_set_modtime), then the STAT's attributes (ftp_modtime). A failed
+// send leaves each request to be sent by its own routine.
+void SFTP::send_modtime_and_stat(const char* name, int64_t date)
+{
+    const std::string path = WirePath(join_path(cwd, name));
+    const SFTPFileAttributes attrs = DateAttributes(date);
+    if (send_string_attrs_request(SSH2_FXP_SETSTAT, path, attrs))
+        return;
+    attrs.Dump();
+    setstat_step = 1;
+    const uint32_t setstatID = last_request_id;
+    const uint8_t type = server_version == 0 ? SSH2_FXP_STAT_VERSION_0 : SSH2_FXP_STAT;
+    if (!send_string_request(type, path)) {
+        stat_request_id = last_request_id;
+        stat_pipelined = true;
+    }
+    last_request_id = setstatID;
+}
+
+DomainError SFTP::ftp_set_modtime(const char* name, int64_t date)
+{
+    const DomainError result = sftp_setstat(join_path(cwd, name), DateAttributes(date));
     if (result.IsInProgress())
         CancelWake();
     return result;

@@ -558,9 +558,17 @@ DomainError SFTP::ftp_store(const char* data, int64_t count, int32_t permissions
         if (name && nameSize > 0)
             strlcpyUTF8(name, store_name.c_str(), size_t(nameSize));
         if (modificationDate != 0) {
+            if (setstat_step == 0 && !stat_pipelined)
+                send_modtime_and_stat(store_name.c_str(), modificationDate);
             const DomainError result = ftp_set_modtime(store_name.c_str(), modificationDate);
             if (result.IsInProgress())
                 return result;
+        }
+        if (stat_pipelined) {
+            // The STAT is on its way: only its attributes are left to read.
+            stat_pipelined = false;
+            last_request_id = stat_request_id;
+            getstat_step = 1;
         }
         store_step = 5;
         [[fallthrough]];
