@@ -47,7 +47,7 @@ peer_bench::Sample LudraOpens(const std::string& address)
 {
     auto list = boost::make_shared<ShortcutCollection>(std::string());
     RemoteItemSpecPtr spec = RemoteItemSpec::FromURL(address, Utilities::TextEncodingList(Utilities::encodingUTF8),
-                                                     nullptr, {&IProtocol::FTP, &IProtocol::SFTP});
+                                                     nullptr, {&IProtocol::FTP, &IProtocol::FTPS, &IProtocol::SFTP});
     if (!spec) return {};
     list->Append(boost::make_shared<Shortcut>("Folder", boost::make_shared<ItemAccessSpec>(spec, SessionOptions()),
                                               "Folder"));
