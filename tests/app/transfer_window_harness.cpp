@@ -127,8 +127,10 @@ void TransferWindowHarness::PressButton(QDialog* sheet, const char* buttonName)
 void TransferWindowHarness::ChooseFolder(QDialog* sheet, const fs::path& folder)
 {
     auto* dialog = qobject_cast<QFileDialog*>(sheet);
-    dialog->setDirectory(QString::fromStdString(folder.parent_path().string()));
-    dialog->selectFile(QString::fromStdString(folder.string()));
+    // With nothing selected the panel answers the folder it shows. Selecting
+    // the folder in its parent instead would depend on the panel having read
+    // the parent already, which it does in the background.
+    dialog->setDirectory(QString::fromStdString(folder.string()));
     static_cast<QDialog*>(dialog)->accept();
 }
 

@@ -132,3 +132,28 @@ def close_window(title):
     x11.XSync(display, 0)
     x11.XCloseDisplay(display)
     return sent
+
+
+def key(keysym, down):
+    """A press (down true) or a release of the key of the named keysym
+    ("Alt_L"), which stays held for the whole display until released."""
+    x11 = _x11()
+    x11.XStringToKeysym.restype = ctypes.c_ulong
+    x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+    x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+    x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    xtest = ctypes.CDLL("libXtst.so.6")
+    xtest.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+    display = x11.XOpenDisplay(None)
+    code = x11.XKeysymToKeycode(display, x11.XStringToKeysym(keysym.encode()))
+    xtest.XTestFakeKeyEvent(display, code, 1 if down else 0, 0)
+    x11.XSync(display, 0)
+    x11.XCloseDisplay(display)
+
+
+if __name__ == "__main__":
+    # For test programs in other languages: "key Alt_L down" or "key Alt_L up".
+    if len(sys.argv) == 4 and sys.argv[1] == "key" and sys.argv[3] in ("down", "up"):
+        key(sys.argv[2], sys.argv[3] == "down")
+    else:
+        sys.exit("usage: x11_support.py key KEYSYM down|up")

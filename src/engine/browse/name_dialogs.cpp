@@ -27,17 +27,26 @@ std::string Format(const std::string& text, const std::string& name)
     return (format % name).str();
 }
 
+// The text sheet on the transfer window, else on the shortcut list window
+// the command came from, else on no window.
+void AskText(TransferWindow* tw, ShortcutListWindow* shortcuts, const std::string& prompt,
+             const std::function<void(const std::string&)>& answer)
+{
+    if (tw != nullptr) {
+        GetTransferWindowGlue().AskTextSheet(tw, prompt, std::string(), answer);
+    } else if (shortcuts == nullptr || !GetShortcutsWindowServices().AskTextSheet(shortcuts, prompt, answer)) {
+        GetTransferWindowGlue().ShowEnterLongNameSheetForCommand(prompt, answer);
+    }
+}
+
 // The typed name runs the command: in the window, or by address.
-void AskForName(int32_t command, TransferWindow* tw, uint64_t flags, const std::string& prompt)
+void AskForName(int32_t command, TransferWindow* tw, ShortcutListWindow* shortcuts, uint64_t flags,
+                const std::string& prompt)
 {
     auto answer = [command, id = tw != nullptr ? tw->window_id : 0, flags](const std::string& text) {
         do_typed_name_command(command, id != 0 ? TransferWindowFromID(id) : nullptr, flags, text, nullptr);
     };
-    if (tw != nullptr) {
-        GetTransferWindowGlue().AskTextSheet(tw, prompt, std::string(), answer);
-    } else {
-        GetTransferWindowGlue().ShowEnterLongNameSheetForCommand(prompt, answer);
-    }
+    AskText(tw, shortcuts, prompt, answer);
 }
 
 void ConfirmDeletion(TransferWindow* tw, ShortcutListWindow* shortcuts, const std::set<int>& rows,
@@ -86,16 +95,18 @@ void do_fname_command_dlog(int32_t command, TransferWindow* tw, ShortcutListWind
 {
     switch (command) {
     case cmd_Get:
-        AskForName(cmd_Get, tw, flags,
+        AskForName(cmd_Get, tw, shortcuts, flags,
                    tw != nullptr ? LocalizedString("Get item named:", "Get by name sheet prompt")
                                  : LocalizedString("Get items at URL:", "Get by URL sheet prompt"));
         break;
     case cmd_GetInfo:
-        AskForName(cmd_GetInfo, tw, flags, LocalizedString("Get info for:", "Get Info by name sheet prompt"));
+        AskForName(cmd_GetInfo, tw, shortcuts, flags,
+                   LocalizedString("Get info for:", "Get Info by name sheet prompt"));
         break;
     case cmd_Delete:
         if ((flags & cmd_flag::name_dialog_shown) != 0) {
-            AskForName(cmd_Delete, tw, flags, LocalizedString("Delete the file named:", "Delete by name sheet prompt"));
+            AskForName(cmd_Delete, tw, shortcuts, flags,
+                       LocalizedString("Delete the file named:", "Delete by name sheet prompt"));
         } else {
             ConfirmDeletion(tw, shortcuts, rows, names);
         }
@@ -109,11 +120,7 @@ void do_fname_command_dlog(int32_t command, TransferWindow* tw, ShortcutListWind
             };
             const std::string prompt = newFile ? LocalizedString("Edit new text file:", "Edit new file sheet prompt")
                                                : LocalizedString("Edit file:", "Edit by name sheet prompt");
-            if (tw != nullptr) {
-                GetTransferWindowGlue().AskTextSheet(tw, prompt, std::string(), answer);
-            } else {
-                GetTransferWindowGlue().ShowEnterLongNameSheetForCommand(prompt, answer);
-            }
+            AskText(tw, shortcuts, prompt, answer);
         } else {
             ask_editor_for_names(tw, flags, names);
         }

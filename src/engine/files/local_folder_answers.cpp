@@ -18,7 +18,21 @@ void start_recursive_get(TransferWindow* tw)
 
 void download_folder_chosen(TransferWindow* tw, const std::filesystem::path& folder)
 {
+    using namespace WindowState;
     tw->local_folder = folder;
+    // A download of one item already taken off the list (an open-or-get
+    // whose item could not be entered as a folder) asked where to go: the
+    // item goes back on the list as the file it was found to be, or the get
+    // below would find nothing to download.
+    const bool itemTaken = tw->ludra_state == GET_NO_CHNG_DIR_ASK_FOLDER &&
+                           (tw->last_state == GET_NO_CHNG_DIR || tw->last_state == GET_NO_CHNG_DIR_RETRY) &&
+                           tw->cur_name.name[0] != '\0';
+    if (itemTaken) {
+        CodedFFname item = tw->cur_name;
+        if (item.code == UNKNOWN_FF_CODE) item.code = DOC_FF_CODE;
+        if (!tw->namelist) tw->namelist = std::make_shared<CodedFFnameList>();
+        tw->namelist->Insert(1, item);
+    }
     start_recursive_get(tw);
 }
 

@@ -8,6 +8,7 @@
 #include "engine/services/installed_service.h"
 #include "shortcuts/shortcut.h"
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -28,6 +29,14 @@ public:
     virtual std::vector<ShortcutPtr> ShortcutsAtRows(ShortcutListWindow*, const std::set<int>&) { return {}; }
     // The window's selected table rows now.
     virtual std::set<int> SelectedRows(ShortcutListWindow*) { return {}; }
+    // A one-line text sheet on the list window; OK calls `answer` with the
+    // text. False when the window cannot take one: the caller then asks
+    // without a window.
+    virtual bool AskTextSheet(ShortcutListWindow*, const std::string& /*prompt*/,
+                              std::function<void(const std::string&)> /*answer*/)
+    {
+        return false;
+    }
 };
 
 inline void InstallShortcutsWindowServices(std::unique_ptr<ShortcutsWindowServices> services)

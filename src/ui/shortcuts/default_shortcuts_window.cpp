@@ -12,6 +12,7 @@
 #include "ui/shell/application_actions.h"
 #include "ui/shell/shortcut_windows_hook.h"
 #include "ui/shortcuts/change_bookmark.h"
+#include "ui/shortcuts/shortcut_list_sheets.h"
 #include "ui/shortcuts/shortcut_list_window_controller.h"
 #include "ui/shortcuts/shortcut_selection_facts.h"
 
@@ -134,6 +135,11 @@ public:
     std::set<int> SelectedRows(ShortcutListWindow* window) override
     {
         return SelectedRowsOfList(static_cast<BookmarkWindow*>(window));
+    }
+    bool AskTextSheet(ShortcutListWindow* window, const std::string& prompt,
+                      std::function<void(const std::string&)> answer) override
+    {
+        return AskTextSheetOnList(static_cast<BookmarkWindow*>(window), prompt, std::move(answer));
     }
 };
 

@@ -37,8 +37,16 @@ public:
         return at;
     }
     std::set<int> SelectedRows(ShortcutListWindow*) override { return selected; }
+    bool AskTextSheet(ShortcutListWindow* window, const std::string& prompt,
+                      std::function<void(const std::string&)>) override
+    {
+        if (takesSheets) sheets.emplace_back(window, prompt);
+        return takesSheets;
+    }
     std::vector<ShortcutPtr> shortcuts;
     std::set<int> selected;
+    bool takesSheets = true;
+    std::vector<std::pair<ShortcutListWindow*, std::string>> sheets;  // each sheet shown on a list window
 };
 
 // Each command's folder opens a window of its own.
@@ -118,12 +126,21 @@ TEST_F(ShortcutSelectionCommandsTest, WithoutAskingEachShortcutRunsInItsOwnFolde
     EXPECT_TRUE(ErrorAlerts().empty());
 }
 
-TEST_F(ShortcutSelectionCommandsTest, AskingShowsOneSheetForTheSelectedShortcuts)
+TEST_F(ShortcutSelectionCommandsTest, AskingShowsOneSheetForTheSelectedShortcutsOnTheListWindow)
 {
     list->selected = {1, 2};
     do_selection_command_dlog(cmd_Get, nullptr, &handle, 0x40040, true, nullptr);
+    using Sheet = std::pair<ShortcutListWindow*, std::string>;
+    EXPECT_EQ(list->sheets, (std::vector<Sheet>{{&handle, "Get items at URL:"}}));
+    EXPECT_TRUE(EngineCallsStartingWith("ShowEnterLongNameSheetForCommand").empty());
+    EXPECT_TRUE(glue->folders.empty());
+
+    // A list that cannot take a sheet: the sheet without a window instead.
+    list->takesSheets = false;
+    do_selection_command_dlog(cmd_Get, nullptr, &handle, 0x40040, true, nullptr);
     EXPECT_EQ(EngineCallsStartingWith("ShowEnterLongNameSheetForCommand"),
               std::vector<std::string>{"ShowEnterLongNameSheetForCommand Get items at URL:"});
+    EXPECT_EQ(list->sheets.size(), 1u);
     EXPECT_TRUE(glue->folders.empty());
 }
 
