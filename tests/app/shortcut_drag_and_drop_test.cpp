@@ -4,6 +4,7 @@
 // missing file fails only its own promise; "OverwriteFiles" puts an item
 // the receiver renamed in place of the old one (which goes to the Trash).
 // Local files dropped on a folder shortcut are stored there in name order.
+#include "app/address_arguments.h"
 #include "engine/window/transfer_window.h"
 #include "peers/vsftpd_server.h"
 #include "prefs/preferences_table.h"
@@ -84,15 +85,20 @@ protected:
         ASSERT_NE(source, nullptr);
         ASSERT_TRUE(source->currentPromiseInfo());
     }
-    // Answers the password sheet of the window that takes the download.
-    bool LogInDownloadWindow()
+    // A window logged in to the server's folder, which the drag's download
+    // and the drop's upload reuse: the records carry no password, and no
+    // keyring runs here to give it.
+    TransferWindowController* OpenLoggedInWindow()
     {
+        if (OpenTransferAddress(Address("/sub/")) != 0) return nullptr;
         TransferWindowController* window = TransferWindowHarness::WaitForWindow(1);
-        if (window == nullptr) return false;
+        if (window == nullptr) return nullptr;
         QDialog* sheet = TransferWindowHarness::WaitForSheet(window, "passwordSheet");
-        if (sheet == nullptr) return false;
+        if (sheet == nullptr) return nullptr;
         TransferWindowHarness::AnswerPassword(sheet, server.account().password);
-        return true;
+        if (!TransferWindowHarness::WaitFor([&] { return window->Record()->file_list_valid; })) return nullptr;
+        TransferWindowHarness::WaitForIdle(window->Record());
+        return window;
     }
     PromiseCompletion Record(std::optional<PromiseResult>& into)
     {
@@ -111,14 +117,16 @@ protected:
 TEST_F(ShortcutDragTest, TwoRowsAreFetchedByOneDownloadAndLandAtTheirPromisedPaths)
 {
     const ShortcutPtr a = MakeShortcut("a", "/sub/a.txt"), b = MakeShortcut("b", "/sub/b.txt");
+    TransferWindowController* window = OpenLoggedInWindow();
+    ASSERT_NE(window, nullptr);
     DragRows({a, b});
     std::optional<PromiseResult> first, second;
     FulfillDownloadPromise(*source, a, promised / "a.txt", Record(first));
-    ASSERT_TRUE(LogInDownloadWindow());
-    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return first.has_value(); }));
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return first.has_value(); }))
+        << TransferWindowHarness::Describe(window);
     EXPECT_FALSE(*first);
-    TransferWindowController* window = TransferWindowHarness::WaitForWindow(1);
     ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
+    EXPECT_EQ(TransferWindowHarness::WaitForWindow(1), window) << "the download went to the window on the server";
     // b arrived before its promise was asked for: kept at once.
     FulfillDownloadPromise(*source, b, promised / "b.txt", Record(second));
     ASSERT_TRUE(second);
@@ -133,11 +141,11 @@ TEST_F(ShortcutDragTest, TwoRowsAreFetchedByOneDownloadAndLandAtTheirPromisedPat
 TEST_F(ShortcutDragTest, AMissingFileFailsOnlyItsOwnPromise)
 {
     const ShortcutPtr a = MakeShortcut("a", "/sub/a.txt"), gone = MakeShortcut("gone", "/sub/gone.txt");
+    ASSERT_NE(OpenLoggedInWindow(), nullptr);
     DragRows({a, gone});
     std::optional<PromiseResult> first, second;
     FulfillDownloadPromise(*source, a, promised / "a.txt", Record(first));
     FulfillDownloadPromise(*source, gone, promised / "gone.txt", Record(second));
-    ASSERT_TRUE(LogInDownloadWindow());
     ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return first.has_value() && second.has_value(); }));
     EXPECT_FALSE(*first);
     EXPECT_TRUE(*second);
@@ -155,11 +163,11 @@ TEST_F(ShortcutDragTest, OverwriteFilesPutsARenamedItemInPlaceOfTheOldOne)
         fs::create_directories(folder);
         std::ofstream(folder / "a.txt") << "old\n";
         const ShortcutPtr a = MakeShortcut("a", "/sub/a.txt");
+        ASSERT_NE(OpenLoggedInWindow(), nullptr);
         DragRows({a});
         std::optional<PromiseResult> result;
         // The receiver avoided the name in use.
         FulfillDownloadPromise(*source, a, folder / "a 2.txt", Record(result));
-        ASSERT_TRUE(LogInDownloadWindow());
         ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return result.has_value(); }));
         EXPECT_FALSE(*result);
         if (overwrite) {
@@ -177,6 +185,8 @@ TEST_F(ShortcutDragTest, OverwriteFilesPutsARenamedItemInPlaceOfTheOldOne)
 
 TEST_F(ShortcutDragTest, LocalFilesDroppedOnAFolderShortcutAreStoredThereInNameOrder)
 {
+    TransferWindowController* window = OpenLoggedInWindow();
+    ASSERT_NE(window, nullptr);
     auto list = boost::make_shared<ShortcutCollection>(std::string());
     list->Append(MakeShortcut("Folder", "/sub/"));
     shortcuts.populateWithShortcuts(list);
@@ -192,9 +202,8 @@ TEST_F(ShortcutDragTest, LocalFilesDroppedOnAFolderShortcutAreStoredThereInNameO
     const ShortcutListDrag drag = ClassifyShortcutListDrag(data);
     ASSERT_EQ(ValidateShortcutListDrop(shortcuts.bw(), drag, {0, true}).operation, Qt::CopyAction);
     ASSERT_TRUE(AcceptShortcutListDrop(shortcuts.bw(), drag, {0, true}));
-    ASSERT_TRUE(LogInDownloadWindow());
-    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return fs::exists(server.userRoot() / "sub" / "c"); }));
-    TransferWindowController* window = TransferWindowHarness::WaitForWindow(1);
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return fs::exists(server.userRoot() / "sub" / "c"); }))
+        << TransferWindowHarness::Describe(window);
     ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
     const std::string log = Log();
     const size_t a = log.find("\"STOR A\""), b = log.find("\"STOR b\""), c = log.find("\"STOR c\"");

@@ -19,6 +19,7 @@
 namespace {
 
 constexpr const char* kWholeListProperty = "dropOnWholeList";
+constexpr const char* kHandlerName = "shortcutListDragAndDrop";
 
 class ListDragSource final : public ShortcutPromiseDragSource {
 public:
@@ -34,6 +35,7 @@ class ListDragAndDrop final : public QObject {
 public:
     explicit ListDragAndDrop(ShortcutListWindowController& window) : QObject(&window), mWindow(window)
     {
+        setObjectName(kHandlerName);
         QWidget* viewport = window.shortcutsTableView()->viewport();
         viewport->setAcceptDrops(true);
         viewport->installEventFilter(this);
@@ -152,7 +154,8 @@ private:
 
 ListDragAndDrop* HandlerOf(ShortcutListWindowController& window)
 {
-    return window.findChild<ListDragAndDrop*>(QString(), Qt::FindDirectChildrenOnly);
+    // Found by name: the handler has no meta-object of its own to cast by.
+    return dynamic_cast<ListDragAndDrop*>(window.findChild<QObject*>(kHandlerName, Qt::FindDirectChildrenOnly));
 }
 
 }  // namespace

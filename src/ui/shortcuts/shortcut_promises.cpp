@@ -8,6 +8,7 @@
 #include "core/transcript.h"
 #include "model/item_access_spec.h"
 #include "model/item_access_writers.h"
+#include "model/security_options.h"
 #include "prefs/preferences_table.h"
 #include "shortcuts/shortcut_conversions.h"
 #include "system/trash.h"
@@ -18,6 +19,8 @@
 #include "ui/transfer/transfer_window_controller.h"
 
 #include <QMimeData>
+
+#include <boost/make_shared.hpp>
 
 #include <boost/format.hpp>
 
@@ -141,7 +144,11 @@ std::string ShortcutFileName(const std::string& name)
 
 std::string PromiseItemKey(const RemoteItemSpec& location)
 {
-    std::string key = location.GetURLString(Utilities::encodingUTF8, false, false);
+    // Without any password, an empty one included ("user:@host").
+    const RemoteItemSpec bare(*location.GetProtocol(), location.GetHost(), location.GetPort(), location.GetUser(),
+                              std::nullopt, location.GetPath(),
+                              boost::make_shared<SecurityOptions>(*location.GetSecurityOptions()));
+    std::string key = bare.GetURLString(Utilities::encodingUTF8, false, false);
     while (key.ends_with('/')) key.pop_back();
     return key;
 }

@@ -9,6 +9,10 @@
 #include "ui/shortcuts/droplets.h"
 #include "../ui_test_support.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
@@ -101,6 +105,35 @@ TEST(Droplets, WithoutUserAttributesTheSaveFailsAndLeavesNothing)
     EXPECT_NE(code, 0);
     EXPECT_TRUE(Names(folder).empty());
     ::umount(folder.c_str());
+}
+
+struct SavePanelTest : ::testing::Test, ui_test::WithApplication {};
+
+TEST_F(SavePanelTest, TheSheetSavesWithTheChosenFormatAndQuitFlagAndCancelSavesNothing)
+{
+    const fs::path folder = AttributeFolder("save-panel");
+    QWidget parent;
+    parent.show();
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel);
+        RunSaveDropletShortcutPanel(&parent, "ftp://kim@h.example.com/pub/", "Uploads", 4);
+        auto* panel = parent.findChild<QFileDialog*>("saveDropletPanel");
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->windowModality(), Qt::WindowModal);
+        auto* formats = panel->findChild<QComboBox*>("formatPopUpButton");
+        auto* quit = panel->findChild<QCheckBox*>("quitAfterUploadingCheckbox");
+        ASSERT_TRUE(formats && quit);
+        EXPECT_EQ(formats->currentData().toInt(), 4) << "opens on the given format";
+        formats->setCurrentIndex(formats->findData(9));
+        quit->setChecked(true);
+        panel->selectFile(QString::fromStdString((folder / "Uploads").string()));
+        if (cancel) panel->reject();
+        else static_cast<QDialog*>(panel)->accept();  // as the Save button does
+        ui_test::RunLaterTurns();
+        EXPECT_EQ(parent.findChild<QFileDialog*>("saveDropletPanel"), nullptr);
+    }
+    EXPECT_EQ(Names(folder), std::vector<std::string>{"Uploads.desktop"});
+    EXPECT_EQ(AttributeOf(folder / "Uploads.desktop"), "ftp://kim@h.example.com/pub/\n9\n1\n");
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "ui/transfer/dragged_items.h"
 #include "../ui_test_support.h"
 
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QMimeData>
 #include <QUrl>
@@ -135,6 +136,15 @@ TEST(ShortcutWriters, PromisedFilesAreNamedAndTypedAfterTheItem)
     }
 }
 
+TEST(ShortcutPromises, AnItemHasOneKeyWhateverItsPasswordAndTrailingSlashes)
+{
+    const std::string key = PromiseItemKey(*Location("ftp://kim@h.example.com:2121/pub/"));
+    for (const char* url : {"ftp://kim:@h.example.com:2121/pub", "ftp://kim:secret@h.example.com:2121/pub//"})
+        EXPECT_EQ(PromiseItemKey(*Location(url)), key) << url;
+    EXPECT_EQ(key.find("secret"), std::string::npos);
+    EXPECT_NE(PromiseItemKey(*Location("ftp://other@h.example.com:2121/pub/")), key);
+}
+
 // ---- Drops onto a list ----
 
 class ListDropTest : public ::testing::Test, public ui_test::WithApplication {
@@ -177,6 +187,26 @@ TEST_F(ListDropTest, RemoteItemsLinkAsNewShortcutsAndRecordsMove)
     records.setData(kShortcutMimeType, data->data(kShortcutMimeType));
     drag = ClassifyShortcutListDrag(records);
     EXPECT_EQ(ValidateShortcutListDrop(window.bw(), drag, {0, true}).operation, Qt::MoveAction);
+}
+
+TEST_F(ListDropTest, ADragOverTheTableOutlinesTheWholeListAndItsDropAddsTheShortcut)
+{
+    window.show();
+    const auto data = DataOf({MakeShortcut("Dragged", Location("ftp://far.example.org/srv/"))}, nullptr);
+    QTableView& table = *window.shortcutsTableView();
+    QWidget* viewport = table.viewport();
+    const QPoint overRow = table.visualRect(table.model()->index(1, 0)).center();
+    QDragEnterEvent enter(overRow, Qt::CopyAction | Qt::LinkAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_EQ(enter.dropAction(), Qt::LinkAction);
+    EXPECT_TRUE(table.property("dropOnWholeList").toBool());
+    QDropEvent drop(overRow, Qt::CopyAction | Qt::LinkAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_FALSE(table.property("dropOnWholeList").toBool());
+    EXPECT_EQ(window.count(), 4u);
+    EXPECT_EQ(changes, 1);
 }
 
 TEST_F(ListDropTest, DamagedRecordsAndForeignTextAddNothing)
