@@ -12,7 +12,9 @@
 #include "prefs/preferences_table.h"
 #include "shortcuts/shortcut_library_services.h"
 #include "support/test_home.h"
+#include "system/alias.h"
 #include "system/file_ref.h"
+#include "ui/shortcuts/default_shortcuts_window.h"
 #include "ui/shortcuts/droplets.h"
 #include "ui/shortcuts/shortcut_list_drop.h"
 #include "ui/shortcuts/shortcut_list_window_controller.h"
@@ -189,7 +191,7 @@ TEST_F(ListDropTest, RemoteItemsLinkAsNewShortcutsAndRecordsMove)
     EXPECT_EQ(ValidateShortcutListDrop(window.bw(), drag, {0, true}).operation, Qt::MoveAction);
 }
 
-TEST_F(ListDropTest, ADragOverTheTableOutlinesTheWholeListAndItsDropAddsTheShortcut)
+TEST_F(ListDropTest, OnScreenADragOverTheTableOutlinesTheWholeListAndItsDropAddsTheShortcut)
 {
     window.show();
     const auto data = DataOf({MakeShortcut("Dragged", Location("ftp://far.example.org/srv/"))}, nullptr);
@@ -201,6 +203,8 @@ TEST_F(ListDropTest, ADragOverTheTableOutlinesTheWholeListAndItsDropAddsTheShort
     EXPECT_TRUE(enter.isAccepted());
     EXPECT_EQ(enter.dropAction(), Qt::LinkAction);
     EXPECT_TRUE(table.property("dropOnWholeList").toBool());
+    QApplication::processEvents();
+    window.grab().save(QString::fromStdString((test_support::ScreenshotFolder() / "shortcut-list-drop-target.png").string()));
     QDropEvent drop(overRow, Qt::CopyAction | Qt::LinkAction, data.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &drop);
     EXPECT_TRUE(drop.isAccepted());
@@ -291,6 +295,31 @@ TEST_F(ListDropTest, FiveHundredAddressesOnTwoThousandShortcutsChangeTheListOnce
     RecordProperty("drop_ms", int(timer.elapsed()));
     EXPECT_EQ(window.count(), 2500u);
     EXPECT_EQ(changes, 1);
+}
+
+TEST(DefaultListDrop, FiveHundredAddressesOnTwoThousandDefaultShortcutsAreStoredByTheDrop)
+{
+    ui_test::EnsureApplication();
+    InstallShortcutWindows();
+    DefaultShortcutsFile.Set(Utilities::Alias());
+    ASSERT_EQ(ReloadDefaultShortcuts(GetDefaultShortcutsWindow()), 0);  // the user's stored list, empty
+    ShortcutListWindowController& window = *GetDefaultShortcutsWindow()->controller;
+    auto list = boost::make_shared<ShortcutCollection>(std::string("big"));
+    for (int i = 0; i < 2000; ++i)
+        list->Append(MakeShortcut("s" + std::to_string(i), Location("ftp://h" + std::to_string(i) + ".example.com/")));
+    window.append(list);
+    QStringList lines;
+    for (int i = 0; i < 500; ++i) lines << QString("ftp://drop%1.example.com/pub/").arg(i);
+    QMimeData data;
+    data.setText(lines.join("\n"));
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(AcceptShortcutListDrop(window.bw(), ClassifyShortcutListDrag(data), {-1, true}));
+    RecordProperty("default_drop_ms", int(timer.elapsed()));
+    // What the drop stored is what a reload reads back.
+    ASSERT_EQ(ReloadDefaultShortcuts(GetDefaultShortcutsWindow()), 0);
+    EXPECT_EQ(window.count(), 2500u);
+    EXPECT_TRUE(window.find("pub", true));
 }
 
 // ---- The promises of one drag ----
