@@ -302,8 +302,11 @@ TEST_F(DropTest, CopyOffersRecordsAndTextWithoutThePassword)
         int16_t code = 0;
         std::memcpy(&code, bytes + 24, sizeof code);
         // A folder is 1; a listed file 3, or -1 when its copy leaves its kind open.
-        if (name == "inner") EXPECT_EQ(code, 1);
-        else EXPECT_TRUE(code == 3 || code == -1) << name << " " << code;
+        if (name == "inner") {
+            EXPECT_EQ(code, 1);
+        } else {
+            EXPECT_TRUE(code == 3 || code == -1) << name << " " << code;
+        }
     }
     EXPECT_EQ(records.indexOf(QByteArray::fromStdString(server.account().password)), -1);
 
