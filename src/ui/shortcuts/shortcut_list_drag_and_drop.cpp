@@ -21,6 +21,14 @@ namespace {
 constexpr const char* kWholeListProperty = "dropOnWholeList";
 constexpr const char* kHandlerName = "shortcutListDragAndDrop";
 
+// The operation the drop means, or, when the drag's source does not offer it
+// (a transfer window's rows offer copy and move, never link), the one it
+// proposes: what the drop does follows from what is dragged either way.
+Qt::DropAction OfferedAction(const QDropEvent& event, Qt::DropAction meant)
+{
+    return (event.possibleActions() & meant) ? meant : event.proposedAction();
+}
+
 class ListDragSource final : public ShortcutPromiseDragSource {
 public:
     ShortcutPromiseInfoPtr currentPromiseInfo() override { return mInfo; }
@@ -105,11 +113,11 @@ private:
         const ShortcutListDropAnswer answer =
             ValidateShortcutListDrop(mWindow.bw(), *mDrag, TargetAt(event.position().toPoint()));
         Highlight(answer.wholeList);
-        if (answer.operation == Qt::IgnoreAction || !(event.possibleActions() & answer.operation)) {
+        if (answer.operation == Qt::IgnoreAction) {
             event.ignore();
             return;
         }
-        event.setDropAction(answer.operation);
+        event.setDropAction(OfferedAction(event, answer.operation));
         event.accept();
     }
 
@@ -118,16 +126,22 @@ private:
         Highlight(false);
         const ShortcutListDrag drag = mDrag ? *mDrag : ClassifyShortcutListDrag(*event.mimeData());
         mDrag.reset();
+        const ShortcutListDropTarget target = TargetAt(event.position().toPoint());
+        const Qt::DropAction meant = ValidateShortcutListDrop(mWindow.bw(), drag, target).operation;
         bool taken = false;
         try {
-            taken = AcceptShortcutListDrop(mWindow.bw(), drag, TargetAt(event.position().toPoint()));
+            taken = AcceptShortcutListDrop(mWindow.bw(), drag, target);
         } catch (...) {
             const ErrorDescription error = DescribeCurrentException();
             LogCurrentException();
             LudraController::ErrorAlertSheet(&mWindow, error.message, error.explanation, error.help, {});
         }
-        if (taken) event.acceptProposedAction();
-        else event.ignore();
+        if (taken) {
+            event.setDropAction(OfferedAction(event, meant));
+            event.accept();
+        } else {
+            event.ignore();
+        }
     }
 
     bool MaybeStartDrag(const QMouseEvent& move)

@@ -202,10 +202,16 @@ TEST_F(ListDropTest, OnScreenADragOverTheTableOutlinesTheWholeListAndItsDropAdds
     QApplication::sendEvent(viewport, &enter);
     EXPECT_TRUE(enter.isAccepted());
     EXPECT_EQ(enter.dropAction(), Qt::LinkAction);
+    // A transfer window's rows offer copy and move only: still taken.
+    QDragMoveEvent fromTransferWindow(overRow, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton,
+                                      Qt::NoModifier);
+    QApplication::sendEvent(viewport, &fromTransferWindow);
+    EXPECT_TRUE(fromTransferWindow.isAccepted());
+    EXPECT_EQ(fromTransferWindow.dropAction(), Qt::CopyAction);
     EXPECT_TRUE(table.property("dropOnWholeList").toBool());
     QApplication::processEvents();
     window.grab().save(QString::fromStdString((test_support::ScreenshotFolder() / "shortcut-list-drop-target.png").string()));
-    QDropEvent drop(overRow, Qt::CopyAction | Qt::LinkAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QDropEvent drop(overRow, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &drop);
     EXPECT_TRUE(drop.isAccepted());
     EXPECT_FALSE(table.property("dropOnWholeList").toBool());
