@@ -17,8 +17,11 @@
 #include "ui/shortcuts/shortcut_pasteboard_writers.h"
 #include "ui/shortcuts/shortcut_promises.h"
 #include "ui/transfer/transfer_window_controller.h"
+#include "ui/transfer/window_drag_and_drop.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
 
@@ -181,6 +184,30 @@ TEST_F(ShortcutDragTest, OverwriteFilesPutsARenamedItemInPlaceOfTheOldOne)
             EXPECT_EQ(test_support::ReadFile(folder / "a 2.txt"), "alpha\n");
         }
     }
+}
+
+TEST_F(ShortcutDragTest, ARowDraggedFromATransferWindowBecomesANewShortcut)
+{
+    TransferWindowController* window = OpenLoggedInWindow();
+    ASSERT_NE(window, nullptr);
+    TransferWindowHarness::SelectNames(window, {"a.txt"});
+    const std::unique_ptr<QMimeData> data(DraggedRowsData(*window));
+    ASSERT_TRUE(data);
+    QWidget* viewport = shortcuts.shortcutsTableView()->viewport();
+    const QPoint at(20, 20);
+    // The window's rows offer what it offers: copy and move.
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    ASSERT_EQ(shortcuts.count(), 1u);
+    const ShortcutPtr added = shortcuts.itemAtIndex(0);
+    EXPECT_EQ(added->GetName(), "a.txt");
+    EXPECT_FALSE(added->GetID().empty());
+    EXPECT_TRUE(added->GetConstItemAccessSpec()->GetRemoteItemSpec()->GetPassword().value_or("").empty());
+    EXPECT_TRUE(added->GetConstItemAccessSpec()->GetRemoteItemSpec()->GetPath().ends_with("/sub/a.txt"));
 }
 
 TEST_F(ShortcutDragTest, LocalFilesDroppedOnAFolderShortcutAreStoredThereInNameOrder)
