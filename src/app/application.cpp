@@ -48,6 +48,7 @@
 #include "ui/shell/launch_state.h"
 #include "ui/shell/shortcut_windows_hook.h"
 #include "ui/shortcuts/default_shortcuts_window.h"
+#include "ui/shortcuts/shortcut_pasteboard_writers.h"
 #include "ui/shortcuts/recent_connections_menu_controller.h"
 #include "ui/transfer/quit_question.h"
 #include "ui/transfer/transfer_window_glue_qt.h"
@@ -203,6 +204,8 @@ void StartUpServices()
     ShortcutWindows().PreloadDefaultShortcutsWindow();
     LoadRecentFolders();
     InstallTransferWindows();
+    // Drags of shortcuts and remote items carry file promises.
+    InstallShortcutPromiseWriters();
     InstallApplicationMenus();
     InstallResumeDownloadWindow();
     InstallInfoWindows();

@@ -44,6 +44,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <fstream>
 
@@ -278,6 +279,8 @@ TEST_F(DropTest, CopyOffersRecordsAndTextWithoutThePassword)
         const std::string bytes =
             XclipOutput({"-selection", "clipboard", "-o", "-t", "com.ludralabs.ludra.pasteboard.Shortcut"});
         records = QByteArray(bytes.data(), qsizetype(bytes.size()));
+        EXPECT_EQ(XclipOutput({"-selection", "clipboard", "-o", "-t", "com.ludralabs.ludra.pasteboard.RemoteItem"}), bytes)
+            << "both private types carry the same records";
         const std::string text = XclipOutput({"-selection", "clipboard", "-o"});
         EXPECT_EQ(Count(text, "ftp://"), 3) << text;
         EXPECT_EQ(text.find(server.account().password), std::string::npos);
@@ -291,6 +294,19 @@ TEST_F(DropTest, CopyOffersRecordsAndTextWithoutThePassword)
     for (const LudraShortcutPasteboardReading& item : items) {
         ASSERT_TRUE(item.remoteItem());
         EXPECT_FALSE(item.remoteItem()->GetPassword());
+        // In the machine's byte order, exactly 31 bytes plus the name and the address.
+        const char* bytes = item.data().constData();
+        const std::string name(bytes + 28);
+        const std::string address(bytes + 29 + name.size());
+        EXPECT_EQ(size_t(item.data().size()), 31 + name.size() + address.size()) << name;
+        int16_t code = 0;
+        std::memcpy(&code, bytes + 24, sizeof code);
+        // A folder is 1; a listed file 3, or -1 when its copy leaves its kind open.
+        if (name == "inner") {
+            EXPECT_EQ(code, 1);
+        } else {
+            EXPECT_TRUE(code == 3 || code == -1) << name << " " << code;
+        }
     }
     EXPECT_EQ(records.indexOf(QByteArray::fromStdString(server.account().password)), -1);
 

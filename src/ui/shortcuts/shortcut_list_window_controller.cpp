@@ -5,6 +5,7 @@
 #include "shortcuts/shortcut_collection_saved_data.h"
 #include "ui/ludra_controller.h"
 #include "ui/shortcuts/default_shortcuts_window.h"
+#include "ui/shortcuts/shortcut_list_drag_and_drop.h"
 #include "ui/shortcuts/shortcut_list_actions.h"
 #include "ui/shortcuts/shortcut_table_model.h"
 #include "ui/transfer/window_title.h"
@@ -78,6 +79,7 @@ ShortcutListWindowController::ShortcutListWindowController(QWidget* parent)
     layout->addWidget(mTable);
     layout->addLayout(buttons);
     ShortcutListActions::ConnectOpeningActions(*this);
+    ConnectShortcutListDragAndDrop(*this);
 }
 
 ShortcutListWindowController::~ShortcutListWindowController()

@@ -5,6 +5,7 @@
 #include "model/coded_url.h"
 #include "model/protocol.h"
 #include "model/security_options.h"
+#include "platform/system_log.h"
 
 #include <QMimeData>
 #include <QUrl>
@@ -47,7 +48,12 @@ std::vector<LudraShortcutPasteboardReading> ShortcutRecordsOf(const QMimeData& d
     size_t offset = 0;
     while (offset < size_t(bytes.size())) {
         const long length = MeasureCodedURL(bytes.constData() + offset, size_t(bytes.size()) - offset);
-        if (length <= 0) break;
+        if (length <= 0) {
+            platform::SystemLog(platform::kLogSubsystem, "drag", platform::LogLevel::Info,
+                                "skipped " + std::to_string(size_t(bytes.size()) - offset) +
+                                    " bytes of shortcut data that hold no whole record");
+            break;
+        }
         records.emplace_back(bytes.mid(qsizetype(offset), qsizetype(length)));
         offset += size_t(length);
     }

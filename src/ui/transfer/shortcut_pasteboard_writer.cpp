@@ -52,6 +52,8 @@ QMimeData* MimeDataForWriters(const std::vector<PasteboardWriterPtr>& writers)
     std::map<QString, QByteArray> joined;
     for (const PasteboardWriterPtr& writer : writers) {
         const auto* shortcut = dynamic_cast<const ShortcutPasteboardWriterWithoutPromise*>(writer.get());
+        if (const auto* carrier = dynamic_cast<const ShortcutDataCarrier*>(writer.get()))
+            shortcut = &carrier->writerWithoutPromise();
         if (shortcut == nullptr) continue;
         for (const QString& type : shortcut->writableTypes()) {
             QByteArray& data = joined[type];

@@ -31,6 +31,13 @@ private:
     mutable QByteArray mText;
 };
 
+// A writer that offers, beside what it adds, a promise-free writer's data.
+class ShortcutDataCarrier {
+public:
+    virtual ~ShortcutDataCarrier() = default;
+    virtual const ShortcutPasteboardWriterWithoutPromise& writerWithoutPromise() const = 0;
+};
+
 // The writers' data in one QMimeData; writers of another kind are skipped.
 QMimeData* MimeDataForWriters(const std::vector<PasteboardWriterPtr>& writers);
 

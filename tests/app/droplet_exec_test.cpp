@@ -1,0 +1,99 @@
+// A droplet at work: made from the template, its desktop entry's Exec line
+// run as a file manager runs it (%k the droplet, %F the dropped files)
+// while the program runs; the program uploads both files to pure-ftpd.
+#include "peers/pure_ftpd_server.h"
+#include "support/engine/window_login.h"
+#include "support/test_home.h"
+#include "system/file_ref.h"
+#include "ui/shortcuts/droplets.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool WaitFor(const std::function<bool()>& condition)
+{
+    // Generous: a loaded machine may take long; a passing test returns at once.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > limit) return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+std::string Quoted(const fs::path& path)
+{
+    return "'" + path.string() + "'";
+}
+
+TEST(DropletExec, TwoFilesDroppedOnADropletGoUpToItsFolder)
+{
+    // The harness's pure-ftpd starts only with its anonymous folder.
+    test_peers::PureFtpdServer server{{.anonymous = true, .localUser = true}};
+    fs::create_directories(server.userRoot() / "in");
+    ASSERT_TRUE(server.start());
+
+    const fs::path binaries = fs::path(std::getenv("LUDRA_BINARY_DIR")) / "bin";
+    const fs::path folder = fs::path(std::getenv("LUDRA_BINARY_DIR")) / "test-attributes" / "droplet-exec";
+    fs::remove_all(folder);
+    fs::create_directories(folder / "dropped");
+    for (const char* name : {"one.txt", "two.txt"}) std::ofstream(folder / "dropped" / name) << "dropped " << name << "\n";
+    // The password goes with the address only because no keyring runs here.
+    const std::string destination = "ftp://" + test_support::EscapedForAddress(server.account().name) + ":" +
+                                    test_support::EscapedForAddress(server.account().password) + "@127.0.0.1:" +
+                                    std::to_string(server.port()) + "/in/";
+    std::optional<Utilities::FileRef> made;
+    CreateDropletShortcut("Upload here", false, destination, 9, false, &made, Utilities::FileRef(folder.string(), true));
+    ASSERT_TRUE(made);
+    const fs::path droplet = made->GetPath();
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("PATH", QString::fromStdString(binaries.string()) + ":" + environment.value("PATH"));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QString::fromStdString((binaries / "ludra").string()), {});
+    ASSERT_TRUE(program.waitForStarted());
+    const fs::path socket = fs::path(std::getenv("XDG_RUNTIME_DIR")) / "ludra" / "com.ludralabs.Ludra.Events";
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(socket); })) << "the program did not start listening";
+
+    // The Exec line as the desktop runs it.
+    const std::string entry = test_support::ReadFile(droplet);
+    std::smatch exec;
+    ASSERT_TRUE(std::regex_search(entry, exec, std::regex("\nExec=([^\n]*)"))) << entry;
+    std::string command = exec[1];
+    command = std::regex_replace(command, std::regex("%k"), Quoted(droplet));
+    command = std::regex_replace(command, std::regex("%F"),
+                                 Quoted(folder / "dropped" / "two.txt") + " " + Quoted(folder / "dropped" / "one.txt"));
+    QProcess launch;
+    launch.setProcessEnvironment(environment);
+    launch.start("sh", {"-c", QString::fromStdString(command)});
+    ASSERT_TRUE(launch.waitForFinished(60000));
+    EXPECT_EQ(launch.exitCode(), 0) << launch.readAllStandardError().toStdString();
+
+    const fs::path in = server.userRoot() / "in";
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(in / "one.txt") && fs::exists(in / "two.txt"); }))
+        << "nothing arrived in " << in;
+    program.terminate();
+    program.waitForFinished(30000);
+    EXPECT_TRUE(WaitFor([&] {
+        return test_support::ReadFile(in / "one.txt") == "dropped one.txt\n" &&
+               test_support::ReadFile(in / "two.txt") == "dropped two.txt\n";
+    }));
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+// Droplets on disk: the desktop entry copied from the template, executable,
+// with the destination attribute exactly "address\ncode\nquit\n"; its name;
+// an item in the way goes to the Trash or gives a numbered name; and on a
+// file system that keeps no user attributes the save fails and leaves
+// nothing behind.
+#include "core/error.h"
+#include "support/test_home.h"
+#include "system/file_ref.h"
+#include "ui/shortcuts/droplets.h"
+#include "../ui_test_support.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A folder on the build tree's file system, which keeps user attributes.
+fs::path AttributeFolder(const std::string& name)
+{
+    const fs::path folder = fs::path(std::getenv("LUDRA_BINARY_DIR")) / "test-attributes" / name;
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder;
+}
+
+std::string AttributeOf(const fs::path& item)
+{
+    return test_support::RunCommand("getfattr --only-values -n user.com.ludralabs.Ludra.DropletShortcut.DestinationInfo '" +
+                                    item.string() + "'")
+        .output;
+}
+
+std::vector<std::string> Names(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(Droplets, FileNamesEndInDesktopCaseSensitively)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Uploads", "Uploads.desktop"},       {"Uploads.desktop", "Uploads.desktop"},
+        {"Uploads.DESKTOP", "Uploads.DESKTOP.desktop"}, {"Uploads.app", "Uploads.app.desktop"},
+    };
+    for (const auto& [name, expected] : cases) EXPECT_EQ(DropletFileName(name), expected) << name;
+}
+
+TEST(Droplets, ADropletIsAnExecutableEntryWithItsDestinationAttribute)
+{
+    const fs::path folder = AttributeFolder("droplet");
+    std::optional<Utilities::FileRef> made;
+    CreateDropletShortcut("Uploads", false, "ftp://kim@h.example.com/pub/", 9, false, &made,
+                          Utilities::FileRef(folder.string(), true));
+    ASSERT_TRUE(made);
+    const fs::path droplet = folder / "Uploads.desktop";
+    EXPECT_EQ(made->GetPath(), droplet.string());
+    EXPECT_EQ(AttributeOf(droplet), "ftp://kim@h.example.com/pub/\n9\n0\n");
+    EXPECT_EQ(access(droplet.c_str(), X_OK), 0);
+    EXPECT_NE(test_support::ReadFile(droplet).find("Exec=ludra --droplet %k %F"), std::string::npos);
+    EXPECT_EQ(Names(folder), std::vector<std::string>{"Uploads.desktop"}) << "no build folder left";
+
+    // In the way, without replacing: the next free number.
+    CreateDropletShortcut("Uploads", false, "ftp://kim@h.example.com/other/", 4, true, nullptr,
+                          Utilities::FileRef(folder.string(), true));
+    EXPECT_EQ(Names(folder), (std::vector<std::string>{"Uploads 2.desktop", "Uploads.desktop"}));
+    EXPECT_EQ(AttributeOf(folder / "Uploads 2.desktop"), "ftp://kim@h.example.com/other/\n4\n1\n");
+
+    // Replacing: the old one goes to the Trash.
+    CreateDropletShortcut("Uploads.desktop", true, "ftp://kim@h.example.com/new/", 1, false, nullptr,
+                          Utilities::FileRef(folder.string(), true));
+    EXPECT_EQ(AttributeOf(droplet), "ftp://kim@h.example.com/new/\n1\n0\n");
+    const auto trash = test_support::RunCommand("dbus-run-session -- gio trash --list 2>/dev/null");
+    ASSERT_EQ(trash.status, 0) << "gio trash --list failed: install the packages gvfs and dbus";
+    EXPECT_NE(trash.output.find(droplet.string()), std::string::npos) << trash.output;
+}
+
+TEST(Droplets, WithoutUserAttributesTheSaveFailsAndLeavesNothing)
+{
+    ASSERT_EQ(geteuid(), 0u) << "mounting the file system without user attributes needs root, as CI runs";
+    const fs::path folder = AttributeFolder("no-attributes");
+    // ramfs keeps no user attributes (nor does vfat, which this kernel may lack).
+    ASSERT_EQ(::mount("ramfs", folder.c_str(), "ramfs", 0, nullptr), 0) << std::strerror(errno);
+    int32_t code = 0;
+    try {
+        CreateDropletShortcut("Uploads", true, "ftp://h.example.com/pub/", 9, false, nullptr,
+                              Utilities::FileRef(folder.string(), true));
+    } catch (const OSError& error) {
+        code = error.GetCode();
+    }
+    EXPECT_NE(code, 0);
+    EXPECT_TRUE(Names(folder).empty());
+    ::umount(folder.c_str());
+}
+
+struct SavePanelTest : ::testing::Test, ui_test::WithApplication {};
+
+TEST_F(SavePanelTest, TheSheetSavesWithTheChosenFormatAndQuitFlagAndCancelSavesNothing)
+{
+    const fs::path folder = AttributeFolder("save-panel");
+    QWidget parent;
+    parent.show();
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel);
+        RunSaveDropletShortcutPanel(&parent, "ftp://kim@h.example.com/pub/", "Uploads", 4);
+        auto* panel = parent.findChild<QFileDialog*>("saveDropletPanel");
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->windowModality(), Qt::WindowModal);
+        auto* formats = panel->findChild<QComboBox*>("formatPopUpButton");
+        auto* quit = panel->findChild<QCheckBox*>("quitAfterUploadingCheckbox");
+        ASSERT_TRUE(formats && quit);
+        EXPECT_EQ(formats->currentData().toInt(), 4) << "opens on the given format";
+        formats->setCurrentIndex(formats->findData(9));
+        quit->setChecked(true);
+        panel->selectFile(QString::fromStdString((folder / "Uploads").string()));
+        if (cancel) panel->reject();
+        else static_cast<QDialog*>(panel)->accept();  // as the Save button does
+        ui_test::RunLaterTurns();
+        EXPECT_EQ(parent.findChild<QFileDialog*>("saveDropletPanel"), nullptr);
+    }
+    EXPECT_EQ(Names(folder), std::vector<std::string>{"Uploads.desktop"});
+    EXPECT_EQ(AttributeOf(folder / "Uploads.desktop"), "ftp://kim@h.example.com/pub/\n9\n1\n");
+}
+
+}  // namespace
