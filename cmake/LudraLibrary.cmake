@@ -30,6 +30,9 @@ function(ludra_tests folder)
       target_link_libraries(${target} PRIVATE ludra_test_services)
     endif()
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} ludra_test_support GTest::gtest GTest::gmock)
+    # The tests run with the build tree's resource folder (type declarations,
+    # strings, images): building a test alone brings it up to date too.
+    add_dependencies(${target} ludra_resources)
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
       # One variable only: the discovered tests take ENVIRONMENT's first
       # value. The test main sets where the sources and the build tree are.
