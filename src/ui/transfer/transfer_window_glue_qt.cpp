@@ -31,6 +31,7 @@
 #include "ui/transfer/listing_order.h"
 #include "ui/transfer/put_panel.h"
 #include "ui/transfer/selection_summary.h"
+#include "ui/transfer/server_error_description.h"
 #include "ui/transfer/sheets.h"
 #include "ui/transfer/transfer_status_entry.h"
 #include "ui/transfer/transfer_window_controller.h"
@@ -198,22 +199,33 @@ static ConnectSheetOpener& InstalledConnectSheetOpener();
 void QtTransferWindowGlue::HandleWindowException(TransferWindow* tw)
 {
     std::optional<DomainError> reconnectAfter;
+    std::optional<ErrorDescription> serverError;
     try {
         throw;
     } catch (const TransferWindowError& failure) {
         if (failure.offerNewConnection) reconnectAfter = failure.error;
+        // The failure carries the engine's error and the server's reply;
+        // the exception object itself names no error of its own.
+        serverError = DescribeServerError(failure);
     } catch (...) {
     }
     TransferWindowController* window = tw != nullptr ? ControllerOf(tw) : nullptr;
+    if (!serverError) {
+        ReportCurrentExceptionInWindow(ToWindowRef(window));
+        return;
+    }
+    const ErrorDescription& description = *serverError;
     // Without the connect windows there is no sheet to come back to.
     if (!reconnectAfter || window == nullptr || TransferWindowHasSheet(tw) || !InstalledConnectSheetOpener()) {
-        ReportCurrentExceptionInWindow(ToWindowRef(window));
+        if (WindowCanTakeSheet(ToWindowRef(window))) {
+            ::ErrorAlertSheet(ToWindowRef(window), description.message, description.explanation, description.help, {});
+        } else {
+            RunErrorAlert(description.message, description.explanation, description.help);
+        }
         return;
     }
     // A failure that ends the session: once the error is read, the window
     // is disconnected and its connect sheet comes back with the error.
-    LogCurrentException();
-    const ErrorDescription description = DescribeCurrentException();
     ::ErrorAlertSheet(ToWindowRef(window), description.message, description.explanation, description.help,
                       [id = tw->window_id, error = *reconnectAfter] {
                           TransferWindow* record = TransferWindowFromID(id);
