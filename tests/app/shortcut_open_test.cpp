@@ -218,6 +218,7 @@ TEST_F(ShortcutOpenTest, AShortcutWithoutPasswordAsksFirstAndAnEmptyOneIsSent)
         return TransferWindowHarness::Describe(window).find("refused the password") != std::string::npos;
     })) << TransferWindowHarness::Describe(window);
     EXPECT_EQ(TransferWindowHarness::Describe(window).find("unknown error"), std::string::npos);
+    TransferWindowHarness::SaveScreenshot(window, "shortcut-empty-password-refused");
 }
 
 // Holds Alt while alive: on an X display through XTest (the engine asks

@@ -3,6 +3,7 @@
 #include "core/localized_string.h"
 #include "core/throw_with_backtrace.h"
 #include "core/transcript.h"
+#include "core/user_action.h"
 
 #include <boost/format.hpp>
 
@@ -10,6 +11,14 @@ ErrorDescription DescribeServerError(const TransferWindowError& failure)
 {
     ErrorDescription description;
     if (failure.error.GetDomain() != 0) {
+        // A connection fails before any command has said what it does: the
+        // message then begins with the default action, not with "because".
+        const std::string action = CurrentUserActionDescription();
+        ScopedUserAction userAction(
+            !action.empty() ? action
+                            : LocalizedString("The action could not be completed",
+                                              "Default failure description, used when no more specific description "
+                                              "is available"));
         try {
             ThrowWithBacktrace(failure.error);
         } catch (...) {

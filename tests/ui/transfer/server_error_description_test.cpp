@@ -33,4 +33,13 @@ TEST(ServerErrorDescriptionTest, TheErrorsTextsAndTheServersReply)
     }
 }
 
+// A login fails before any command has set its action.
+TEST(ServerErrorDescriptionTest, WithoutAnActionTheDefaultActionLeadsTheMessage)
+{
+    ScopedUserAction action("");
+    const ErrorDescription description =
+        DescribeServerError(TransferWindowError{{kErrorDomainMacOS, -30003}, "Login incorrect.", true, nullptr});
+    EXPECT_EQ(description.message, "The action could not be completed because the server refused the password.");
+}
+
 }  // namespace
