@@ -120,7 +120,6 @@ protected:
         InstallEngineFakes();
         InstallEngineClock(nullptr);
         InstallTransferDataServices(std::make_unique<WindowTransferData>());
-        InstallMirrorWindowServices(std::make_unique<WindowResumeRecords>());
     }
     void TearDown() override { UninstallEngineFakes(); }
 
@@ -241,7 +240,6 @@ protected:
         InstallEngineFakes();
         InstallEngineClock(nullptr);
         InstallTransferDataServices(std::make_unique<WindowTransferData>());
-        InstallMirrorWindowServices(std::make_unique<WindowResumeRecords>());
     }
     void TearDown() override
     {
