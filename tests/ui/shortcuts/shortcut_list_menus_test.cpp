@@ -30,6 +30,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -41,16 +42,6 @@ using namespace shortcut_fixtures;
 using test_support::RecordingShortcutActionEngine;
 
 namespace {
-
-ShortcutPtr OfKind(const std::string& name, const std::string& url, boost::logic::tribool folder,
-                   boost::logic::tribool file)
-{
-    ShortcutPtr shortcut = Make(name, url);
-    const auto info = shortcut->GetConstItemAccessSpec()->GetRemoteItemSpec()->GetInfoPtr();
-    info->SetIsFolder(folder);
-    info->SetIsFile(file);
-    return shortcut;
-}
 
 // The objects of a menu's items, "-" for a separator; alternates end in "+".
 std::string Layout(const QMenu& menu)
@@ -274,7 +265,7 @@ TEST_F(ShortcutListMenusTest, ARightClickBuildsTheMenuForTheClickedRowsAndLeaves
     menu.popup(window.mapToGlobal(at));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
     const QPixmap shot = menu.grab();
-    QPixmap picture(window.width() + shot.width(), window.height() + shot.height());
+    QPixmap picture(std::max(window.width(), at.x() + shot.width()), std::max(window.height(), at.y() + shot.height()));
     picture.fill(Qt::white);
     QPainter painter(&picture);
     painter.drawPixmap(0, 0, window.grab());
