@@ -9,6 +9,7 @@
 #include "shortcuts/shortcut.h"
 #include "shortcuts/shortcut_collection.h"
 
+#include <boost/logic/tribool.hpp>
 #include <boost/make_shared.hpp>
 
 #include <string>
@@ -25,6 +26,17 @@ inline RemoteItemSpecPtr Location(const std::string& url)
 inline ShortcutPtr Make(const std::string& name, const std::string& url, const std::string& id = NewShortcutID())
 {
     return boost::make_shared<Shortcut>(name, boost::make_shared<ItemAccessSpec>(Location(url), SessionOptions()), id);
+}
+
+// One whose location is known (or not) to be a folder and a file.
+inline ShortcutPtr OfKind(const std::string& name, const std::string& url, boost::logic::tribool folder,
+                          boost::logic::tribool file)
+{
+    ShortcutPtr shortcut = Make(name, url);
+    const auto info = shortcut->GetConstItemAccessSpec()->GetRemoteItemSpec()->GetInfoPtr();
+    info->SetIsFolder(folder);
+    info->SetIsFile(file);
+    return shortcut;
 }
 
 // The shortcuts of the view, by name.

@@ -12,6 +12,7 @@
 #include "ui/shell/application_actions.h"
 #include "ui/shell/shortcut_windows_hook.h"
 #include "ui/shortcuts/change_bookmark.h"
+#include "ui/shortcuts/shortcut_list_menu_validation.h"
 #include "ui/shortcuts/shortcut_list_sheets.h"
 #include "ui/shortcuts/shortcut_list_window_controller.h"
 #include "ui/shortcuts/shortcut_selection_facts.h"
@@ -110,6 +111,7 @@ BookmarkWindow* CreateDefaultShortcutsWindow()
     menus->setObjectName("shortcutsWindowMenuBar");
     menus->setAccessibleName("Menu bar");
     BuildApplicationMenus(*menus);
+    BuildShortcutListMenus(*controller, *menus);
     controller->layout()->setMenuBar(menus);
     // The window knows itself as the default one before its list is read.
     DefaultWindowSlot() = controller->bw();

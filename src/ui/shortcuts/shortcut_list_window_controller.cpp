@@ -7,6 +7,7 @@
 #include "ui/shortcuts/default_shortcuts_window.h"
 #include "ui/shortcuts/shortcut_list_drag_and_drop.h"
 #include "ui/shortcuts/shortcut_list_actions.h"
+#include "ui/shortcuts/shortcut_list_context_menu.h"
 #include "ui/shortcuts/shortcut_table_model.h"
 #include "ui/transfer/window_title.h"
 
@@ -80,6 +81,7 @@ ShortcutListWindowController::ShortcutListWindowController(QWidget* parent)
     layout->addLayout(buttons);
     ShortcutListActions::ConnectOpeningActions(*this);
     ConnectShortcutListDragAndDrop(*this);
+    ConnectShortcutContextMenu(*this);
 }
 
 ShortcutListWindowController::~ShortcutListWindowController()

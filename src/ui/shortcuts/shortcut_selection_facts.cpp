@@ -58,6 +58,12 @@ bool SelectedShortcutsHaveWebURLs(BookmarkWindow* window)
     return AllHaveWebURLs(iterator);
 }
 
+bool ShortcutsAtRowsHaveWebURLs(BookmarkWindow* window, const ShortcutRows& rows)
+{
+    BookmarkWindowIterator iterator(window, ExistingRows(window, rows));
+    return AllHaveWebURLs(iterator);
+}
+
 std::vector<ShortcutPtr> ShortcutsOfListAtRows(BookmarkWindow* window, const std::set<int>& rows)
 {
     std::vector<ShortcutPtr> shortcuts;

@@ -16,6 +16,8 @@ void GetShortcutSelectionFlags(BookmarkWindow* window, const ShortcutRows& rows,
 // True when every selected shortcut has a web address through the web
 // address mappings; true for no selection.
 bool SelectedShortcutsHaveWebURLs(BookmarkWindow* window);
+// The same for the shortcuts at these rows; true when there are none.
+bool ShortcutsAtRowsHaveWebURLs(BookmarkWindow* window, const ShortcutRows& rows);
 
 // The rows as the engine numbers them (table rows from 0): the shortcuts
 // at those that exist, in row order, and the rows selected now.

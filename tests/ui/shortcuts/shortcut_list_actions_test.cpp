@@ -32,16 +32,6 @@ using Calls = std::vector<std::string>;
 
 namespace {
 
-ShortcutPtr OfKind(const std::string& name, const std::string& url, boost::logic::tribool folder,
-                   boost::logic::tribool file)
-{
-    ShortcutPtr shortcut = Make(name, url);
-    const auto info = shortcut->GetConstItemAccessSpec()->GetRemoteItemSpec()->GetInfoPtr();
-    info->SetIsFolder(folder);
-    info->SetIsFile(file);
-    return shortcut;
-}
-
 class ShortcutListActionsTest : public ::testing::Test, public ui_test::WithApplication {
 protected:
     void SetUp() override
