@@ -15,6 +15,7 @@
 #include "system/alias.h"
 #include "system/file_ref.h"
 #include "ui/shortcuts/default_shortcuts_window.h"
+#include "ui/shortcuts/direct_save_mime_data.h"
 #include "ui/shortcuts/droplets.h"
 #include "ui/shortcuts/shortcut_list_drop.h"
 #include "ui/shortcuts/shortcut_list_window_controller.h"
@@ -26,6 +27,7 @@
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 
 #include <boost/make_shared.hpp>
@@ -464,6 +466,39 @@ TEST_F(PromiseTest, ShortcutPromisesWriteADropletForOneFolderAndFailWithoutItems
     source.info = std::make_shared<ShortcutPromiseInfo>();  // a drag whose items are unknown
     FulfillShortcutPromise(source, target / "x", Record(result));
     EXPECT_TRUE(*result);
+}
+
+// A file manager's direct save: the answer comes once the promise is kept
+// or has failed; an address of another machine or no file falls back.
+TEST_F(PromiseTest, DirectSaveAnswersOnlyOnceThePromiseIsSettled)
+{
+    const auto writer = [&](size_t item) {
+        return ShortcutPasteboardWriterWithPromise::writerWithShortcut(shortcuts[item], &source);
+    };
+    const QByteArray here = QUrl::fromLocalFile(QString::fromStdString(folder.string())).toEncoded();
+    const DirectSaveMimeData saved(new QMimeData, writer(0));
+    EXPECT_TRUE(saved.formats().contains("XdndDirectSave0"));
+    EXPECT_TRUE(saved.data("XdndDirectSave0").isEmpty()) << "no receiver named a file";
+    struct Case {
+        const char* what;
+        QByteArray address;
+    };
+    for (const Case& fallback : std::vector<Case>{{"another scheme", "http://h.example.com/a.txt"},
+                                                  {"another machine", "file://far.example.org/tmp/a.txt"},
+                                                  {"a folder", here + "/"},
+                                                  {"no address", "::"}})
+        EXPECT_EQ(saved.saveTo(fallback.address), "F") << fallback.what;
+    EXPECT_EQ(starts.calls, 0);
+
+    QTimer::singleShot(0, [&] { Arrive(0, "alpha"); });
+    EXPECT_EQ(saved.saveTo(here + "/a.txt"), "S");
+    EXPECT_EQ(test_support::ReadFile(folder / "a.txt"), "alpha");
+
+    const DirectSaveMimeData failed(new QMimeData, writer(1));
+    QTimer::singleShot(0, [&] { PromiseItemFinished(*source.info, Key(1), std::nullopt, DomainError::FromOSStatus(-43)); });
+    EXPECT_EQ(failed.saveTo(here + "/b.txt"), "E");
+    EXPECT_FALSE(fs::exists(folder / "b.txt"));
+    starts.finished();
 }
 
 }  // namespace
