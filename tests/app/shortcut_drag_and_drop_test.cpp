@@ -25,6 +25,7 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QScreen>
+#include <QWindow>
 #include <QTableView>
 #include <QUrl>
 
