@@ -16,6 +16,7 @@
 #include "system/file_ref.h"
 #include "ui/shortcuts/default_shortcuts_window.h"
 #include "ui/shortcuts/direct_save_mime_data.h"
+#include "ui/shortcuts/document_icon_drag.h"
 #include "ui/shortcuts/droplets.h"
 #include "ui/shortcuts/shortcut_list_drop.h"
 #include "ui/shortcuts/shortcut_list_window_controller.h"
@@ -26,6 +27,7 @@
 
 #include <QDropEvent>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
@@ -499,6 +501,41 @@ TEST_F(PromiseTest, DirectSaveAnswersOnlyOnceThePromiseIsSettled)
     EXPECT_EQ(failed.saveTo(here + "/b.txt"), "E");
     EXPECT_FALSE(fs::exists(folder / "b.txt"));
     starts.finished();
+}
+
+// A document icon's drag keeps a promise of its own: a droplet for one
+// folder, whatever drag ran before; nothing to drag without items.
+TEST_F(PromiseTest, ADocumentIconDragPromisesAShortcutFileOfItsOwnItems)
+{
+    EXPECT_EQ(DocumentIconDragData({}), nullptr);
+    const ShortcutPtr pub = MakeShortcut("pub", Location("ftp://h.example.com/pub/"));
+    const std::unique_ptr<QMimeData> dragged(DocumentIconDragData({pub->GetItemAccessSpec().get_shared()}));
+    ASSERT_TRUE(dragged);
+    EXPECT_EQ(ShortcutRecordsOf(*dragged).size(), 1u);
+    const fs::path target = fs::path(std::getenv("LUDRA_BINARY_DIR")) / "test-attributes" / "document-droplet";
+    fs::remove_all(target);
+    fs::create_directories(target);
+    std::optional<PromiseResult> result;
+    FulfillShortcutPromise(DocumentIconDragSource(), target / "pub.desktop", Record(result));
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(*result);
+    EXPECT_TRUE(fs::is_regular_file(target / "pub shortcut.desktop"));
+}
+
+// Under X11 a file manager may take that promise by direct save.
+TEST_F(PromiseTest, OnScreenADocumentIconDragIsSavedDirectly)
+{
+    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display";
+    const ShortcutPtr pub = MakeShortcut("pub", Location("ftp://h.example.com/pub/"));
+    const std::unique_ptr<QMimeData> dragged(DocumentIconDragData({pub->GetItemAccessSpec().get_shared()}));
+    const auto* direct = dynamic_cast<const DirectSaveMimeData*>(dragged.get());
+    ASSERT_NE(direct, nullptr);
+    const fs::path target = fs::path(std::getenv("LUDRA_BINARY_DIR")) / "test-attributes" / "direct-droplet";
+    fs::remove_all(target);
+    fs::create_directories(target);
+    EXPECT_EQ(direct->saveTo(QUrl::fromLocalFile(QString::fromStdString((target / "pub.desktop").string())).toEncoded()),
+              "S");
+    EXPECT_TRUE(fs::is_regular_file(target / "pub shortcut.desktop"));
 }
 
 }  // namespace
