@@ -266,6 +266,15 @@ TEST_F(ShortcutDragTest, OnScreenARowDraggedOntoTheFileManagerIsSavedInItsFolder
     ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return !managerWindow().isEmpty(); }));
     const QString target = managerWindow();
     QProcess::execute("xdotool", {"windowmove", target, "640", "40", "windowsize", target, "600", "500"});
+    // The drop lands where the window is once the server has placed it.
+    const auto placed = [&] {
+        QProcess geometry;
+        geometry.start("xdotool", {"getwindowgeometry", target});
+        geometry.waitForFinished();
+        const QString text = QString::fromUtf8(geometry.readAllStandardOutput());
+        return text.contains("Position: 640,40") && text.contains("Geometry: 600x500");
+    };
+    ASSERT_TRUE(TransferWindowHarness::WaitFor(placed)) << "the file manager's window was not placed";
 
     auto list = boost::make_shared<ShortcutCollection>(std::string());
     list->Append(MakeShortcut("a", "/sub/a.txt"));
@@ -283,7 +292,8 @@ TEST_F(ShortcutDragTest, OnScreenARowDraggedOntoTheFileManagerIsSavedInItsFolder
     drag.start("xdotool", {"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1",
                            "mousemove", QString::number(from.x() + 20), QString::number(from.y() + 5), "sleep", "0.2",
                            "mousemove", QString::number(to.x() - 40), QString::number(to.y()), "sleep", "0.3",
-                           "mousemove", QString::number(to.x()), QString::number(to.y()), "sleep", "0.3",
+                           "mousemove", QString::number(to.x() - 20), QString::number(to.y()), "sleep", "0.3",
+                           "mousemove", QString::number(to.x()), QString::number(to.y()), "sleep", "1",
                            "mouseup", "1"});
     const fs::path saved = folder / "a.txt";
     ASSERT_TRUE(TransferWindowHarness::WaitFor([&] {

@@ -5,6 +5,7 @@
 
 #include <QEventLoop>
 #include <QSysInfo>
+#include <QTimer>
 #include <QUrl>
 
 DirectSaveMimeData::DirectSaveMimeData(QMimeData* data, std::shared_ptr<ShortcutPasteboardWriterWithPromise> writer)
@@ -29,6 +30,13 @@ bool DirectSaveMimeData::hasFormat(const QString& type) const
 void DirectSaveMimeData::offerName() const
 {
     OfferDirectSaveName(QString::fromStdString(mWriter->fileName()));
+}
+
+void DirectSaveMimeData::OfferNameWhenDragRuns(QMimeData* data)
+{
+    // The drag's window owns the drag's selection only once the drag runs.
+    if (auto* direct = dynamic_cast<DirectSaveMimeData*>(data))
+        QTimer::singleShot(0, direct, [direct] { direct->offerName(); });
 }
 
 QByteArray DirectSaveMimeData::saveTo(const QByteArray& address) const

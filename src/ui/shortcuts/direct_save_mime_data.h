@@ -21,6 +21,9 @@ public:
 
     // Proposes the item's file name to the receiver; called once the drag runs.
     void offerName() const;
+    // For data about to be dragged: offers its name once the drag runs, if
+    // it is direct-save data.
+    static void OfferNameWhenDragRuns(QMimeData* data);
 
     // The answer to a receiver that wrote back `address` (file://host/path):
     // the promise is kept at that path before this returns.

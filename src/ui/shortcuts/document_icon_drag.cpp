@@ -8,7 +8,6 @@
 #include <QDrag>
 #include <QMimeData>
 #include <QPixmap>
-#include <QTimer>
 #include <QWidget>
 
 #include <boost/make_shared.hpp>
@@ -39,8 +38,7 @@ bool RunDrag(QWidget* from, const std::vector<ItemAccessSpecPtr>& items, const Q
     auto* drag = new QDrag(from);
     drag->setMimeData(data);
     if (!icon.isNull()) drag->setPixmap(icon);
-    if (auto* direct = dynamic_cast<DirectSaveMimeData*>(data))
-        QTimer::singleShot(0, direct, [direct] { direct->offerName(); });
+    DirectSaveMimeData::OfferNameWhenDragRuns(data);
     drag->exec(Qt::CopyAction);
     return true;
 }

@@ -15,7 +15,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QStyle>
-#include <QTimer>
 
 #include <optional>
 
@@ -159,9 +158,7 @@ private:
         auto* drag = new QDrag(table);
         drag->setMimeData(data);
         drag->setPixmap(table->style()->standardIcon(QStyle::SP_FileLinkIcon).pixmap(32, 32));
-        // The file name goes on the drag's window once the drag runs.
-        if (auto* direct = dynamic_cast<DirectSaveMimeData*>(data))
-            QTimer::singleShot(0, direct, [direct] { direct->offerName(); });
+        DirectSaveMimeData::OfferNameWhenDragRuns(data);
         drag->exec(Qt::CopyAction | Qt::LinkAction, Qt::CopyAction);
         return true;
     }
