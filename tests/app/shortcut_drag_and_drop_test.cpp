@@ -23,6 +23,10 @@
 #include <QDialog>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QProcess>
+#include <QScreen>
+#include <QWindow>
+#include <QTableView>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -239,6 +243,68 @@ TEST_F(ShortcutDragTest, LocalFilesDroppedOnAFolderShortcutAreStoredThereInNameO
     EXPECT_LT(b, c);
     EXPECT_EQ(test_support::ReadFile(server.userRoot() / "sub" / "A"), "file A\n");
     EXPECT_EQ(Count(log, "OK LOGIN"), 1);
+}
+
+// Under Xvfb: a row dragged by the pointer onto a file manager's folder
+// window is saved there by direct save, fetched from the server.
+TEST_F(ShortcutDragTest, OnScreenARowDraggedOntoTheFileManagerIsSavedInItsFolder)
+{
+    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display";
+    TransferWindowController* window = OpenLoggedInWindow();
+    ASSERT_NE(window, nullptr);
+    const fs::path folder = harness.downloads / "Received";
+    fs::create_directories(folder);
+    QProcess manager;
+    manager.start("thunar", {QString::fromStdString(folder.string())});
+    ASSERT_TRUE(manager.waitForStarted());
+    const auto managerWindow = [&]() -> QString {
+        QProcess search;
+        search.start("xdotool", {"search", "--onlyvisible", "--class", "Thunar"});
+        search.waitForFinished();
+        return QString::fromUtf8(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).value(0);
+    };
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return !managerWindow().isEmpty(); }));
+    const QString target = managerWindow();
+    QProcess::execute("xdotool", {"windowmove", target, "640", "40", "windowsize", target, "600", "500"});
+    // The drop lands where the window is once the server has placed it.
+    const auto placed = [&] {
+        QProcess geometry;
+        geometry.start("xdotool", {"getwindowgeometry", target});
+        geometry.waitForFinished();
+        const QString text = QString::fromUtf8(geometry.readAllStandardOutput());
+        return text.contains("Position: 640,40") && text.contains("Geometry: 600x500");
+    };
+    ASSERT_TRUE(TransferWindowHarness::WaitFor(placed)) << "the file manager's window was not placed";
+
+    auto list = boost::make_shared<ShortcutCollection>(std::string());
+    list->Append(MakeShortcut("a", "/sub/a.txt"));
+    shortcuts.populateWithShortcuts(list);
+    shortcuts.move(0, 0);
+    shortcuts.resize(560, 400);
+    shortcuts.show();
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return shortcuts.isVisible() && shortcuts.windowHandle()->isExposed(); }));
+    QTableView& table = *shortcuts.shortcutsTableView();
+    const QPoint from = table.viewport()->mapToGlobal(table.visualRect(table.model()->index(0, 0)).center());
+    const QPoint to(640 + 300, 40 + 300);
+    // The pointer as a person moves it: press on the row, move off it in
+    // steps, over the folder's window, release there.
+    QProcess drag;
+    drag.start("xdotool", {"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1",
+                           "mousemove", QString::number(from.x() + 20), QString::number(from.y() + 5), "sleep", "0.2",
+                           "mousemove", QString::number(to.x() - 40), QString::number(to.y()), "sleep", "0.3",
+                           "mousemove", QString::number(to.x() - 20), QString::number(to.y()), "sleep", "0.3",
+                           "mousemove", QString::number(to.x()), QString::number(to.y()), "sleep", "1",
+                           "mouseup", "1"});
+    const fs::path saved = folder / "a.txt";
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] {
+        return drag.state() == QProcess::NotRunning && fs::exists(saved) &&
+               test_support::ReadFile(saved) == "alpha\n";
+    })) << "nothing saved in " << folder;
+    QGuiApplication::primaryScreen()
+        ->grabWindow(0)
+        .save(QString::fromStdString((test_support::ScreenshotFolder() / "shortcut-drag-to-file-manager.png").string()));
+    manager.kill();
+    manager.waitForFinished();
 }
 
 }  // namespace

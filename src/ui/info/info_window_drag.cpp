@@ -1,9 +1,11 @@
-// Dragging the window's document icon drags the inspected items, as the
-// addresses of the items without any password.
+// Dragging the window's document icon drags the inspected items: through
+// the installed document-icon drag, else as the addresses of the items
+// without any password.
 #include "ui/info/info_window_controller.h"
 
 #include "core/exception_logging.h"
 #include "model/item_access_writers.h"
+#include "ui/transfer/shortcut_pasteboard_writer.h"
 
 #include <QDrag>
 #include <QLabel>
@@ -13,6 +15,7 @@
 void InfoWindowController::startDocumentDrag()
 {
     try {
+        if (mItems.empty() || RunDocumentIconDrag(this, mItems, mHeaderIcon->pixmap())) return;
         QList<QUrl> urls;
         QStringList lines;
         for (const ItemAccessSpecPtr& item : mItems) {

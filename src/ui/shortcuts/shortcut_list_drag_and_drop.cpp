@@ -3,6 +3,8 @@
 #include "core/exception_logging.h"
 #include "shortcuts/shortcut_conversions.h"
 #include "ui/ludra_controller.h"
+#include "ui/shortcuts/direct_save_mime_data.h"
+#include "ui/shortcuts/direct_save_x11.h"
 #include "ui/shortcuts/shortcut_list_drop.h"
 #include "ui/shortcuts/shortcut_list_window_controller.h"
 #include "ui/shortcuts/shortcut_pasteboard_writers.h"
@@ -156,6 +158,7 @@ private:
         auto* drag = new QDrag(table);
         drag->setMimeData(data);
         drag->setPixmap(table->style()->standardIcon(QStyle::SP_FileLinkIcon).pixmap(32, 32));
+        DirectSaveMimeData::OfferNameWhenDragRuns(data);
         drag->exec(Qt::CopyAction | Qt::LinkAction, Qt::CopyAction);
         return true;
     }
@@ -200,6 +203,10 @@ QMimeData* DraggedShortcutRowsData(ShortcutListWindowController& window)
     }
     if (writers.empty()) return nullptr;
     QMimeData* data = MimeDataForWriters(writers);
+    // One promised item may also be saved directly by a file manager.
+    auto promised = std::dynamic_pointer_cast<ShortcutPasteboardWriterWithPromise>(writers.front());
+    if (writers.size() == 1 && promised && DirectSaveAvailable())
+        data = new DirectSaveMimeData(data, std::move(promised));
     auto info = std::make_shared<ShortcutPromiseInfo>();
     info->draggingPasteboard = data;
     if (source != nullptr) source->setCurrentPromiseInfo(info);

@@ -1,9 +1,11 @@
 #include "ui/shortcuts/shortcut_pasteboard_writers.h"
 
+
 #include "core/exception_logging.h"
 #include "engine/window/transfer_window.h"
 #include "model/item_access_spec.h"
 #include "shortcuts/shortcut_conversions.h"
+#include "ui/shortcuts/document_icon_drag.h"
 #include "ui/transfer/transfer_window_controller.h"
 
 #include <QMimeDatabase>
@@ -96,4 +98,5 @@ public:
 void InstallShortcutPromiseWriters()
 {
     InstallShortcutPasteboardWriterServices(std::make_shared<PromiseWriters>());
+    InstallShortcutDocumentIconDrag();
 }

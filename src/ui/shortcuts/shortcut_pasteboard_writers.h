@@ -45,6 +45,7 @@ private:
     bool mShortcutDrag = false;
 };
 
-// Makes promise writers the ones MakeShortcutPasteboardWriter answers; a
-// drag source given there is a ShortcutPromiseDragSource.
+// Makes promise writers the ones MakeShortcutPasteboardWriter answers (a
+// drag source given there is a ShortcutPromiseDragSource), and the
+// document-icon drag the shortcut promise's.
 void InstallShortcutPromiseWriters();

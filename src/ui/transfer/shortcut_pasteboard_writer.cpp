@@ -83,3 +83,24 @@ void InstallShortcutPasteboardWriters()
 {
     InstallShortcutPasteboardWriterServices(std::make_shared<QtShortcutPasteboardWriters>());
 }
+
+namespace {
+
+DocumentIconDrag& InstalledDocumentIconDrag()
+{
+    static DocumentIconDrag drag;
+    return drag;
+}
+
+}  // namespace
+
+void InstallDocumentIconDrag(DocumentIconDrag drag)
+{
+    InstalledDocumentIconDrag() = std::move(drag);
+}
+
+bool RunDocumentIconDrag(QWidget* source, const std::vector<ItemAccessSpecPtr>& items, const QPixmap& icon)
+{
+    const DocumentIconDrag& drag = InstalledDocumentIconDrag();
+    return drag && drag(source, items, icon);
+}

@@ -5,15 +5,19 @@
 // writers go back to back under one type; their texts one to a line.
 #pragma once
 
+#include "model/item_access_spec.h"
 #include "model/shortcut_services.h"
 #include "shortcuts/shortcut.h"
 
 #include <QByteArray>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 class QMimeData;
+class QPixmap;
+class QWidget;
 
 class ShortcutPasteboardWriterWithoutPromise final : public PasteboardWriter {
 public:
@@ -44,3 +48,12 @@ QMimeData* MimeDataForWriters(const std::vector<PasteboardWriterPtr>& writers);
 // Makes these writers the ones MakeShortcutPasteboardWriter answers (with
 // the remote-item type and web addresses preferred, as drags carry them).
 void InstallShortcutPasteboardWriters();
+
+// The drag of a window's document icon (the transfer window's Path button,
+// the Get Info window's icon): runs the drag of the items from `source` and
+// answers true, or false when no such drag is installed (the window then
+// drags its own data).
+using DocumentIconDrag =
+    std::function<bool(QWidget* source, const std::vector<ItemAccessSpecPtr>& items, const QPixmap& icon)>;
+void InstallDocumentIconDrag(DocumentIconDrag drag);
+bool RunDocumentIconDrag(QWidget* source, const std::vector<ItemAccessSpecPtr>& items, const QPixmap& icon);

@@ -145,6 +145,9 @@ protected:
                 auto* move = static_cast<QMouseEvent*>(event);
                 if ((move->buttons() & Qt::LeftButton) &&
                     (move->position().toPoint() - mPressedAt).manhattanLength() >= QApplication::startDragDistance()) {
+                    if (RunDocumentIconDrag(qobject_cast<QWidget*>(watched), DraggedFolderSpecs(mWindow),
+                                            static_cast<QToolButton*>(watched)->icon().pixmap(32, 32)))
+                        return true;
                     if (QMimeData* data = DraggedFolderData(mWindow)) {
                         auto* drag = new QDrag(watched);
                         drag->setMimeData(data);
@@ -188,11 +191,17 @@ QMimeData* DraggedRowsData(TransferWindowController& window)
     return DataForSpecs(Deprecated::ItemAccessSpecsForSelectedTransferWindowItems(tw, rows));
 }
 
-QMimeData* DraggedFolderData(TransferWindowController& window)
+std::vector<ItemAccessSpecPtr> DraggedFolderSpecs(TransferWindowController& window)
 {
     TransferWindow* tw = window.Record();
-    if (tw == nullptr || tw->ludra_state == WindowState::NOT_CONNECTED || !tw->work_dir_valid) return nullptr;
-    return DataForSpecs({Deprecated::ItemAccessSpecForTransferWindowLocation(tw, includePassword_No, true)});
+    if (tw == nullptr || tw->ludra_state == WindowState::NOT_CONNECTED || !tw->work_dir_valid) return {};
+    return {Deprecated::ItemAccessSpecForTransferWindowLocation(tw, includePassword_No, true)};
+}
+
+QMimeData* DraggedFolderData(TransferWindowController& window)
+{
+    const std::vector<ItemAccessSpecPtr> specs = DraggedFolderSpecs(window);
+    return specs.empty() ? nullptr : DataForSpecs(specs);
 }
 
 void ConnectDragAndDrop(TransferWindowController& window, FileTableView& table, QToolButton* parentButton,

@@ -4,7 +4,11 @@
 // drags the folder shown; the space bar previews the selected files.
 #pragma once
 
+#include "model/item_access_spec.h"
+
 #include <Qt>
+
+#include <vector>
 
 class QMimeData;
 class QToolButton;
@@ -25,3 +29,5 @@ bool DropOnParentFolderButton(TransferWindowController& window, const QMimeData*
 // and of the folder the window shows (none while it shows none).
 QMimeData* DraggedRowsData(TransferWindowController& window);
 QMimeData* DraggedFolderData(TransferWindowController& window);
+// The folder the window shows, without password (none while it shows none).
+std::vector<ItemAccessSpecPtr> DraggedFolderSpecs(TransferWindowController& window);

@@ -15,6 +15,8 @@
 #include "system/alias.h"
 #include "system/file_ref.h"
 #include "ui/shortcuts/default_shortcuts_window.h"
+#include "ui/shortcuts/direct_save_mime_data.h"
+#include "ui/shortcuts/document_icon_drag.h"
 #include "ui/shortcuts/droplets.h"
 #include "ui/shortcuts/shortcut_list_drop.h"
 #include "ui/shortcuts/shortcut_list_window_controller.h"
@@ -25,7 +27,9 @@
 
 #include <QDropEvent>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 
 #include <boost/make_shared.hpp>
@@ -464,6 +468,74 @@ TEST_F(PromiseTest, ShortcutPromisesWriteADropletForOneFolderAndFailWithoutItems
     source.info = std::make_shared<ShortcutPromiseInfo>();  // a drag whose items are unknown
     FulfillShortcutPromise(source, target / "x", Record(result));
     EXPECT_TRUE(*result);
+}
+
+// A file manager's direct save: the answer comes once the promise is kept
+// or has failed; an address of another machine or no file falls back.
+TEST_F(PromiseTest, DirectSaveAnswersOnlyOnceThePromiseIsSettled)
+{
+    const auto writer = [&](size_t item) {
+        return ShortcutPasteboardWriterWithPromise::writerWithShortcut(shortcuts[item], &source);
+    };
+    const QByteArray here = QUrl::fromLocalFile(QString::fromStdString(folder.string())).toEncoded();
+    const DirectSaveMimeData saved(new QMimeData, writer(0));
+    EXPECT_TRUE(saved.formats().contains("XdndDirectSave0"));
+    EXPECT_TRUE(saved.data("XdndDirectSave0").isEmpty()) << "no receiver named a file";
+    struct Case {
+        const char* what;
+        QByteArray address;
+    };
+    for (const Case& fallback : std::vector<Case>{{"another scheme", "http://h.example.com/a.txt"},
+                                                  {"another machine", "file://far.example.org/tmp/a.txt"},
+                                                  {"a folder", here + "/"},
+                                                  {"no address", "::"}})
+        EXPECT_EQ(saved.saveTo(fallback.address), "F") << fallback.what;
+    EXPECT_EQ(starts.calls, 0);
+
+    QTimer::singleShot(0, [&] { Arrive(0, "alpha"); });
+    EXPECT_EQ(saved.saveTo(here + "/a.txt"), "S");
+    EXPECT_EQ(test_support::ReadFile(folder / "a.txt"), "alpha");
+
+    const DirectSaveMimeData failed(new QMimeData, writer(1));
+    QTimer::singleShot(0, [&] { PromiseItemFinished(*source.info, Key(1), std::nullopt, DomainError::FromOSStatus(-43)); });
+    EXPECT_EQ(failed.saveTo(here + "/b.txt"), "E");
+    EXPECT_FALSE(fs::exists(folder / "b.txt"));
+    starts.finished();
+}
+
+// A document icon's drag keeps a promise of its own: a droplet for one
+// folder, whatever drag ran before; nothing to drag without items.
+TEST_F(PromiseTest, ADocumentIconDragPromisesAShortcutFileOfItsOwnItems)
+{
+    EXPECT_EQ(DocumentIconDragData({}), nullptr);
+    const ShortcutPtr pub = MakeShortcut("pub", Location("ftp://h.example.com/pub/"));
+    const std::unique_ptr<QMimeData> dragged(DocumentIconDragData({pub->GetItemAccessSpec().get_shared()}));
+    ASSERT_TRUE(dragged);
+    EXPECT_EQ(ShortcutRecordsOf(*dragged).size(), 1u);
+    const fs::path target = fs::path(std::getenv("LUDRA_BINARY_DIR")) / "test-attributes" / "document-droplet";
+    fs::remove_all(target);
+    fs::create_directories(target);
+    std::optional<PromiseResult> result;
+    FulfillShortcutPromise(DocumentIconDragSource(), target / "pub.desktop", Record(result));
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(*result);
+    EXPECT_TRUE(fs::is_regular_file(target / "pub shortcut.desktop"));
+}
+
+// Under X11 a file manager may take that promise by direct save.
+TEST_F(PromiseTest, OnScreenADocumentIconDragIsSavedDirectly)
+{
+    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display";
+    const ShortcutPtr pub = MakeShortcut("pub", Location("ftp://h.example.com/pub/"));
+    const std::unique_ptr<QMimeData> dragged(DocumentIconDragData({pub->GetItemAccessSpec().get_shared()}));
+    const auto* direct = dynamic_cast<const DirectSaveMimeData*>(dragged.get());
+    ASSERT_NE(direct, nullptr);
+    const fs::path target = fs::path(std::getenv("LUDRA_BINARY_DIR")) / "test-attributes" / "direct-droplet";
+    fs::remove_all(target);
+    fs::create_directories(target);
+    EXPECT_EQ(direct->saveTo(QUrl::fromLocalFile(QString::fromStdString((target / "pub.desktop").string())).toEncoded()),
+              "S");
+    EXPECT_TRUE(fs::is_regular_file(target / "pub shortcut.desktop"));
 }
 
 }  // namespace
