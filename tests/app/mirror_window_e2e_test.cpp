@@ -45,14 +45,16 @@ namespace {
 ItemAccessSpecConstPtr Location(const std::string& url) { return test_support::LocationForAddress(url); }
 
 // The files under the folder, by relative path, with their bytes; folders
-// as empty entries ending in "/".
+// as empty entries ending in "/". The mirror may be removing items while
+// this looks, so nothing here asks the file system about a path again.
 std::map<std::string, std::string> Tree(const fs::path& root)
 {
     std::map<std::string, std::string> files;
     std::error_code error;
     for (fs::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
-        const std::string relative = fs::relative(it->path(), root).string();
-        if (it->is_directory()) files[relative + "/"] = "";
+        const std::string relative = it->path().lexically_relative(root).string();
+        std::error_code typeError;
+        if (it->is_directory(typeError)) files[relative + "/"] = "";
         else files[relative] = e2e::ReadFile(it->path());
     }
     return files;
