@@ -14,18 +14,6 @@
 
 namespace {
 
-// The drags of document icons start from windows that are no drag source
-// of their own: one source serves them, holding the current drag's info.
-class DocumentDragSource final : public ShortcutPromiseDragSource {
-public:
-    ShortcutPromiseInfoPtr currentPromiseInfo() override { return mInfo; }
-    void setCurrentPromiseInfo(ShortcutPromiseInfoPtr info) override { mInfo = std::move(info); }
-    TransferWindow* remotePromiseDragTargetWindow() override { return nullptr; }
-
-private:
-    ShortcutPromiseInfoPtr mInfo;
-};
-
 ShortcutPromiseDragSource& Source()
 {
     return DocumentIconDragSource();
@@ -47,7 +35,7 @@ bool RunDrag(QWidget* from, const std::vector<ItemAccessSpecPtr>& items, const Q
 
 ShortcutPromiseDragSource& DocumentIconDragSource()
 {
-    static DocumentDragSource source;
+    static HeldPromiseDragSource source;  // the icons' windows are no drag source of their own
     return source;
 }
 

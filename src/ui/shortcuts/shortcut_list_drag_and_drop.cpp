@@ -31,16 +31,6 @@ Qt::DropAction OfferedAction(const QDropEvent& event, Qt::DropAction meant)
     return (event.possibleActions() & meant) ? meant : event.proposedAction();
 }
 
-class ListDragSource final : public ShortcutPromiseDragSource {
-public:
-    ShortcutPromiseInfoPtr currentPromiseInfo() override { return mInfo; }
-    void setCurrentPromiseInfo(ShortcutPromiseInfoPtr info) override { mInfo = std::move(info); }
-    TransferWindow* remotePromiseDragTargetWindow() override { return nullptr; }
-
-private:
-    ShortcutPromiseInfoPtr mInfo;
-};
-
 class ListDragAndDrop final : public QObject {
 public:
     explicit ListDragAndDrop(ShortcutListWindowController& window) : QObject(&window), mWindow(window)
@@ -51,7 +41,7 @@ public:
         viewport->installEventFilter(this);
     }
 
-    ListDragSource& source() { return mSource; }
+    HeldPromiseDragSource& source() { return mSource; }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
@@ -164,7 +154,7 @@ private:
     }
 
     ShortcutListWindowController& mWindow;
-    ListDragSource mSource;
+    HeldPromiseDragSource mSource;
     QPoint mPressedAt;
     std::optional<ShortcutListDrag> mDrag;
 };

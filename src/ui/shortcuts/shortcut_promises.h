@@ -23,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,6 +74,19 @@ public:
     // The transfer window whose connection serves the downloads; none opens
     // a connection of its own.
     virtual TransferWindow* remotePromiseDragTargetWindow() = 0;
+};
+
+// A drag source that only holds its current drag's promise info and opens a
+// connection of its own for the downloads: the list windows' and the
+// document icons' drags.
+class HeldPromiseDragSource final : public ShortcutPromiseDragSource {
+public:
+    ShortcutPromiseInfoPtr currentPromiseInfo() override { return mInfo; }
+    void setCurrentPromiseInfo(ShortcutPromiseInfoPtr info) override { mInfo = std::move(info); }
+    TransferWindow* remotePromiseDragTargetWindow() override { return nullptr; }
+
+private:
+    ShortcutPromiseInfoPtr mInfo;
 };
 
 // The shortcuts of the drag's records, in order; damaged records are
