@@ -60,13 +60,6 @@ void MakeFile(const fs::path& file, fs::perms mode)
     fs::permissions(file, mode);
 }
 
-int Count(const std::string& text, const std::string& what)
-{
-    int count = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
-    return count;
-}
-
 // The Info window the window's Get Info opens for the names, through the
 // contextual menu of the first of them.
 InfoWindowController* GetInfo(TransferWindowController* window, const QStringList& names)
@@ -262,8 +255,8 @@ TEST_F(VsftpdInfoWindowTest, RenamePermissionsRefusalsAndSizes)
     ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return TransferWindowHarness::RowNames(window).contains("a.txt"); }))
         << TransferWindowHarness::Describe(window);
     ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
-    RunChecks(window, root, [&] { return Count(Log(), "RNFR") + Count(Log(), "DELE"); });
-    EXPECT_EQ(Count(Log(), "SITE CHMOD 744 renamed.txt"), 1) << Log();
+    RunChecks(window, root, [&] { return e2e::CountOccurrences(Log(), "RNFR") + e2e::CountOccurrences(Log(), "DELE"); });
+    EXPECT_EQ(e2e::CountOccurrences(Log(), "SITE CHMOD 744 renamed.txt"), 1) << Log();
 }
 
 // An item in the home folder itself, whose path relative to the home names

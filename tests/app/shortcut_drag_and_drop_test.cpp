@@ -41,13 +41,6 @@ using e2e::TransferWindowHarness;
 
 namespace {
 
-int Count(const std::string& text, const std::string& what)
-{
-    int count = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
-    return count;
-}
-
 class ShortcutDragTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -141,8 +134,8 @@ TEST_F(ShortcutDragTest, TwoRowsAreFetchedByOneDownloadAndLandAtTheirPromisedPat
     EXPECT_EQ(test_support::ReadFile(promised / "a.txt"), "alpha\n");
     EXPECT_EQ(test_support::ReadFile(promised / "b.txt"), "beta\n");
     const std::string log = Log();
-    EXPECT_EQ(Count(log, "OK LOGIN"), 1) << log;
-    EXPECT_EQ(Count(log, "\"RETR /sub/a.txt\"") + Count(log, "\"RETR a.txt\""), 1) << log;
+    EXPECT_EQ(e2e::CountOccurrences(log, "OK LOGIN"), 1) << log;
+    EXPECT_EQ(e2e::CountOccurrences(log, "\"RETR /sub/a.txt\"") + e2e::CountOccurrences(log, "\"RETR a.txt\""), 1) << log;
 }
 
 TEST_F(ShortcutDragTest, AMissingFileFailsOnlyItsOwnPromise)
@@ -242,7 +235,7 @@ TEST_F(ShortcutDragTest, LocalFilesDroppedOnAFolderShortcutAreStoredThereInNameO
     EXPECT_LT(a, b);
     EXPECT_LT(b, c);
     EXPECT_EQ(test_support::ReadFile(server.userRoot() / "sub" / "A"), "file A\n");
-    EXPECT_EQ(Count(log, "OK LOGIN"), 1);
+    EXPECT_EQ(e2e::CountOccurrences(log, "OK LOGIN"), 1);
 }
 
 // Under Xvfb: a row dragged by the pointer onto a file manager's folder

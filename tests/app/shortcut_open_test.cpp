@@ -55,13 +55,6 @@ ShortcutPtr MakeShortcut(const std::string& name, const std::string& address, Ki
     return boost::make_shared<Shortcut>(name, boost::make_shared<ItemAccessSpec>(spec, SessionOptions()), name);
 }
 
-int Count(const std::string& text, const std::string& what)
-{
-    int count = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
-    return count;
-}
-
 std::string TranscriptText()
 {
     TextWindowRef transcript = GetTranscriptWindow();
@@ -169,7 +162,7 @@ TEST_F(ShortcutOpenTest, AFolderShortcutListsAndAFileShortcutDownloadsInTheSameW
 {
     ExpectListingThenDownloadInOneWindow(Address("/sub/"), server.userRoot() / "sub" / "a.txt", harness.downloads,
                                          "shortcut-opened");
-    EXPECT_EQ(Count(Log(), "OK LOGIN"), 1) << Log();
+    EXPECT_EQ(e2e::CountOccurrences(Log(), "OK LOGIN"), 1) << Log();
 }
 
 TEST_F(ShortcutOpenTest, AShortcutOfUnknownKindOpensTheFolderOrGetsTheFile)
@@ -204,14 +197,14 @@ TEST_F(ShortcutOpenTest, AShortcutWithoutPasswordAsksFirstAndAnEmptyOneIsSent)
     ASSERT_NE(window, nullptr);
     QDialog* sheet = TransferWindowHarness::WaitForSheet(window, "passwordSheet");
     ASSERT_NE(sheet, nullptr) << TransferWindowHarness::Describe(window);
-    EXPECT_EQ(Count(Log(), "FAIL LOGIN"), 0) << Log();
+    EXPECT_EQ(e2e::CountOccurrences(Log(), "FAIL LOGIN"), 0) << Log();
     TransferWindowHarness::AnswerPassword(sheet, server.account().password);
     ASSERT_TRUE(ListedIn(window->Record(), "/sub")) << TransferWindowHarness::Describe(window);
-    EXPECT_EQ(Count(Log(), "OK LOGIN"), 1) << Log();
+    EXPECT_EQ(e2e::CountOccurrences(Log(), "OK LOGIN"), 1) << Log();
     e2e::CloseAllTransferWindows();
 
     shown.Open(1);
-    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return Count(Log(), "FAIL LOGIN") == 1; })) << Log();
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return e2e::CountOccurrences(Log(), "FAIL LOGIN") == 1; })) << Log();
     window = TransferWindowHarness::WaitForWindow();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(TransferWindowHarness::WaitFor([&] {
@@ -282,7 +275,7 @@ TEST_F(ShortcutOpenTest, AltDoubleClickOnTwoRowsOpensTwoNewConnectionWindows)
         return shown;
     }();
     EXPECT_NE(opened[0]->windowTitle(), opened[1]->windowTitle());
-    EXPECT_EQ(Count(Log(), "OK LOGIN"), 0) << "nothing connects before the sheet is answered";
+    EXPECT_EQ(e2e::CountOccurrences(Log(), "OK LOGIN"), 0) << "nothing connects before the sheet is answered";
     // Cancel closes each new window.
     for (TransferWindowController* window : opened) OpenSheetOf(window)->reject();
     EXPECT_TRUE(TransferWindowHarness::WaitFor([] { return TransferWindowsInOrder().empty(); }));
@@ -313,7 +306,7 @@ TEST(ShortcutOpenFTPSTest, AnFTPSShortcutProtectsItsDataConnections)
     ASSERT_TRUE(ListedIn(window->Record(), "/sub")) << TransferWindowHarness::Describe(window);
     EXPECT_TRUE(TransferWindowHarness::RowNames(window).contains("secret.txt"));
     EXPECT_NE(TranscriptText().find("PROT P"), std::string::npos) << TranscriptText();
-    EXPECT_GE(Count(e2e::ReadFile(server.folder() / "vsftpd.log"), "\"PROT P\""), 1) << "the server saw it";
+    EXPECT_GE(e2e::CountOccurrences(e2e::ReadFile(server.folder() / "vsftpd.log"), "\"PROT P\""), 1) << "the server saw it";
     e2e::CloseAllTransferWindows();
 }
 

@@ -39,13 +39,6 @@ using e2e::TransferWindowHarness;
 
 namespace {
 
-int Count(const std::string& text, const std::string& what)
-{
-    int count = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
-    return count;
-}
-
 std::string Command(const std::string& line)
 {
     std::string output;
@@ -169,8 +162,8 @@ TEST_F(VsftpdActionsTest, InPlaceRenameRefreshAndLocationFile)
     ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return fs::exists(root / "renamed.txt"); }))
         << TransferWindowHarness::Describe(window);
     ASSERT_TRUE(TransferWindowHarness::WaitForIdle(tw));
-    EXPECT_EQ(Count(Log(), "RNFR a.txt"), 1);
-    EXPECT_EQ(Count(Log(), "RNTO renamed.txt"), 1);
+    EXPECT_EQ(e2e::CountOccurrences(Log(), "RNFR a.txt"), 1);
+    EXPECT_EQ(e2e::CountOccurrences(Log(), "RNTO renamed.txt"), 1);
 
     // A typed line break becomes a blank.
     Rename(window, "b.txt", "two\nlines.txt");
@@ -179,16 +172,16 @@ TEST_F(VsftpdActionsTest, InPlaceRenameRefreshAndLocationFile)
     ASSERT_TRUE(TransferWindowHarness::WaitForIdle(tw));
 
     // The same name sends nothing.
-    const int renames = Count(Log(), "RNFR");
+    const int renames = e2e::CountOccurrences(Log(), "RNFR");
     ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return TransferWindowHarness::RowNames(window).contains("renamed.txt"); }));
     Rename(window, "renamed.txt", "renamed.txt");
-    EXPECT_EQ(Count(Log(), "RNFR"), renames);
+    EXPECT_EQ(e2e::CountOccurrences(Log(), "RNFR"), renames);
 
     // Refresh lists the folder shown again.
-    const int listings = Count(Log(), "\"LIST") + Count(Log(), "\"MLSD");
+    const int listings = e2e::CountOccurrences(Log(), "\"LIST") + e2e::CountOccurrences(Log(), "\"MLSD");
     window->Refresh();
     ASSERT_TRUE(TransferWindowHarness::WaitFor(
-        [&] { return Count(Log(), "\"LIST") + Count(Log(), "\"MLSD") > listings; }));
+        [&] { return e2e::CountOccurrences(Log(), "\"LIST") + e2e::CountOccurrences(Log(), "\"MLSD") > listings; }));
     ASSERT_TRUE(TransferWindowHarness::WaitForIdle(tw));
     EXPECT_TRUE(std::string(tw->list_dir).ends_with("/sub")) << tw->list_dir;
 
@@ -307,12 +300,12 @@ TEST_F(ProftpdSendCommandsTest, EachChoiceReachesTheServer)
 
     // "list -al" is the verbose listing's command (the window's own listings
     // use it too), not a raw line.
-    const int listings = Count(Log(), "LIST -al");
-    const int raw = Count(Log(), "list -al");
+    const int listings = e2e::CountOccurrences(Log(), "LIST -al");
+    const int raw = e2e::CountOccurrences(Log(), "list -al");
     Send(window, "otherRadioButton", "otherTextField", "list -al");
-    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return Count(Log(), "LIST -al") > listings; })) << Log();
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return e2e::CountOccurrences(Log(), "LIST -al") > listings; })) << Log();
     ASSERT_TRUE(TransferWindowHarness::WaitForIdle(tw));
-    EXPECT_EQ(Count(Log(), "list -al"), raw);
+    EXPECT_EQ(e2e::CountOccurrences(Log(), "list -al"), raw);
 
     // "LISTING" is sent as it stands.
     Send(window, "otherRadioButton", "otherTextField", "LISTING");

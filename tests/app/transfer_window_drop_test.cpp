@@ -53,13 +53,6 @@ using e2e::TransferWindowHarness;
 
 namespace {
 
-int Count(const std::string& text, const std::string& what)
-{
-    int count = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
-    return count;
-}
-
 // What xclip writes; events are handled meanwhile, since this process owns
 // the clipboard that xclip asks for.
 std::string XclipOutput(const QStringList& arguments)
@@ -232,11 +225,11 @@ TEST_F(DropTest, DropsOnEmptySpaceGoToTheFolderAndOnTheParentButtonAtTheTopDoNot
     TransferWindowController* top = LogIn("/%2F");
     ASSERT_NE(top, nullptr);
     ASSERT_STREQ(top->Record()->work_dir, "/");
-    const int stores = Count(Log(), "\"STOR");
+    const int stores = e2e::CountOccurrences(Log(), "\"STOR");
     auto* topParent = top->findChild<QToolButton*>("parentFolderButton");
     EXPECT_FALSE(DropAt(topParent, QPoint(5, 5), &one, Qt::CopyAction));
     EXPECT_TRUE(TransferWindowHarness::WaitForIdle(top->Record()));
-    EXPECT_EQ(Count(Log(), "\"STOR"), stores);
+    EXPECT_EQ(e2e::CountOccurrences(Log(), "\"STOR"), stores);
 }
 
 TEST_F(DropTest, PastedFilesAreUploadedIntoTheFolder)
@@ -282,7 +275,7 @@ TEST_F(DropTest, CopyOffersRecordsAndTextWithoutThePassword)
         EXPECT_EQ(XclipOutput({"-selection", "clipboard", "-o", "-t", "com.ludralabs.ludra.pasteboard.RemoteItem"}), bytes)
             << "both private types carry the same records";
         const std::string text = XclipOutput({"-selection", "clipboard", "-o"});
-        EXPECT_EQ(Count(text, "ftp://"), 3) << text;
+        EXPECT_EQ(e2e::CountOccurrences(text, "ftp://"), 3) << text;
         EXPECT_EQ(text.find(server.account().password), std::string::npos);
     } else {
         records = QGuiApplication::clipboard()->mimeData()->data(kShortcutMimeType);
@@ -333,8 +326,8 @@ TEST_F(DropTest, RowsDraggedWithinTheWindowMoveByRenaming)
     ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return fs::exists(root / "inner" / "a.txt"); }))
         << TransferWindowHarness::Describe(window);
     ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
-    EXPECT_EQ(Count(Log(), "\"RNFR a.txt\""), 1) << Log();
-    EXPECT_EQ(Count(Log(), "\"RNTO inner/a.txt\""), 1);
+    EXPECT_EQ(e2e::CountOccurrences(Log(), "\"RNFR a.txt\""), 1) << Log();
+    EXPECT_EQ(e2e::CountOccurrences(Log(), "\"RNTO inner/a.txt\""), 1);
     EXPECT_FALSE(TransferWindowHarness::RowNames(window).contains("a.txt"));
 
     // A folder dropped on itself sends nothing.
@@ -342,7 +335,7 @@ TEST_F(DropTest, RowsDraggedWithinTheWindowMoveByRenaming)
     std::unique_ptr<QMimeData> folder(DraggedRowsData(*window));
     EXPECT_TRUE(DropOnFileList(*window, folder.get(), both, window->Record(), RowOf(window, "inner")));
     EXPECT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
-    EXPECT_EQ(Count(Log(), "RNFR"), 1);
+    EXPECT_EQ(e2e::CountOccurrences(Log(), "RNFR"), 1);
 
     // The Path button drags the folder shown, as one record.
     std::unique_ptr<QMimeData> shown(DraggedFolderData(*window));
@@ -356,7 +349,7 @@ TEST_F(DropTest, RowsDraggedWithinTheWindowMoveByRenaming)
     std::unique_ptr<QMimeData> up(DraggedRowsData(*window));
     ASSERT_TRUE(DropOnParentFolderButton(*window, up.get(), both, window->Record()));
     ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return fs::exists(server.userRoot() / "b.txt"); }));
-    EXPECT_EQ(Count(Log(), "\"RNTO ../b.txt\""), 1);
+    EXPECT_EQ(e2e::CountOccurrences(Log(), "\"RNTO ../b.txt\""), 1);
 }
 
 TEST_F(DropTest, RecordsFromAnotherServerAreCopiedBetweenTheServers)
@@ -462,25 +455,25 @@ TEST_F(DropTest, APreviewIsFetchedOnceWhileItsFileIsUnchanged)
                TransferWindowHarness::WaitForIdle(window->Record());
     };
     ASSERT_TRUE(preview("a.txt")) << TransferWindowHarness::Describe(window);
-    EXPECT_EQ(Count(Log(), "\"RETR a.txt\""), 1);
+    EXPECT_EQ(e2e::CountOccurrences(Log(), "\"RETR a.txt\""), 1);
     ASSERT_EQ(QuickLookController::sharedController().numberOfPreviewItems(), 1);
     const fs::path copy = QUrl(QuickLookController::sharedController().previewItemAtIndex(0)).toLocalFile().toStdString();
     EXPECT_EQ(e2e::ReadFile(copy), "alpha\n");
     ASSERT_TRUE(preview("a.txt"));
-    EXPECT_EQ(Count(Log(), "\"RETR a.txt\""), 1);
+    EXPECT_EQ(e2e::CountOccurrences(Log(), "\"RETR a.txt\""), 1);
 
     // Changed on the server: fetched again once the listing shows it.
     std::ofstream(root / "a.txt") << "alpha, longer now\n";
     PerformWindowAction(*window, "refresh", nullptr);
     ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
     ASSERT_TRUE(preview("a.txt"));
-    EXPECT_EQ(Count(Log(), "\"RETR a.txt\""), 2);
+    EXPECT_EQ(e2e::CountOccurrences(Log(), "\"RETR a.txt\""), 2);
 
     // A copy deleted by hand is fetched again.
     const fs::path second = QUrl(QuickLookController::sharedController().previewItemAtIndex(0)).toLocalFile().toStdString();
     fs::remove(second);
     ASSERT_TRUE(preview("a.txt"));
-    EXPECT_EQ(Count(Log(), "\"RETR a.txt\""), 3);
+    EXPECT_EQ(e2e::CountOccurrences(Log(), "\"RETR a.txt\""), 3);
 
     ASSERT_TRUE(preview("picture.png"));
     QWidget* panel = QuickLookController::sharedController().panel();

@@ -186,6 +186,13 @@ void TransferWindowHarness::SaveScreenshot(QWidget* window, const std::string& n
     picture.save(QString::fromStdString((folder / (name + ".png")).string()));
 }
 
+int CountOccurrences(const std::string& text, const std::string& what)
+{
+    int count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+    return count;
+}
+
 std::string ReadFile(const fs::path& file)
 {
     std::ifstream in(file, std::ios::binary);

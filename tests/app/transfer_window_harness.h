@@ -61,6 +61,8 @@ private:
 // The bytes of a file; empty when unreadable.
 std::string ReadFile(const std::filesystem::path& file);
 std::string Sha256(const std::string& bytes);
+// How often `what` occurs in `text` (a server log, a transcript).
+int CountOccurrences(const std::string& text, const std::string& what);
 // A file of `size` pseudo-random bytes.
 void WriteRandomFile(const std::filesystem::path& file, size_t size, unsigned seed);
 // Closes every transfer window without asking.
