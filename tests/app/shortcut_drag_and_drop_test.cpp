@@ -21,12 +21,14 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDrag>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QProcess>
 #include <QScreen>
 #include <QWindow>
 #include <QTableView>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -279,18 +281,29 @@ TEST_F(ShortcutDragTest, OnScreenARowDraggedOntoTheFileManagerIsSavedInItsFolder
     QTableView& table = *shortcuts.shortcutsTableView();
     const QPoint from = table.viewport()->mapToGlobal(table.visualRect(table.model()->index(0, 0)).center());
     const QPoint to(640 + 300, 40 + 300);
-    // The pointer as a person moves it: press on the row, move off it in
-    // steps, over the folder's window, release there.
-    QProcess drag;
-    drag.start("xdotool", {"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1",
-                           "mousemove", QString::number(from.x() + 20), QString::number(from.y() + 5), "sleep", "0.2",
-                           "mousemove", QString::number(to.x() - 40), QString::number(to.y()), "sleep", "0.3",
-                           "mousemove", QString::number(to.x() - 20), QString::number(to.y()), "sleep", "0.3",
-                           "mousemove", QString::number(to.x()), QString::number(to.y()), "sleep", "1",
-                           "mouseup", "1"});
+    const auto xy = [](int x, int y) { return QStringList{QString::number(x), QString::number(y)}; };
+    // The pointer as a person moves it: press on the row and move off it;
+    // once the drag has begun (its QDrag lives on the table while it runs),
+    // carry it over the folder's window in steps and release there. Waiting
+    // for the drag keeps a loaded machine from releasing the button first.
+    QProcess press;
+    QProcess carry;
+    QTimer dragWatch;
+    dragWatch.setInterval(20);
+    QObject::connect(&dragWatch, &QTimer::timeout, [&] {
+        if (carry.state() != QProcess::NotRunning || table.findChildren<QDrag*>().isEmpty()) return;
+        dragWatch.stop();
+        carry.start("xdotool", QStringList{"mousemove"} + xy(to.x() - 40, to.y()) + QStringList{"sleep", "0.3", "mousemove"} +
+                                   xy(to.x() - 20, to.y()) + QStringList{"sleep", "0.3", "mousemove"} + xy(to.x(), to.y()) +
+                                   QStringList{"sleep", "1", "mouseup", "1"});
+    });
+    dragWatch.start();
+    press.start("xdotool", QStringList{"mousemove"} + xy(from.x(), from.y()) + QStringList{"mousedown", "1", "mousemove"} +
+                               xy(from.x() + 10, from.y() + 2) + QStringList{"sleep", "0.1", "mousemove"} +
+                               xy(from.x() + 20, from.y() + 5));
     const fs::path saved = folder / "a.txt";
     ASSERT_TRUE(TransferWindowHarness::WaitFor([&] {
-        return drag.state() == QProcess::NotRunning && fs::exists(saved) &&
+        return carry.state() == QProcess::NotRunning && fs::exists(saved) &&
                test_support::ReadFile(saved) == "alpha\n";
     })) << "nothing saved in " << folder;
     QGuiApplication::primaryScreen()
