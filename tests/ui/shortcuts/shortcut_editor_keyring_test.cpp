@@ -27,9 +27,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 using namespace shortcut_fixtures;
 using test_support::RunCommand;
@@ -42,14 +44,22 @@ const auto* const kKeyring = ::testing::AddGlobalTestEnvironment(new test_suppor
 constexpr uint32_t kFTPCode = 0x66747020;  // 'ftp '
 
 // The server's items as secret-tool lists them, without the times they
-// were last changed (a fill marks its item again).
+// were last changed (a fill marks its item again). The keyring hands items
+// and their attributes out in no fixed order, so both are sorted.
 std::string Items(const std::string& server)
 {
-    std::string items;
+    std::vector<std::vector<std::string>> items;
     std::istringstream lines(RunCommand("secret-tool search --all server " + server + " 2>&1").output);
-    for (std::string line; std::getline(lines, line);)
-        if (!line.starts_with("modified = ")) items += line + "\n";
-    return items;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("[") || items.empty()) items.emplace_back();
+        if (!line.starts_with("modified = ")) items.back().push_back(line);
+    }
+    for (std::vector<std::string>& item : items) std::sort(item.begin(), item.end());
+    std::sort(items.begin(), items.end());
+    std::string text;
+    for (const std::vector<std::string>& item : items)
+        for (const std::string& line : item) text += line + "\n";
+    return text;
 }
 
 size_t Count(const std::string& text, const std::string& part)
