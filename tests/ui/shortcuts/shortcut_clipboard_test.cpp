@@ -32,7 +32,9 @@ std::string WaitForOffer(const std::string& type)
 }
 
 // Runs the script on a display of its own, in the folder, with a home of
-// its own and the system log in a file there; its output.
+// its own, a session bus of its own (so nothing the runs start on the bus
+// outlives the display and keeps the output open) and the system log in a
+// file there; its output. A run that hangs is stopped and fails.
 std::string RunOnDisplay(const fs::path& folder, const std::string& script)
 {
     const std::string setUp = "set -u\n"
@@ -42,7 +44,8 @@ std::string RunOnDisplay(const fs::path& folder, const std::string& script)
                               "export QT_QPA_PLATFORM=xcb LUDRA_LOG_FILE_ONLY=1 HOME=\"$PWD/home\" "
                               "XDG_CONFIG_HOME=\"$PWD/config\" XDG_STATE_HOME=\"$PWD/state\"\n";
     test_support::WriteFile(folder / "run.sh", setUp + script);
-    const auto result = test_support::RunCommand("xvfb-run -a sh '" + (folder / "run.sh").string() + "' 2>&1");
+    const auto result = test_support::RunCommand("timeout -k 5 120 dbus-run-session -- xvfb-run -a sh '" +
+                                                  (folder / "run.sh").string() + "' 2>&1");
     EXPECT_EQ(result.status, 0) << result.output;
     return result.output;
 }
