@@ -3,11 +3,10 @@
 #include "core/localized_string.h"
 #include "engine/services/shortcuts_window_services.h"
 #include "system/applications_processes.h"
+#include "ui/alt_key_watcher.h"
 #include "ui/guarded_connect.h"
 
 #include <QAction>
-#include <QEvent>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
 
@@ -38,29 +37,6 @@ QString AlternateTitle(const QString& title)
         LocalizedString("%1%...", "Menu item name for shortcuts (when option key pressed)");
     return QString::fromStdString(format).replace(QStringLiteral("%1%"), title);
 }
-
-// Reports the Alt key going down and up while its menu has the keyboard.
-// The key is kept from the menu: a menu opened from the menu bar would
-// otherwise close on Alt, taking the alternates with it.
-class AltKeyWatcher final : public QObject {
-public:
-    explicit AltKeyWatcher(std::function<void(bool)> changed) : mChanged(std::move(changed)) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        const QEvent::Type type = event->type();
-        if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) &&
-            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Alt) {
-            mChanged(type == QEvent::KeyPress);
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void(bool)> mChanged;
-};
 
 }  // namespace
 

@@ -1,6 +1,8 @@
 #include "ui/shortcuts/shortcut_list_context_menu.h"
 
 #include "core/localized_string.h"
+#include "system/applications_processes.h"
+#include "ui/alt_key_watcher.h"
 #include "ui/guarded_connect.h"
 #include "ui/menu_helpers.h"
 #include "ui/shortcuts/shortcut_list_actions.h"
@@ -47,6 +49,7 @@ QMenu& ContextMenuOf(Window& window)
     auto* menu = new QMenu(&window);
     menu->setObjectName(kMenuName);
     menu->setAccessibleName(QObject::tr("Shortcut actions"));
+    menu->installEventFilter(new AltKeyWatcher([menu](bool down) { ShowShortcutContextAlternates(*menu, down); }, menu));
     return *menu;
 }
 
@@ -156,7 +159,24 @@ QMenu& ShortcutContextMenuForClick(Window& window, QPoint viewportPosition)
         // The builder's titles stand: the menu names what it was built for.
         item->setText(QString::fromStdString(entry.title));
     }
+    ShowShortcutContextAlternates(menu, Utilities::isOptionKeyDown());
     return menu;
+}
+
+void ShowShortcutContextAlternates(QMenu& menu, bool alternates)
+{
+    QAction* primary = nullptr;
+    for (QAction* item : menu.actions()) {
+        if (item->isSeparator()) {
+            primary = nullptr;
+        } else if (item->property("ludraAlternate").toBool()) {
+            item->setVisible(alternates);
+            if (primary != nullptr) primary->setVisible(!alternates);
+        } else {
+            primary = item;
+            primary->setVisible(true);
+        }
+    }
 }
 
 void ConnectShortcutContextMenu(Window& window)

@@ -42,5 +42,8 @@ ShortcutContextFacts ShortcutContextFactsFor(ShortcutListWindowController& windo
 // The window's contextual menu (made on first use), emptied and filled for
 // a click at that point of the table's viewport; not shown.
 QMenu& ShortcutContextMenuForClick(ShortcutListWindowController& window, QPoint viewportPosition);
+// With Alt held the menu shows each item's alternate in its place, as the
+// menus of shortcuts do; the open menu follows the key.
+void ShowShortcutContextAlternates(QMenu& menu, bool alternates);
 // A right-click on the table opens the menu there.
 void ConnectShortcutContextMenu(ShortcutListWindowController& window);

@@ -44,10 +44,11 @@ using test_support::RecordingShortcutActionEngine;
 namespace {
 
 // The objects of a menu's items, "-" for a separator; alternates end in "+".
-std::string Layout(const QMenu& menu)
+std::string Layout(const QMenu& menu, bool shownOnly = false)
 {
     std::string text;
     for (const QAction* item : menu.actions()) {
+        if (shownOnly && !item->isVisible()) continue;
         if (!text.empty()) text += " ";
         if (item->isSeparator()) {
             text += "-";
@@ -273,6 +274,17 @@ TEST_F(ShortcutListMenusTest, ARightClickBuildsTheMenuForTheClickedRowsAndLeaves
     painter.end();
     const auto file = test_support::ScreenshotFolder() / "shortcut-list-context-menu.png";
     EXPECT_TRUE(picture.save(QString::fromStdString(file.string()), "PNG")) << file;
+
+    // The open menu shows each alternate in its item's place while Alt is held.
+    const std::string primaries =
+        "help - cut copy paste delete duplicate - newShortcut editShortcut - get openFolder put - webviewEdit";
+    EXPECT_EQ(Layout(menu, true), primaries);
+    QTest::keyPress(&menu, Qt::Key_Alt);
+    EXPECT_EQ(Layout(menu, true),
+              "help - cut copyLudraAddress+ paste delete duplicate - newShortcut editShortcut - getAs+ openFolder put - "
+              "webviewEdit");
+    QTest::keyRelease(&menu, Qt::Key_Alt);
+    EXPECT_EQ(Layout(menu, true), primaries);
     menu.hide();
     window.hide();
 }
