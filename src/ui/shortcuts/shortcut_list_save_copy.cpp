@@ -77,6 +77,10 @@ void WriteCopy(Window& window, const fs::path& path, bool makeDefault)
     const std::string name = path.filename().string();
     const bool existed = folder.TryGetChild(name).has_value();
     const Utilities::FileRef file = folder.Create(name);
+    // A copy over the list's own file puts a new file in its place, which
+    // the window must take as its storage to go on saving there.
+    const std::optional<Utilities::FileRef> ownFile = savedData->GetFileRef();
+    const bool overOwnFile = ownFile && Utilities::SameFSRef(*ownFile, file);
 
     const ShortcutCollectionPreferencesPtr preferences = savedData->GetPreferences();
     DefaultFlagRestorer restorer(preferences);
@@ -90,13 +94,13 @@ void WriteCopy(Window& window, const fs::path& path, bool makeDefault)
         if (!existed) RemoveIfStillEmpty(file);
         throw;
     }
-    if (!makeDefault) return;
-    DefaultShortcutsFile.Set(Utilities::Alias(*copy->GetFileRef()));
+    if (!makeDefault && !overOwnFile) return;
+    if (makeDefault) DefaultShortcutsFile.Set(Utilities::Alias(*copy->GetFileRef()));
     window.populate(copy);
     NoteDefaultShortcutsStored(*copy);
     // Everything the window showed is in its new file.
     window.setWindowModified(false);
-    restorer.keep();
+    if (makeDefault) restorer.keep();
 }
 
 void SaveCopyReportingFailure(Window& window, const fs::path& path, bool makeDefault)

@@ -23,8 +23,9 @@ bool canSaveACopy(const ShortcutListWindowController& window);
 // the chosen file in one step, so a failed write, which is reported in an
 // error sheet, leaves an existing file as it was. With the box on the copy
 // becomes "DefaultShortcutsFile" and the window shows and saves it from
-// then on; either way the list's Default flag is left as it was, except
-// that a list made default is marked so. Cancel writes nothing.
+// then on (as it does when the copy replaced the list's own file); either
+// way the list's Default flag is left as it was, except that a list made
+// default is marked so. Cancel writes nothing.
 QFileDialog* saveACopyAs(ShortcutListWindowController& window);
 
 }  // namespace ShortcutListSaving

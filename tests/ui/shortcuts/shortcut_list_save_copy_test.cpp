@@ -1,7 +1,10 @@
 // Saving a copy of the default shortcuts window's list: the sheet and what
 // it proposes, the copy with and without "make default" (which list takes
-// the next change, where the Default flag ends up), Cancel, a copy over a
-// file on a full file system, and where the command is offered.
+// the next change, where the Default flag ends up), Cancel, a copy over the
+// list's own file, a copy over a file on a full file system, and where the
+// command is offered.
+#include "core/error_handler.h"
+#include "core/user_action.h"
 #include "shortcuts/plistlib_reading.h"
 #include "shortcuts/shortcut_collection_saved_data.h"
 #include "shortcuts/shortcut_fixtures.h"
@@ -185,6 +188,25 @@ TEST_F(SaveACopyTest, TheCopyCarriesTheDefaultFlagOnlyWhenMadeDefaultAndTheNextC
         StoreUserList(kFixtureEntries);
         ASSERT_EQ(ReloadDefaultShortcuts(GetDefaultShortcutsWindow()), 0);
     }
+}
+
+TEST_F(SaveACopyTest, ACopyOverTheListsOwnFileLeavesTheWindowSavingThere)
+{
+    const fs::path file = test_support::MakeScratchFolder("own") / "Team.ludraShortcuts";
+    PlistlibWrite(file, List(Entry("First", "ftp://one.example.org/")), true);
+    DefaultShortcutsFile.Set(Utilities::Alias(Utilities::FileRef(file.string(), false)));
+    ASSERT_EQ(ReloadDefaultShortcuts(GetDefaultShortcutsWindow()), 0);
+    MarkLiveList(true);
+    SaveAs(OpenSheet(), file, false);
+    EXPECT_EQ(OpenQuestion(DefaultWindow()), nullptr);
+    EXPECT_TRUE(LiveListIsDefault());
+
+    std::vector<std::string> reports;
+    const ScopedErrorHandler recording(ErrorHandler([&] { reports.push_back(CurrentUserActionDescription()); }));
+    AddBookmark(Make("Later", "ftp://later.example.org/"), GetDefaultShortcutsWindow());
+    EXPECT_TRUE(reports.empty()) << reports.front();
+    EXPECT_TRUE(Holds(file, "Later"));
+    EXPECT_NE(PlistlibReading(file, "Preferences").find("\"Default\": true,"), std::string::npos);
 }
 
 TEST_F(SaveACopyTest, ACopyThatCannotBeWrittenIsReportedAndLeavesTheFileTheListAndItsFlagAsTheyWere)
