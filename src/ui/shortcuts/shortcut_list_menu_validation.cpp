@@ -8,6 +8,7 @@
 #include "ui/menu_helpers.h"
 #include "ui/shortcuts/shortcut_editing_commands.h"
 #include "ui/shortcuts/shortcut_list_actions.h"
+#include "ui/shortcuts/shortcut_list_save_copy.h"
 #include "ui/shortcuts/shortcut_list_saving.h"
 #include "ui/shortcuts/shortcut_list_window_controller.h"
 #include "ui/shortcuts/shortcut_selection_facts.h"
@@ -68,6 +69,7 @@ std::vector<AbstractType> TypesOf(Window& window, const ShortcutRows& rows)
 }
 
 void Help(Window& window, QAction*) { window.help(); }
+void SaveACopyAs(Window& window, QAction*) { ShortcutListSaving::saveACopyAs(window); }
 void SaveShortcut(Window& window, QAction*) { ShortcutListSaving::saveShortcut(window); }
 void Cut(Window& window, QAction* sender) { E::cut(window, sender); }
 void Copy(Window& window, QAction* sender) { E::copy(window, sender); }
@@ -101,6 +103,7 @@ const std::vector<ShortcutListWindowAction>& ShortcutListWindowActions()
     static const std::vector<ShortcutListWindowAction> kActions = {
         {"newShortcut", QT_TR_NOOP("New Shortcut…"), Q(), "File", NewShortcut},
         {"editShortcut", QT_TR_NOOP("Edit Shortcut…"), Q(), "File", EditShortcut},
+        {"saveACopyAs", QT_TR_NOOP("Save a Copy As…"), Q(), "File", SaveACopyAs},
         {"saveShortcut", QT_TR_NOOP("Save Droplet Shortcut…"), Q(), "File", SaveShortcut},
         {"cut", QT_TR_NOOP("Cut"), Q(Q::Cut), "Edit", Cut},
         {"copy", QT_TR_NOOP("Copy"), Q(Q::Copy), "Edit", Copy},
@@ -142,6 +145,8 @@ bool ShortcutListActionEnabled(Window& window, const std::string& name, const Sh
     static const std::set<std::string> kOnNonFolders = {"viewAsText", "edit", "editWith", kEditWithSubmenuAction};
     if (name == "paste") return E::canPaste();
     if (name == "selectAll") return window.count() != 0;
+    // Never in a document window, which saves through its document.
+    if (name == "saveACopyAs") return ShortcutListSaving::canSaveACopy(window);
     const bool asksFacts = kOnAny.count(name) != 0 || kOnNonFolders.count(name) != 0 || name == "put" ||
                            name == "quicklook" || name == "openFolder" || name == "saveShortcut";
     if (!asksFacts) return FindShortcutListWindowAction(name) != nullptr || name == kEditWithSubmenuAction;

@@ -21,6 +21,7 @@
 #include "ui/shortcuts/shortcut_list_window_controller.h"
 #include "ui/shortcuts/shortcut_table_model.h"
 #include "../ui_test_support.h"
+#include "default_shortcuts_fixtures.h"
 
 #include <QHeaderView>
 #include <QMenu>
@@ -32,71 +33,18 @@
 
 #include <boost/make_shared.hpp>
 
-#include <sys/mount.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 
 using namespace shortcut_fixtures;
+using namespace default_shortcuts_fixtures;
 namespace fs = std::filesystem;
 using Keys = ShortcutCollectionPreferences;
 
 namespace {
 
 constexpr ShortcutSortOrder kStored{Keys::sortKey_None, false};
-
-std::string Entry(const std::string& name, const std::string& url)
-{
-    return "{'Name': '" + name + "', 'ID': 'ID-" + name + "', 'Remote Item': {'Options': {'Retries': 0}, "
-           "'Location': {'URL': '" + url + "'}, 'Info': {}}}";
-}
-
-std::string List(const std::string& entries)
-{
-    return "{'Preferences': {'Default': False}, 'Shortcuts': {'Name': '', 'Shortcuts': [" + entries + "]}}";
-}
-
-// Stored order: not sorted by any column.
-const std::string kFixtureEntries =
-    Entry("Mirror", "ftp://anonymous@mirror.example.org/pub/") + ", " +
-    Entry("Archive", "sftp://kim@zeta.example.net/srv/archive/") + ", " +
-    Entry("Web site", "ftp://webmaster@alpha.example.com/www/") + ", " +
-    Entry("Backups", "ftps://backup@beta.example.com/nightly/");
-
-fs::path DomainFile() { return platform::UserDefaultsFolder() / (std::string(kShortcutsDomain) + ".plist"); }
-
-void StoreUserList(const std::string& entries)
-{
-    PlistlibWrite(DomainFile(), "{'Shortcuts v2': " + List(entries) + "}", false);
-    platform::UserDefaults::ResetAllForTesting();
-}
-
-std::vector<std::string> RowNames(ShortcutListWindowController& window)
-{
-    std::vector<std::string> names;
-    for (uint32_t row = 0; row < window.count(); ++row) names.push_back(window.itemAtIndex(row)->GetName());
-    return names;
-}
-
-ShortcutListWindowController& DefaultWindow()
-{
-    return *GetDefaultShortcutsWindow()->controller;
-}
-
-class DefaultShortcutsWindowTest : public ::testing::Test, public ui_test::WithApplication {
-protected:
-    void SetUp() override
-    {
-        InstallShortcutWindows();
-        DefaultShortcutsFile.Set(Utilities::Alias());
-        StoreUserList(kFixtureEntries);
-        ASSERT_EQ(ReloadDefaultShortcuts(GetDefaultShortcutsWindow()), 0);
-        DefaultWindow().shortcutsTableView()->sortByColumn(ShortcutTableModel::kNameColumn, Qt::AscendingOrder);
-    }
-};
 
 TEST_F(DefaultShortcutsWindowTest, ShowsTheStoredListByNameAndSortsByEachColumnLeavingTheStoredOrder)
 {
@@ -250,31 +198,6 @@ TEST_F(DefaultShortcutsWindowTest, MinimisedCountsAsOnScreenForTheNextLaunch)
     window.setWindowState(Qt::WindowNoState);
 }
 
-// The default window's file in a folder of its own, named by
-// "DefaultShortcutsFile" and read into the window.
-fs::path UseDefaultFileIn(const fs::path& folder, const std::string& entries)
-{
-    const fs::path file = folder / "Team shortcuts";
-    PlistlibWrite(file, List(entries), true);
-    DefaultShortcutsFile.Set(Utilities::Alias(Utilities::FileRef(file.string(), false)));
-    EXPECT_EQ(ShortcutWindows().ReloadDefaultShortcuts(), 0);
-    return file;
-}
-
-QMessageBox* OpenQuestion(QWidget& window)
-{
-    for (QMessageBox* box : window.findChildren<QMessageBox*>())
-        if (box->isVisible()) return box;
-    return nullptr;
-}
-
-void Answer(QMessageBox& box, const QString& button)
-{
-    for (QAbstractButton* candidate : box.buttons())
-        if (candidate->text() == button) candidate->click();
-    ui_test::RunLaterTurns();
-}
-
 TEST_F(DefaultShortcutsWindowTest, AnOutsideChangeOfAnEditedListAsksBeforeReplacingIt)
 {
     const fs::path file = UseDefaultFileIn(test_support::MakeScratchFolder("edited"),
@@ -309,36 +232,6 @@ TEST_F(DefaultShortcutsWindowTest, AnOutsideChangeOfAnEditedListAsksBeforeReplac
     EXPECT_FALSE(window.isWindowModified());
     window.hide();
     DefaultShortcutsFile.Set(Utilities::Alias());
-}
-
-// A small tmpfs mounted for one test and taken away after it.
-class ScopedSmallFileSystem {
-public:
-    explicit ScopedSmallFileSystem(fs::path folder) : mFolder(std::move(folder))
-    {
-        mMounted = ::mount("tmpfs", mFolder.c_str(), "tmpfs", 0, "size=64k") == 0;
-        if (!mMounted) mError = std::strerror(errno);
-    }
-    ~ScopedSmallFileSystem()
-    {
-        if (mMounted) ::umount2(mFolder.c_str(), MNT_DETACH);
-    }
-    bool mounted() const { return mMounted; }
-    const std::string& error() const { return mError; }
-
-private:
-    fs::path mFolder;
-    bool mMounted = false;
-    std::string mError;
-};
-
-// Writes until the file system refuses another byte.
-void FillUp(const fs::path& filler)
-{
-    std::ofstream out(filler, std::ios::binary);
-    const std::string block(4096, 'x');
-    while (out.write(block.data(), std::streamsize(block.size())) && out.flush()) {
-    }
 }
 
 TEST_F(DefaultShortcutsWindowTest, ASaveIntoAFullFileSystemAlertsOnceKeepsTheEditsAndTriesAgainAtTheNextChange)
