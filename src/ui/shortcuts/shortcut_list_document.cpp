@@ -168,16 +168,22 @@ void ShortcutListDocument::saveDocument()
 
 QString ShortcutListDocument::proposedFileName() const
 {
-    std::string name;
-    if (mFile)
-        name = mOwnForm ? mFile->filename().string() : mFile->stem().string();
-    else
-        name = mUntitledName.toStdString();
+    if (mFile && mOwnForm) return QString::fromStdString(mFile->filename().string());
+    if (mFile) {
+        // A name beside the file it came from that no item has, so that
+        // accepting the proposal never writes over that file.
+        const std::string stem = mFile->stem().string();
+        std::string name = stem + kListExtension;
+        std::error_code error;
+        for (int number = 2; fs::exists(mFile->parent_path() / name, error) || error; ++number)
+            name = stem + " " + std::to_string(number) + kListExtension;
+        return QString::fromStdString(name);
+    }
+    std::string name = mUntitledName.toStdString();
     // The engine's titles may hold a path.
     for (char& c : name)
         if (c == '/') c = '-';
-    if (!name.ends_with(kListExtension)) name += kListExtension;
-    return QString::fromStdString(name);
+    return QString::fromStdString(name + kListExtension);
 }
 
 void ShortcutListDocument::saveDocumentAs()
