@@ -155,6 +155,10 @@ public:
         if (list) ::OpenUntitledShortcutList(list->GetCollection());
     }
     void NewShortcut() override { Deprecated::change_bookmark(nullptr, {}, GetDefaultShortcutsWindow(), 0, true); }
+    void ReviewUnsavedShortcutLists(std::function<void(bool quit)> reply) override
+    {
+        ReviewUnsavedShortcutListDocuments(std::move(reply));
+    }
 };
 
 }  // namespace

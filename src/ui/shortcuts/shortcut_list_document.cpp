@@ -14,6 +14,7 @@
 #include "ui/shortcuts/shortcut_list_window_controller.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QTimer>
@@ -205,10 +206,13 @@ void ShortcutListDocument::saveDocumentAs()
         // After the panel has gone, so that an error sheet can take its place.
         QTimer::singleShot(0, this, Guarded([this, chosen] {
             const bool closeAfterSaving = std::exchange(mCloseAfterSaving, false);
-            if (chosen.isEmpty()) return;
-            if (saveToURL(chosen.toStdString()) && closeAfterSaving && mWindow) {
+            const bool saved = !chosen.isEmpty() && saveToURL(chosen.toStdString());
+            if (!closeAfterSaving) return;
+            if (saved && mWindow) {
                 mCloseAnswered = true;
                 mWindow->close();
+            } else {
+                finishClose(false);
             }
         }));
     });
@@ -259,8 +263,24 @@ bool ShortcutListDocument::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     // The window closes; the document ends once the close is done.
+    finishClose(true);
     QTimer::singleShot(0, this, [this] { deleteLater(); });
     return false;
+}
+
+void ShortcutListDocument::closeAsking(std::function<void(bool closed)> done)
+{
+    mCloseOutcome = std::move(done);
+    if (!mWindow) return finishClose(true);
+    mWindow->close();
+}
+
+void ShortcutListDocument::finishClose(bool closed)
+{
+    std::function<void(bool)> done = std::exchange(mCloseOutcome, {});
+    if (!done) return;
+    // Outside the close and the sheets: the caller may close the next window.
+    QTimer::singleShot(0, QCoreApplication::instance(), Guarded([done, closed] { done(closed); }));
 }
 
 void ShortcutListDocument::askBeforeClosing()
@@ -286,7 +306,10 @@ void ShortcutListDocument::askBeforeClosing()
         if (!self || !self->mWindow) return;
         if (response == ui_alerts::kFirstButtonReturn) {
             if (self->savesInPlace()) {
-                if (self->saveToURL(*self->mFile)) self->mWindow->close();
+                if (self->saveToURL(*self->mFile))
+                    self->mWindow->close();
+                else
+                    self->finishClose(false);
                 return;
             }
             self->mCloseAfterSaving = true;
@@ -294,6 +317,8 @@ void ShortcutListDocument::askBeforeClosing()
         } else if (response == ui_alerts::kThirdButtonReturn) {
             self->mCloseAnswered = true;
             self->mWindow->close();
+        } else {
+            self->finishClose(false);
         }
     });
 }

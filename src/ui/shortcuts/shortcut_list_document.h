@@ -19,6 +19,7 @@
 #include <QString>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -68,6 +69,10 @@ public:
     void revertDocumentToSaved();
     bool canRevert() const { return mFile.has_value() && isDocumentEdited(); }
 
+    // Closes the window as its close box does (asking about unsaved
+    // changes); `done` then learns whether it closed.
+    void closeAsking(std::function<void(bool closed)> done);
+
     // Writes the list to the file in the program's own form; on success the
     // document is tied to that file and no longer edited. A failure is shown
     // on the window and leaves the document edited. The answer: success.
@@ -82,6 +87,8 @@ private:
     void updateTitle();
     void autosave();
     void askBeforeClosing();
+    // Hands the outcome of a close to whoever asked for it (closeAsking).
+    void finishClose(bool closed);
     QString proposedFileName() const;
 
     std::shared_ptr<ShortcutListModel> mModel;
@@ -95,4 +102,5 @@ private:
     bool mCloseAnswered = false;
     // The save panel was opened by the close question: a save closes the window.
     bool mCloseAfterSaving = false;
+    std::function<void(bool closed)> mCloseOutcome;
 };

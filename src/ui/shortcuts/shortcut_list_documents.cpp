@@ -74,6 +74,23 @@ void RemoveOpenShortcutListDocument(ShortcutListDocument* document)
     std::erase(Documents(), document);
 }
 
+void ReviewUnsavedShortcutListDocuments(std::function<void(bool quit)> reply)
+{
+    for (ShortcutListDocument* document : Documents())
+        if (document->isDocumentEdited() && document->savesInPlace()) document->saveToURL(*document->fileURL());
+    for (ShortcutListDocument* document : Documents()) {
+        // A hidden window is one that is closing already.
+        if (!document->isDocumentEdited() || document->slwc() == nullptr || !document->slwc()->isVisible()) continue;
+        document->showWindows();
+        document->closeAsking([reply](bool closed) {
+            if (!closed) return reply(false);
+            ReviewUnsavedShortcutListDocuments(reply);
+        });
+        return;
+    }
+    reply(true);
+}
+
 QString NextUntitledName()
 {
     for (int number = 1;; ++number) {

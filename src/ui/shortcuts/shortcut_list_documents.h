@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,11 @@ ShortcutListDocument* OpenShortcutListDocument(const std::filesystem::path& file
 ShortcutListDocument* OpenUntitledShortcutList(const CodedURLList& records, const std::string& title);
 // A new untitled document showing the list itself, marked edited.
 ShortcutListDocument* OpenUntitledShortcutList(const ShortcutCollectionPtr& shortcuts);
+
+// Before a quit: every edited document that saves in place is saved, then
+// each other edited one is closed, asking, one after the other; `reply`
+// learns whether they all closed (false: the user kept one open).
+void ReviewUnsavedShortcutListDocuments(std::function<void(bool quit)> reply);
 
 // The name the next untitled document gets.
 QString NextUntitledName();

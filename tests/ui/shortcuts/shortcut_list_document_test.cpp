@@ -9,6 +9,7 @@
 #include "system/alias.h"
 #include "system/file_ref.h"
 #include "ui/shell/open_files.h"
+#include "ui/shell/shortcut_windows_hook.h"
 #include "ui/shortcuts/default_shortcuts_window.h"
 #include "ui/shortcuts/shortcut_list_document.h"
 #include "ui/shortcuts/shortcut_list_documents.h"
@@ -28,6 +29,7 @@
 #include <boost/make_shared.hpp>
 
 #include <filesystem>
+#include <optional>
 
 using namespace shortcut_fixtures;
 namespace fs = std::filesystem;
@@ -233,6 +235,29 @@ TEST_F(ShortcutListDocumentTest, ClosingWithChangesAsksAndTheDefaultWindowNeverD
     ui_test::RunLaterTurns();
     EXPECT_EQ(defaults.findChild<QMessageBox*>(), nullptr) << "the default window saves at once, never asks";
     EXPECT_FALSE(defaults.isVisible());
+}
+
+TEST_F(ShortcutListDocumentTest, AQuitSavesListsInPlaceAndAsksAboutEveryOtherUnsavedList)
+{
+    const fs::path file = OwnFormFile(folder / "Servers.ludraShortcuts", {"One"});
+    ShortcutListDocument* own = OpenShortcutListDocument(file);
+    ShortcutListDocument* untitled = OpenUntitledShortcutList(ListOf({"Two"}));
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(untitled, nullptr);
+    Edit(*own->slwc());
+    for (const char* answer : {"Cancel", "Don't Save"}) {
+        SCOPED_TRACE(answer);
+        std::optional<bool> quits;
+        ShortcutWindows().ReviewUnsavedShortcutLists([&](bool quit) { quits = quit; });
+        EXPECT_EQ(StoredNames(file), (std::vector<std::string>{"One", "Added"})) << "saved at once";
+        EXPECT_FALSE(own->isDocumentEdited());
+        QMessageBox* question = Shown<QMessageBox>(untitled->slwc(), "saveChangesAlert");
+        ASSERT_NE(question, nullptr);
+        Press(question, answer);
+        ASSERT_TRUE(WaitFor([&] { return quits.has_value(); }));
+        EXPECT_EQ(*quits, std::string(answer) == "Don't Save");
+    }
+    EXPECT_TRUE(WaitFor([&] { return OpenShortcutListDocuments() == std::vector<ShortcutListDocument*>{own}; }));
 }
 
 TEST_F(ShortcutListDocumentTest, ListsOfOtherFormsKeepTheirBytesAndAreSavedUnderANewName)
