@@ -22,6 +22,7 @@
 #include <QScreen>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -316,6 +317,35 @@ TEST_F(ShortcutListDocumentTest, ListsOfOtherFormsKeepTheirBytesAndAreSavedUnder
         EXPECT_EQ(StoredNames(converted).size(), 3u);
         EXPECT_EQ(test_support::ReadFile(file), c.bytes) << "the file it came from is never written";
         delete document;
+    }
+}
+
+TEST_F(ShortcutListDocumentTest, RevertReadsTheFileAgainAfterAsking)
+{
+    // A bookmark file: never saved in place, so its changes wait for the revert.
+    const fs::path file = folder / "Bookmark";
+    test_support::WriteFile(file, "DIR ftp://bookmark.example.com/pub/\r");
+    Utilities::FileRef(file.string(), false).SetCreatorAndType(0, 0x4155524C);  // 'AURL'
+    ShortcutListDocument* document = OpenShortcutListDocument(file);
+    ASSERT_NE(document, nullptr);
+    ShortcutListWindowController& window = *document->slwc();
+    QAction* revert = window.findChild<QAction*>("revertDocumentToSavedAction");
+    ASSERT_NE(revert, nullptr);
+    EXPECT_FALSE(revert->isEnabled()) << "nothing to revert";
+    Edit(window);
+    EXPECT_TRUE(revert->isEnabled());
+    for (const char* answer : {"Cancel", "Revert"}) {
+        SCOPED_TRACE(answer);
+        revert->trigger();
+        QMessageBox* question = Shown<QMessageBox>(&window, "alert");
+        ASSERT_NE(question, nullptr);
+        const QPointer<QMessageBox> asked(question);
+        Press(question, answer);
+        const bool reverted = std::string(answer) == "Revert";
+        ASSERT_TRUE(WaitFor([&] { return window.count() == (reverted ? 1u : 2u) && (!asked || asked->isHidden()); }));
+        ui_test::RunLaterTurns();
+        EXPECT_EQ(window.isWindowModified(), !reverted);
+        EXPECT_EQ(revert->isEnabled(), !reverted);
     }
 }
 
