@@ -6,6 +6,7 @@
 #include <boost/make_shared.hpp>
 
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 
 ShortcutListModel::ShortcutListModel() : mShortcuts(boost::make_shared<ShortcutCollection>("")) {}
@@ -43,12 +44,21 @@ void ShortcutListModel::readFrom(const std::string& path)
 std::error_code ShortcutListModel::saveTo(const std::string& path) const
 {
     // Made when missing, never emptied: the list replaces it in one step.
+    std::error_code missing;
+    const bool made = !std::filesystem::exists(path, missing);
     {
         errno = 0;
         std::ofstream create(path, std::ios::binary | std::ios::app);
         if (!create) return std::error_code(errno ? errno : EIO, std::generic_category());
     }
-    SaveShortcutListFile(mShortcuts.get_shared(), boost::make_shared<ShortcutCollectionPreferences>(),
-                         Utilities::FileRef(path, true));
+    try {
+        SaveShortcutListFile(mShortcuts.get_shared(), boost::make_shared<ShortcutCollectionPreferences>(),
+                             Utilities::FileRef(path, true));
+    } catch (...) {
+        // An empty file made here is no list: it goes when nothing replaced it.
+        std::error_code ignored;
+        if (made && std::filesystem::file_size(path, ignored) == 0 && !ignored) std::filesystem::remove(path, ignored);
+        throw;
+    }
     return {};
 }

@@ -39,9 +39,9 @@ public:
     // saved data and its very collection. Failures raise, the model unchanged.
     void readFrom(const std::string& path);
     // Writes the collection as a new list file (Default off) that replaces
-    // the file in one step, so a failure leaves an existing file whole. The
-    // error of creating the file is returned; later failures raise. The
-    // saved data and the sort order are left as they are.
+    // the file in one step, so a failure leaves an existing file whole and
+    // makes no new one. The error of creating the file is returned; later
+    // failures raise. The saved data and the sort order are left as they are.
     std::error_code saveTo(const std::string& path) const;
 
 private:

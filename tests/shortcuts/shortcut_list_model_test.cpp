@@ -87,6 +87,9 @@ TEST(ShortcutListModel, SavingWritesANewListAndNeverDamagesTheOldOne)
     model.shortcuts()->Append(Make("bad \xFF name", "ftp://bad.example.com/"));
     EXPECT_ANY_THROW(model.saveTo(existing.string()));
     EXPECT_EQ(test_support::ReadFile(existing), before);
+    // Nor does a failed write leave an empty file under a new name.
+    EXPECT_ANY_THROW(model.saveTo((folder / "New list").string()));
+    EXPECT_FALSE(fs::exists(folder / "New list"));
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
     std::sort(left.begin(), left.end());

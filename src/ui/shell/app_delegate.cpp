@@ -164,11 +164,18 @@ void LudraAppDelegate::ApplicationShouldTerminate()
     if (!ApplicationWindows().empty()) RecordWindowsOnScreenBeforeClosing();
     platform::RunLoop::Main().post([this] {
         Logged([this] {
-            ::ApplicationShouldTerminate([this](bool quit) {
-                mTerminateAsked = false;
-                if (!quit) return;
-                ApplicationWillTerminate();
-                QApplication::quit();
+            // Unsaved shortcut lists first: a quit never drops them unasked.
+            ShortcutWindows().ReviewUnsavedShortcutLists([this](bool reviewed) {
+                if (!reviewed) {
+                    mTerminateAsked = false;
+                    return;
+                }
+                ::ApplicationShouldTerminate([this](bool quit) {
+                    mTerminateAsked = false;
+                    if (!quit) return;
+                    ApplicationWillTerminate();
+                    QApplication::quit();
+                });
             });
         });
     });

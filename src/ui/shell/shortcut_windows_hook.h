@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 class ShortcutWindowsHook {
@@ -29,6 +30,10 @@ public:
     virtual void OpenUntitledShortcutList(const ShortcutCollectionSavedDataPtr& list) = 0;
     // The editor of a new shortcut in the default shortcuts window.
     virtual void NewShortcut() = 0;
+    // Before a quit: saves the shortcut list documents that save in place and
+    // asks about each other one with unsaved changes; `reply` answers whether
+    // the quit goes on (false: the user cancelled).
+    virtual void ReviewUnsavedShortcutLists(std::function<void(bool quit)> reply) { reply(true); }
 };
 
 ShortcutWindowsHook& ShortcutWindows();

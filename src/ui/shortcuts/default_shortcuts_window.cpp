@@ -4,21 +4,19 @@
 #include "core/exception_logging.h"
 #include "core/user_action.h"
 #include "engine/services/shortcuts_window_services.h"
-#include "platform/system_log.h"
 #include "prefs/preferences_table.h"
 #include "core/localized_string.h"
 #include "ui/ludra_controller.h"
 #include "ui/prefs/shortcuts_menu_controller.h"
-#include "ui/shell/application_actions.h"
 #include "ui/shell/shortcut_windows_hook.h"
 #include "ui/shortcuts/change_bookmark.h"
-#include "ui/shortcuts/shortcut_list_menu_validation.h"
+#include "ui/shortcuts/shortcut_list_documents.h"
+#include "ui/shortcuts/shortcut_list_menu_bar.h"
 #include "ui/shortcuts/shortcut_list_sheets.h"
 #include "ui/shortcuts/shortcut_list_window_controller.h"
 #include "ui/shortcuts/shortcut_selection_facts.h"
+#include "ui/transfer/untitled_shortcut_list.h"
 
-#include <QLayout>
-#include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -105,14 +103,9 @@ BookmarkWindow* CreateDefaultShortcutsWindow()
     controller->setWindowTitle("Ludra Shortcuts[*]");
     controller->setObjectName("defaultShortcutsWindow");
     controller->setAccessibleName("Ludra Shortcuts");
-    // The desktop has no menu bar of the program's own: when this is the one
-    // window on screen, the application's menus are reached through it.
-    auto* menus = new QMenuBar(controller);
-    menus->setObjectName("shortcutsWindowMenuBar");
-    menus->setAccessibleName("Menu bar");
-    BuildApplicationMenus(*menus);
-    BuildShortcutListMenus(*controller, *menus);
-    controller->layout()->setMenuBar(menus);
+    // When this is the one window on screen, the application's menus are
+    // reached through it.
+    BuildShortcutListMenuBar(*controller);
     // The window knows itself as the default one before its list is read.
     DefaultWindowSlot() = controller->bw();
     ReloadDefaultShortcuts(controller->bw());
@@ -156,21 +149,15 @@ public:
     }
     void ReloadDefaultShortcutsIfChanged() override { ::ReloadDefaultShortcutsIfChanged(); }
     int32_t ReloadDefaultShortcuts() override { return ::ReloadDefaultShortcuts(GetDefaultShortcutsWindow()); }
-    void OpenShortcutListDocument(const std::filesystem::path& file) override
+    void OpenShortcutListDocument(const std::filesystem::path& file) override { ::OpenShortcutListDocument(file); }
+    void OpenUntitledShortcutList(const ShortcutCollectionSavedDataPtr& list) override
     {
-        Unavailable("Open the shortcut list " + file.string());
-    }
-    void OpenUntitledShortcutList(const ShortcutCollectionSavedDataPtr&) override
-    {
-        Unavailable("Open an untitled shortcut list");
+        if (list) ::OpenUntitledShortcutList(list->GetCollection());
     }
     void NewShortcut() override { Deprecated::change_bookmark(nullptr, {}, GetDefaultShortcutsWindow(), 0, true); }
-
-private:
-    static void Unavailable(const std::string& what)
+    void ReviewUnsavedShortcutLists(std::function<void(bool quit)> reply) override
     {
-        platform::SystemLog(platform::kLogSubsystem, "shortcuts", platform::LogLevel::Info,
-                            what + ": shortcut list documents are not in this build");
+        ReviewUnsavedShortcutListDocuments(std::move(reply));
     }
 };
 
@@ -271,6 +258,9 @@ void InstallShortcutWindows()
     InstallShortcutWindowsHook(std::make_shared<DefaultShortcutWindowsHook>());
     InstallShortcutsWindowServices(std::make_unique<DefaultShortcutsWindowServices>());
     InstallChangeBookmark();
+    // The server's search results open as an untitled list.
+    InstallUntitledShortcutListOpener(
+        [](const std::string& title, const CodedURLList& records) { ::OpenUntitledShortcutList(records, title); });
     // The Shortcuts menus list the window's shortcuts in the order it shows.
     InstallShownShortcutsSource([] {
         std::vector<ShortcutPtr> shortcuts;

@@ -101,6 +101,10 @@ public:
     std::vector<CodedFFname> ItemsListForIndexes(TransferWindow* tw, const std::set<int>& rows) override;
     void EnsureSelectionSummary(TransferWindow* tw) override;
     SelectionSummary SummarizeSelection(TransferWindow* tw, const std::set<int>& rows) override;
+
+    // ---- Shortcut lists (untitled_shortcut_list.cpp) ----
+    void OpenUntitledShortcutList(TransferWindow* tw, const std::string& title,
+                                  const std::vector<std::string>& paths) override;
 };
 
 // Installs the glue and the put panels (start-up, once the record table

@@ -1,7 +1,8 @@
 // The application delegate: the launch ends on the main loop's first turn
 // (the flag cleared, a New Connection window opened, the held-back work
 // run), reopening with no window on screen, and the terminate steps that
-// record whether the default shortcuts window was on screen.
+// record whether the default shortcuts window was on screen, and a quit that
+// unsaved shortcut lists hold back.
 #include "platform/run_loop.h"
 #include "prefs/preferences_table.h"
 #include "support/scoped_preference.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 
 using namespace std::chrono_literals;
 
@@ -31,6 +33,26 @@ public:
     void OpenShortcutListDocument(const std::filesystem::path&) override {}
     void OpenUntitledShortcutList(const ShortcutCollectionSavedDataPtr&) override {}
     void NewShortcut() override {}
+};
+
+// Keeps every unsaved shortcut list open: the user cancelled.
+class KeptShortcutLists final : public ShortcutWindowsHook {
+public:
+    void PreloadDefaultShortcutsWindow() override {}
+    bool DefaultShortcutsWindowExists() override { return false; }
+    void ShowDefaultShortcutsWindow() override {}
+    bool DefaultShortcutsWindowOnScreen() override { return false; }
+    void ReloadDefaultShortcutsIfChanged() override {}
+    int32_t ReloadDefaultShortcuts() override { return 0; }
+    void OpenShortcutListDocument(const std::filesystem::path&) override {}
+    void OpenUntitledShortcutList(const ShortcutCollectionSavedDataPtr&) override {}
+    void NewShortcut() override {}
+    void ReviewUnsavedShortcutLists(std::function<void(bool quit)> reply) override
+    {
+        ++reviews;
+        reply(false);
+    }
+    int reviews = 0;
 };
 
 size_t VisibleWindows() { return ApplicationWindows().size(); }
@@ -57,6 +79,19 @@ TEST_F(AppDelegateTest, TheTerminateStepsRecordTheShortcutsWindowAndRunOnce)
     ShortcutListVisible.Set(false);
     delegate.ApplicationWillTerminate();
     EXPECT_FALSE(ShortcutListVisible.Get()) << "the steps run once";
+    InstallShortcutWindowsHook(nullptr);
+}
+
+TEST_F(AppDelegateTest, AQuitWaitsForTheUnsavedShortcutListsAndACancelKeepsTheProgramRunning)
+{
+    auto lists = std::make_shared<KeptShortcutLists>();
+    InstallShortcutWindowsHook(lists);
+    LudraAppDelegate& delegate = LudraAppDelegate::Shared();
+    for (int quit = 1; quit <= 2; ++quit) {
+        delegate.ApplicationShouldTerminate();
+        ASSERT_TRUE(platform::RunLoop::Main().runUntil([&] { return lists->reviews == quit; }, 30s))
+            << "a later Quit asks again";
+    }
     InstallShortcutWindowsHook(nullptr);
 }
 
