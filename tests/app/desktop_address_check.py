@@ -7,7 +7,7 @@ folder, a file address downloads the file (the same bytes curl fetches),
 one program runs throughout, an address that does not parse fails with the
 text of -1708, and a droplet's items reach the server in name order.
 
-Usage (under run-isolated, inside dbus-run-session and xvfb-run):
+Usage (under run-isolated, inside dbus-run-session and run-on-xvfb):
     desktop_address_check.py <ludra> <scripted_ftp_server.py> <folder in the build tree>
 """
 import json

@@ -8,7 +8,7 @@ order. Quitting while the window shows stores "ShortcutListVisible" true and
 the next launch shows it; quitting once it is closed stores false.
 Screenshots of the window by name and by host.
 
-Usage (under run-isolated, inside dbus-run-session and xvfb-run):
+Usage (under run-isolated, inside dbus-run-session and run-on-xvfb):
   shortcuts_window_check.py <ludra> <screenshot folder>
 """
 import os

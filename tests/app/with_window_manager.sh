@@ -1,6 +1,6 @@
 #!/bin/sh
 # Runs a window test under a small window manager (twm) on the display that
-# xvfb-run made, so that its windows get title bars and its screenshots show
+# run-on-xvfb made, so that its windows get title bars and its screenshots show
 # their titles. Arguments: the test program and its arguments.
 set -u
 rc=$(mktemp)

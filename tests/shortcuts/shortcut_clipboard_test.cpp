@@ -23,12 +23,15 @@ std::string ReadThroughClipboard(const std::string& bytes)
 {
     const auto folder = test_support::MakeScratchFolder("clipboard");
     test_support::WriteFile(folder / "data", bytes);
-    // xclip serves the selection until it is stopped; the script stops it.
+    // xclip serves the selection until it is stopped; the script waits for
+    // its offer, reads, and stops it.
     const std::string script = "xclip -selection clipboard -t " + std::string(kShortcutPasteboardType) + " -i '" +
-                               (folder / "data").string() + "' & served=$!; sleep 0.2; QT_QPA_PLATFORM=xcb '" +
+                               (folder / "data").string() + "' & served=$!; tries=0; until xclip -o -selection clipboard -t TARGETS "
+                               "2>/dev/null | grep -qx '" + std::string(kShortcutPasteboardType) + "'; do "
+                               "tries=$((tries + 1)); [ $tries -lt 2000 ] || break; done; QT_QPA_PLATFORM=xcb '" +
                                LUDRA_CLIPBOARD_READER + "'; status=$?; kill $served; exit $status";
     test_support::WriteFile(folder / "run.sh", script + "\n");
-    const auto result = test_support::RunCommand("xvfb-run -a sh '" + (folder / "run.sh").string() + "' 2>&1");
+    const auto result = test_support::RunCommand("'" LUDRA_RUN_ON_XVFB "' sh '" + (folder / "run.sh").string() + "' 2>&1");
     return result.output;
 }
 
@@ -36,7 +39,7 @@ std::string ReadThroughClipboard(const std::string& bytes)
 
 TEST(ShortcutClipboard, RecordsReadBackAndNoiseIsRefused)
 {
-    ASSERT_EQ(test_support::RunCommand("command -v xvfb-run && command -v xclip").status, 0) << kInstall;
+    ASSERT_EQ(test_support::RunCommand("command -v Xvfb && command -v xclip").status, 0) << kInstall;
 
     const ShortcutPtr docs = Make("Docs on the server", "ftp://ann@ftp.example.com/pub/docs/");
     const CodedURL record = CodedURLForShortcut(docs, false);

@@ -8,7 +8,7 @@ demo=$1 press=$2 shots=$3 scratch=$4
 
 # Xvfb picks a free display and writes its number to the pipe.
 rm -f "$scratch/display"
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>"$scratch/display" 2>"$scratch/xvfb.log" &
 xvfb=$!
 bus=""
 demo_pid=""

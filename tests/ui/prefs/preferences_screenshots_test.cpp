@@ -34,7 +34,7 @@ public:
     {
         const fs::path folder = test_support::MakeScratchFolder("xvfb");
         const fs::path number = folder / "display";
-        const std::string command = "exec Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>'" +
+        const std::string command = "exec Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>'" +
                                     number.string() + "' 2>'" + (folder / "xvfb.log").string() + "'";
         const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
         if (::posix_spawn(&mPid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) mPid = -1;

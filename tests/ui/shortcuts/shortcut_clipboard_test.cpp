@@ -44,7 +44,7 @@ std::string RunOnDisplay(const fs::path& folder, const std::string& script)
                               "export QT_QPA_PLATFORM=xcb LUDRA_LOG_FILE_ONLY=1 HOME=\"$PWD/home\" "
                               "XDG_CONFIG_HOME=\"$PWD/config\" XDG_STATE_HOME=\"$PWD/state\"\n";
     test_support::WriteFile(folder / "run.sh", setUp + script);
-    const auto result = test_support::RunCommand("timeout -k 5 120 dbus-run-session -- xvfb-run -a sh '" +
+    const auto result = test_support::RunCommand("timeout -k 5 120 dbus-run-session -- '" LUDRA_RUN_ON_XVFB "' sh '" +
                                                   (folder / "run.sh").string() + "' 2>&1");
     EXPECT_EQ(result.status, 0) << result.output;
     return result.output;
@@ -70,7 +70,7 @@ class ShortcutClipboardTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(test_support::RunCommand("command -v xvfb-run && command -v xclip").status, 0)
+        ASSERT_EQ(test_support::RunCommand("command -v Xvfb && command -v xclip").status, 0)
             << "apt-get install xvfb xclip";
     }
 };
