@@ -11,12 +11,8 @@ using namespace platform;
 
 namespace {
 
-const bool kForms[] = {true, false};
-
-const char* FormName(bool binary)
-{
-    return binary ? "binary" : "xml";
-}
+using keyed_archive_fixture::FormName;
+using keyed_archive_fixture::kBinaryAndXml;
 
 // A class of the test's own: two numbers, two objects.
 struct Probe final : ArchivedObject {
@@ -74,7 +70,7 @@ TEST(KeyedArchive, NumbersAndFlagsReadWithTheirDefaults)
         {"number=True, flag=0", 1, false},
         {"number=-3.9, flag=0.5", -3, true},
     };
-    for (bool binary : kForms) {
+    for (bool binary : kBinaryAndXml) {
         for (const auto& [fields, number, flag] : cases) {
             SCOPED_TRACE(std::string(FormName(binary)) + ": " + fields);
             auto result = Unarchive(std::string("root = Obj('Probe', ") + fields + ")", binary);
@@ -90,7 +86,7 @@ TEST(KeyedArchive, NumbersAndFlagsReadWithTheirDefaults)
 
 TEST(KeyedArchive, ArraysDictionariesAndStringsOfTheArchive)
 {
-    for (bool binary : kForms) {
+    for (bool binary : kBinaryAndXml) {
         SCOPED_TRACE(FormName(binary));
         auto result = Unarchive("root = Obj('Probe', first=['plain', Text('own class'), {'key': Number(5)}], "
                                 "second=None)",
@@ -116,7 +112,7 @@ TEST(KeyedArchive, ArraysDictionariesAndStringsOfTheArchive)
 
 TEST(KeyedArchive, AnObjectReferredToTwiceIsDecodedOnce)
 {
-    for (bool binary : kForms) {
+    for (bool binary : kBinaryAndXml) {
         SCOPED_TRACE(FormName(binary));
         auto result = Unarchive("shared = Obj('Probe', number=1)\nroot = Obj('Probe', first=shared, second=shared)",
                                 binary);
@@ -133,7 +129,7 @@ TEST(KeyedArchive, NoTopObjectIsNull)
         "plist = {'$top': {}, '$objects': ['$null']}",
         "root = None",
     };
-    for (bool binary : kForms) {
+    for (bool binary : kBinaryAndXml) {
         for (const char* source : sources) {
             SCOPED_TRACE(std::string(FormName(binary)) + ": " + source);
             auto result = Unarchive(source, binary);
@@ -145,7 +141,7 @@ TEST(KeyedArchive, NoTopObjectIsNull)
 
 TEST(KeyedArchive, ObjectsNestUpToTheLimit)
 {
-    for (bool binary : kForms) {
+    for (bool binary : kBinaryAndXml) {
         SCOPED_TRACE(FormName(binary));
         auto deepest = Unarchive(Chain(kMaxKeyedArchiveNesting), binary);
         EXPECT_TRUE(deepest) << deepest.error;
@@ -183,7 +179,7 @@ TEST(KeyedArchive, DamagedArchivesAreErrorsNotCrashes)
          "plist = {'$top': {'root': UID(1)}, '$objects': ['$null', {'$class': UID(2), 'NS.keys': [UID(3)], "
          "'NS.objects': []}, {'$classname': 'NSDictionary'}, 'k']}"},
     };
-    for (bool binary : kForms) {
+    for (bool binary : kBinaryAndXml) {
         for (const auto& [name, source] : cases) {
             SCOPED_TRACE(std::string(FormName(binary)) + ": " + name);
             auto result = Unarchive(source, binary);

@@ -305,8 +305,8 @@ TEST(PropertyList, KeyedArchiveReferencesReadAsUidsInBothForms)
         {Uid::Create(0), Uid::Create(255), Uid::Create(256), Uid::Create(70000), Uid::Create(4294967295u),
          Dictionary::Create({{"CF$UID", MakeInt(5)}, {"other", MakeInt(1)}}),
          Dictionary::Create({{"CF$UID", MakeString("five")}})});
-    for (bool binary : {true, false}) {
-        SCOPED_TRACE(binary ? "binary" : "xml");
+    for (bool binary : keyed_archive_fixture::kBinaryAndXml) {
+        SCOPED_TRACE(keyed_archive_fixture::FormName(binary));
         PropertyListResult result = ReadPropertyList(keyed_archive_fixture::ArchiveBytes(source, binary));
         ASSERT_TRUE(result) << result.error;
         EXPECT_TRUE(Equal(result.value, expected));

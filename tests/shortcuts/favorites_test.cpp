@@ -12,12 +12,8 @@ using namespace platform;
 
 namespace {
 
-const bool kForms[] = {true, false};
-
-const char* FormName(bool binary)
-{
-    return binary ? "binary" : "xml";
-}
+using keyed_archive_fixture::FormName;
+using keyed_archive_fixture::kBinaryAndXml;
 
 KeyedArchiveResult Unarchive(const std::string& source, bool binary)
 {
@@ -95,7 +91,7 @@ TEST(Favorites, ArchivesDecodeToTheirDictionaries)
                                CollectionDictionary({CollectionDictionary({bareHost}, "Inner")})},
                               "All")},
     };
-    for (bool binary : kForms) {
+    for (bool binary : kBinaryAndXml) {
         for (const auto& [name, source, expected] : cases) {
             SCOPED_TRACE(std::string(FormName(binary)) + ": " + name);
             auto result = Unarchive(source, binary);
@@ -159,7 +155,7 @@ TEST(Favorites, DamagedFavoritesAreErrorsThatShowNoPassword)
         {"collection holding itself", "root = Obj('FavoriteCollection', contents=[f])\n"
                                       "root.fields['contents'].append(root)"},
     };
-    for (bool binary : kForms) {
+    for (bool binary : kBinaryAndXml) {
         for (const auto& [name, source] : cases) {
             SCOPED_TRACE(std::string(FormName(binary)) + ": " + name);
             auto result = Unarchive(favorite + source, binary);

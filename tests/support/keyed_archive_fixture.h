@@ -11,6 +11,14 @@
 
 namespace keyed_archive_fixture {
 
+// Binary first, then XML: each test runs in both forms.
+inline constexpr bool kBinaryAndXml[] = {true, false};
+
+inline const char* FormName(bool binary)
+{
+    return binary ? "binary" : "xml";
+}
+
 // The bytes of the archive that the Python source describes (see the
 // script's own help: "root = ..." or "plist = ...").
 inline std::string ArchiveBytes(const std::string& pythonSource, bool binary)
