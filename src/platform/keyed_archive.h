@@ -113,7 +113,8 @@ private:
 };
 
 // Makes the object of one class from its fields; throws KeyedArchiveError
-// for fields it cannot use.
+// for fields it cannot use, and lets the KeyedDecoder's own pass: either
+// ends the reading of the whole archive.
 using KeyedClassDecoder = std::function<ArchivedObjectPtr(KeyedDecoder&)>;
 
 // The decoders by class name. A new one knows the archive's arrays,
