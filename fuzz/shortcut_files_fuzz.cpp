@@ -1,12 +1,14 @@
 // The legacy shortcut files a user may open (the tab-separated list and the
-// bookmark file) and the shortcut clipboard data: nothing may crash, hang or
-// read outside the input; a damaged file fails as a whole; clipboard data
-// longer than one record is never accepted. The first byte picks the reader.
+// bookmark file), the shortcut clipboard data and another client's archived
+// favorites: nothing may crash, hang or read outside the input; a damaged
+// file fails as a whole; clipboard data longer than one record is never
+// accepted. The first byte picks the reader.
 #include "fuzz/fuzz_support.h"
 
 #include "core/error.h"
 #include "core/throw_with_backtrace.h"
 #include "shortcuts/shortcut_collection_saved_data.h"
+#include "shortcuts/favorite_collection.h"
 #include "shortcuts/shortcut_conversions.h"
 
 #include <cstddef>
@@ -68,6 +70,23 @@ void ReadBookmarkFile(const std::vector<uint8_t>& input)
     ReadFile(input, true);
 }
 
+// A keyed archive of favorites, in either property-list form: references
+// out of range, cycles and deep nesting fail the whole archive.
+void ReadFavorites(const std::vector<uint8_t>& input)
+{
+    static const platform::KeyedArchiveClasses classes = [] {
+        platform::KeyedArchiveClasses favorites;
+        AddFavoriteClasses(favorites);
+        return favorites;
+    }();
+    const platform::KeyedArchiveResult result = platform::UnarchiveObject(
+        std::string_view(reinterpret_cast<const char*>(input.data()), input.size()), classes);
+    if (!result && result.object) fuzz_support::Fail("favorites", "an object from a failed archive");
+    if (const auto* item = dynamic_cast<const FavoriteItem*>(result.object.get())) {
+        if (!item->dictionary()) fuzz_support::Fail("favorites", "no dictionary");
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -79,6 +98,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     ScopedExceptionLoggingSuppression quiet;
-    fuzz_support::DispatchOnFirstByte(data, size, {ReadList, ReadBookmarkFile, ReadClipboard});
+    fuzz_support::DispatchOnFirstByte(data, size, {ReadList, ReadBookmarkFile, ReadClipboard, ReadFavorites});
     return 0;
 }

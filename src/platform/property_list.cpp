@@ -176,6 +176,8 @@ PlistPtr ToPlist(const Object& value, size_t depth)
         }
         return dictionary;
     }
+    case ValueKind::Uid:
+        return PlistPtr(plist_new_uid(static_cast<const Uid&>(value).index()));
     case ValueKind::Url:
     case ValueKind::Uuid:
         return nullptr;
@@ -192,6 +194,7 @@ bool CanWrite(const Object& value, size_t depth)
     case ValueKind::Boolean:
     case ValueKind::Data:
     case ValueKind::Date:
+    case ValueKind::Uid:
         return true;
     case ValueKind::Array:
         if (depth >= kMaxPropertyListNesting) return false;
@@ -214,7 +217,23 @@ bool CanWrite(const Object& value, size_t depth)
 
 // libplist nodes to values
 
+// The dictionary by which the XML form writes a UID: "CF$UID" as its only
+// key, holding the index.
+constexpr std::string_view kXmlUidKey = "CF$UID";
+
+UidRef XmlUid(const Dictionary::Map& entries)
+{
+    if (entries.size() != 1 || entries.begin()->first != kXmlUidKey) return {};
+    auto index = As<Number>(entries.begin()->second);
+    if (!index || index->isReal() || index->isAboveSigned64() || index->toInt64() < 0 ||
+        index->toInt64() > std::numeric_limits<uint32_t>::max()) {
+        return {};  // not an index: an ordinary dictionary
+    }
+    return Uid::Create(static_cast<uint32_t>(index->toInt64()));
+}
+
 struct Reader {
+    bool xml = false;
     std::string error;
 
     ValueRef fail(std::string reason)
@@ -266,8 +285,12 @@ struct Reader {
             return readArray(node, depth);
         case PLIST_DICT:
             return readDictionary(node, depth);
-        case PLIST_UID:
-            return fail("keyed-archive UID values are not supported");
+        case PLIST_UID: {
+            uint64_t index = 0;
+            plist_get_uid_val(node, &index);
+            if (index > std::numeric_limits<uint32_t>::max()) return fail("UID out of range");
+            return Uid::Create(static_cast<uint32_t>(index));
+        }
         default:
             return fail("unexpected node");
         }
@@ -317,6 +340,9 @@ struct Reader {
             if (!item) return nullptr;
             entries[key] = std::move(item);
         }
+        if (xml) {
+            if (UidRef uid = XmlUid(entries)) return uid;
+        }
         return Dictionary::Create(std::move(entries));
     }
 };
@@ -353,6 +379,7 @@ PropertyListResult ReadPropertyList(std::string_view bytes)
     PlistPtr owner(root);
 
     Reader reader;
+    reader.xml = !binary;
     PropertyListResult result;
     result.value = reader.read(root, 0);
     if (!result.value) return Failure(reader.error);

@@ -5,6 +5,9 @@
 // value); reals are written as reals and read back as Float64. What is read
 // is written back as it was: reals in their shortest exact form, -0.0 with
 // its sign, dates with four-digit years.
+// Keyed-archive references read as Uid values from either form (a binary
+// UID, or an XML dictionary whose only key is "CF$UID" holding an index) and
+// are written back in the same form.
 // Reading checks its input throughout: malformed, deeply nested (over
 // kMaxPropertyListNesting levels) or self-multiplying input is an error
 // result, never a crash.

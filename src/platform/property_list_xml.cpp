@@ -156,6 +156,10 @@ void AppendValue(std::string& out, const Object& value, const std::string& inden
         out += indent + "</dict>\n";
         return;
     }
+    case ValueKind::Uid:
+        out += "<dict>\n" + indent + "\t<key>CF$UID</key>\n" + indent + "\t<integer>" +
+               std::to_string(static_cast<const Uid&>(value).index()) + "</integer>\n" + indent + "</dict>\n";
+        return;
     case ValueKind::Url:
     case ValueKind::Uuid:
         return;  // never reached: IsPropertyListValue refuses them

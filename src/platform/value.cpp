@@ -31,6 +31,7 @@ const char* KindName(ValueKind kind)
     case ValueKind::Dictionary: return "CFDictionary";
     case ValueKind::Url: return "CFURL";
     case ValueKind::Uuid: return "CFUUID";
+    case ValueKind::Uid: return "CFKeyedArchiverUID";
     }
     return "CFType";
 }
@@ -156,6 +157,15 @@ DateRef Date::FromUnixTime(double secondsSince1970)
 double Date::unixTime() const
 {
     return mSeconds + kUnixTimeOf2001;
+}
+
+// Uid
+
+Uid::Uid(uint32_t index) : Object(ValueKind::Uid), mIndex(index) {}
+
+UidRef Uid::Create(uint32_t index)
+{
+    return UidRef(new Uid(index));
 }
 
 // Array and Dictionary
@@ -313,6 +323,8 @@ bool Equal(const Object& a, const Object& b)
         return static_cast<const Url&>(a).text() == static_cast<const Url&>(b).text();
     case ValueKind::Uuid:
         return static_cast<const Uuid&>(a).bytes() == static_cast<const Uuid&>(b).bytes();
+    case ValueKind::Uid:
+        return static_cast<const Uid&>(a).index() == static_cast<const Uid&>(b).index();
     }
     return false;
 }
@@ -357,6 +369,8 @@ size_t Hash(const Object& value)
         std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         return CombineHash(seed, std::hash<std::string_view>()(view));
     }
+    case ValueKind::Uid:
+        return CombineHash(seed, static_cast<const Uid&>(value).index());
     }
     return seed;
 }

@@ -29,6 +29,7 @@ enum class ValueKind {
     Dictionary,
     Url,
     Uuid,
+    Uid,
 };
 
 // The platform's name for a kind, as error texts show it ("CFString", "CFArray"...).
@@ -67,6 +68,7 @@ class Array;
 class Dictionary;
 class Url;
 class Uuid;
+class Uid;
 
 using ValueRef = boost::intrusive_ptr<const Object>;
 using StringRef = boost::intrusive_ptr<const String>;
@@ -78,6 +80,7 @@ using ArrayRef = boost::intrusive_ptr<const Array>;
 using DictionaryRef = boost::intrusive_ptr<const Dictionary>;
 using UrlRef = boost::intrusive_ptr<const Url>;
 using UuidRef = boost::intrusive_ptr<const Uuid>;
+using UidRef = boost::intrusive_ptr<const Uid>;
 
 // Unicode text, held as UTF-8.
 class String final : public Object {
@@ -276,6 +279,22 @@ public:
 private:
     explicit Uuid(const std::array<uint8_t, 16>& bytes);
     std::array<uint8_t, 16> mBytes;
+};
+
+// A reference from one object of a keyed archive to another: an index into
+// the archive's "$objects". Property lists store it as a UID (binary) or as
+// a dictionary whose only key is "CF$UID" (XML); indexes are 32-bit.
+class Uid final : public Object {
+public:
+    static constexpr ValueKind kKind = ValueKind::Uid;
+
+    static UidRef Create(uint32_t index);
+
+    uint32_t index() const { return mIndex; }
+
+private:
+    explicit Uid(uint32_t index);
+    uint32_t mIndex;
 };
 
 // Deep equality: same kind and same contents (numbers compare by value across

@@ -1,6 +1,7 @@
 #include "platform/property_list.h"
 
 #include "plist_tool_client.h"
+#include "support/keyed_archive_fixture.h"
 #include "support/test_home.h"
 
 #include <gtest/gtest.h>
@@ -291,6 +292,48 @@ TEST(PropertyList, RealsReadTheSameUnderADecimalCommaLocale)
     EXPECT_TRUE(Equal(result.value, Number::CreateDouble(1.5)));
     ASSERT_TRUE(written);
     EXPECT_NE(std::string(written->begin(), written->end()).find("<real>0.25</real>"), std::string::npos);
+}
+
+TEST(PropertyList, KeyedArchiveReferencesReadAsUidsInBothForms)
+{
+    // Binary lists hold UIDs; XML writes each as a dictionary with the one
+    // key "CF$UID". A dictionary with more, or with no index, is a dictionary.
+    const std::string source =
+        "plist = [UID(0), UID(255), UID(256), UID(70000), UID(4294967295), "
+        "{'CF$UID': 5, 'other': 1}, {'CF$UID': 'five'}]";
+    const ValueRef expected = Array::Create(
+        {Uid::Create(0), Uid::Create(255), Uid::Create(256), Uid::Create(70000), Uid::Create(4294967295u),
+         Dictionary::Create({{"CF$UID", MakeInt(5)}, {"other", MakeInt(1)}}),
+         Dictionary::Create({{"CF$UID", MakeString("five")}})});
+    for (bool binary : keyed_archive_fixture::kBinaryAndXml) {
+        SCOPED_TRACE(keyed_archive_fixture::FormName(binary));
+        PropertyListResult result = ReadPropertyList(keyed_archive_fixture::ArchiveBytes(source, binary));
+        ASSERT_TRUE(result) << result.error;
+        EXPECT_TRUE(Equal(result.value, expected));
+    }
+    // Indexes are 32-bit; a wider one is refused, not cut short.
+    EXPECT_FALSE(ReadPropertyList(keyed_archive_fixture::ArchiveBytes("plist = [UID(2**32)]", true)));
+}
+
+TEST(PropertyList, UidsAreWrittenInTheFormsOthersRead)
+{
+    const ArrayRef uids = Array::Create({Uid::Create(0), Uid::Create(300), Uid::Create(4294967295u)});
+    const std::pair<PropertyListFormat, const char*> forms[] = {
+        {PropertyListFormat::Binary, "[UID(0), UID(300), UID(4294967295)]"},
+        {PropertyListFormat::Xml, "[{'CF$UID': 0}, {'CF$UID': 300}, {'CF$UID': 4294967295}]"},
+    };
+    for (const auto& [format, python] : forms) {
+        SCOPED_TRACE(FormatName(format));
+        fs::path file = test_support::MakeScratchFolder(FormatName(format)) / "uids.plist";
+        ASSERT_FALSE(WritePropertyListFile(file, *uids, format));
+        PropertyListResult again = ReadPropertyListFile(file);
+        ASSERT_TRUE(again) << again.error;
+        EXPECT_TRUE(Equal(again.value, ValueRef(uids)));
+        auto seen = test_support::RunCommand("/usr/bin/python3 -c 'import plistlib, sys; "
+                                             "print(plistlib.load(open(sys.argv[1], \"rb\")))' " +
+                                             plist_tool::Quoted(file) + " 2>&1");
+        EXPECT_EQ(seen.output, std::string(python) + "\n");
+    }
 }
 
 TEST(PropertyList, RefusesValuesItCannotHold)
