@@ -81,17 +81,14 @@ peer_bench::Sample LudraOpens(const std::string& address)
     shortcuts.selectItem(0, true);
     peer_bench::Sample sample = peer_bench::Timed(
         [&] {
-            access("@@start", F_OK);
             ShortcutListActions::doubleClick(shortcuts);
             const std::chrono::seconds limit(30);
             if (!WaitInEventLoop([] { return !TransferWindowsInOrder().empty(); }, limit)) return false;
             TransferWindowController* window = TransferWindowsInOrder().front();
-            access("@@window", F_OK);
             return WaitInEventLoop([window] { return TransferWindowHarness::RowNames(window).contains(kMarker); },
                                    limit);
         },
         [] { return peer_bench::CpuSeconds(RUSAGE_SELF); });
-    access("@@end", F_OK);
     e2e::CloseAllTransferWindows();
     TransferWindowHarness::WaitFor([] { return TransferWindowsInOrder().empty(); }, std::chrono::seconds(10));
     return sample;
