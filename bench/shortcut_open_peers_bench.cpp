@@ -2,8 +2,10 @@
 // window to the folder's listing shown in a transfer window, side by side
 // with lftp ("cls") on vsftpd and OpenSSH's sftp ("ls" from a batch file)
 // on sshd, in one run. Every run connects anew: the window is closed between
-// runs, outside the measurement. Prints the medians and Ludra's ratio to
-// each peer. Run by hand as root (the servers switch to the test account):
+// runs, outside the measurement. Ludra's side waits the way the
+// application does, blocked in Qt's event loop until an event arrives (a
+// polling wait with sleeps between checks would add its sleeps to every
+// round trip). Prints the medians and Ludra's ratio to each peer. Run by hand as root (the servers switch to the test account):
 //   build/bench/shortcut_open_peers_bench   (LUDRA_BENCH_ROUNDS=N, default 9)
 #include "engine/connect/sftp_engines.h"
 #include "model/protocol.h"
@@ -19,6 +21,10 @@
 #include "ui/shortcuts/shortcut_list_window_controller.h"
 #include "ui/transfer/transfer_window_controller.h"
 #include "ui/transfer/transfer_window_list.h"
+
+#include <QAbstractEventDispatcher>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +47,24 @@ int Rounds()
     return rounds != nullptr && std::atoi(rounds) > 0 ? std::atoi(rounds) : 9;
 }
 
+// Runs Qt's event loop until the condition holds, checked whenever the
+// loop has handled every ready event and is about to block; false when it
+// did not hold within the limit.
+bool WaitInEventLoop(const std::function<bool()>& condition, std::chrono::milliseconds limit)
+{
+    if (condition()) return true;
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop, [&] {
+        if (condition()) loop.quit();
+    });
+    deadline.start(limit);
+    loop.exec();
+    return condition();
+}
+
 // One run of the window: double-click, then wait for the listing to show
 // the marker file.
 peer_bench::Sample LudraOpens(const std::string& address)
@@ -58,11 +82,11 @@ peer_bench::Sample LudraOpens(const std::string& address)
     peer_bench::Sample sample = peer_bench::Timed(
         [&] {
             ShortcutListActions::doubleClick(shortcuts);
-            TransferWindowController* window = TransferWindowHarness::WaitForWindow();
-            return window != nullptr &&
-                   TransferWindowHarness::WaitFor([window] {
-                       return TransferWindowHarness::RowNames(window).contains(kMarker);
-                   });
+            const std::chrono::seconds limit(30);
+            if (!WaitInEventLoop([] { return !TransferWindowsInOrder().empty(); }, limit)) return false;
+            TransferWindowController* window = TransferWindowsInOrder().front();
+            return WaitInEventLoop([window] { return TransferWindowHarness::RowNames(window).contains(kMarker); },
+                                   limit);
         },
         [] { return peer_bench::CpuSeconds(RUSAGE_SELF); });
     e2e::CloseAllTransferWindows();

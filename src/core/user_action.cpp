@@ -6,9 +6,9 @@ namespace {
 
 // Created on first use with the default text; never destroyed, so error
 // messages built by exit handlers still find it.
-std::string& UserAction()
+DeferredText& UserAction()
 {
-    static std::string* action = new std::string(DefaultUserActionDescription());
+    static auto* action = new DeferredText(DefaultUserActionDescription());
     return *action;
 }
 
@@ -22,10 +22,15 @@ std::string DefaultUserActionDescription()
 
 std::string CurrentUserActionDescription()
 {
+    return UserAction().str();
+}
+
+DeferredText CurrentUserAction()
+{
     return UserAction();
 }
 
-ScopedUserAction::ScopedUserAction(std::string description)
+ScopedUserAction::ScopedUserAction(DeferredText description)
     : mSaved(UserAction())
 {
     UserAction() = std::move(description);

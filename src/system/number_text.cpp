@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <map>
 
 namespace {
 
@@ -85,9 +86,30 @@ uint64_t ByteCountUnit()
     return Utilities::KilobyteIs1024BytesSetting() ? 1024 : 1000;
 }
 
-icu::Locale NumberLocale()
+// The formatter for grouped whole numbers (fractionDigits -1) or for at most
+// that many fraction digits, ungrouped, halves to even, in the user's
+// locale. Making a formatter costs far more than formatting with it (a
+// listing formats a size per row), so each thread keeps the ones it made
+// until the locale changes.
+const icu::number::LocalizedNumberFormatter& CachedFormatter(int fractionDigits)
 {
-    return icu::Locale(Utilities::FormattingLocaleName("LC_NUMERIC").c_str());
+    thread_local std::string locale;
+    thread_local std::map<int, icu::number::LocalizedNumberFormatter> formatters;
+    const std::string current = Utilities::FormattingLocaleName("LC_NUMERIC");
+    if (current != locale) {
+        formatters.clear();
+        locale = current;
+    }
+    const auto found = formatters.find(fractionDigits);
+    if (found != formatters.end()) return found->second;
+    icu::number::LocalizedNumberFormatter formatter =
+        icu::number::NumberFormatter::withLocale(icu::Locale(current.c_str()));
+    if (fractionDigits >= 0) {
+        formatter = formatter.precision(icu::number::Precision::maxFraction(fractionDigits))
+                        .grouping(UNUM_GROUPING_OFF)
+                        .roundingMode(UNUM_ROUND_HALFEVEN);
+    }
+    return formatters.emplace(fractionDigits, std::move(formatter)).first->second;
 }
 
 std::string ToUTF8(const icu::UnicodeString& text)
@@ -147,9 +169,8 @@ std::string formatNumberWithLocale(uint64_t number)
 {
     UErrorCode status = U_ZERO_ERROR;
     const std::string digits = std::to_string(number);
-    const icu::UnicodeString text = icu::number::NumberFormatter::withLocale(NumberLocale())
-                                        .formatDecimal(icu::StringPiece(digits), status)
-                                        .toString(status);
+    const icu::UnicodeString text =
+        CachedFormatter(-1).formatDecimal(icu::StringPiece(digits), status).toString(status);
     return U_SUCCESS(status) ? ToUTF8(text) : digits;
 }
 
@@ -166,12 +187,8 @@ void numberToPascalString(uint64_t number, StringPtr text)
 std::string formatDecimal(double number, int maximumFractionDigits)
 {
     UErrorCode status = U_ZERO_ERROR;
-    const icu::UnicodeString text = icu::number::NumberFormatter::withLocale(NumberLocale())
-                                        .precision(icu::number::Precision::maxFraction(std::max(0, maximumFractionDigits)))
-                                        .grouping(UNUM_GROUPING_OFF)
-                                        .roundingMode(UNUM_ROUND_HALFEVEN)
-                                        .formatDouble(number, status)
-                                        .toString(status);
+    const icu::UnicodeString text =
+        CachedFormatter(std::max(0, maximumFractionDigits)).formatDouble(number, status).toString(status);
     if (U_SUCCESS(status)) return ToUTF8(text);
     char fallback[64];
     std::snprintf(fallback, sizeof fallback, "%.*f", std::max(0, maximumFractionDigits), number);

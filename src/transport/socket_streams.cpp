@@ -22,7 +22,7 @@ void CFReadStream::DeferContinuation()
         mCFStream->OpenRead([this](Event event) { ClientCallback(event); });
     }
     mErrorHandler = ErrorHandler::GetDeferred();
-    mUserAction = CurrentUserActionDescription();
+    mUserAction = CurrentUserAction();
     UpdateInterest();
 }
 
@@ -88,7 +88,7 @@ void CFWriteStream::OpenImpl()
 void CFWriteStream::DeferContinuation()
 {
     mErrorHandler = ErrorHandler::GetDeferred();
-    mUserAction = CurrentUserActionDescription();
+    mUserAction = CurrentUserAction();
 }
 
 void CFWriteStream::WriteImpl(Buffer b, BufferIterator from, WriteImplContinuation c)

@@ -6,6 +6,7 @@
 // Destroying an adapter leaves the channel alone: closing it is the owner's.
 #pragma once
 
+#include "core/deferred_text.h"
 #include "core/error_handler.h"
 #include "transport/read_stream.h"
 #include "transport/socket_channel.h"
@@ -33,7 +34,7 @@ private:
 
     std::shared_ptr<SocketChannel> mCFStream;
     ErrorHandler mErrorHandler;
-    std::string mUserAction;
+    DeferredText mUserAction;
     bool mCallbackInstalled = false;
 };
 
@@ -56,7 +57,7 @@ private:
 
     std::shared_ptr<SocketChannel> mCFStream;
     ErrorHandler mErrorHandler;
-    std::string mUserAction;
+    DeferredText mUserAction;
 };
 
 }  // namespace transport

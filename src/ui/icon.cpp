@@ -16,7 +16,10 @@
 #include <QMimeDatabase>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QStyle>
+
+#include <map>
 
 #include <stdexcept>
 
@@ -44,7 +47,7 @@ QIcon ThemeIcon(const std::string& name)
 {
     const QString themeName = QString::fromStdString(name);
     if (QIcon::hasThemeIcon(themeName)) return QIcon::fromTheme(themeName);
-    return QApplication::style()->standardIcon(IsFolderIconName(name) ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
+    return StandardIcon(IsFolderIconName(name) ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
 }
 
 // A badge named by theme or as a program image (a composition keeps only
@@ -137,6 +140,22 @@ QIcon QIconFromIcon(const Icon& icon)
     if (icon.BadgeName().empty()) return base;
     QIcon badge = BadgeIcon(icon.BadgeName());
     return badge.isNull() ? base : CompositeQIcons(base, badge);
+}
+
+QIcon StandardIcon(QStyle::StandardPixmap kind)
+{
+    // A new application style (or a deleted one) starts the icons afresh.
+    // Never destroyed, so that no pixmap is freed after the application.
+    static auto* style = new QPointer<QStyle>;
+    static auto* icons = new std::map<QStyle::StandardPixmap, QIcon>;
+    QStyle* current = QApplication::style();
+    if (*style != current) {
+        icons->clear();
+        *style = current;
+    }
+    const auto found = icons->find(kind);
+    if (found != icons->end()) return found->second;
+    return icons->emplace(kind, current->standardIcon(kind)).first->second;
 }
 
 QIcon LoadBundleImage(const std::string& name)

@@ -5,7 +5,7 @@
 // Local files get the icon the desktop shows for their MIME type.
 //
 // Use: IconForFile for a local item, ApplicationIcon for an application,
-// QIconFromIcon for an icon value,
+// QIconFromIcon for an icon value, StandardIcon for one of the style's own,
 // LoadBundleImage for one of the program's images by name, CompositeQIcons
 // to draw a badge over an icon.
 #pragma once
@@ -13,6 +13,7 @@
 #include "system/icon.h"
 
 #include <QIcon>
+#include <QStyle>
 
 #include <string>
 
@@ -39,6 +40,12 @@ QIcon ApplicationIcon(const ApplicationRef& application);
 // a badge that cannot be found is left out. A program image raises as
 // LoadBundleImage does.
 QIcon QIconFromIcon(const Icon& icon);
+
+// The application style's standard icon of that kind, made once per style
+// and then shared: the style decodes its image files each time it is asked,
+// and list rows and window titles ask on every repaint or update. GUI
+// thread only.
+QIcon StandardIcon(QStyle::StandardPixmap kind);
 
 // The program's image "<name>.png" from the bundle's "images" folder.
 // OSError -108 when the bundle has no such image; std::runtime_error "Icon

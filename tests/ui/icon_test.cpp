@@ -12,7 +12,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QProxyStyle>
 #include <QStyle>
+#include <QStyleFactory>
 
 #include <gtest/gtest.h>
 
@@ -163,6 +165,30 @@ TEST(QIconFromIconTest, ThemeIconsAndTheStylesStandardIconsForNamesTheThemeLacks
         ASSERT_FALSE(icon.isNull());
         EXPECT_EQ(icon.pixmap(16, 16).toImage(), style->standardIcon(c.standard).pixmap(16, 16).toImage());
     }
+}
+
+// A style whose folder icon is a green square.
+class GreenFolderStyle final : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    QIcon standardIcon(StandardPixmap kind, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (kind != SP_DirIcon) return QProxyStyle::standardIcon(kind, option, widget);
+        QPixmap square(16, 16);
+        square.fill(Qt::green);
+        return QIcon(square);
+    }
+};
+
+TEST(StandardIconTest, TheIconsFollowTheApplicationsStyle)
+{
+    const QString original = QApplication::style()->name();
+    const QImage before = Utilities::StandardIcon(QStyle::SP_DirIcon).pixmap(16, 16).toImage();
+    EXPECT_EQ(before, QApplication::style()->standardIcon(QStyle::SP_DirIcon).pixmap(16, 16).toImage());
+    QApplication::setStyle(new GreenFolderStyle(QStyleFactory::create(original)));
+    EXPECT_EQ(ColorAt(Utilities::StandardIcon(QStyle::SP_DirIcon), 16, 8, 8), QColor(Qt::green));
+    QApplication::setStyle(original);
+    EXPECT_EQ(Utilities::StandardIcon(QStyle::SP_DirIcon).pixmap(16, 16).toImage(), before);
 }
 
 TEST(LoadBundleImageTest, ShippedImagesLoadAndMissingOrBrokenOnesRaise)

@@ -67,7 +67,7 @@ bool retry_failed_operation(TransferWindow* tw, DomainError error, int16_t retry
     tw->retry_error = error;
     SetTextField(tw->retry_message, tw->protocol ? tw->protocol->ftp_server_message() : std::string());
     tw->retry_command_failure_description = tw->command_failure_description;
-    tw->retry_failure_description = tw->failure_description;
+    tw->retry_failure_description = tw->failure_description.str();
     tw->retry_failed_state = tw->ludra_state;
     tw->retry_state = retry_state;
 

@@ -152,31 +152,52 @@ void set_state_failure_description(TransferWindow* tw)
             tw->failure_description = tw->protocol->ftp_open_failure_text(tw->hostname);
             return;
         }
-        boost::format text(LocalizedString(description->key, description->comment));
+        // Most states are left without anyone reading their description, so
+        // the text is made from these copies only when an error message asks.
+        std::string first, second;
         switch (description->fill) {
         case Fill::nothing:
             break;
         case Fill::host:
-            text % tw->hostname;
+            first = tw->hostname;
             break;
         case Fill::item:
-            text % tw->cur_name.name;
+            first = tw->cur_name.name;
             break;
         case Fill::item_and_new_name:
-            text % tw->cur_name.name % tw->new_name;
+            first = tw->cur_name.name;
+            second = tw->new_name;
             break;
         case Fill::retry_folder:
-            text % tw->retry_work_dir;
+            first = tw->retry_work_dir;
             break;
-        case Fill::local_folder: {
-            const std::string name = tw->local_folder.filename().string();
+        case Fill::local_folder:
+            first = tw->local_folder.filename().string();
             // A folder whose name cannot be read keeps the old description.
-            if (name.empty()) return;
-            text % name;
+            if (first.empty()) return;
             break;
         }
-        }
-        tw->failure_description = text.str();
+        tw->failure_description =
+            DeferredText::Later([description, first = std::move(first), second = std::move(second)] {
+                auto fill = [&](const std::string& format) {
+                    boost::format text(format);
+                    if (description->fill != Fill::nothing) text % first;
+                    if (description->fill == Fill::item_and_new_name) text % second;
+                    return text.str();
+                };
+                try {
+                    return fill(LocalizedString(description->key, description->comment));
+                } catch (...) {
+                    // A translation whose placeholders do not fit: logged,
+                    // and the sentence is given untranslated.
+                    LogCurrentException();
+                }
+                try {
+                    return fill(description->key);
+                } catch (...) {
+                    return std::string(description->key);
+                }
+            });
     } catch (...) {
         LogCurrentException();
     }

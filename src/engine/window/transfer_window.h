@@ -10,6 +10,7 @@
 // finds nothing even after its slot was reused.
 #pragma once
 
+#include "core/deferred_text.h"
 #include "core/domain_error.h"
 #include "core/error_handler.h"
 #include "core/services_text_window.h"
@@ -193,7 +194,7 @@ struct TransferWindow {
     bool busy_cursor = false;
     bool mouse_inside = false;  // the pointer is over the file list
     std::string command_failure_description;
-    std::string failure_description;
+    DeferredText failure_description;  // made when an error message reads it
     ErrorHandler error_handler;
     uint32_t window_id = 0;
     uint32_t port_retries = 0;

@@ -2,8 +2,8 @@
 
 #include "engine/window/transfer_window.h"
 #include "system/number_text.h"
+#include "ui/icon.h"
 
-#include <QApplication>
 #include <QDateTime>
 #include <QIcon>
 #include <QLocale>
@@ -32,11 +32,10 @@ QString DateText(const CodedFFname& entry)
 
 QIcon EntryIcon(const CodedFFname& entry)
 {
-    QStyle* style = QApplication::style();
     switch (entry.code) {
-    case FOLDER_FF_CODE: return style->standardIcon(QStyle::SP_DirIcon);
-    case ALIAS_FF_CODE: return style->standardIcon(QStyle::SP_FileLinkIcon);
-    default: return style->standardIcon(QStyle::SP_FileIcon);
+    case FOLDER_FF_CODE: return Utilities::StandardIcon(QStyle::SP_DirIcon);
+    case ALIAS_FF_CODE: return Utilities::StandardIcon(QStyle::SP_FileLinkIcon);
+    default: return Utilities::StandardIcon(QStyle::SP_FileIcon);
     }
 }
 

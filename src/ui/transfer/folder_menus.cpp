@@ -6,10 +6,10 @@
 #include "model/transfer_window_access.h"
 #include "prefs/preferences_table.h"
 #include "system/text_utilities.h"
+#include "ui/icon.h"
 #include "ui/guarded_connect.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QMenu>
 #include <QStyle>
 
@@ -45,7 +45,7 @@ bool Before(const FolderEntry& a, const FolderEntry& b)
 
 QIcon Image(const char* theme, QStyle::StandardPixmap fallback)
 {
-    return QIcon::fromTheme(theme, QApplication::style()->standardIcon(fallback));
+    return QIcon::fromTheme(theme, Utilities::StandardIcon(fallback));
 }
 
 bool IsHome(const RemoteItemSpecConstPtr& spec, const ItemAccessSpecPtr& home)

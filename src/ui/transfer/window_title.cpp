@@ -8,9 +8,9 @@
 #include "model/transfer_window_access.h"
 #include "prefs/preferences_table.h"
 #include "shortcuts/nearest_shortcut.h"
+#include "ui/icon.h"
 #include "ui/transfer/transfer_window_controller.h"
 
-#include <QApplication>
 #include <QIcon>
 #include <QStyle>
 #include <QToolButton>
@@ -40,11 +40,13 @@ RemoteItemSpecConstPtr ResolvedOnWindow(TransferWindow* tw, const RemoteItemSpec
 }
 
 // The title-bar icon of a window with a folder; the window manager draws
-// the title bar here, so the path button carries it.
+// the title bar here, so the path button carries it. The icon never changes,
+// so it is set once, not on every title update.
 void ShowFolderIcon(TransferWindowController& window)
 {
     if (auto* button = window.findChild<QToolButton*>("pathToolbarItem")) {
-        button->setIcon(QIcon::fromTheme("folder", QApplication::style()->standardIcon(QStyle::SP_DirIcon)));
+        if (button->icon().isNull())
+            button->setIcon(QIcon::fromTheme("folder", Utilities::StandardIcon(QStyle::SP_DirIcon)));
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     }
 }

@@ -183,6 +183,22 @@ TEST_F(WindowStatesTest, FailureDescriptionsOfStates)
     }
 }
 
+TEST_F(WindowStatesTest, TheDescriptionNamesTheItemsAsTheyWereWhenTheStateWasEntered)
+{
+    tw->cur_name.SetName("report.txt");
+    SetTextField(tw->new_name, "old.txt");
+    set_state(tw, 118);
+    const DeferredText renaming = tw->failure_description;
+    tw->cur_name.SetName("other.txt");
+    SetTextField(tw->new_name, "new.txt");
+    tw->local_folder = "/tmp/Elsewhere";
+    set_state(tw, 112);
+    EXPECT_EQ(renaming, "Ludra could not rename \"report.txt\" to \"old.txt\"");
+    EXPECT_EQ(tw->failure_description, "Ludra could not get \"other.txt\"");
+    tw->cur_name.SetName("later.txt");
+    EXPECT_EQ(tw->failure_description, "Ludra could not get \"other.txt\"");
+}
+
 TEST_F(WindowStatesTest, StatesWithoutATextTakeTheCommandsAndAnUnreadableFolderKeepsTheOld)
 {
     tw->command_failure_description = "Ludra could not do the command";
