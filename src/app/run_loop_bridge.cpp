@@ -15,7 +15,8 @@ RunLoopBridge::RunLoopBridge(platform::RunLoop& loop, QObject* parent)
     // inside another pass's callback: the run loop allows both.
     connect(mNotifier, &QSocketNotifier::activated, this, &RunLoopBridge::dispatch);
     // A runUntil predicate may depend on Qt's own events, which cause no pass
-    // of the run loop: check it whenever Qt has handled its events.
+    // of the run loop, and Qt code run inside a callback (a modal dialog) may
+    // post work: check both whenever Qt has handled its events.
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
         connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &RunLoopBridge::checkLevel);
     }
@@ -39,7 +40,6 @@ void RunLoopBridge::dispatch()
 
 void RunLoopBridge::checkLevel()
 {
-    if (mLevels.empty()) return;
     try {
         mLoop.checkLevel();
     } catch (...) {

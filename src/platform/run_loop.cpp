@@ -6,6 +6,7 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -130,6 +131,35 @@ void DrainCounter(int fd)
     }
 }
 
+// --- the pass running on this thread ---------------------------------------
+
+// The innermost pass of any loop on this thread, or a barrier (no loop)
+// while an outer event loop runs a nested level. Work that a loop's own
+// callbacks post goes to its local queue, which needs no wake-up write:
+// the pass that is running will see it before it waits again.
+struct PassFrame {
+    const void* loop;
+    const PassFrame* outer;
+};
+
+thread_local const PassFrame* tInnermostPass = nullptr;
+
+class PassScope {
+public:
+    explicit PassScope(const void* loop) : mFrame{loop, tInnermostPass} { tInnermostPass = &mFrame; }
+    ~PassScope() { tInnermostPass = mFrame.outer; }
+    PassScope(const PassScope&) = delete;
+    PassScope& operator=(const PassScope&) = delete;
+
+private:
+    PassFrame mFrame;
+};
+
+bool InPassOf(const void* loop)
+{
+    return tInnermostPass != nullptr && tInnermostPass->loop == loop;
+}
+
 // --- records ---------------------------------------------------------------
 
 struct Watch {
@@ -189,10 +219,14 @@ struct RunLoop::State {
     bool timerFdArmed = false;
     Clock::time_point timerFdDue{};
 
+    // Work from other threads (and from this one between passes), and the
+    // eventfd that tells of it; one sequence orders it with the local queue.
     std::mutex postedMutex;
     std::deque<Posted> posted;
-    uint64_t postedCounter = 0;
     bool wakeSignalled = false;
+    std::atomic<uint64_t> postedCounter{0};
+    // Work posted by this loop's callbacks, on the loop's thread only.
+    std::deque<Posted> localPosted;
 
     std::vector<Level*> levels;
     Driver* driver = nullptr;
@@ -212,6 +246,10 @@ struct RunLoop::State {
     int fireDueTimers(const Level* level);
 
     int runPosted(const Level* level);
+    bool takePosted(uint64_t postedBefore, Callback& callback);
+    void signalWake();
+    void settleWake(bool anotherPassFollows);
+    int pass(Duration timeout, bool anotherPassFollows);
 
     void endLevel(Level& level);
     void checkPredicate(Level& level);
@@ -400,33 +438,57 @@ int RunLoop::State::fireDueTimers(const Level* level)
 
 // --- posted work -------------------------------------------------------------
 
-// The eventfd stays readable while anything is queued, so an outer event loop
-// and nested levels both see the work that a running callback left behind.
+// The oldest of both queues' work posted before the cutoff; false when none.
+bool RunLoop::State::takePosted(uint64_t postedBefore, Callback& callback)
+{
+    std::lock_guard lock(postedMutex);
+    const bool sharedReady = !posted.empty() && posted.front().sequence <= postedBefore;
+    const bool localReady = !localPosted.empty() && localPosted.front().sequence <= postedBefore;
+    if (!sharedReady && !localReady) return false;
+    std::deque<Posted>& from =
+        sharedReady && (!localReady || posted.front().sequence < localPosted.front().sequence) ? posted : localPosted;
+    callback = std::move(from.front().callback);
+    from.pop_front();
+    return true;
+}
+
 int RunLoop::State::runPosted(const Level* level)
 {
-    uint64_t postedBefore;
-    {
-        std::lock_guard lock(postedMutex);
-        postedBefore = postedCounter;
-    }
+    // Work posted during this pass runs on a later one.
+    const uint64_t postedBefore = postedCounter.load();
     int ran = 0;
-    while (!Stopped(level)) {
-        Callback callback;
-        {
-            std::lock_guard lock(postedMutex);
-            // Work posted during this pass runs on a later one.
-            if (posted.empty() || posted.front().sequence > postedBefore) break;
-            callback = std::move(posted.front().callback);
-            posted.pop_front();
-            if (posted.empty() && wakeSignalled) {
-                DrainCounter(wakeFd.get());
-                wakeSignalled = false;
-            }
-        }
+    Callback callback;
+    while (!Stopped(level) && takePosted(postedBefore, callback)) {
         Invoke(callback);
+        callback = nullptr;
         ++ran;
     }
     return ran;
+}
+
+// Called with postedMutex held.
+void RunLoop::State::signalWake()
+{
+    if (wakeSignalled) return;
+    const uint64_t one = 1;
+    while (::write(wakeFd.get(), &one, sizeof one) < 0 && errno == EINTR) {
+    }
+    wakeSignalled = true;
+}
+
+// The eventfd stays readable while anything is queued and no pass of this
+// loop's own follows, so an outer event loop and nested levels both see the
+// work that a callback left behind; it is drained once nothing waits.
+void RunLoop::State::settleWake(bool anotherPassFollows)
+{
+    std::lock_guard lock(postedMutex);
+    const bool waiting = !posted.empty() || !localPosted.empty();
+    if (!waiting && wakeSignalled) {
+        DrainCounter(wakeFd.get());
+        wakeSignalled = false;
+    } else if (waiting && !anotherPassFollows) {
+        signalWake();
+    }
 }
 
 // --- levels --------------------------------------------------------------------
@@ -486,6 +548,7 @@ RunLoop::~RunLoop()
         std::lock_guard lock(mState->postedMutex);
         posted.swap(mState->posted);
     }
+    std::deque<Posted> localPosted = std::move(mState->localPosted);
 }
 
 RunLoop::WatchId RunLoop::addWatch(int fd, uint32_t events, FdCallback callback)
@@ -570,14 +633,13 @@ void RunLoop::cancelTimer(TimerId id)
 void RunLoop::post(Callback callback)
 {
     State& state = *mState;
+    if (InPassOf(&state)) {
+        state.localPosted.push_back({++state.postedCounter, std::move(callback)});
+        return;
+    }
     std::lock_guard lock(state.postedMutex);
     state.posted.push_back({++state.postedCounter, std::move(callback)});
-    if (!state.wakeSignalled) {
-        const uint64_t one = 1;
-        while (::write(state.wakeFd.get(), &one, sizeof one) < 0 && errno == EINTR) {
-        }
-        state.wakeSignalled = true;
-    }
+    state.signalWake();
 }
 
 void RunLoop::run()
@@ -612,11 +674,15 @@ bool RunLoop::runUntil(const std::function<bool()>& done, Duration timeout)
             timeoutTimer = addTimer(timeout, Duration::zero(), [&state, &level] { state.endLevel(level); });
         }
         if (level.driver != nullptr) {
+            // The outer loop runs code of its own in this level: what that
+            // code posts must wake the loop, as from outside a pass.
+            PassScope outerLoop(nullptr);
             // The outer loop may also end the level on its own when it quits.
             level.driver->runLevel(level.depth);
             level.stopped = true;
         } else {
-            while (!level.stopped) runOnce(Duration::max());
+            while (!level.stopped) state.pass(Duration::max(), true);
+            state.settleWake(false);
         }
     } catch (...) {
         finish();
@@ -634,12 +700,21 @@ int RunLoop::nestingLevel() const
 
 int RunLoop::runOnce(Duration timeout)
 {
-    State& state = *mState;
+    return mState->pass(timeout, false);
+}
+
+// anotherPassFollows: the caller runs the next pass itself, so work left in
+// the local queue needs no wake-up write.
+int RunLoop::State::pass(Duration timeout, bool anotherPassFollows)
+{
+    State& state = *this;
     const uint64_t pass = ++state.passCounter;
     Level* const level = state.levels.empty() ? nullptr : state.levels.back();
+    const PassScope scope(this);
 
     const auto finish = [&] {
         state.updateTimerFd();
+        state.settleWake(anotherPassFollows && !Stopped(level));
         if (level != nullptr) state.checkPredicate(*level);
     };
     int ran = 0;
@@ -647,7 +722,9 @@ int RunLoop::runOnce(Duration timeout)
         if (!state.runningWatches.empty()) state.suspendRunningWatches();
 
         epoll_event events[kMaxEventsPerPass];
-        int count = ::epoll_wait(state.epollFd.get(), events, kMaxEventsPerPass, WaitMilliseconds(timeout));
+        // Work left in the local queue is ready: look at the descriptors without waiting.
+        const int wait = state.localPosted.empty() ? WaitMilliseconds(timeout) : 0;
+        int count = ::epoll_wait(state.epollFd.get(), events, kMaxEventsPerPass, wait);
         if (count < 0) {
             if (errno != EINTR) ThrowErrno("epoll_wait");
             count = 0;
@@ -686,6 +763,7 @@ void RunLoop::setDriver(Driver* driver)
 void RunLoop::checkLevel()
 {
     State& state = *mState;
+    state.settleWake(false);
     if (!state.levels.empty()) state.checkPredicate(*state.levels.back());
 }
 

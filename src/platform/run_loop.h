@@ -1,5 +1,6 @@
 // The run loop: one epoll descriptor with file-descriptor watches, timerfd
-// timers and work posted from any thread (eventfd).
+// timers and work posted from any thread (eventfd). Work that the loop's own
+// callbacks post needs no eventfd write: the pass that runs them sees it.
 //
 // Callbacks run on the loop's thread, one at a time; post() is the one
 // operation for other threads. A watch or timer whose
@@ -65,8 +66,10 @@ public:
     // Disarms the timer and releases its callback; the id becomes unknown.
     void cancelTimer(TimerId timer);
 
-    // Runs callback on the loop's thread on a later pass, in posting order;
-    // safe from any thread.
+    // Runs callback on the loop's thread, in posting order: in this pass when
+    // a watch or timer callback of this pass posts it, else on a later pass
+    // (work posted by posted work waits for the next pass, after the
+    // descriptors and timers). Safe from any thread.
     void post(Callback callback);
 
     // Runs a level until stop() is called for it. Nested calls (modal loops)
@@ -104,8 +107,11 @@ public:
     };
     // nullptr: levels wait on the epoll descriptor alone.
     void setDriver(Driver* driver);
-    // For a Driver, before its loop waits: checks the innermost runUntil
-    // predicate, which the loop itself checks only after its own passes.
+    // For a Driver, before its loop waits: makes descriptor() readable when
+    // work that the loop's callbacks posted still waits (code the outer loop
+    // runs inside a callback may have posted it), and checks the innermost
+    // runUntil predicate, which the loop itself checks only after its own
+    // passes.
     void checkLevel();
 
 private:

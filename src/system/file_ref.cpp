@@ -320,16 +320,32 @@ uint64_t FileRef::GetNodeID() const
     return Locate().identity.inode;
 }
 
-CatalogInfo FileRef::GetCatalogInfo(bool withFinderInfo) const
+namespace {
+
+CatalogInfo CatalogInfoOf(const ItemStatus& status)
 {
-    const ItemStatus status = Locate();
     CatalogInfo info;
     info.isFolder = status.IsFolder();
     info.volume = status.identity.device;
     info.nodeID = status.identity.inode;
     info.dataLength = status.IsRegularFile() ? status.size : 0;
     info.modificationTime = status.modificationSeconds;
+    return info;
+}
+
+}  // namespace
+
+CatalogInfo FileRef::GetCatalogInfo(bool withFinderInfo) const
+{
+    CatalogInfo info = CatalogInfoOf(Locate());
     if (withFinderInfo) info.finderInfo = ReadFinderInfo();
+    return info;
+}
+
+CatalogInfo FileRef::GetCatalogInfoAndPath(std::string& path) const
+{
+    const CatalogInfo info = CatalogInfoOf(Locate());
+    path = mPath;
     return info;
 }
 

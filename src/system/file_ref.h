@@ -122,6 +122,9 @@ public:
     uint64_t GetNodeID() const;
     // Without Finder information its bytes are zeros, and no attribute is read.
     CatalogInfo GetCatalogInfo(bool withFinderInfo = true) const;
+    // The catalog information without Finder information, and the path,
+    // from one check of the item: for a call that reads on by path.
+    CatalogInfo GetCatalogInfoAndPath(std::string& path) const;
     // The flags, Finder type and creator, and extension the mask asks for.
     // A symbolic link (which stands in for an alias file) is described
     // itself; a desktop entry or a program the user may run is an

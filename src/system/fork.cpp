@@ -123,16 +123,30 @@ void WriteResourceForkAt(const std::string& path, std::string_view bytes)
 
 }  // namespace
 
+namespace {
+
+// The path of a file, from one check of the item; -1302 for a folder.
+std::string FilePath(const FileRef& file)
+{
+    std::string path;
+    if (file.GetCatalogInfoAndPath(path).isFolder) ThrowFileStatus(kNotAFileStatus);
+    return path;
+}
+
+}  // namespace
+
 std::string ReadResourceFork(const FileRef& file)
 {
-    if (!file.IsFile()) ThrowFileStatus(kNotAFileStatus);
-    return ReadResourceForkAt(file.GetPath());
+    return ReadResourceForkAt(FilePath(file));
 }
 
 size_t ResourceForkSize(const FileRef& file)
 {
-    if (!file.IsFile()) ThrowFileStatus(kNotAFileStatus);
-    const std::string path = file.GetPath();
+    return ResourceForkSizeAt(FilePath(file));
+}
+
+size_t ResourceForkSizeAt(const std::string& path)
+{
     size_t size = 0;
     const int error = platform::ExtendedAttributeSize(path, kResourceForkAttribute, size);
     if (error == 0) return size;
@@ -141,14 +155,12 @@ size_t ResourceForkSize(const FileRef& file)
 
 void WriteResourceFork(const FileRef& file, std::string_view bytes)
 {
-    if (!file.IsFile()) ThrowFileStatus(kNotAFileStatus);
-    WriteResourceForkAt(file.GetPath(), bytes);
+    WriteResourceForkAt(FilePath(file), bytes);
 }
 
 Fork::Fork(int8_t permission, bool resourceFork, const FileRef& file)
-    : mPath(file.GetPath()), mResourceFork(resourceFork)
+    : mPath(FilePath(file)), mResourceFork(resourceFork)
 {
-    if (!file.IsFile()) ThrowFileStatus(kNotAFileStatus);
     const bool readOnly = permission == fsRdPerm;
     if (mResourceFork) {
         mResourceBytes = ReadResourceForkAt(mPath);

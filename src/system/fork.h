@@ -69,6 +69,9 @@ std::string ReadResourceFork(const FileRef& file);
 // The size of the file's resource fork, as ReadResourceFork would read it,
 // without reading a fork kept as an attribute.
 size_t ResourceForkSize(const FileRef& file);
+// The same for the file at a path that the caller has just checked to be
+// the file (GetCatalogInfoAndPath), so that one call checks the item once.
+size_t ResourceForkSizeAt(const std::string& path);
 // Stores the file's resource fork (an empty one removes it); raises OSError
 // when it cannot be stored, or -48 when a file that is not a sidecar of
 // ours has the sidecar's name.

@@ -157,8 +157,7 @@ OSErr openFork(const Utilities::FileRef& item, bool resourceFork, int8_t permiss
     OpenFork fork;
     fork.resourceFork = resourceFork;
     try {
-        fork.path = item.GetPath();
-        if (!item.IsFile()) return static_cast<OSErr>(Utilities::kNotAFileStatus);
+        if (item.GetCatalogInfoAndPath(fork.path).isFolder) return static_cast<OSErr>(Utilities::kNotAFileStatus);
     } catch (...) {
         return StatusFromCurrentFileException();
     }
@@ -306,8 +305,9 @@ OSErr getForkSize(FSIORefNum refNum, int64_t& size)
 OSErr getForkSizes(const Utilities::FileRef& item, uint64_t& dataForkSize, uint64_t& resourceForkSize)
 {
     try {
-        const Utilities::CatalogInfo info = item.GetCatalogInfo(false);
-        const uint64_t resourceSize = info.isFolder ? 0 : Utilities::ResourceForkSize(item);
+        std::string path;
+        const Utilities::CatalogInfo info = item.GetCatalogInfoAndPath(path);
+        const uint64_t resourceSize = info.isFolder ? 0 : Utilities::ResourceForkSizeAt(path);
         dataForkSize = info.isFolder ? 0 : info.dataLength;
         resourceForkSize = resourceSize;
         return kNoErr;

@@ -124,22 +124,39 @@ bool HasSignificantResource(const Utilities::ResourceMap& map)
 
 }  // namespace
 
+UploadForkSizes read_upload_fork_sizes(const Utilities::FileRef& file)
+{
+    UploadForkSizes sizes;
+    sizes.status = getForkSizes(file, sizes.dataSize, sizes.rsrcSize);
+    if (sizes.status != 0) sizes.dataSize = sizes.rsrcSize = 0;
+    return sizes;
+}
+
 std::string automatic_upload_type(const Utilities::FileRef& file)
 {
+    std::string fileType;
     try {
-        auto& types = CurrentUploadFileTypes();
-        const std::string outgoing = types.GetOutgoingType(types.TypeForLocalFile(file));
+        fileType = CurrentUploadFileTypes().TypeForLocalFile(file);
+    } catch (...) {
+        LogCurrentException();
+        return "public.data";
+    }
+    return automatic_upload_type(file, fileType, read_upload_fork_sizes(file));
+}
+
+std::string automatic_upload_type(const Utilities::FileRef& file, const std::string& fileType,
+                                  const UploadForkSizes& sizes)
+{
+    try {
+        const std::string outgoing = CurrentUploadFileTypes().GetOutgoingType(fileType);
         if (outgoing != kResourcePreservingType) return outgoing;
-        uint64_t dataSize = 0;
-        uint64_t rsrcSize = 0;
-        if (const OSErr status = getForkSizes(file, dataSize, rsrcSize); status != 0)
-            ThrowWithBacktrace(OSError(status));
-        if (rsrcSize == 0) return "public.data";
+        if (sizes.status != 0) ThrowWithBacktrace(OSError(sizes.status));
+        if (sizes.rsrcSize == 0) return "public.data";
         const std::string fork = Utilities::ReadResourceFork(file);
         auto map = Utilities::ResourceMap::Parse(std::vector<uint8_t>(fork.begin(), fork.end()));
         if (!map) ThrowWithBacktrace(OSError(-199));  // mapReadErr: not a resource map
         if (!HasSignificantResource(*map)) return "public.data";
-        return fork_sizes_fit_format(file, kFormatMacBinaryIII) && name_fits_format(file, kFormatMacBinaryIII)
+        return fork_sizes_fit_format(sizes, kFormatMacBinaryIII) && name_fits_format(file, kFormatMacBinaryIII)
                    ? "com.apple.macbinary-archive"
                    : "public.data";
     } catch (...) {
@@ -164,10 +181,14 @@ void choose_upload_format(const Utilities::FileRef& file, int16_t& format)
 
 int64_t encoded_upload_size(const Utilities::FileRef& file, int16_t format, int16_t textEol)
 {
-    uint64_t dataSize = 0;
-    uint64_t rsrcSize = 0;
-    // Unreadable sizes estimate as an empty file: such a file fails in the preflight.
-    getForkSizes(file, dataSize, rsrcSize);
+    return encoded_upload_size(read_upload_fork_sizes(file), format, textEol);
+}
+
+// Unreadable sizes estimate as an empty file: such a file fails in the preflight.
+int64_t encoded_upload_size(const UploadForkSizes& sizes, int16_t format, int16_t textEol)
+{
+    const uint64_t dataSize = sizes.dataSize;
+    const uint64_t rsrcSize = sizes.rsrcSize;
     const auto d = static_cast<int64_t>(dataSize);
     const auto r = static_cast<int64_t>(rsrcSize);
     auto roundedTo128 = [](uint64_t size) { return int64_t(uint32_t((size + 127) / 128 * 128)); };
@@ -196,10 +217,13 @@ int64_t encoded_upload_size(const Utilities::FileRef& file, int16_t format, int1
 bool fork_sizes_fit_format(const Utilities::FileRef& file, int16_t format)
 {
     if (!IsMacintoshFormat(format)) return true;
-    uint64_t dataSize = 0;
-    uint64_t rsrcSize = 0;
-    if (getForkSizes(file, dataSize, rsrcSize) != 0) return true;
-    return dataSize <= kLargestMacForkSize && rsrcSize <= kLargestMacForkSize;
+    return fork_sizes_fit_format(read_upload_fork_sizes(file), format);
+}
+
+bool fork_sizes_fit_format(const UploadForkSizes& sizes, int16_t format)
+{
+    if (!IsMacintoshFormat(format) || sizes.status != 0) return true;
+    return sizes.dataSize <= kLargestMacForkSize && sizes.rsrcSize <= kLargestMacForkSize;
 }
 
 bool name_fits_format(const Utilities::FileRef& file, int16_t format)

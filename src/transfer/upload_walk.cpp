@@ -44,19 +44,22 @@ int16_t StatusOfCurrentException()
 }
 
 // A file is set up for its format exactly as a single upload is; its name
-// is the server's form with the format's extension rules.
+// is the server's form with the format's extension rules. Its type and fork
+// sizes are read once for the whole set-up.
 int16_t ProduceFile(Uploader& u, const WalkItem& item, CodedFFname& entry, bool& binary, bool& macbinary,
                     std::optional<Utilities::FileRef>& fileOut)
 {
     entry.code = DOC_FF_CODE;
     entry.ldate = getContentModTime(item.ref);
+    UploadForkSizes sizes;
     try {
         auto& types = CurrentUploadFileTypes();
         const std::string fileType = types.TypeForLocalFile(item.ref);
+        sizes = read_upload_fork_sizes(item.ref);
         u.upload_format = types.ConformsTo(fileType, "public.text") ? u.text_files_format : u.other_files_format;
         std::string outgoing;
         if (u.upload_format == AUTOMATIC_FORMAT) {
-            outgoing = automatic_upload_type(item.ref);
+            outgoing = automatic_upload_type(item.ref, fileType, sizes);
             u.upload_format = static_cast<int16_t>(AbstractTypeToFormatCode(AbstractType(outgoing)));
         } else {
             outgoing = FormatCodeToAbstractType(u.upload_format).GetIdentifier();
@@ -68,14 +71,14 @@ int16_t ProduceFile(Uploader& u, const WalkItem& item, CodedFFname& entry, bool&
                                                       outgoing, fileType, extension);
         strlcpyUTF8(entry.name, name.c_str(), kLongestRemoteName + 1);
         u.file_ref = item.ref;
-        u.encoded_size = encoded_upload_size(item.ref, u.upload_format, u.text_eol);
+        u.encoded_size = encoded_upload_size(sizes, u.upload_format, u.text_eol);
         entry.size = u.encoded_size;
     } catch (...) {
         LogCurrentException();
         return StatusOfCurrentException();
     }
     fileOut = u.file_ref;
-    if (!fork_sizes_fit_format(item.ref, u.upload_format) || !name_fits_format(item.ref, u.upload_format))
+    if (!fork_sizes_fit_format(sizes, u.upload_format) || !name_fits_format(item.ref, u.upload_format))
         return kErrForkTooLargeForFormat;
     if (const OSErr status = preflight_upload(u); status != 0) return status;
     return 1;

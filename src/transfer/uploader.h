@@ -100,6 +100,21 @@ std::string automatic_upload_type(const Utilities::FileRef& file);
 int64_t encoded_upload_size(const Utilities::FileRef& file, int16_t format, int16_t textEol);
 // Both forks below 2 GB for the Macintosh formats.
 bool fork_sizes_fit_format(const Utilities::FileRef& file, int16_t format);
+
+// A file's fork sizes read once for the calls of one step that need them
+// (type choice, encoded size, limits); never kept for a later step.
+struct UploadForkSizes {
+    OSErr status = 0;  // of getForkSizes; both sizes are 0 unless it is 0
+    uint64_t dataSize = 0;
+    uint64_t rsrcSize = 0;
+};
+UploadForkSizes read_upload_fork_sizes(const Utilities::FileRef& file);
+// The same answers as the calls above, from the file's type
+// (UploadFileTypes::TypeForLocalFile) and sizes just read.
+std::string automatic_upload_type(const Utilities::FileRef& file, const std::string& fileType,
+                                  const UploadForkSizes& sizes);
+int64_t encoded_upload_size(const UploadForkSizes& sizes, int16_t format, int16_t textEol);
+bool fork_sizes_fit_format(const UploadForkSizes& sizes, int16_t format);
 // The name below 32 bytes for the Macintosh formats.
 bool name_fits_format(const Utilities::FileRef& file, int16_t format);
 // The name under which the file is put for its outgoing type (identifiers);

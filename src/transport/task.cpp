@@ -156,8 +156,8 @@ DomainError CTask::Write(const void* bytes, int32_t* length)
         return DomainError::FromErrno(EBADF);
     if (!mCanWrite)
         return DomainError::FromErrno(EAGAIN);
-    const ssize_t written =
-        send(mStdioSocket, bytes, static_cast<size_t>(std::max<int32_t>(*length, 0)), MSG_NOSIGNAL | MSG_DONTWAIT);
+    const int32_t asked = std::max<int32_t>(*length, 0);
+    const ssize_t written = send(mStdioSocket, bytes, static_cast<size_t>(asked), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (written < 0) {
         const int failure = errno;
         if (failure == EAGAIN) {
@@ -168,7 +168,13 @@ DomainError CTask::Write(const void* bytes, int32_t* length)
     }
     *length = static_cast<int32_t>(written);
     mCanWrite = false;
-    ArmWritable(true);
+    // A socket that took everything most likely has room for more: offer
+    // the next write from the loop's posted work, which costs no system
+    // call; after a short write wait for the socket to drain.
+    if (written < asked)
+        ArmWritable(true);
+    else
+        OfferWrite();
     return {};
 }
 
@@ -211,6 +217,10 @@ void CTask::CloseStreams()
         close(mErrorSocket);
     mStdioSocket = mErrorSocket = -1;
     mCanWrite = false;
+    if (mWriteOffer) {
+        *mWriteOffer = nullptr;
+        mWriteOffer.reset();
+    }
 }
 
 void CTask::Terminate()
@@ -229,6 +239,25 @@ void CTask::ArmWritable(bool armed)
         mStdioEvents = events;
         platform::RunLoop::Main().setWatchEvents(mStdioWatch, events);
     }
+}
+
+void CTask::OfferWrite()
+{
+    if (!mWriteOffer)
+        mWriteOffer = std::make_shared<CTask*>(this);
+    platform::RunLoop::Main().post([offer = mWriteOffer] {
+        if (*offer != nullptr)
+            (*offer)->TakeWriteOffer();
+    });
+}
+
+void CTask::TakeWriteOffer()
+{
+    if (mStdioSocket < 0 || mCanWrite)
+        return;
+    mCanWrite = true;
+    if (mCanWriteCallback)
+        mCanWriteCallback(this, mContext);
 }
 
 void CTask::HandleStdioEvents(uint32_t events)

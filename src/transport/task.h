@@ -14,6 +14,7 @@
 #include "platform/run_loop.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -55,7 +56,9 @@ public:
 
     // One non-blocking write to the child's standard input. {1, EBADF} when
     // not running, {1, EAGAIN} until the can-write callback has run since
-    // the last write. On success length is the count written.
+    // the last write. On success length is the count written. After a write
+    // that took every byte the can-write callback comes from the run loop's
+    // posted work; after a short one, once the socket has room again.
     DomainError Write(const void* bytes, int32_t* length);
     // Writes everything, blocking while the socket is full: only for whole
     // messages to a child that is known to be reading. Same refusals as Write.
@@ -72,6 +75,8 @@ private:
     void HandleStdioEvents(uint32_t events);
     void HandleErrorEvents(uint32_t events);
     void ArmWritable(bool armed);
+    void OfferWrite();
+    void TakeWriteOffer();
 
     bool mRunning = false;
     pid_t mPID = -1;
@@ -91,6 +96,9 @@ private:
     // Bumped by CloseStreams, so that an event handler notices that a
     // callback closed the streams under it.
     uint64_t mGeneration = 0;
+    // The task the pending write offer is for; emptied when the streams
+    // close, so a late offer finds no task.
+    std::shared_ptr<CTask*> mWriteOffer;
 
     OutputCallback mOutputCallback = nullptr;
     OutputCallback mErrorOutputCallback;

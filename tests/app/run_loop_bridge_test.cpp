@@ -141,6 +141,40 @@ TEST_F(RunLoopBridgeTest, ModalDialogInsideAPlatformCallbackKeepsPlatformWorkRun
     EXPECT_LT(dialogCpu, 200ms);
 }
 
+// Qt code that runs under a modal dialog opened by a platform callback posts
+// platform work: it runs under the dialog, with no platform source busy.
+TEST_F(RunLoopBridgeTest, WorkPostedByQtCodeUnderAModalDialogRuns)
+{
+    SocketPair pair;
+    ASSERT_EQ(::write(pair.ends[1], "x", 1), 1);
+    bool postedRan = false;
+    bool timedOut = false;
+    const RunLoop::WatchId watch = loop.addWatch(pair.ends[0], RunLoop::Readable, [&](uint32_t) {
+        char byte;
+        while (::read(pair.ends[0], &byte, 1) > 0) {
+        }
+        QDialog dialog;
+        QTimer::singleShot(0, &dialog, [&] {
+            loop.post([&] {
+                postedRan = true;
+                dialog.accept();
+            });
+        });
+        const RunLoop::TimerId limit = loop.addTimer(5s, {}, [&] {
+            timedOut = true;
+            dialog.reject();
+        });
+        dialog.exec();
+        loop.cancelTimer(limit);
+        quitQt();
+    });
+    const bool quit = runQt();
+    loop.removeWatch(watch);
+    ASSERT_TRUE(quit);
+    EXPECT_TRUE(postedRan);
+    EXPECT_FALSE(timedOut);
+}
+
 // Engine code waits in a nested platform level; Qt's events keep coming.
 TEST_F(RunLoopBridgeTest, NestedPlatformLevelKeepsQtEventsFlowing)
 {

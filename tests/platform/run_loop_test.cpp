@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -280,6 +282,95 @@ TEST(RunLoopPostedWork, WorkPostedByACallbackRunsOnALaterPass)
     EXPECT_EQ(order, (std::vector<std::string>{"first", "second"}));
     EXPECT_EQ(loop.runOnce(1s), 1);
     EXPECT_EQ(order.back(), "posted by first");
+}
+
+// Work posted by the loop's own callbacks takes no wake-up write, keeps its
+// place among work posted meanwhile by another thread, and work left for a
+// later pass still makes the descriptor readable for an outer event loop.
+TEST(RunLoopPostedWork, OwnWorkNeedsNoWakeUpAndKeepsItsPlaceAmongOtherThreads)
+{
+    RunLoop loop;
+    std::vector<std::string> order;
+    bool readableAfterOwnPost = true;
+    const auto readable = [&] {
+        pollfd ready{loop.descriptor(), POLLIN, 0};
+        return ::poll(&ready, 1, 0) == 1;
+    };
+    loop.addTimer(0ms, {}, [&] {
+        loop.post([&] { order.push_back("own 1"); });
+        readableAfterOwnPost = readable();
+        std::thread([&] { loop.post([&] { order.push_back("other thread"); }); }).join();
+        loop.post([&] {
+            order.push_back("own 2");
+            loop.post([&] { order.push_back("posted by own 2"); });
+        });
+    });
+    EXPECT_EQ(loop.runOnce(1s), 4);
+    EXPECT_FALSE(readableAfterOwnPost);
+    EXPECT_EQ(order, (std::vector<std::string>{"own 1", "other thread", "own 2"}));
+    EXPECT_TRUE(readable());
+    EXPECT_EQ(loop.dispatchPending(), 1);
+    EXPECT_EQ(order.back(), "posted by own 2");
+    EXPECT_FALSE(readable());
+}
+
+// Code of an outer event loop that runs inside a callback (a modal dialog)
+// posts as if from outside: the outer loop's check before it waits makes
+// the work visible, and a nested pass runs it.
+TEST(RunLoopPostedWork, OuterLoopCheckRevealsWorkPostedInsideACallback)
+{
+    RunLoop loop;
+    bool ran = false;
+    bool revealed = false;
+    loop.post([&] {
+        loop.post([&] { ran = true; });
+        loop.checkLevel();
+        pollfd ready{loop.descriptor(), POLLIN, 0};
+        revealed = ::poll(&ready, 1, 0) == 1;
+        if (revealed) loop.dispatchPending();
+    });
+    loop.runOnce(1s);
+    EXPECT_TRUE(revealed);
+    EXPECT_TRUE(ran);
+}
+
+// Work that posts itself again on every pass must leave room for the
+// descriptors and timers; another thread's post still wakes a waiting loop.
+TEST(RunLoopPostedWork, SelfRepostingWorkStarvesNeitherTimersNorWatchesNorOtherThreads)
+{
+    RunLoop loop;
+    SocketPair pair;
+    bool spinning = true;
+    int spins = 0;
+    std::function<void()> spin = [&] {
+        ++spins;
+        if (spinning) loop.post(spin);
+    };
+    int timerFirings = 0;
+    bool watchCalled = false;
+    bool fromThread = false;
+    loop.addTimer(1ms, 1ms, [&] { ++timerFirings; });
+    const RunLoop::WatchId watch = loop.addWatch(pair.ends[0], RunLoop::Readable, [&](uint32_t) {
+        ReadAll(pair.ends[0]);
+        watchCalled = true;
+    });
+    loop.post(spin);
+    std::thread poster([&] {
+        pair.send(1, "x");
+        loop.post([&] { fromThread = true; });
+    });
+    EXPECT_TRUE(loop.runUntil([&] { return timerFirings >= 3 && watchCalled && fromThread; }, 10s));
+    poster.join();
+    spinning = false;
+    loop.runUntil([] { return false; }, 0ms);
+    EXPECT_GT(spins, 3);
+    loop.removeWatch(watch);
+
+    // An idle loop sleeps until another thread posts.
+    bool woken = false;
+    std::thread late([&] { loop.post([&] { woken = true; }); });
+    EXPECT_TRUE(loop.runUntil([&] { return woken; }, 10s));
+    late.join();
 }
 
 TEST(RunLoopNesting, StopEndsOnlyTheInnermostLevel)

@@ -276,6 +276,28 @@ TEST_F(FileRefTest, ReferencesToGoneItemsGoBadAndCompareEqual)
     WriteFile(mFolder / "one", "new");
     EXPECT_FALSE(FileRef::TryMake(one).has_value());
     EXPECT_EQ(StatusOf([&] { (void)one.GetModificationTime(); }), kNotFound);
+    std::string path = "untouched";
+    EXPECT_EQ(StatusOf([&] { (void)one.GetCatalogInfoAndPath(path); }), kNotFound);
+    EXPECT_EQ(path, "untouched");
+}
+
+TEST_F(FileRefTest, CatalogInfoAndPathAgreeWithTheSeparateCalls)
+{
+    WriteFile(mFolder / "file", "12345");
+    fs::create_directory(mFolder / "folder");
+    fs::create_symlink("file", mFolder / "link");
+    for (const char* name : {"file", "folder", "link"}) {
+        SCOPED_TRACE(name);
+        const FileRef item(Folder(), name, false);
+        std::string path;
+        const CatalogInfo both = item.GetCatalogInfoAndPath(path);
+        const CatalogInfo alone = item.GetCatalogInfo(false);
+        EXPECT_EQ(path, item.GetPath());
+        EXPECT_EQ(both.isFolder, alone.isFolder);
+        EXPECT_EQ(both.dataLength, alone.dataLength);
+        EXPECT_EQ(both.nodeID, alone.nodeID);
+        EXPECT_EQ(both.modificationTime, alone.modificationTime);
+    }
 }
 
 TEST_F(FileRefTest, SymbolicLinksResolveLikeAliasFiles)

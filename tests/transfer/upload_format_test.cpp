@@ -8,6 +8,8 @@
 #include <gmock/gmock.h>
 
 #include <fcntl.h>
+#include <functional>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -125,6 +127,58 @@ TEST_F(UploadFormatTest, EncodedSizeEstimates)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file.GetName() + " in format " + std::to_string(c.format));
         EXPECT_EQ(encoded_upload_size(c.file, c.format, c.eol), c.expected);
+    }
+}
+
+// A walk step reads a file's type and fork sizes once and hands them to the
+// format choice, the size estimate and the limits: every answer is the one
+// the separate look-ups give, for every kind of item and format.
+TEST_F(UploadFormatTest, OneReadingOfTypeAndSizesAnswersAsTheSeparateLookUps)
+{
+    const auto folder = [&] {
+        std::filesystem::create_directory(mFolder / "folder");
+        return Utilities::FileRef((mFolder / "folder").string(), false);
+    };
+    const auto deleted = [&] {
+        Utilities::FileRef gone = File("gone", "x");
+        std::filesystem::remove(mFolder / "gone");
+        return gone;
+    };
+    const struct {
+        const char* what;
+        std::function<Utilities::FileRef()> make;
+    } items[] = {
+        {"an empty file", [&] { return File("empty", ""); }},
+        {"data only", [&] { return File("data.bin", std::string(5000, 'd')); }},
+        {"a significant fork", [&] { return File("forked", "d", Fork({{Code4("CODE"), 0, "c"}})); }},
+        {"Finder leftovers", [&] { return File("left", "d", Fork({{Code4("vers"), 1, "v"}})); }},
+        {"a fork that is not a map", [&] { return File("odd", "d", "not a resource map at all"); }},
+        {"a significant fork on a long name", [&] { return File(std::string(40, 'n'), "d", Fork({{Code4("CODE"), 0, "c"}})); }},
+        {"a folder", folder},
+        {"a deleted file", deleted},
+    };
+    const int16_t formats[] = {kFormatText,   kFormatText2,  kFormatMacBinaryIII, kFormatMacBinary,
+                               kFormatBinary, kFormatBinHex, kFormatAppleSingle,  kFormatStuffItX,
+                               kFormatGzip,   kFormatZip,    kFormatTarGzip,      kFormatMacHost};
+    for (const auto& item : items) {
+        SCOPED_TRACE(item.what);
+        std::filesystem::remove_all(mFolder);
+        std::filesystem::create_directories(mFolder);
+        const Utilities::FileRef file = item.make();
+        const UploadForkSizes sizes = read_upload_fork_sizes(file);
+        std::optional<std::string> fileType;
+        try {
+            fileType = CurrentUploadFileTypes().TypeForLocalFile(file);
+        } catch (...) {
+            // The walk reports such an item before it asks anything more.
+        }
+        if (fileType) EXPECT_EQ(automatic_upload_type(file, *fileType, sizes), automatic_upload_type(file));
+        for (const int16_t format : formats) {
+            SCOPED_TRACE("format " + std::to_string(format));
+            for (const int16_t eol : {0, 3})
+                EXPECT_EQ(encoded_upload_size(sizes, format, eol), encoded_upload_size(file, format, eol));
+            EXPECT_EQ(fork_sizes_fit_format(sizes, format), fork_sizes_fit_format(file, format));
+        }
     }
 }
 

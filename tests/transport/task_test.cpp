@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -168,6 +169,65 @@ TEST(Task, ChildLeavingItsInputUnreadEndsItsOutput)
     int32_t length = 1;
     ASSERT_TRUE(RunUntil([&] { return task.CanWrite(); }));
     EXPECT_EQ(task.Write("x", &length), DomainError::FromErrno(EPIPE));
+}
+
+// Writes driven by the can-write callback alone: some take everything, some
+// meet a full socket; every byte arrives once and in order, and each write
+// is followed by exactly one can-write callback.
+TEST(Task, WritesFromTheCanWriteCallbackArriveWholeThroughAFullSocket)
+{
+    struct Pump {
+        std::string data;
+        size_t sent = 0;
+        int writes = 0;
+        int canWrites = 0;
+        std::string output;
+    } pump;
+    for (size_t i = 0; i < 6 * size_t(CTask::kBufferSize) * 4; ++i) pump.data += char('a' + (i * 7919) % 26);
+    CTask task;
+    task.SetCallbackContext(&pump);
+    task.SetOutputCallback([](CTask*, const uint8_t* bytes, int32_t count, void* context) {
+        static_cast<Pump*>(context)->output.append(reinterpret_cast<const char*>(bytes), size_t(count));
+    });
+    task.SetCanWriteCallback([](CTask* writer, void* context) {
+        auto& p = *static_cast<Pump*>(context);
+        ++p.canWrites;
+        if (p.sent == p.data.size()) return;
+        // Small writes first, then more than the socket holds.
+        int32_t length = int32_t(std::min<size_t>(p.data.size() - p.sent, p.writes < 8 ? 100 : 3 << 20));
+        ASSERT_FALSE(writer->Write(p.data.data() + p.sent, &length));
+        p.sent += size_t(length);
+        ++p.writes;
+    });
+    Start(task, {"/bin/cat"});
+    ASSERT_TRUE(RunUntil([&] { return pump.output.size() >= pump.data.size(); }));
+    EXPECT_TRUE(pump.output == pump.data);
+    ASSERT_TRUE(RunUntil([&] { return pump.canWrites == pump.writes + 1; }));
+    platform::RunLoop::Main().runUntil([] { return false; }, 0ms);
+    EXPECT_EQ(pump.canWrites, pump.writes + 1);
+}
+
+// A can-write callback still due when the streams close reaches nobody,
+// whether the task is only terminated or destroyed.
+TEST(Task, PendingCanWriteIsDroppedWhenTheStreamsClose)
+{
+    Recorder recorder;
+    for (const bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "destroyed" : "terminated");
+        auto task = std::make_unique<CTask>();
+        recorder.attach(*task);
+        recorder.canWrites = 0;
+        Start(*task, {"/bin/cat"});
+        ASSERT_TRUE(RunUntil([&] { return recorder.canWrites == 1; }));
+        int32_t length = 1;
+        ASSERT_FALSE(task->Write("x", &length));
+        if (destroy)
+            task.reset();
+        else
+            task->Terminate();
+        platform::RunLoop::Main().runUntil([] { return false; }, 0ms);
+        EXPECT_EQ(recorder.canWrites, 1);
+    }
 }
 
 std::vector<int32_t> gDelivered;
