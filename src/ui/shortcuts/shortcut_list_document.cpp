@@ -59,7 +59,10 @@ ShortcutListDocument::ShortcutListDocument() : mModel(std::make_shared<ShortcutL
 ShortcutListDocument::~ShortcutListDocument()
 {
     RemoveOpenShortcutListDocument(this);
-    delete mWindow.data();
+    if (mWindow) {
+        mWindow->removeEventFilter(this);
+        delete mWindow.data();
+    }
 }
 
 void ShortcutListDocument::readFromURL(const fs::path& file)
@@ -253,7 +256,9 @@ void ShortcutListDocument::revertDocumentToSaved()
 
 bool ShortcutListDocument::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != mWindow.data() || event->type() != QEvent::Close) return QObject::eventFilter(watched, event);
+    // The type first: while the window is being destroyed it is no longer a
+    // controller, and its pointer must not be read as one.
+    if (event->type() != QEvent::Close || watched != mWindow.data()) return QObject::eventFilter(watched, event);
     bool closes = mCloseAnswered || !isDocumentEdited();
     // Changes to a file of the program's own form are saved, not asked about.
     if (!closes && savesInPlace()) closes = saveToURL(*mFile);
