@@ -132,6 +132,22 @@ QFileDialog* ChooseFolderPanel(QWidget* parent, const std::string& message, cons
     return panel;
 }
 
+QFileDialog* SaveFileSheet(QWidget* parent, const QString& objectName, const QString& accessibleName,
+                           const QStringList& nameFilters, const QString& defaultSuffix)
+{
+    auto* panel = new QFileDialog(parent);
+    panel->setObjectName(objectName);
+    panel->setAccessibleName(accessibleName);
+    panel->setOption(QFileDialog::DontUseNativeDialog, true);
+    panel->setAcceptMode(QFileDialog::AcceptSave);
+    panel->setFileMode(QFileDialog::AnyFile);
+    panel->setNameFilters(nameFilters);
+    panel->setDefaultSuffix(defaultSuffix);
+    panel->setWindowModality(Qt::WindowModal);
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    return panel;
+}
+
 std::vector<QUrl> ChooseDocumentsPanel(const QStringList& nameFilters)
 {
     QFileDialog panel;

@@ -44,5 +44,11 @@ QFileDialog* ChooseFolderPanel(QWidget* parent, const std::string& message, cons
 // chosen files' URLs in the panel's order; empty when cancelled.
 std::vector<QUrl> ChooseDocumentsPanel(const QStringList& nameFilters);
 
+// A window-modal sheet on the window for saving one new file of the types
+// given as name filters; a name typed without an extension gets the
+// suffix. Not opened; it deletes itself when closed.
+QFileDialog* SaveFileSheet(QWidget* parent, const QString& objectName, const QString& accessibleName,
+                           const QStringList& nameFilters, const QString& defaultSuffix);
+
 // The URL as the system's URL value; empty for an empty or invalid URL.
 Utilities::CFURLRef cfURLRefFromNSURL(const QUrl& url);

@@ -10,6 +10,7 @@
 #include "system/trash.h"
 #include "ui/guarded_connect.h"
 #include "ui/ludra_controller.h"
+#include "ui/panel_runners.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -169,20 +170,12 @@ constexpr UploadFormatChoice kUploadFormats[] = {
 void RunSaveDropletShortcutPanel(QWidget* parent, const std::string& destination, const std::string& proposedName,
                                  int32_t formatCode)
 {
-    auto* panel = new QFileDialog(parent);
-    panel->setObjectName("saveDropletPanel");
-    panel->setAccessibleName("Save Droplet Shortcut");
-    panel->setOption(QFileDialog::DontUseNativeDialog, true);
-    panel->setAcceptMode(QFileDialog::AcceptSave);
-    panel->setFileMode(QFileDialog::AnyFile);
-    panel->setNameFilter(QStringLiteral("Droplets (*.desktop)"));
-    panel->setDefaultSuffix(QStringLiteral("desktop"));
+    QFileDialog* panel = SaveFileSheet(parent, "saveDropletPanel", "Save Droplet Shortcut",
+                                       {QStringLiteral("Droplets (*.desktop)")}, QStringLiteral("desktop"));
     panel->setLabelText(QFileDialog::LookIn,
                         QString::fromStdString(LocalizedString("Save droplet shortcut as:",
                                                                "Save Droplet Shortcut: save sheet caption")));
     panel->selectFile(QString::fromStdString(proposedName));
-    panel->setWindowModality(Qt::WindowModal);
-    panel->setAttribute(Qt::WA_DeleteOnClose);
 
     // The accessory: the upload format and the quit flag.
     auto* formatLabel = new QLabel(QStringLiteral("Upload format:"), panel);

@@ -8,6 +8,7 @@
 #include "ui/alert_box.h"
 #include "ui/guarded_connect.h"
 #include "ui/ludra_controller.h"
+#include "ui/panel_runners.h"
 #include "ui/shortcuts/shortcut_list_document_menu.h"
 #include "ui/shortcuts/shortcut_list_documents.h"
 #include "ui/shortcuts/shortcut_list_menu_bar.h"
@@ -192,16 +193,10 @@ QString ShortcutListDocument::proposedFileName() const
 
 void ShortcutListDocument::saveDocumentAs()
 {
-    auto* panel = new QFileDialog(mWindow.data(), tr("Save"));
-    panel->setObjectName("saveShortcutListPanel");
-    panel->setAccessibleName(tr("Save the shortcut list"));
-    panel->setOption(QFileDialog::DontUseNativeDialog, true);
-    panel->setAcceptMode(QFileDialog::AcceptSave);
-    panel->setFileMode(QFileDialog::AnyFile);
-    panel->setNameFilters({tr("Shortcut lists (*.ludraShortcuts)"), tr("All files (*)")});
-    panel->setDefaultSuffix(QString(kListExtension).mid(1));
-    panel->setAttribute(Qt::WA_DeleteOnClose, true);
-    panel->setWindowModality(Qt::WindowModal);
+    QFileDialog* panel = SaveFileSheet(mWindow.data(), "saveShortcutListPanel", tr("Save the shortcut list"),
+                                       {tr("Shortcut lists (*.ludraShortcuts)"), tr("All files (*)")},
+                                       QString(kListExtension).mid(1));
+    panel->setWindowTitle(tr("Save"));
     if (mFile) panel->setDirectory(QString::fromStdString(mFile->parent_path().string()));
     panel->selectFile(proposedFileName());
     GuardedConnect(panel, &QDialog::finished, this, [this, panel](int result) {

@@ -10,6 +10,7 @@
 #include "system/temporary_items.h"
 #include "ui/guarded_connect.h"
 #include "ui/ludra_controller.h"
+#include "ui/panel_runners.h"
 #include "ui/shortcuts/default_shortcuts_window.h"
 #include "ui/shortcuts/shortcut_list_window_controller.h"
 
@@ -149,20 +150,13 @@ QFileDialog* saveACopyAs(Window& window)
     const QString message = QString::fromStdString(
         LocalizedString("Save shortcut list as:", "Save shortcut list window copy as sheet: prompt text"));
 
-    auto* panel = new QFileDialog(&window);
-    panel->setObjectName("saveACopyAsPanel");
-    panel->setAccessibleName(message);
+    QFileDialog* panel = SaveFileSheet(&window, "saveACopyAsPanel", message,
+                                       {QStringLiteral("Shortcut lists (*.%1)").arg(kShortcutListExtension)},
+                                       kShortcutListExtension);
     panel->setWindowTitle(QString::fromStdString(LocalizedString("Save a Copy As", "Save a copy sheet: title")));
-    panel->setOption(QFileDialog::DontUseNativeDialog, true);
-    panel->setAcceptMode(QFileDialog::AcceptSave);
-    panel->setFileMode(QFileDialog::AnyFile);
     panel->setLabelText(QFileDialog::FileName, message);
-    panel->setNameFilter(QStringLiteral("Shortcut lists (*.%1)").arg(kShortcutListExtension));
-    panel->setDefaultSuffix(kShortcutListExtension);
     panel->setDirectory(file ? QString::fromStdString(file->GetParent().GetPath()) : QDir::homePath());
     panel->selectFile(file ? QString::fromStdString(file->GetName()) : QString());
-    panel->setWindowModality(Qt::WindowModal);
-    panel->setAttribute(Qt::WA_DeleteOnClose);
 
     QCheckBox* makeDefault = nullptr;
     QWidget* accessory = MakeAccessoryView(panel, makeDefault);
