@@ -3,7 +3,7 @@
 // file relayed through this program) beside lftp doing the same (FXP, then
 // relayed through lftp), in rotating rounds. vsftpd sends, proftpd
 // receives. Both sides are timed from their start: the windows from their
-// connections on (both logins included), lftp from process start to exit.
+// connections on (both logins, made at once, included), lftp from process start to exit.
 // Every run is checked: the windows end without an error and relayed every
 // byte (or none, directly), lftp exits with 0, and the SHA-256 of each copy
 // is the original's. Prints medians of MB/s and client CPU seconds per GiB
@@ -76,14 +76,20 @@ protected:
     bool CopyIsRight() { return Sha256(to.userRoot() / "big.bin") == digest; }
 
     static bool Rests(const TransferWindow* tw) { return !tw->polling && tw->ludra_state == IDLE; }
-    static bool Connect(TransferWindow* tw, test_peers::FtpPeerServer& server)
+    static bool StartLogin(TransferWindow* tw, test_peers::FtpPeerServer& server)
     {
         auto spec = boost::make_shared<RemoteItemSpec>(IProtocol::FTP, "127.0.0.1", server.port(),
                                                        server.account().name, server.account().password, "",
                                                        nullptr);
-        return StartWindowLogin(tw, spec) == 0 &&
-               platform::RunLoop::Main().runUntil([&] { return Rests(tw); }, std::chrono::seconds(30)) &&
-               tw->protocol != nullptr;
+        return StartWindowLogin(tw, spec) == 0;
+    }
+    // Both windows log in at once, as two open windows would.
+    bool Connect(TransferWindow* source, TransferWindow* destination)
+    {
+        return StartLogin(source, from) && StartLogin(destination, to) &&
+               platform::RunLoop::Main().runUntil([&] { return Rests(source) && Rests(destination); },
+                                                  std::chrono::seconds(30)) &&
+               source->protocol != nullptr && destination->protocol != nullptr;
     }
     // One copy through two fresh windows, as the dispatcher starts it; ok
     // when both windows log in and end without an error, the destination
@@ -96,7 +102,7 @@ protected:
         const double cpuBefore = CpuSeconds(RUSAGE_SELF);
         const auto start = std::chrono::steady_clock::now();
         Sample sample;
-        sample.ok = source != nullptr && destination != nullptr && Connect(source, from) && Connect(destination, to);
+        sample.ok = source != nullptr && destination != nullptr && Connect(source, destination);
         if (sample.ok) {
             CodedFFname entry;
             entry.SetName("big.bin");
