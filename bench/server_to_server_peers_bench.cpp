@@ -52,6 +52,7 @@ protected:
     test_peers::VsftpdServer from{kLocalUser};
     test_peers::ProftpdServer to{kLocalUser};
     std::string digest;
+    std::vector<double> loginSeconds;  // of every run of the windows
 
     void SetUp() override
     {
@@ -103,6 +104,7 @@ protected:
         const auto start = std::chrono::steady_clock::now();
         Sample sample;
         sample.ok = source != nullptr && destination != nullptr && Connect(source, destination);
+        loginSeconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (sample.ok) {
             CodedFFname entry;
             entry.SetName("big.bin");
@@ -130,6 +132,12 @@ protected:
         sample.ok = sample.ok && CopyIsRight();
         return sample;
     }
+    // The windows' logins (with the listing each shows) alone, then forgotten.
+    void PrintLogins()
+    {
+        printf("  Ludra windows: both logins with their listings, median %.3f s\n", Samples::Median(loginSeconds));
+        loginSeconds.clear();
+    }
     std::string Address(test_peers::FtpPeerServer& server) const
     {
         return "ftp://" + EscapedForAddress(server.account().name) + ":" +
@@ -155,6 +163,7 @@ TEST_F(ServerToServerPeers, DirectAndRelayed)
     };
     const std::vector<Samples> directSamples = RunRounds(direct, kRounds);
     PrintTable("Direct between the servers, 512 MiB", kTiming, direct, directSamples, double(kBytes), double(kBytes));
+    PrintLogins();
 
     FancyTransfers.Set(false);
     const std::vector<Client> relayed = {
@@ -164,6 +173,7 @@ TEST_F(ServerToServerPeers, DirectAndRelayed)
     const std::vector<Samples> relayedSamples = RunRounds(relayed, kRounds);
     PrintTable("Relayed through the client, 512 MiB", kTiming, relayed, relayedSamples, double(kBytes),
                double(kBytes));
+    PrintLogins();
     for (const auto* samples : {&directSamples, &relayedSamples})
         for (const Samples& client : *samples) EXPECT_EQ(client.Failures(), 0);
 }
