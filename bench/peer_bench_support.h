@@ -177,9 +177,9 @@ inline std::vector<Samples> RunRounds(const std::vector<Client>& clients, int ro
 
 // Prints one workload: for every client the median and best rate, the
 // median time, the median CPU seconds per GiB (per run when `bytes` is 0)
-// and its failed runs, then Ludra's (the first client's) ratios to the best
-// peer by median. `amount` is what one run moves (bytes, or files with
-// `unit` "files/s").
+// and its failed runs; then every run's time in order; then Ludra's (the
+// first client's) ratios to the best peer by median. `amount` is what one
+// run moves (bytes, or files with `unit` "files/s").
 inline void PrintTable(const std::string& workload, const std::string& timing, const std::vector<Client>& clients,
                        const std::vector<Samples>& samples, double amount, double bytes, const char* unit = "MB/s")
 {
@@ -199,6 +199,12 @@ inline void PrintTable(const std::string& workload, const std::string& timing, c
         if (i == 0 || s.MedianSeconds() <= 0) continue;
         if (bestPeer == 0 || s.MedianSeconds() < bestPeer) bestPeer = s.MedianSeconds();
         if (leastPeerCpu == 0 || s.MedianCpu() < leastPeerCpu) leastPeerCpu = s.MedianCpu();
+    }
+    for (size_t i = 0; i < clients.size(); ++i) {
+        if (samples[i].runs.empty()) continue;
+        printf("  %-22s runs (s):", clients[i].name.c_str());
+        for (const Sample& run : samples[i].runs) printf(run.ok ? " %.3f" : " %.3f(failed)", run.seconds);
+        printf("\n");
     }
     const Samples& ludra = samples[0];
     if (ludra.MedianSeconds() > 0 && bestPeer > 0) {
