@@ -6,9 +6,10 @@
 // none, and libssh2 picks its own cipher, so its row is marked). Every run
 // is checked: the window ends without an error and holds every entry, a
 // peer exits with 0 and printed every name. For the window it also reports
-// the median time of the connection alone and the longest run-loop pass
-// while the listing is read (an upper bound on the longest poll step, which
-// must stay under 300 ms).
+// the median time of the connection alone, the time its run-loop passes
+// take while the listing is read (the rest is waiting for the server), and
+// the longest of them (an upper bound on the longest poll step, which must
+// stay under 300 ms).
 // Run by hand as root (sshd switches to the login's account):
 //   build/bench/navigation_listing_bench
 #include "engine/walk/dir_stack.h"
@@ -60,8 +61,9 @@ void MakeEntries(const fs::path& folder)
 }
 
 // Runs the main loop until the window rests, timing every pass that ran
-// work (not the waits between them) into `longest`; false after 120 s.
-bool RunUntilIdle(TransferWindow* tw, double& longest)
+// work (not the waits between them): the longest into `longest` (ms), their
+// sum into `busy` (s); false after 120 s.
+bool RunUntilIdle(TransferWindow* tw, double& longest, double& busy)
 {
     platform::RunLoop& loop = platform::RunLoop::Main();
     const auto deadline = Clock::now() + std::chrono::seconds(120);
@@ -69,7 +71,9 @@ bool RunUntilIdle(TransferWindow* tw, double& longest)
         if (Clock::now() > deadline) return false;
         const auto before = Clock::now();
         if (loop.dispatchPending() > 0) {
-            longest = std::max(longest, Seconds(Clock::now() - before) * 1000);
+            const double pass = Seconds(Clock::now() - before);
+            longest = std::max(longest, pass * 1000);
+            busy += pass;
             continue;
         }
         // Nothing ran, so nothing was posted either: wait for the next event.
@@ -91,6 +95,7 @@ protected:
     test_peers::SshdServer server;
     fs::path scratch;
     std::vector<double> connectSeconds;
+    std::vector<double> listingBusySeconds;  // the loop's passes while listing, without its waits
     double longestPassMs = 0;
 
     void SetUp() override
@@ -129,7 +134,9 @@ protected:
             invalidate_file_list(tw);
             set_state(tw, WindowState::GETTING_LIST);
             poll_soon(tw);
-            sample.ok = RunUntilIdle(tw, longestPassMs) && WindowReportedNoError();
+            double busy = 0;
+            sample.ok = RunUntilIdle(tw, longestPassMs, busy) && WindowReportedNoError();
+            listingBusySeconds.push_back(busy);
         }
         sample.seconds = Seconds(Clock::now() - start);
         const pid_t child = tw->protocol ? tw->protocol->ftp_child_pid() : 0;
@@ -171,8 +178,9 @@ TEST_F(NavigationListing, HundredThousandEntries)
     };
     const std::vector<Samples> samples = RunRounds(clients, kRounds);
     PrintTable("SFTP listing of 100,000 entries", kTiming, clients, samples, kEntries, 0, "entries/s");
-    printf("  Ludra window: connection alone, median %.3f s; longest run-loop pass while listing %.1f ms\n",
-           Samples::Median(connectSeconds), longestPassMs);
+    printf("  Ludra window: connection alone, median %.3f s; while listing, the loop's passes take %.3f s (median)\n"
+           "  and the longest pass %.1f ms\n",
+           Samples::Median(connectSeconds), Samples::Median(listingBusySeconds), longestPassMs);
     for (const Samples& client : samples) EXPECT_EQ(client.Failures(), 0);
 }
 
