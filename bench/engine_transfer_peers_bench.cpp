@@ -30,6 +30,7 @@
 #include "support/test_home.h"
 #include "support/engine/window_login.h"
 #include "peer_bench_support.h"
+#include "window_bench_support.h"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
@@ -51,15 +52,6 @@ constexpr const char* kCipher = "aes128-gcm@openssh.com";
 constexpr size_t kBigBytes = size_t(1) << 30;
 constexpr int kRounds = 3;
 constexpr const char* kTiming = "all timed from process start or connection to the end of the transfer";
-
-// The window's command ended without an error sheet, a command error or
-// an escaped exception.
-bool WindowReportedNoError()
-{
-    for (const char* failure : {"ErrorSheet", "ReportCommandError", "WindowException"})
-        if (!EngineCallsStartingWith(failure).empty()) return false;
-    return true;
-}
 
 bool RunUntilIdle(TransferWindow* tw)
 {

@@ -176,9 +176,10 @@ inline std::vector<Samples> RunRounds(const std::vector<Client>& clients, int ro
 }
 
 // Prints one workload: for every client the median and best rate, the
-// median CPU seconds per GiB and its failed runs, then Ludra's (the first
-// client's) ratios to the best peer by median. `amount` is what one run
-// moves (bytes, or files with `unit` "files/s").
+// median time, the median CPU seconds per GiB (per run when `bytes` is 0)
+// and its failed runs; then every run's time in order; then Ludra's (the
+// first client's) ratios to the best peer by median. `amount` is what one
+// run moves (bytes, or files with `unit` "files/s").
 inline void PrintTable(const std::string& workload, const std::string& timing, const std::vector<Client>& clients,
                        const std::vector<Samples>& samples, double amount, double bytes, const char* unit = "MB/s")
 {
@@ -187,16 +188,23 @@ inline void PrintTable(const std::string& workload, const std::string& timing, c
     const double gib = bytes / double(1u << 30);
     printf("%s (%zu runs each, rotating order; %s)\n", workload.c_str(), samples.empty() ? 0 : samples[0].runs.size(),
            timing.c_str());
-    printf("  %-22s %12s %12s %12s %7s\n", "client", (std::string("median ") + unit).c_str(),
-           (std::string("best ") + unit).c_str(), "CPU s/GiB", "failed");
+    printf("  %-22s %12s %12s %10s %12s %7s\n", "client", (std::string("median ") + unit).c_str(),
+           (std::string("best ") + unit).c_str(), "median s", gib > 0 ? "CPU s/GiB" : "CPU s", "failed");
     double bestPeer = 0, leastPeerCpu = 0;
     for (size_t i = 0; i < clients.size(); ++i) {
         const Samples& s = samples[i];
-        printf("  %-22s %12.1f %12.1f %12.2f %7d\n", clients[i].name.c_str(), rate(s.MedianSeconds()),
-               rate(s.BestSeconds()), gib > 0 ? s.MedianCpu() / gib : 0.0, s.Failures());
+        printf("  %-22s %12.1f %12.1f %10.3f %12.2f %7d\n", clients[i].name.c_str(), rate(s.MedianSeconds()),
+               rate(s.BestSeconds()), s.MedianSeconds(), gib > 0 ? s.MedianCpu() / gib : s.MedianCpu(),
+               s.Failures());
         if (i == 0 || s.MedianSeconds() <= 0) continue;
         if (bestPeer == 0 || s.MedianSeconds() < bestPeer) bestPeer = s.MedianSeconds();
         if (leastPeerCpu == 0 || s.MedianCpu() < leastPeerCpu) leastPeerCpu = s.MedianCpu();
+    }
+    for (size_t i = 0; i < clients.size(); ++i) {
+        if (samples[i].runs.empty()) continue;
+        printf("  %-22s runs (s):", clients[i].name.c_str());
+        for (const Sample& run : samples[i].runs) printf(run.ok ? " %.3f" : " %.3f(failed)", run.seconds);
+        printf("\n");
     }
     const Samples& ludra = samples[0];
     if (ludra.MedianSeconds() > 0 && bestPeer > 0) {

@@ -1,6 +1,7 @@
 #include "protocol/ftp/listing_parser.h"
 
 #include "protocol/ftp/local_dates.h"
+#include "protocol/ascii_server_text.h"
 
 #include "core/dates1904.h"
 #include "core/text_conversion.h"
@@ -181,15 +182,9 @@ int64_t WidenYear(int64_t year)
 // Text of the connection's encoding as UTF-8. Most listings are ASCII or
 // already UTF-8, which pass without a conversion; the rest go through the
 // transcoder, which raises when the text cannot be converted.
-bool AsciiMapsToItself(uint32_t encoding)
-{
-    return encoding == Utilities::encodingUTF8.value() || encoding == 0 /* Mac Roman */ || encoding == 0x0201 /* ISO Latin 1 */ ||
-           encoding == 0x0500 /* Windows Latin 1 */;
-}
-
 bool PassesUnconverted(std::string_view text, uint32_t encoding)
 {
-    return (AsciiMapsToItself(encoding) && Utilities::IsASCII(text.data(), text.size())) ||
+    return IsUnconvertedASCII(text, encoding) ||
            (encoding == Utilities::encodingUTF8.value() && Utilities::IsValidUTF8(text.data(), text.size()));
 }
 

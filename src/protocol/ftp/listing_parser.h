@@ -17,7 +17,7 @@
 #include "model/coded_ffname.h"
 #include "core/interned_string_table.h"
 #include "protocol/ftp/local_dates.h"
-#include "protocol/ftp/recent_interned_names.h"
+#include "protocol/recent_interned_names.h"
 
 #include <cstdint>
 #include <functional>

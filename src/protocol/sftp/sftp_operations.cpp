@@ -3,9 +3,12 @@
 
 #include "core/exception_logging.h"
 #include "core/text_conversion.h"
+#include "core/text_encoding_settings.h"
 #include "core/transcript.h"
 #include "core/interned_string_table.h"
 #include "model/listing_entry_conversions.h"
+#include "protocol/ascii_server_text.h"
+#include "protocol/recent_interned_names.h"
 #include "protocol/sftp/assertion_report.h"
 #include "system/text_utilities.h"
 
@@ -83,8 +86,30 @@ int16_t EntryKind(const std::string& name, const std::string& shownLongName, con
     return UNKNOWN_FF_CODE;
 }
 
+// Server text as UTF-8: ASCII passes as it is, the rest goes through the
+// transcoder (which raises when it cannot convert).
+std::string FromServer(const std::string& text, uint32_t encoding, bool orMacRoman)
+{
+    if (IsUnconvertedASCII(text, encoding))
+        return text;
+    return orMacRoman ? Utilities::FromPreferredEncodingOrMacRoman(text) : Utilities::FromPreferredEncoding(text);
+}
+
+// The owner and group names of a batch repeat entry after entry: an ASCII
+// one found among the recent names is not looked up in the table again.
+uint32_t InternOwnerOrGroup(const std::string& word, uint32_t encoding, RecentInternedNames& recent)
+{
+    if (!IsUnconvertedASCII(word, encoding))
+        return OwnerAndGroupNameTable().Intern(Utilities::FromPreferredEncodingOrMacRoman(word));
+    if (const uint32_t index = recent.Find(word))
+        return index;
+    const uint32_t index = OwnerAndGroupNameTable().Intern(word);
+    recent.Remember(word, index);
+    return index;
+}
+
 CodedFFname MakeEntry(const std::string& name, const std::string& shownLongName, const std::string& longName,
-                      const SFTPFileAttributes& attrs)
+                      const SFTPFileAttributes& attrs, uint32_t encoding, RecentInternedNames& recent)
 {
     CodedFFname entry;
     entry.code = EntryKind(name, shownLongName, longName, attrs);
@@ -94,9 +119,9 @@ CodedFFname MakeEntry(const std::string& name, const std::string& shownLongName,
     std::string owner, group;
     OwnerAndGroup(longName, &owner, &group);
     if (!owner.empty())
-        entry.ownerindex = OwnerAndGroupNameTable().Intern(Utilities::FromPreferredEncodingOrMacRoman(owner));
+        entry.ownerindex = InternOwnerOrGroup(owner, encoding, recent);
     if (!group.empty())
-        entry.groupindex = OwnerAndGroupNameTable().Intern(Utilities::FromPreferredEncodingOrMacRoman(group));
+        entry.groupindex = InternOwnerOrGroup(group, encoding, recent);
     entry.authentication = 3;
     entry.encrypt = 1;
     strlcpyUTF8(entry.name, name.c_str(), sizeof entry.name);
@@ -467,14 +492,16 @@ DomainError SFTP::read_name_entries(std::vector<CodedFFname>* list, std::string*
     // A count that the packet cannot hold is not believed.
     if (count > reply.count() / kMinimumNameEntry)
         return SFTP_BAD_REPLY_ERR;
+    const uint32_t encoding = Utilities::CurrentPreferredEncoding().value();
+    RecentInternedNames recent;
     for (uint32_t i = 0; i < count; ++i) {
         std::string wireName, longName;
         if (!take_string(&wireName) || !take_string(&longName) || !reply_has(4))
             return SFTP_BAD_REPLY_ERR;
-        const std::string name = Utilities::FromPreferredEncoding(wireName);
+        const std::string name = FromServer(wireName, encoding, false);
         SFTPFileAttributes attrs;
         attrs.Decode(reply);
-        const std::string shown = Utilities::FromPreferredEncodingOrMacRoman(longName);
+        const std::string shown = FromServer(longName, encoding, true);
         tprintf("%s\n", shown.c_str());
         if (text)
             text->append(shown).append("\n");
@@ -484,7 +511,7 @@ DomainError SFTP::read_name_entries(std::vector<CodedFFname>* list, std::string*
                 tprintf("Left out \"%.100s...\": its name of %d bytes is longer than %d\n", name.c_str(),
                         int(name.size()), int(kCodedNameSize - 1));
             } else {
-                list->push_back(MakeEntry(name, shown, longName, attrs));
+                list->push_back(MakeEntry(name, shown, longName, attrs, encoding, recent));
             }
         }
     }
