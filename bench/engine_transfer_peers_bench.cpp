@@ -117,9 +117,7 @@ protected:
 
     std::string SSHOptions() const
     {
-        std::string options;
-        for (const auto& option : server.clientOptions()) options += Quote(option) + " ";
-        return options + "-c " + kCipher + " ";
+        return QuotedWords(server.clientOptions()) + "-c " + kCipher + " ";
     }
     std::string Destination() const { return server.login() + "@" + server.host(); }
     std::string SftpURL(const std::string& name) const

@@ -108,13 +108,6 @@ protected:
     }
     void TearDown() override { test_support::UninstallEngineFakes(); }
 
-    std::string SSHOptions() const
-    {
-        std::string options;
-        for (const auto& option : server.clientOptions()) options += Quote(option) + " ";
-        return options;
-    }
-
     // A fresh window connects and lists the folder; the run succeeds when it
     // rests without an error and holds every entry.
     Sample Ludra()
@@ -172,7 +165,7 @@ TEST_F(NavigationListing, HundredThousandEntries)
          }},
         {"OpenSSH sftp ls -l", nullptr,
          [&] {
-             return Peer("sftp -q " + SSHOptions() + "-P " + std::to_string(server.port()) + " -b " +
+             return Peer("sftp -q " + QuotedWords(server.clientOptions()) + "-P " + std::to_string(server.port()) + " -b " +
                          Quote(batch.string()) + " " + server.login() + "@" + server.host());
          }},
     };

@@ -33,6 +33,14 @@ inline std::string Quote(const std::string& text)
     return quoted + "'";
 }
 
+// Words for a shell command line, each quoted and followed by a blank.
+inline std::string QuotedWords(const std::vector<std::string>& words)
+{
+    std::string line;
+    for (const std::string& word : words) line += Quote(word) + " ";
+    return line;
+}
+
 inline std::string Sha256(const std::filesystem::path& file)
 {
     return test_support::RunCommand("sha256sum " + Quote(file.string()) + " | cut -d' ' -f1").output;

@@ -103,9 +103,7 @@ protected:
     {
         const fs::path batchFile = local / "batch";
         test_support::WriteFile(batchFile, batch);
-        std::string options;
-        for (const auto& option : server.clientOptions()) options += Quote(option) + " ";
-        return TimedCommand("sftp -q " + options + "-P " + Port() + " -b " + Quote(batchFile.string()) + " " +
+        return TimedCommand("sftp -q " + QuotedWords(server.clientOptions()) + "-P " + Port() + " -b " + Quote(batchFile.string()) + " " +
                                 server.login() + "@" + server.host(),
                             check);
     }
