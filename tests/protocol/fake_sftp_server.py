@@ -10,6 +10,8 @@ breaks the exchange as the scenario named by its argument says:
   wrong-id      READ replies that carry ids nobody asked for
   huge-length   a reply whose length field claims 1 GB
   long-names    a READDIR reply naming "short", a 511-byte and a 600-byte name
+  readdir-fails two READDIRs answered with one name each ("one", "two"),
+                the third with "permission denied", the rest with the end
   fstat-fails   an FSTAT answered with a failure status (the size stays unknown)
   fstat-folder  an FSTAT that calls the opened file a folder
   fstat-waits   an FSTAT answered only once a READ has followed it unasked:
@@ -64,6 +66,7 @@ def status(request, code):
 
 
 listed = False
+readdirs = 0
 set_date = None
 
 if scenario == "banner":
@@ -105,6 +108,13 @@ while True:
     elif packet_type == 12:  # READDIR
         if scenario == "name-count":
             send(104, struct.pack(">II", request, 0x7FFFFFFF) + string(b"a") + string(b"a") + file_attrs())
+        elif scenario == "readdir-fails" and readdirs < 3:
+            readdirs += 1
+            if readdirs == 3:
+                status(request, 3)
+            else:
+                name = b"one" if readdirs == 1 else b"two"
+                send(104, struct.pack(">II", request, 1) + string(name) + string(name) + file_attrs())
         elif scenario == "long-names" and not listed:
             listed = True
             names = [b"short", b"k" * 511, b"n" * 600]

@@ -221,7 +221,7 @@ TEST(SFTPTransfers, EverySizeAroundTheBlockArrivesWholeBothWays)
     EXPECT_EQ(size, 1);
 }
 
-// A folder the server lists in many batches (the next READDIR goes out
+// A folder the server lists in many batches (further READDIRs go out
 // while a batch is read) comes whole, each entry once, as entries and as
 // text, and the connection stays in step.
 TEST(SFTPListings, EveryEntryOfManyBatchesArrivesOnce)

@@ -113,6 +113,20 @@ TEST(SFTPRobustness, TheDateIsReadBackRightBehindItsSetting)
     EXPECT_TRUE(session.engine.ftp_connected());
 }
 
+// A folder that fails part way while more READDIRs are out fails as the
+// server said, and their answers are read, so the connection stays in step.
+TEST(SFTPRobustness, AListingThatFailsPartWayLeavesTheConnectionInStep)
+{
+    SFTPSession session;
+    ASSERT_FALSE(session.Open(FakeServer("readdir-fails")));
+    std::vector<CodedFFname> entries;
+    EXPECT_EQ(session.Run([&] { return session.engine.ListEntries(&entries); }), SFTPStatusError(3));
+    EXPECT_TRUE(session.engine.ftp_connected());
+    std::string contents;
+    EXPECT_FALSE(session.Download("data", &contents));
+    EXPECT_EQ(contents, std::string(100, 'x'));
+}
+
 // A name longer than an entry holds is left out, never cut to another name.
 TEST(SFTPRobustness, NamesTooLongForAnEntryAreLeftOut)
 {

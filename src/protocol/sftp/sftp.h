@@ -180,6 +180,9 @@ private:
     // What ftp_list has read of the listing so far.
     std::vector<CodedFFname> list_entries;
     DomainError read_name_entries(std::vector<CodedFFname>* list, std::string* text);
+    DomainError send_readdir();
+    bool take_readdir_answer(uint8_t* type);
+    DomainError end_listing(DomainError failure);
     DomainError simple_path_request(uint16_t& step, uint8_t type, const char* name);
     DomainError stat_item(const char* name, SFTPFileAttributes* attrs);
 
@@ -231,6 +234,11 @@ private:
         int64_t offset;
     };
     std::deque<OutstandingRead> outstanding_reads;
+    // A listing's READDIRs not yet answered, oldest first; how many NAME
+    // batches it has read; how it ends once those answers are in.
+    std::deque<uint32_t> readdir_ids;
+    uint32_t name_batches = 0;
+    DomainError list_result;
     bool got_eof = false;
     bool currently_sending = false;
     bool output_ended = false;

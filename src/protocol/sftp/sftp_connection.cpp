@@ -315,6 +315,7 @@ DomainError SFTP::ftp_reset()
         setstat_step = 0;
     outstanding_reads.clear();
     outstanding_acks.clear();
+    readdir_ids.clear();
     close_pipelined = false;
     stat_pipelined = false;
     return {};

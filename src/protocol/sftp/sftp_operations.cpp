@@ -389,7 +389,9 @@ DomainError SFTP::sftp_list(std::vector<CodedFFname>* list, char** text)
                 [[fallthrough]];
             }
             case 1:
-                if (const DomainError sent = send_handle_request(SSH2_FXP_READDIR)) {
+                readdir_ids.clear();
+                name_batches = 0;
+                if (const DomainError sent = send_readdir()) {
                     list_step = 0;
                     return sent;
                 }
@@ -403,51 +405,43 @@ DomainError SFTP::sftp_list(std::vector<CodedFFname>* list, char** text)
                     list_step = 0;
                     return result;
                 }
-                if (!reply_has(9) || (reply.getnet32(), false)) {
-                    list_step = 0;
-                    return SFTP_BAD_REPLY_ERR;
-                }
-                const uint8_t type = reply.getbyte();
-                if (uint32_t(reply.getnet32()) != last_request_id) {
-                    list_step = 0;
-                    return SFTP_BAD_REPLY_ERR;
-                }
+                uint8_t type = 0;
+                if (!take_readdir_answer(&type))
+                    return end_listing(SFTP_BAD_REPLY_ERR);
                 if (type == SSH2_FXP_STATUS) {
                     const uint32_t code = reply_has(4) ? uint32_t(reply.getnet32()) : 4;
-                    if (code != SSH2_FX_EOF) {
-                        list_step = 0;
-                        return SFTPStatusError(code == 0 ? 4 : code);
-                    }
-                    list_step = 3;
+                    list_result = code == SSH2_FX_EOF ? DomainError() : SFTPStatusError(code == 0 ? 4 : code);
+                    list_step = 4;
                     break;
                 }
-                if (type != SSH2_FXP_NAME || !reply_has(4)) {
-                    list_step = 0;
-                    return SFTP_BAD_REPLY_ERR;
-                }
-                // The next READDIR goes out before this batch is read, so
-                // that the server prepares it meanwhile. Not after an empty
-                // batch (the end) or a count the packet cannot hold.
+                if (type != SSH2_FXP_NAME || !reply_has(4))
+                    return end_listing(SFTP_BAD_REPLY_ERR);
+                // More READDIRs go out before this batch is read, so that
+                // the server prepares the next batches meanwhile: one after
+                // the first batch, two once the folder has proved longer.
+                // None after an empty batch (the end) or a count the packet
+                // cannot hold.
                 uint32_t count = 0;
                 reply.peeknet32(&count);
                 const bool ahead = count > 0 && count <= (reply.count() - 4) / kMinimumNameEntry;
                 if (ahead) {
-                    if (const DomainError sent = send_handle_request(SSH2_FXP_READDIR)) {
-                        list_step = 0;
-                        return sent;
+                    ++name_batches;
+                    const size_t depth = name_batches >= 2 ? 2 : 1;
+                    while (readdir_ids.size() < depth) {
+                        if (const DomainError sent = send_readdir())
+                            return end_listing(sent);
                     }
                 }
                 std::string batch;
-                const DomainError entries = read_name_entries(list, text ? &batch : nullptr);
-                if (entries) {
-                    // The answer to the READDIR sent ahead would meet the next request.
-                    if (ahead)
-                        ftp_reset();
-                    list_step = 0;
-                    return entries;
-                }
-                if (ahead)
+                if (const DomainError entries = read_name_entries(list, text ? &batch : nullptr))
+                    return end_listing(entries);
+                if (list_step == 3) {
+                    // An empty batch ends the folder; answers still due are read first.
+                    list_result = DomainError();
+                    list_step = 4;
+                } else {
                     list_step = 2;
+                }
                 if (text && !batch.empty()) {
                     *text = static_cast<char*>(malloc(batch.size() + 1));
                     if (!*text)
@@ -457,6 +451,28 @@ DomainError SFTP::sftp_list(std::vector<CodedFFname>* list, char** text)
                     WakeNow();
                     return kDomainErrorInProgress;
                 }
+                break;
+            }
+            case 4: {
+                // The READDIRs sent ahead past the end (or a failure) are
+                // answered before anything else is asked on the connection.
+                while (!readdir_ids.empty()) {
+                    const DomainError result = next_reply();
+                    if (blocked(result))
+                        return kDomainErrorInProgress;
+                    if (result) {
+                        list_step = 0;
+                        return result;
+                    }
+                    uint8_t type = 0;
+                    if (!take_readdir_answer(&type))
+                        return end_listing(SFTP_BAD_REPLY_ERR);
+                }
+                if (list_result) {
+                    list_step = 0;
+                    return list_result;
+                }
+                list_step = 3;
                 break;
             }
             case 3: {
@@ -478,6 +494,37 @@ DomainError SFTP::sftp_list(std::vector<CodedFFname>* list, char** text)
         list_step = 0;
         return failure ? failure : SFTP_BAD_REPLY_ERR;
     }
+}
+
+DomainError SFTP::send_readdir()
+{
+    if (const DomainError sent = send_handle_request(SSH2_FXP_READDIR))
+        return sent;
+    readdir_ids.push_back(last_request_id);
+    return {};
+}
+
+// Takes the oldest READDIR still due off the list as answered by the reply
+// in `reply`; false when the reply is not its answer. `type` is the reply's
+// type; the reply is then read from after its id.
+bool SFTP::take_readdir_answer(uint8_t* type)
+{
+    if (readdir_ids.empty() || !reply_has(9) || (reply.getnet32(), false))
+        return false;
+    const uint32_t expected = readdir_ids.front();
+    readdir_ids.pop_front();
+    *type = reply.getbyte();
+    return uint32_t(reply.getnet32()) == expected;
+}
+
+// Ends a listing that failed. While READDIRs are still due, their answers
+// would meet the next request, so the connection is dropped.
+DomainError SFTP::end_listing(DomainError failure)
+{
+    if (!readdir_ids.empty())
+        ftp_reset();
+    list_step = 0;
+    return failure;
 }
 
 // Reads the entries of the NAME reply in `reply` (after its id); sets the
