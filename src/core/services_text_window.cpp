@@ -1,6 +1,7 @@
 #include "core/services_text_window.h"
 
 #include "core/service_slot.h"
+#include "core/text_conversion.h"
 #include "core/transcoding.h"
 
 namespace {
@@ -62,6 +63,11 @@ std::string TextWindowRef::ConvertForAppend(const char* bytes, size_t length,
                                             const Utilities::TextEncodingList& encodings,
                                             Utilities::TextEncoding targetEncoding)
 {
+    // ASCII read as UTF-8 into UTF-8 is the same bytes in every normalization
+    // form; a log appends such lines by the thousand.
+    if (targetEncoding == Utilities::encodingUTF8 && !encodings.empty() && encodings[0] == Utilities::encodingUTF8 &&
+        Utilities::IsASCII(bytes, length))
+        return std::string(bytes, length);
     return Utilities::Transcode<std::string>(bytes, length, encodings, targetEncoding);
 }
 

@@ -41,6 +41,14 @@ bool IsLineEnd(char byte)
     return byte == '\r' || byte == '\n';
 }
 
+// Where the run of bytes from `from` on ends: the next line end, or the
+// text's end.
+size_t RunEnd(std::string_view text, size_t from)
+{
+    while (from < text.size() && !IsLineEnd(text[from])) ++from;
+    return from;
+}
+
 }  // namespace
 
 bool TranscriptFilter::VerbTest::Take(char byte)
@@ -101,7 +109,18 @@ std::string TranscriptFilter::MaskAndJoinLineEnds(std::string_view text)
     output.reserve(text.size() + 1);
     bool maskingText = false;       // dropping the rest of this text
     bool droppedLineEnd = false;
-    for (char byte : text) {
+    for (size_t i = 0; i < text.size();) {
+        const char byte = text[i];
+        if (!IsLineEnd(byte) && (maskingText || mMaskingLine || mVerbTests.empty())) {
+            // Up to the next line end nothing can start a verb: the run is
+            // dropped or shown whole, as byte by byte below.
+            const size_t end = RunEnd(text, i);
+            if (!maskingText && !mMaskingLine) output.append(text.substr(i, end - i));
+            mLastWasCarriageReturn = false;
+            i = end;
+            continue;
+        }
+        ++i;
         const bool lineFeedOfPair = byte == '\n' && mLastWasCarriageReturn;
         mLastWasCarriageReturn = byte == '\r';
         if (lineFeedOfPair) continue;
@@ -138,8 +157,13 @@ std::string TranscriptFilter::MarkTrailingBlanks(std::string_view text)
     // Blanks that ended the previous text come first: this text decides
     // whether they end a line. The whole stays within the longest text.
     const size_t held = std::min(mHeldBlanks, kMaximumTextLength - std::min(text.size(), kMaximumTextLength));
-    std::string combined(held, ' ');
-    combined.append(text);
+    std::string heldAndText;
+    std::string_view combined = text;
+    if (held > 0) {
+        heldAndText.assign(held, ' ');
+        heldAndText.append(text);
+        combined = heldAndText;
+    }
     mHeldBlanks = 0;
 
     std::string output;
@@ -149,7 +173,10 @@ std::string TranscriptFilter::MarkTrailingBlanks(std::string_view text)
     size_t i = 0;
     while (i < combined.size()) {
         if (combined[i] != ' ') {
-            output += combined[i++];
+            const size_t blank = combined.find(' ', i);
+            const size_t end = blank == std::string_view::npos ? combined.size() : blank;
+            output.append(combined.substr(i, end - i));
+            i = end;
             continue;
         }
         size_t end = i;
@@ -176,13 +203,16 @@ std::string TranscriptFilter::MarkTrailingBlanks(std::string_view text)
 
 void TranscriptFilter::CollectLines(std::string_view window, std::vector<std::string>& lines)
 {
-    for (char byte : window) {
-        if (byte == kLineEnd) {
-            lines.push_back(std::move(mLogLine));
-            mLogLine.clear();
-        } else {
-            mLogLine += byte;
+    for (size_t from = 0; from < window.size();) {
+        const size_t lineEnd = window.find(kLineEnd, from);
+        if (lineEnd == std::string_view::npos) {
+            mLogLine.append(window.substr(from));
+            return;
         }
+        mLogLine.append(window.substr(from, lineEnd - from));
+        lines.push_back(std::move(mLogLine));
+        mLogLine.clear();
+        from = lineEnd + 1;
     }
 }
 

@@ -22,6 +22,9 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 constexpr qreal kTextPointSize = 9.0;
@@ -99,6 +102,7 @@ QWidget* TextWindowController::window() const
 
 QPlainTextEdit* TextWindowController::textView() const
 {
+    flushPendingText();
     return mTextView;
 }
 
@@ -107,29 +111,71 @@ void TextWindowController::append(const QString& text)
     QString lines = text;
     lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    mPendingText += lines;
+    if (mPendingText.isEmpty() || mFlushPosted) return;
+    mFlushPosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            mFlushPosted = false;
+            flushPendingText();
+        },
+        Qt::QueuedConnection);
+}
+
+void TextWindowController::flushPendingText() const
+{
+    if (mPendingText.isEmpty()) return;
+    const QString text = std::exchange(mPendingText, QString());
     QTextCursor cursor(mTextView->document());
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(lines, AppendedTextFormat(mTextView));
+    cursor.insertText(text, AppendedTextFormat(mTextView));
+    if (std::exchange(mScrollToEndPending, false)) const_cast<TextWindowController*>(this)->scrollToEndNow();
 }
 
 void TextWindowController::pruneIfLongerThan(unsigned limit, unsigned keep)
 {
+    // The text is the view's followed by the text still waiting; the cut
+    // is made where it would be in the whole.
     QTextDocument* document = mTextView->document();
-    const int length = TextLength(document);
-    if (length < 0 || unsigned(length) <= limit) return;
-    const int tailStart = keep >= unsigned(length) ? 0 : length - int(keep);
+    const int shown = TextLength(document);
+    if (shown < 0) return;
+    const qsizetype length = shown + mPendingText.size();
+    if (length <= qsizetype(limit)) return;
+    const qsizetype tailStart = qsizetype(keep) >= length ? 0 : length - qsizetype(keep);
     // The first line end at or after the tail's start is the end of the
     // block that holds that position; the lines after it are kept.
-    const QTextBlock block = document->findBlock(tailStart);
-    const QTextBlock next = block.next();
-    if (!block.isValid() || !next.isValid()) return;
+    if (tailStart < shown) {
+        const QTextBlock block = document->findBlock(int(tailStart));
+        const QTextBlock next = block.next();
+        if (!block.isValid()) return;
+        if (next.isValid()) {
+            QTextCursor cursor(document);
+            cursor.setPosition(0);
+            cursor.setPosition(next.position(), QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+            return;
+        }
+        // The view's last line goes on in the waiting text.
+    }
+    const qsizetype lineEnd = mPendingText.indexOf(QLatin1Char('\n'), std::max<qsizetype>(tailStart - shown, 0));
+    if (lineEnd < 0) return;
     QTextCursor cursor(document);
-    cursor.setPosition(0);
-    cursor.setPosition(next.position(), QTextCursor::KeepAnchor);
+    cursor.select(QTextCursor::Document);
     cursor.removeSelectedText();
+    mPendingText.remove(0, lineEnd + 1);
 }
 
 void TextWindowController::changeSelectionAndScrollToEnd()
+{
+    if (!mPendingText.isEmpty()) {
+        mScrollToEndPending = true;
+        return;
+    }
+    scrollToEndNow();
+}
+
+void TextWindowController::scrollToEndNow()
 {
     QTextCursor cursor = mTextView->textCursor();
     cursor.movePosition(QTextCursor::End);
@@ -140,6 +186,7 @@ void TextWindowController::changeSelectionAndScrollToEnd()
 
 void TextWindowController::changeSelectionAndScrollToBeginning()
 {
+    flushPendingText();
     QTextCursor cursor = mTextView->textCursor();
     cursor.movePosition(QTextCursor::Start);
     mTextView->setTextCursor(cursor);
@@ -156,11 +203,13 @@ void TextWindowController::changeSelectionAndScrollToBeginning()
 
 ::Handle TextWindowController::createTextHandle() const
 {
+    flushPendingText();
     return utf8HandleFromString(mTextView->toPlainText());
 }
 
 ::Handle TextWindowController::createSelectionTextHandle() const
 {
+    flushPendingText();
     const QTextCursor cursor = mTextView->textCursor();
     if (!cursor.hasSelection()) return Utilities::Handle().Release();
     // The document's own paragraph separators become line feeds.
@@ -172,12 +221,14 @@ void TextWindowController::changeSelectionAndScrollToBeginning()
 void TextWindowController::print()
 {
     QPrinter printer;
+    flushPendingText();
     QPrintDialog dialog(&printer, mWindow.data());
     if (dialog.exec() == QDialog::Accepted) mTextView->print(&printer);
 }
 
 bool TextWindowController::saveAs(const QString& path, QString* reason) const
 {
+    flushPendingText();
     QSaveFile file(path);
     const QByteArray bytes = mTextView->toPlainText().toUtf8();
     bool saved = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();

@@ -24,10 +24,16 @@ public:
     ~TextWindowController() override;
 
     QWidget* window() const;
+    // The view, holding every text appended so far.
     QPlainTextEdit* textView() const;
 
     // Appends at the end in the window's style; does not scroll. Carriage
     // returns, line feeds and their pairs start new lines.
+    //
+    // A log appends a line at a time, and each insertion lays the view out
+    // again, so appended text waits for the next pass of the event loop and
+    // goes in with one insertion; whatever reads or changes the view's text
+    // here, or reaches the view through textView(), puts it in first.
     void append(const QString& text);
     // When the text is longer than limit characters, deletes the front up to
     // the first line that begins within the last keep characters; nothing
@@ -35,6 +41,8 @@ public:
     void pruneIfLongerThan(unsigned limit, unsigned keep);
     void changeSelectionAndScrollToEnd();
     void changeSelectionAndScrollToBeginning();
+    // Puts the text still waiting into the view now.
+    void flushPendingText() const;
 
     // New memory blocks of UTF-8 bytes (no terminating zero), owned by the caller.
     static ::Handle utf8HandleFromString(const QString& text);
@@ -57,6 +65,15 @@ public:
     bool saveToPath(const QString& path);
 
 private:
+    void scrollToEndNow();
+
     QPointer<QWidget> mWindow;
     QPlainTextEdit* mTextView = nullptr;
+    // Appended text not in the view yet, line ends already made line feeds;
+    // whether a scroll to the end waits with it; whether its insertion is
+    // posted. Putting it in changes nothing anyone sees through this
+    // class, so the const readers may do it.
+    mutable QString mPendingText;
+    mutable bool mScrollToEndPending = false;
+    bool mFlushPosted = false;
 };

@@ -1,6 +1,7 @@
 #include "core/memory_manager.h"
 #include "core/services_text_window.h"
 #include "core/text_encoding_settings.h"
+#include "core/transcoding.h"
 #include "support/settings_fakes.h"
 #include "support/test_home.h"
 #include "ui/fixed_pitch_font.h"
@@ -132,13 +133,35 @@ TEST_F(TextWindowTest, PruningCutsWholeLinesFromTheFront)
         {"aaaa\nbbbbbbbbbbbbbbbb", 12, 6, "aaaa\nbbbbbbbbbbbbbbbb"},  // no line begins in the tail
         {"a\nb\nc\nd\ne\n", 5, 4, "e\n"},  // through the first line end in the tail
     };
+    // Appended text waits for the event loop; the cut is the same wherever
+    // the text shown so far ends and the waiting text begins.
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        View()->clear();
-        Append(c.text);
-        TextWindowRef::Prune(handle, c.limit, c.keep);
-        EXPECT_EQ(Text(), c.left);
+        for (size_t shown = 0; shown <= c.text.size(); ++shown) {
+            SCOPED_TRACE(c.text + " shown up to " + std::to_string(shown));
+            View()->clear();
+            Append(c.text.substr(0, shown));
+            View();  // puts the text appended so far in
+            Append(c.text.substr(shown));
+            TextWindowRef::Prune(handle, c.limit, c.keep);
+            EXPECT_EQ(Text(), c.left);
+        }
     }
+}
+
+TEST_F(TextWindowTest, ASCIIIsAppendedAsTheTranscoderWouldMakeIt)
+{
+    std::string everyByte;
+    for (int byte = 0; byte < 0x80; ++byte) everyByte.push_back(char(byte));
+    const Utilities::TextEncodingList encodings(Utilities::encodingUTF8, Utilities::encodingMacRoman);
+    for (const unsigned form : {0u, 1u, 2u, 3u}) {
+        gSettings->normalizationForm = form;
+        for (const std::string& text : {std::string("-rw-r--r--  1 a b 0 Dec 20 file.txt\r\n"), everyByte}) {
+            SCOPED_TRACE(testing::Message() << "form " << form << ", " << text.size() << " bytes");
+            EXPECT_EQ(TextWindowRef::ConvertForAppend(text.data(), text.size(), encodings, Utilities::encodingUTF8),
+                      Utilities::Transcode<std::string>(text.data(), text.size(), encodings, Utilities::encodingUTF8));
+        }
+    }
+    gSettings->normalizationForm = Utilities::kDefaultNormalizationForm;
 }
 
 TEST_F(TextWindowTest, TextIsHandedOutAsUTF8)

@@ -1,0 +1,45 @@
+// The transcript's cost per line, as a listing pays it for each entry it
+// reads: long-name lines through the filter into the hidden transcript
+// window (offscreen), which is pruned as it grows, with a pass of the event
+// loop after each batch of 100 lines, as a listing reads them.
+#include "core/transcript.h"
+#include "ui/window_services.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void StartApplication()
+{
+    static bool started = false;
+    if (started) return;
+    started = true;
+    static int argc = 1;
+    static char name[] = "transcript_bench";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    new QApplication(argc, argv);
+    InstallWindowServices();
+}
+
+void BM_ListingLinesToTheHiddenWindow(benchmark::State& state)
+{
+    StartApplication();
+    constexpr int kBatch = 100;
+    int64_t entry = 0;
+    for (auto _ : state) {
+        for (int line = 0; line < kBatch; ++line) {
+            const std::string name = "file-" + std::to_string(entry++) + ".txt";
+            tprintf("-rw-r--r--    1 ludratest ludratest        0 Dec 20 13:39 %s\n", name.c_str());
+        }
+        QCoreApplication::processEvents();
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+BENCHMARK(BM_ListingLinesToTheHiddenWindow)->MinTime(2.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
