@@ -9,7 +9,9 @@
 // the median time of the connection alone, the time its run-loop passes
 // take while the listing is read (the rest is waiting for the server), and
 // the longest of them (an upper bound on the longest poll step, which must
-// stay under 300 ms).
+// stay under 300 ms). The transcript goes to the application's own hidden
+// transcript window (offscreen), as a user's listing does, and Qt's events
+// are handled after every pass of the loop, as the application does.
 // Run by hand as root (sshd switches to the login's account):
 //   build/bench/navigation_listing_bench
 #include "engine/walk/dir_stack.h"
@@ -21,10 +23,13 @@
 #include "support/engine/engine_fakes.h"
 #include "support/engine/sftp_window.h"
 #include "support/test_home.h"
+#include "ui/window_services.h"
 #include "peer_bench_support.h"
 #include "window_bench_support.h"
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -71,6 +76,7 @@ bool RunUntilIdle(TransferWindow* tw, double& longest, double& busy)
         if (Clock::now() > deadline) return false;
         const auto before = Clock::now();
         if (loop.dispatchPending() > 0) {
+            QCoreApplication::processEvents();
             const double pass = Seconds(Clock::now() - before);
             longest = std::max(longest, pass * 1000);
             busy += pass;
@@ -105,6 +111,12 @@ protected:
         ASSERT_TRUE(server.start());
         test_support::InstallEngineFakes();
         InstallEngineClock(nullptr);  // real ticks: the 15-tick budget counts
+        static int argc = 1;
+        static char name[] = "navigation_listing_bench";
+        static char* argv[] = {name, nullptr};
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (QCoreApplication::instance() == nullptr) new QApplication(argc, argv);
+        InstallTextWindows(std::make_shared<QtTextWindows>());
     }
     void TearDown() override { test_support::UninstallEngineFakes(); }
 

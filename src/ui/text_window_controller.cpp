@@ -8,6 +8,7 @@
 #include "ui/ludra_controller.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QApplication>
 #include <QFileDialog>
 #include <QMenu>
@@ -84,6 +85,7 @@ TextWindowController::TextWindowController()
     }
     layout->setMenuBar(menus);
     window->resize(640, 420);
+    window->installEventFilter(this);
     mWindow = window;
 }
 
@@ -112,7 +114,7 @@ void TextWindowController::append(const QString& text)
     lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     mPendingText += lines;
-    if (mPendingText.isEmpty() || mFlushPosted) return;
+    if (mPendingText.isEmpty() || mFlushPosted || !mWindow || !mWindow->isVisible()) return;
     mFlushPosted = true;
     QMetaObject::invokeMethod(
         this,
@@ -121,6 +123,14 @@ void TextWindowController::append(const QString& text)
             flushPendingText();
         },
         Qt::QueuedConnection);
+}
+
+bool TextWindowController::eventFilter(QObject* watched, QEvent* event)
+{
+    // Before the window's first paint: a hidden window keeps what it is
+    // given until it is shown.
+    if (watched == mWindow && event->type() == QEvent::Show) flushPendingText();
+    return QObject::eventFilter(watched, event);
 }
 
 void TextWindowController::flushPendingText() const

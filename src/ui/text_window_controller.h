@@ -31,9 +31,10 @@ public:
     // returns, line feeds and their pairs start new lines.
     //
     // A log appends a line at a time, and each insertion lays the view out
-    // again, so appended text waits for the next pass of the event loop and
-    // goes in with one insertion; whatever reads or changes the view's text
-    // here, or reaches the view through textView(), puts it in first.
+    // again, so appended text waits and goes in with one insertion: at the
+    // next pass of the event loop while the window is shown, else when it
+    // is shown. Whatever reads or changes the view's text here, or reaches
+    // the view through textView(), puts it in first.
     void append(const QString& text);
     // When the text is longer than limit characters, deletes the front up to
     // the first line that begins within the last keep characters; nothing
@@ -63,6 +64,9 @@ public:
     // Saves to the path; a failure is logged and shown in an alert on the
     // window that names the file and the reason. True when saved.
     bool saveToPath(const QString& path);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void scrollToEndNow();

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -97,6 +98,24 @@ TEST_F(TextWindowTest, AppendedTextHasTheFixedStyleAndTheEndIsShown)
     EXPECT_EQ(format.foreground().color(), View()->palette().color(QPalette::Text));
     EXPECT_EQ(View()->textCursor().position(), View()->document()->characterCount() - 1) << "selection at the end";
     EXPECT_EQ(View()->verticalScrollBar()->value(), View()->verticalScrollBar()->maximum());
+}
+
+// What is appended reaches the view by itself, without a reader asking for
+// it: when a hidden window is shown, and at the next pass while it shows.
+TEST_F(TextWindowTest, AppendedTextReachesTheViewWhenShownAndWhileShown)
+{
+    QWidget* window = handle.controller()->window();
+    const auto shownText = [&] { return window->findChild<QPlainTextEdit*>()->toPlainText(); };
+    Append("hidden\r");
+    QCoreApplication::processEvents();
+    window->show();
+    EXPECT_EQ(shownText(), "hidden\n");
+    Append("shown\r");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shownText(), "hidden\nshown\n");
+    const QScrollBar* bar = window->findChild<QPlainTextEdit*>()->verticalScrollBar();
+    EXPECT_EQ(bar->value(), bar->maximum());
+    window->hide();
 }
 
 TEST_F(TextWindowTest, ServerTextIsDecodedAsUTF8ThenPreferredThenMacRoman)
