@@ -140,7 +140,7 @@ void TextWindowController::flushPendingText() const
     QTextCursor cursor(mTextView->document());
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(text, AppendedTextFormat(mTextView));
-    if (std::exchange(mScrollToEndPending, false)) const_cast<TextWindowController*>(this)->scrollToEndNow();
+    if (std::exchange(mScrollToEndPending, false)) scrollToEndNow();
 }
 
 void TextWindowController::pruneIfLongerThan(unsigned limit, unsigned keep)
@@ -185,7 +185,7 @@ void TextWindowController::changeSelectionAndScrollToEnd()
     scrollToEndNow();
 }
 
-void TextWindowController::scrollToEndNow()
+void TextWindowController::scrollToEndNow() const
 {
     QTextCursor cursor = mTextView->textCursor();
     cursor.movePosition(QTextCursor::End);

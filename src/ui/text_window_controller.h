@@ -69,7 +69,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void scrollToEndNow();
+    void scrollToEndNow() const;
 
     QPointer<QWidget> mWindow;
     QPlainTextEdit* mTextView = nullptr;
