@@ -181,7 +181,7 @@ private:
     std::vector<CodedFFname> list_entries;
     DomainError read_name_entries(std::vector<CodedFFname>* list, std::string* text);
     DomainError send_readdir();
-    bool take_readdir_answer(uint8_t* type);
+    DomainError next_readdir_answer(uint8_t* type);
     DomainError end_listing(DomainError failure);
     DomainError simple_path_request(uint16_t& step, uint8_t type, const char* name);
     DomainError stat_item(const char* name, SFTPFileAttributes* attrs);

@@ -398,16 +398,9 @@ DomainError SFTP::sftp_list(std::vector<CodedFFname>* list, char** text)
                 list_step = 2;
                 [[fallthrough]];
             case 2: {
-                const DomainError result = next_reply();
-                if (blocked(result))
-                    return kDomainErrorInProgress;
-                if (result) {
-                    list_step = 0;
-                    return result;
-                }
                 uint8_t type = 0;
-                if (!take_readdir_answer(&type))
-                    return end_listing(SFTP_BAD_REPLY_ERR);
+                if (const DomainError answer = next_readdir_answer(&type))
+                    return answer;
                 if (type == SSH2_FXP_STATUS) {
                     const uint32_t code = reply_has(4) ? uint32_t(reply.getnet32()) : 4;
                     list_result = code == SSH2_FX_EOF ? DomainError() : SFTPStatusError(code == 0 ? 4 : code);
@@ -457,16 +450,9 @@ DomainError SFTP::sftp_list(std::vector<CodedFFname>* list, char** text)
                 // The READDIRs sent ahead past the end (or a failure) are
                 // answered before anything else is asked on the connection.
                 while (!readdir_ids.empty()) {
-                    const DomainError result = next_reply();
-                    if (blocked(result))
-                        return kDomainErrorInProgress;
-                    if (result) {
-                        list_step = 0;
-                        return result;
-                    }
                     uint8_t type = 0;
-                    if (!take_readdir_answer(&type))
-                        return end_listing(SFTP_BAD_REPLY_ERR);
+                    if (const DomainError answer = next_readdir_answer(&type))
+                        return answer;
                 }
                 if (list_result) {
                     list_step = 0;
@@ -504,17 +490,29 @@ DomainError SFTP::send_readdir()
     return {};
 }
 
-// Takes the oldest READDIR still due off the list as answered by the reply
-// in `reply`; false when the reply is not its answer. `type` is the reply's
-// type; the reply is then read from after its id.
-bool SFTP::take_readdir_answer(uint8_t* type)
+// Reads the next reply into `reply` as the answer to the oldest READDIR
+// still due, and takes that READDIR off the list: in progress until the
+// reply is there, then nothing, or the failure that ends the listing. `type`
+// is the reply's type; the reply is then read from after its id.
+DomainError SFTP::next_readdir_answer(uint8_t* type)
 {
-    if (readdir_ids.empty() || !reply_has(9) || (reply.getnet32(), false))
-        return false;
+    const DomainError result = next_reply();
+    if (blocked(result))
+        return kDomainErrorInProgress;
+    if (result) {
+        list_step = 0;
+        return result;
+    }
+    if (readdir_ids.empty())
+        return end_listing(SFTP_BAD_REPLY_ERR);
     const uint32_t expected = readdir_ids.front();
     readdir_ids.pop_front();
+    if (!reply_has(9) || (reply.getnet32(), false))
+        return end_listing(SFTP_BAD_REPLY_ERR);
     *type = reply.getbyte();
-    return uint32_t(reply.getnet32()) == expected;
+    if (uint32_t(reply.getnet32()) != expected)
+        return end_listing(SFTP_BAD_REPLY_ERR);
+    return {};
 }
 
 // Ends a listing that failed. While READDIRs are still due, their answers
