@@ -300,7 +300,10 @@ TEST(SocketStream, ArrivalsOfEverySizeReachTheReaderWholeAndInOrderUpToTheEnd)
                 int64_t count = 0;
                 do {
                     count = static_cast<int64_t>(c.readSize);
-                    EXPECT_FALSE(stream.Read(room.data(), &count));
+                    if (const DomainError error = stream.Read(room.data(), &count)) {
+                        ADD_FAILURE() << "Read: " << error.GetCode();
+                        return true;
+                    }
                     received.append(room.data(), static_cast<size_t>(count));
                 } while (count > 0);
                 if (ended) return true;
