@@ -3,7 +3,9 @@
 // not been shown, and returns how far it consumed. Bytes it leaves stay in
 // the buffer for the next continuation. At the end of the stream, once every
 // byte has been shown, the waiting continuation gets the buffer's end as its
-// position.
+// position. A continuation may keep the buffer it was shown (a copy of it):
+// the stream then leaves that storage alone and goes on in other storage,
+// into which the bytes the continuation left move.
 #pragma once
 
 #include "transport/shared_buffer.h"
@@ -48,6 +50,13 @@ protected:
     virtual void DeferContinuation() = 0;
     // After a continuation has run and its bytes left the buffer.
     virtual void BufferConsumed() {}
+    // Empty storage that nobody else holds, to go on in once a continuation
+    // has kept `keptBuffer`.
+    virtual Buffer StorageAfterHandOver(const Buffer& keptBuffer)
+    {
+        (void)keptBuffer;
+        return Buffer();
+    }
 
     // After the subclass appended bytes to mBuffer.
     void DataAvailable()
@@ -87,7 +96,14 @@ private:
         const bool unseen = mLeftover != mBuffer.size();
         const BufferIterator from = mDone && !unseen ? mBuffer.end() : mBuffer.begin() + mLeftover;
         const BufferIterator consumed = c(mBuffer, from);
-        mBuffer.erase(mBuffer.begin(), consumed);
+        if (mBuffer.shared()) {
+            const Buffer kept = mBuffer;
+            mBuffer = StorageAfterHandOver(kept);
+            BOOST_ASSERT(mBuffer.empty() && !mBuffer.shared());
+            mBuffer.append(consumed, static_cast<size_t>(kept.end() - consumed));
+        } else {
+            mBuffer.erase(mBuffer.begin(), consumed);
+        }
         mLeftover = mBuffer.size();
         BufferConsumed();
     }

@@ -3,6 +3,8 @@
 // the slack at the physical end changes, so the next growth neither
 // allocates nor fills (a socket reads into the slack, and erasing what was
 // consumed moves only the bytes still held, not the slack behind them).
+// A buffer that another holder keeps must not be written: a write through
+// one copy changes what every copy holds.
 #pragma once
 
 #include <algorithm>
@@ -19,6 +21,8 @@ public:
 
     size_t size() const { return mVector->size() - mSlack; }
     bool empty() const { return size() == 0; }
+    // Whether another copy holds the same storage.
+    bool shared() const { return mVector.use_count() > 1; }
     T* data() { return mVector->data(); }
     const T* data() const { return mVector->data(); }
     const_iterator begin() const { return mVector->data(); }

@@ -6,6 +6,8 @@
 
 #include <boost/assert.hpp>
 
+#include <algorithm>
+
 namespace transport {
 
 using Event = SocketChannel::Event;
@@ -27,6 +29,22 @@ void CFReadStream::DeferContinuation()
 }
 
 void CFReadStream::BufferConsumed() { UpdateInterest(); }
+
+// A buffer its reader no longer holds is written again with no allocation
+// and no filling; the one just kept is remembered for a later turn.
+CFReadStream::Buffer CFReadStream::StorageAfterHandOver(const Buffer& keptBuffer)
+{
+    Buffer storage;
+    const auto free = std::find_if(mKeptBuffers.begin(), mKeptBuffers.end(), [](const Buffer& b) { return !b.shared(); });
+    if (free != mKeptBuffers.end()) {
+        storage = *free;
+        mKeptBuffers.erase(free);
+        storage.resize(0);
+    }
+    if (mKeptBuffers.size() == kMostRemembered) mKeptBuffers.erase(mKeptBuffers.begin());
+    mKeptBuffers.push_back(keptBuffer);
+    return storage;
+}
 
 // Reading stops while the buffer holds a chunk nobody has taken, so a slow
 // reader holds at most one chunk here.

@@ -4,6 +4,9 @@
 // that were current when the step waiting for it was set up, so a failure
 // (an error event is thrown as a NumericError) reaches whoever started it.
 // Destroying an adapter leaves the channel alone: closing it is the owner's.
+// A reader may keep the read buffer it is shown; the read adapter then reads
+// into other storage, and uses a kept buffer again once its reader has let
+// go of it.
 #pragma once
 
 #include "core/deferred_text.h"
@@ -14,6 +17,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace transport {
 
@@ -27,8 +31,12 @@ public:
 protected:
     void DeferContinuation() override;
     void BufferConsumed() override;
+    Buffer StorageAfterHandOver(const Buffer& keptBuffer) override;
 
 private:
+    // Kept buffers remembered for use again; older ones are let go.
+    static constexpr size_t kMostRemembered = 4;
+
     void ClientCallback(SocketChannel::Event event);
     void UpdateInterest();
 
@@ -36,6 +44,7 @@ private:
     ErrorHandler mErrorHandler;
     DeferredText mUserAction;
     bool mCallbackInstalled = false;
+    std::vector<Buffer> mKeptBuffers;  // oldest first
 };
 
 class CFWriteStream : public WriteStream<unsigned char> {

@@ -4,13 +4,15 @@
 // socket_streams.h on the main run loop. It also offers the name and reverse
 // lookups of the FTP engine.
 //
-// Received bytes wait in an offset buffer up to a high-water mark; above it
-// the stream stops reading from the socket until the owner has read.
+// Received bytes wait, mostly in the buffers they were read into, up to a
+// high-water mark; above it the stream stops reading from the socket until
+// the owner has read.
 #pragma once
 
 #include "core/error_handler.h"
 #include "platform/run_loop.h"
 #include "transport/host_lookup.h"
+#include "transport/received_bytes.h"
 #include "transport/socket_streams.h"
 #include "transport/stream.h"
 #include "transport/tls.h"
@@ -135,9 +137,7 @@ private:
     uint16_t mLocalPort = 0;
     uint32_t mRemoteAddr = 0;
     uint16_t mRemotePort = 0;
-    // Received bytes: [mReadOffset, end) of mReadBuffer are not yet read.
-    std::vector<unsigned char> mReadBuffer;
-    size_t mReadOffset = 0;
+    transport::ReceivedBytes mReceived;  // not yet read by the owner
     bool mReadPaused = false;
     Buffer mWriteBuffer;
     bool mSSLHandshakeInProgess = false;

@@ -8,7 +8,6 @@
 #include <boost/assert.hpp>
 
 #include <algorithm>
-#include <cstring>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,9 +19,10 @@ CStreamCF::Buffer::const_iterator CStreamCF::ReadContinuation(Buffer buffer, Buf
         WakeOwner();
         return buffer.end();
     }
-    // Everything is taken, so the adapter's buffer holds only new bytes.
-    mReadBuffer.insert(mReadBuffer.end(), buffer.begin(), buffer.end());
-    if (mReadBuffer.size() - mReadOffset < kReadHighWaterMark) {
+    // Everything is taken. A large arrival keeps the adapter's buffer, which
+    // the adapter then leaves alone until the bytes have been read.
+    mReceived.Add(buffer, from);
+    if (mReceived.size() < kReadHighWaterMark) {
         StartReading();
     } else {
         mReadPaused = true;  // Read starts again once the owner has taken enough
@@ -41,21 +41,10 @@ void CStreamCF::StartReading()
 DomainError CStreamCF::Read(void* destination, int64_t* count)
 {
     if (mResult) return mResult;
-    const size_t unread = mReadBuffer.size() - mReadOffset;
-    const size_t n = std::min<size_t>(unread, static_cast<size_t>(std::max<int64_t>(*count, 0)));
+    const size_t n = mReceived.Take(static_cast<unsigned char*>(destination),
+                                    static_cast<size_t>(std::max<int64_t>(*count, 0)));
     if (n >= 1) {
-        std::memcpy(destination, mReadBuffer.data() + mReadOffset, n);
-        mReadOffset += n;
-        // The front is dropped when it is at least half the buffer, so each
-        // byte moves at most once more.
-        if (mReadOffset == mReadBuffer.size()) {
-            mReadBuffer.clear();
-            mReadOffset = 0;
-        } else if (mReadOffset >= mReadBuffer.size() / 2) {
-            mReadBuffer.erase(mReadBuffer.begin(), mReadBuffer.begin() + static_cast<ptrdiff_t>(mReadOffset));
-            mReadOffset = 0;
-        }
-        if (mReadPaused && mReadStream && mReadBuffer.size() - mReadOffset < kReadHighWaterMark) {
+        if (mReadPaused && mReadStream && mReceived.size() < kReadHighWaterMark) {
             mReadPaused = false;
             StartReading();
         }
@@ -189,8 +178,7 @@ DomainError CStreamCF::Release()
         if (mListeningSocket != 0) close(mListeningSocket);
         mSocket = mListeningSocket = 0;
         ClearConnectionState();
-        mReadBuffer.clear();
-        mReadOffset = 0;
+        mReceived.clear();
         mReadPaused = false;
         mWriteBuffer = Buffer();
         mBytesInFlight = 0;

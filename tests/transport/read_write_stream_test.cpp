@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -136,4 +137,27 @@ TEST(ReadStream, BytesKeptWhenTheStreamEndsAreShownBeforeTheEnd)
     EXPECT_EQ(taken, "abcd");
     stream.Read(takeAll);  // the end, at once: no more events will come
     EXPECT_EQ(taken, "abcd<end>");
+}
+
+TEST(ReadStream, ABufferAContinuationKeepsIsNeverWrittenAgainAndWhatItLeftMovesOn)
+{
+    TestReadStream stream;
+    std::vector<Bytes> kept;
+    std::vector<std::string> keptText;  // what each kept buffer held when it was kept
+    std::string seen;
+    // Each continuation keeps its buffer and leaves the last byte it is shown.
+    std::function<Bytes::const_iterator(Bytes, Bytes::const_iterator)> keepAllButOne =
+        [&](Bytes buffer, Bytes::const_iterator from) {
+            kept.push_back(buffer);
+            keptText.push_back(Text(buffer.begin(), buffer.end()));
+            seen += Text(from, buffer.end()) + "|";
+            stream.Read(keepAllButOne);
+            return buffer.end() - 1;
+        };
+    stream.Read(keepAllButOne);
+    for (const char* arrival : {"abc", "de", "f", "ghijkl"}) stream.Arrive(arrival);
+    EXPECT_EQ(seen, "abc|de|f|ghijkl|");
+    // Each buffer after the first starts with the byte the one before left.
+    EXPECT_EQ(keptText, (std::vector<std::string>{"abc", "cde", "ef", "fghijkl"}));
+    for (size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(Text(kept[i].begin(), kept[i].end()), keptText[i]) << i;
 }

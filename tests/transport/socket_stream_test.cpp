@@ -2,6 +2,8 @@
 
 #include <poll.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -253,4 +255,108 @@ TEST(SocketStream, RefusedConnectionEndsWithTheSystemError)
     EXPECT_FALSE(stream->Result());
     EXPECT_TRUE(stream->Disconnected());
     EXPECT_EQ(stream->Disconnect(), kStreamParameterError);
+}
+
+TEST(SocketStream, ArrivalsOfEverySizeReachTheReaderWholeAndInOrderUpToTheEnd)
+{
+    // The peer sends pieces of mixed sizes and closes while the owner reads
+    // nothing, until neither side can go on: the stream has paused at its
+    // high-water mark, with the end seen behind held bytes when all of it
+    // fitted. Then the owner reads a fixed amount per call.
+    const size_t pieces[] = {1, 1500, 70000, 300000, 9};
+    struct Case {
+        size_t bytes;
+        size_t readSize;
+    };
+    const Case cases[] = {{300000, 1}, {400000, 1000}, {520000, 65536}, {3 << 20, 200000}, {3 << 20, 1 << 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bytes << " bytes read " << c.readSize << " at a time");
+        Connection connection;
+        ASSERT_TRUE(connection.open());
+        CStreamCF& stream = *connection.stream;
+        const std::string data = Pattern(c.bytes);
+        size_t sent = 0;
+        size_t piece = 0;
+        bool closed = false;
+        auto send = [&] {
+            const size_t before = sent;
+            if (sent < data.size()) {
+                sent += connection.peer.SendSome(data.data() + sent, std::min(pieces[piece++ % 5], data.size() - sent));
+            }
+            if (sent == data.size() && !closed) closed = shutdown(connection.peer.fd(), SHUT_WR) == 0;
+            return sent > before;
+        };
+        for (;;) {
+            const bool more = send();
+            if (platform::RunLoop::Main().runOnce(std::chrono::milliseconds(0)) == 0 && !more) break;
+        }
+        std::vector<char> room(c.readSize);
+        std::string received;
+        // Done once a read after the end has been seen finds nothing. A read
+        // may bring the end itself (it wakes the owner, who reads again).
+        auto readToTheEnd = [&] {
+            for (;;) {
+                const bool ended = stream.Disconnected();
+                int64_t count = 0;
+                do {
+                    count = static_cast<int64_t>(c.readSize);
+                    if (const DomainError error = stream.Read(room.data(), &count)) {
+                        ADD_FAILURE() << "Read: " << error.GetCode();
+                        return true;
+                    }
+                    received.append(room.data(), static_cast<size_t>(count));
+                } while (count > 0);
+                if (ended) return true;
+                if (!stream.Disconnected()) return false;
+            }
+        };
+        ASSERT_TRUE(RunUntil([&] {
+            send();
+            return readToTheEnd();
+        }, std::chrono::seconds(60)));
+        EXPECT_EQ(received.size(), data.size());
+        EXPECT_TRUE(received == data);
+        EXPECT_FALSE(stream.Result());
+    }
+}
+
+TEST(SocketStream, BuffersAReaderKeepsStayAsTheyWereWhileTheAdapterReadsOn)
+{
+    RawSocket listener = RawSocket::Listen();
+    RawSocket peer = RawSocket::ConnectTo(listener.port());
+    RawSocket near;
+    ASSERT_TRUE(RunUntil([&] { return (near = listener.Accept()).valid(); }));
+    auto channel = transport::SocketChannel::Make(near.fd());
+    transport::CFReadStream reader(channel);
+    using Bytes = transport::CFReadStream::Buffer;
+
+    // The reader keeps every buffer it is shown with what it held, and lets
+    // go of every other one at once.
+    struct Kept {
+        Bytes buffer;
+        std::string held;
+    };
+    std::vector<Kept> kept;
+    std::string received;
+    int shown = 0;
+    std::function<Bytes::const_iterator(Bytes, Bytes::const_iterator)> keepSome =
+        [&](Bytes buffer, Bytes::const_iterator from) {
+            received.append(from, buffer.end());
+            if (shown++ % 2 == 0) kept.push_back({buffer, std::string(buffer.begin(), buffer.end())});
+            reader.Read(keepSome);
+            return buffer.end();
+        };
+    reader.Read(keepSome);
+    const std::string data = Pattern(8 << 20);
+    size_t sent = 0;
+    ASSERT_TRUE(RunUntil([&] {
+        sent += peer.SendSome(data.data() + sent, std::min<size_t>(200000, data.size() - sent));
+        // Some let go again, so that their storage may be filled again.
+        if (kept.size() > 6) kept.erase(kept.begin(), kept.begin() + 3);
+        for (const Kept& k : kept) EXPECT_TRUE(std::string(k.buffer.begin(), k.buffer.end()) == k.held);
+        return received.size() == data.size();
+    }));
+    EXPECT_TRUE(received == data);
+    EXPECT_GT(shown, 8);
+    channel->Close();
 }
