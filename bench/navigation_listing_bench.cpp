@@ -14,6 +14,8 @@
 // are handled after every pass of the loop, as the application does.
 // Run by hand as root (sshd switches to the login's account):
 //   build/bench/navigation_listing_bench
+#include "../tests/ui/ui_test_support.h"
+
 #include "engine/walk/dir_stack.h"
 #include "engine/window/poll_step.h"
 #include "engine/window/transfer_window.h"
@@ -23,13 +25,12 @@
 #include "support/engine/engine_fakes.h"
 #include "support/engine/sftp_window.h"
 #include "support/test_home.h"
-#include "ui/window_services.h"
 #include "peer_bench_support.h"
 #include "window_bench_support.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -109,14 +110,10 @@ protected:
         scratch = test_support::MakeScratchFolder("listing");
         MakeEntries(server.userRoot());
         ASSERT_TRUE(server.start());
-        test_support::InstallEngineFakes();
-        InstallEngineClock(nullptr);  // real ticks: the 15-tick budget counts
-        static int argc = 1;
-        static char name[] = "navigation_listing_bench";
-        static char* argv[] = {name, nullptr};
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        if (QCoreApplication::instance() == nullptr) new QApplication(argc, argv);
+        ui_test::EnsureApplication();
+        test_support::InstallEngineFakes();  // headless services in place of the windows', but for the text windows
         InstallTextWindows(std::make_shared<QtTextWindows>());
+        InstallEngineClock(nullptr);  // real ticks: the 15-tick budget counts
     }
     void TearDown() override { test_support::UninstallEngineFakes(); }
 

@@ -2,31 +2,19 @@
 // reads: long-name lines through the filter into the hidden transcript
 // window (offscreen), which is pruned as it grows, with a pass of the event
 // loop after each batch of 100 lines, as a listing reads them.
-#include "core/transcript.h"
-#include "ui/window_services.h"
+#include "../tests/ui/ui_test_support.h"
 
-#include <QApplication>
+#include "core/transcript.h"
+
+#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-void StartApplication()
-{
-    static bool started = false;
-    if (started) return;
-    started = true;
-    static int argc = 1;
-    static char name[] = "transcript_bench";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    new QApplication(argc, argv);
-    InstallWindowServices();
-}
-
 void BM_ListingLinesToTheHiddenWindow(benchmark::State& state)
 {
-    StartApplication();
+    ui_test::EnsureApplication();
     constexpr int kBatch = 100;
     int64_t entry = 0;
     for (auto _ : state) {

@@ -8,8 +8,8 @@
 #include "ui/ludra_controller.h"
 
 #include <QAction>
-#include <QEvent>
 #include <QApplication>
+#include <QEvent>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
@@ -230,8 +230,8 @@ void TextWindowController::changeSelectionAndScrollToBeginning()
 
 void TextWindowController::print()
 {
-    QPrinter printer;
     flushPendingText();
+    QPrinter printer;
     QPrintDialog dialog(&printer, mWindow.data());
     if (dialog.exec() == QDialog::Accepted) mTextView->print(&printer);
 }

@@ -97,7 +97,6 @@ void QtTextWindows::SetWindowThingVisible(const TextWindowRef& handle, bool visi
     QWidget* window = WindowOf(handle);
     if (window == nullptr || window->isVisible() == visible) return;
     if (visible) {
-        handle.controller()->flushPendingText();  // shown whole from its first paint
         // Shown where it is in the window order, without taking the focus.
         const bool wasWithoutActivating = window->testAttribute(Qt::WA_ShowWithoutActivating);
         window->setAttribute(Qt::WA_ShowWithoutActivating, true);
@@ -117,7 +116,6 @@ bool QtTextWindows::IsWindowThingVisible(const TextWindowRef& handle)
 void QtTextWindows::ShowWindowThing(const TextWindowRef& handle)
 {
     if (QWidget* window = WindowOf(handle)) {
-        handle.controller()->flushPendingText();
         window->show();
         window->raise();
         window->activateWindow();
