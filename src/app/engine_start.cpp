@@ -1,7 +1,7 @@
 #include "app/engine_start.h"
 
 #include "engine/connect/challenge_prompt.h"
-#include "engine/files/postprocess.h"
+#include "engine/files/download_status.h"
 #include "engine/window/poll_step.h"
 #include "engine/window/transfer_window.h"
 #include "transfer/resume_records.h"

@@ -267,6 +267,11 @@ public:
     virtual void TransferStatusStartBatch(TransferWindow*, uint32_t /*files*/, uint64_t /*bytes*/) {}
     // The server's recent folders lose a deleted folder and those below it.
     virtual void ForgetRecentFolder(TransferWindow* tw, const std::string& path);
+
+    // Quitting when an upload asked for it: whether quitting needs the
+    // user (a window is busy), and the request to quit the program.
+    virtual bool QuitRequiresInteraction() { return true; }
+    virtual void TerminateApplication() {}
 };
 
 inline void InstallTransferWindowGlue(std::unique_ptr<TransferWindowGlue> glue)

@@ -69,6 +69,9 @@ void LudraAppDelegate::ApplicationWillFinishLaunching(QApplication& application)
     GuardedConnect(&application, &QGuiApplication::lastWindowClosed, this, [this] {
         if (mLaunchFinished && ApplicationWindows().empty()) ApplicationShouldTerminate();
     });
+    // The transfer windows' Quit, and an upload that asks to quit, take the
+    // same path as the Quit command.
+    InstallApplicationQuit([this] { ApplicationShouldTerminate(); });
     // The launch ends on the main loop's first turn, after start-up.
     platform::RunLoop::Main().post([this] { Logged([this] { HandleDidFinishLaunching(); }); });
 }

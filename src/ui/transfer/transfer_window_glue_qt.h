@@ -105,6 +105,10 @@ public:
     // ---- Shortcut lists (untitled_shortcut_list.cpp) ----
     void OpenUntitledShortcutList(TransferWindow* tw, const std::string& title,
                                   const std::vector<std::string>& paths) override;
+
+    // ---- Quitting after an upload (quit_question.cpp) ----
+    bool QuitRequiresInteraction() override;
+    void TerminateApplication() override;
 };
 
 // Installs the glue and the put panels (start-up, once the record table

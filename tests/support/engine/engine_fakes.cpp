@@ -175,6 +175,7 @@ void RecordingGlue::CloseTransferWindow(TransferWindow*)
 {
     Record("CloseTransferWindow");
 }
+void RecordingGlue::TerminateApplication() { Record("TerminateApplication"); }
 void RecordingGlue::HandleWindowException(TransferWindow*)
 {
     try {

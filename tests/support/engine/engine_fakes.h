@@ -128,6 +128,12 @@ public:
     void AnswerOK(const std::string& text = std::string());
     void AnswerCancel();
 
+    // Quitting after an upload: the request is recorded; quitting needs the
+    // user only when a test says so.
+    bool QuitRequiresInteraction() override { return quitNeedsInteraction; }
+    void TerminateApplication() override;
+    bool quitNeedsInteraction = false;
+
     bool queuedCommands = false;
     // Runs inside RunNextQueuedCommand, so a test can act inside a step.
     std::function<void(TransferWindow*)> onRunNextQueuedCommand;
