@@ -131,9 +131,11 @@ void EndOfWalk(TransferWindow* tw)
     // A droplet's upload may ask for the program to quit once it is done;
     // an upload that skipped items stays on screen with its report.
     if (!std::exchange(tw->quit_after_put, false) || !complete) return;
+    // The finished command leaves the running slot unless another waits,
+    // so only other work keeps the program from quitting.
+    if (tw->mAnnex && tw->mAnnex->command_queue.empty()) RunNextQueuedCommand(tw);
     TransferWindowGlue& glue = GetTransferWindowGlue();
-    if (glue.HasQueuedCommands(tw) || glue.QuitRequiresInteraction()) return;
-    glue.TerminateApplication();
+    if (!glue.QuitRequiresInteraction()) glue.TerminateApplication();
 }
 
 // An item whose server path does not fit is skipped, and with a folder
