@@ -4,10 +4,11 @@
 // fitted to its pane.
 #include "prefs_window_test_support.h"
 
+#include "engine/services/shortcuts_window_services.h"
 #include "prefs/preferences_table.h"
 #include "prefs/text_encoding_preferences.h"
-#include "engine/services/shortcuts_window_services.h"
 #include "shortcuts/shortcut_fixtures.h"
+#include "support/listed_shortcuts_window.h"
 #include "types/abstract_type.h"
 
 #include <QCheckBox>
@@ -231,15 +232,7 @@ TEST(PreferencesWindow, ADefaultShortcutThatIsGoneShowsNoDefault)
 }
 
 // The shortcuts of a default shortcuts window, for the menu and for the
-// stored default's lookup.
-class ListedShortcuts final : public ShortcutsWindowServices {
-public:
-    explicit ListedShortcuts(std::vector<ShortcutPtr> shortcuts) : mShortcuts(std::move(shortcuts)) {}
-    std::vector<ShortcutPtr> DefaultShortcutsWindowShortcuts() override { return mShortcuts; }
-
-private:
-    std::vector<ShortcutPtr> mShortcuts;
-};
+using test_support::ListedShortcuts;
 
 // What the open menu showed checked, after which `choose` (when not empty)
 // was clicked in it, else the menu closed with Escape.
