@@ -96,7 +96,7 @@ void disconnect_window(TransferWindow* tw, bool forget_location, bool clear_pass
     if (ran == WindowState::ABORTING) EndInterruptedTransfer(tw, tw->last_state);
 
     tw->cur_name = CodedFFname::None();
-    tw->message_window.reset();
+    tw->message_window = TextWindowRef();
     TransferStatusUI::Reset(tw->status);
     FreeDirStack(tw);
     tw->local_files.clear();
