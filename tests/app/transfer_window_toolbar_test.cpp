@@ -4,6 +4,7 @@
 // "PowerUserAsync" once Ludra becomes active again; the file list shows each
 // entry's own type icon; a folder of one item says "1 item".
 #include "app/address_arguments.h"
+#include "engine/services/window_glue.h"
 #include "engine/window/transfer_window.h"
 #include "engine/window/window_states.h"
 #include "peers/vsftpd_server.h"
@@ -49,6 +50,7 @@ protected:
     void SetUp() override
     {
         // The desktop's icon theme, as a desktop session sets it.
+        QIcon::setThemeSearchPaths({"/usr/share/icons"});
         QIcon::setThemeName("Adwaita");
         const fs::path root = server.userRoot() / "sub";
         fs::create_directories(root / "one");
@@ -165,10 +167,12 @@ TEST_F(ToolbarAndIconsTest, EachEntryShowsItsTypeIconAndOneItemIsSingular)
     TransferWindowHarness::SaveScreenshot(window, "transfer-window-type-icons");
 
     // Into the folder of one item.
-    QTest::mouseDClick(window->Table().viewport(), Qt::LeftButton, {}, window->Table().visualRect(folder).center());
+    const QPoint at = window->Table().visualRect(folder).center();
+    QTest::mouseClick(window->Table().viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(window->Table().viewport(), Qt::LeftButton, {}, at);
     ASSERT_TRUE(TransferWindowHarness::WaitFor([&] {
         return TransferWindowHarness::RowNames(window) == QStringList{"only.txt"};
-    }));
+    })) << TransferWindowHarness::RowNames(window).join(", ").toStdString();
     TransferWindowHarness::WaitForIdle(window->Record());
     auto* count = window->findChild<QLabel*>("itemCountTextField");
     ASSERT_NE(count, nullptr);

@@ -124,7 +124,7 @@ struct TransferWindow {
     std::shared_ptr<CodedFFnameList> info_list;
     bool view_window_valid = false;
     TextWindowRef view_window;
-    TextWindowRef message_window;  // the server's messages; empty until one arrives
+    std::optional<TextWindowRef> message_window;
     DirStackEntry dir_stack[kDirStackSize];
     int16_t dir_stack_top = 0;
     int16_t dir_stack_base = 0;

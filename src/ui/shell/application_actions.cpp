@@ -228,9 +228,9 @@ void ValidateApplicationAction(QAction& item)
     const std::string title = ApplicationActionTitle(name);
     if (!title.empty()) item.setText(QString::fromStdString(title));
     // The window items are checked while their window is the active one.
-    if (name == "showShortcuts") markForWindow(item, ShortcutWindows().DefaultShortcutsWindowIfMade());
+    if (name == "showShortcuts") Utilities::markForWindow(item, ShortcutWindows().DefaultShortcutsWindowIfMade());
     if (name == "windowMenuShowTranscript")
-        markForWindow(item, FromWindowRef(TextWindowRef::Window(GetTranscriptWindow())));
+        Utilities::markForWindow(item, FromWindowRef(TextWindowRef::Window(GetTranscriptWindow())));
     item.setEnabled(ApplicationActionEnabled(name));
 }
 

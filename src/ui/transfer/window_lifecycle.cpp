@@ -282,8 +282,9 @@ TransferWindow* FindTransferWindowWhere(const std::function<bool(TransferWindow*
 TransferWindow* TransferWindowForTextWindow(const TextWindowRef& window)
 {
     if (!window) return nullptr;
-    return FindTransferWindowWhere(
-        [&](TransferWindow* tw) { return tw->message_window.controller() == window.controller(); });
+    return FindTransferWindowWhere([&](TransferWindow* tw) {
+        return tw->message_window && tw->message_window->controller() == window.controller();
+    });
 }
 
 void ReleaseMessagesWindowsWhenClosed()
@@ -295,7 +296,7 @@ void ReleaseMessagesWindowsWhenClosed()
         if (tw == nullptr) return;
         // The next message opens a new window. The closed one goes on a
         // later turn, not inside its own close.
-        TextWindowRef released = std::exchange(tw->message_window, TextWindowRef());
+        TextWindowRef released = std::exchange(*tw->message_window, TextWindowRef());
         QTimer::singleShot(0, QCoreApplication::instance(), [released] {});
     });
 }

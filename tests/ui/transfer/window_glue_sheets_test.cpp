@@ -6,6 +6,7 @@
 
 #include "core/error.h"
 #include "core/services_text_window.h"
+#include "core/transcript.h"
 #include "engine/window/window_states.h"
 #include "prefs/preferences_table.h"
 #include "support/engine/engine_fakes.h"
@@ -124,11 +125,10 @@ TEST_F(WindowGlueSheetsTest, RefreshIsOffWhenNotConnectedAndWhileBusyAndLightsOn
     test_support::ConnectTestWindow(tw);
     EXPECT_TRUE(refresh->isEnabled()) << "idle";
     QTest::mouseMove(refresh);
-    QTest::qWaitFor([&] { return Pixels(refresh->icon()) == lit; }, 2000);
-    EXPECT_EQ(Pixels(refresh->icon()), lit);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Pixels(refresh->icon()) == lit; }, 2000));
     QTest::mouseMove(window->Table().viewport());
-    QTest::qWaitFor([&] { return Pixels(refresh->icon()) == plain; }, 2000);
-    EXPECT_EQ(Pixels(refresh->icon()), plain) << "leaving restores the plain arrow";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Pixels(refresh->icon()) == plain; }, 2000))
+        << "leaving restores the plain arrow";
 
     set_state(tw, WindowState::GETTING_LIST);
     EXPECT_FALSE(refresh->isEnabled()) << "busy";
@@ -181,15 +181,15 @@ TEST_F(WindowGlueSheetsTest, AServerErrorWaitsForTheOneOnScreenOrComesOverAnothe
 TEST_F(WindowGlueSheetsTest, AClosedMessagesWindowIsLetGoAndTheNextMessageOpensANewOne)
 {
     id = tw->window_id;
-    TextWindowRef::Open(tw->message_window, "127.0.0.1 messages", true, true);
-    ASSERT_TRUE(tw->message_window);
-    const TextWindowRef shown = tw->message_window;
+    TextWindowRef::Open(tw->message_window.emplace(), "127.0.0.1 messages", true, true);
+    ASSERT_TRUE(*tw->message_window);
+    const TextWindowRef shown = *tw->message_window;
     EXPECT_EQ(TransferWindowForTextWindow(shown), tw);
     EXPECT_EQ(TransferWindowForTextWindow(GetTranscriptWindow()), nullptr);
     QWidget* messages = shown.controller()->window();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(messages));
     messages->close();  // as the window's close button does
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !tw->message_window; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !*tw->message_window; }, 5000));
     EXPECT_EQ(TransferWindowForTextWindow(shown), nullptr);
 }
 
