@@ -235,9 +235,11 @@ public:
                               std::function<void(const std::string&)> /*answer*/)
     {
     }
-    // The long-name sheet shown without a transfer window.
+    // The long-name window shown without a transfer window, modal for the
+    // application: OK passes the text to `accept`; while it answers false
+    // the window stays up with the text as it was.
     virtual void ShowEnterLongNameSheetForCommand(const std::string& /*prompt*/,
-                                                  std::function<void(const std::string&)> /*answer*/)
+                                                  std::function<bool(const std::string&)> /*accept*/)
     {
     }
     // The rows selected in the window's file list (1-based).

@@ -208,7 +208,12 @@ public:
 class DefaultShortcutWindowsHook final : public ShortcutWindowsHook {
 public:
     void PreloadDefaultShortcutsWindow() override { ::PreloadDefaultShortcutsWindow(); }
-    bool DefaultShortcutsWindowExists() override { return DefaultShortcutsWindowIfMade() != nullptr; }
+    bool DefaultShortcutsWindowExists() override { return ::DefaultShortcutsWindowIfMade() != nullptr; }
+    QWidget* DefaultShortcutsWindowIfMade() override
+    {
+        BookmarkWindow* window = ::DefaultShortcutsWindowIfMade();
+        return window != nullptr ? BookmarkWindow::GetWindow(window) : nullptr;
+    }
     void ShowDefaultShortcutsWindow() override { BookmarkWindow::Show(GetDefaultShortcutsWindow()); }
     bool DefaultShortcutsWindowOnScreen() override
     {

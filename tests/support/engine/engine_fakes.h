@@ -87,7 +87,7 @@ public:
     void AskTextSheet(TransferWindow*, const std::string& prompt, const std::string&,
                       std::function<void(const std::string&)> answer) override;
     void ShowEnterLongNameSheetForCommand(const std::string& prompt,
-                                          std::function<void(const std::string&)> answer) override;
+                                          std::function<bool(const std::string&)> accept) override;
     void ConfirmAlertSheet(TransferWindow*, const std::string& message, const std::string&, const std::string&,
                            std::function<void()> confirmed) override;
     // The selection is selectedRows of the window's file_list.
