@@ -15,6 +15,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// userCanceledErr: the user's own Cancel, Stop, Disconnect or Quit.
+constexpr int32_t kUserCanceledResult = -128;
+
 AppleEventMessage MakeEvent(DescType eventClass, DescType eventID)
 {
     AppleEventMessage event;
@@ -96,7 +99,7 @@ int32_t ReplyError(const AEDesc& reply, std::string& text)
     text.clear();
     int32_t result = 0;
     if (const AEDesc* number = reply.Find(keyErrorNumber)) GetDescInteger(*number, result);
-    if (result == 0) return 0;
+    if (result == 0 || result == kUserCanceledResult) return 0;
     if (const AEDesc* words = reply.Find(keyErrorString)) {
         try {
             GetDescString(*words, text);
