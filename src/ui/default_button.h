@@ -1,0 +1,12 @@
+// The button that Return presses in a dialog, whichever control has the
+// focus: the dialog's one default button. Qt registers a default button
+// only once the button is inside its dialog, and otherwise takes the first
+// button of the focus chain (often Help) when the dialog is shown.
+#pragma once
+
+class QPushButton;
+
+// Makes `button` its dialog's default button and keeps the dialog's other
+// buttons from taking Return when they have the focus (Space still presses
+// a focused button). Call once the button is inside its dialog.
+void MakeDefaultButton(QPushButton* button);
