@@ -236,7 +236,10 @@ void TransferWindowController::BuildActions()
         menu->setObjectName(QString(title).toLower() + "Menu");
         menu->setAccessibleName(tr(title));
         menus[title] = menu;
-        GuardedConnect(menu, &QMenu::aboutToShow, this, [this, menu] { ValidateWindowActions(*this, menu->actions()); });
+        GuardedConnect(menu, &QMenu::aboutToShow, this, [this, menu] {
+            ValidateWindowActions(*this, menu->actions());
+            HideRepeatedTitlesWhileOpen(*menu);
+        });
     }
     std::map<std::string, QAction*> toolbarActions;
     for (const WindowAction& entry : TransferWindowActions()) {
