@@ -99,7 +99,7 @@ int32_t ReplyError(const AEDesc& reply, std::string& text)
     text.clear();
     int32_t result = 0;
     if (const AEDesc* number = reply.Find(keyErrorNumber)) GetDescInteger(*number, result);
-    if (result == 0 || result == kUserCanceledResult) return 0;
+    if (result == 0) return 0;
     if (const AEDesc* words = reply.Find(keyErrorString)) {
         try {
             GetDescString(*words, text);
@@ -108,6 +108,11 @@ int32_t ReplyError(const AEDesc& reply, std::string& text)
         }
     }
     return result;
+}
+
+bool IsUserCancel(int32_t result)
+{
+    return result == kUserCanceledResult;
 }
 
 int ForwardLaunchEvents(const std::vector<AppleEventMessage>& events, platform::FileDescriptor connection,
@@ -125,9 +130,13 @@ int ForwardLaunchEvents(const std::vector<AppleEventMessage>& events, platform::
         std::string text;
         const int32_t result = ReplyError(reply, text);
         if (result == 0) continue;
+        status = 1;  // what was asked was not done
+        if (IsUserCancel(result)) {
+            std::fputs("Cancelled.\n", stderr);
+            continue;
+        }
         std::fprintf(stderr, "%s (error %d)\n", text.empty() ? "Ludra could not do this." : text.c_str(),
                      int(result));
-        status = 1;
     }
     return status;
 }

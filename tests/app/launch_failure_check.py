@@ -7,8 +7,8 @@ Xvfb with a window manager:
   550 each show their error in the window (nobody reads standard error on a
   desktop), in the server's own words, and the window stays;
 - Return in the password sheet logs in (the server gets PASS) and Escape
-  cancels it; a later launch whose command the user cancelled ends without
-  an error and with status 0.
+  cancels it; a later launch whose command the user cancelled says
+  "Cancelled." rather than an error (status 1: nothing was done).
 
 Usage: launch_failure_check.py <ludra> <scripted_ftp_server.py> <screenshot folder>
 """
@@ -154,7 +154,8 @@ def main():
         # The count line reads its text out.
         wait_for("the count line read as its text", lambda: named(application, pyatspi.ROLE_LABEL, "2 items"))
 
-        # A later launch, cancelled by Escape in its sheet: no error, status 0.
+        # A later launch, cancelled by Escape in its sheet: it says so, as no
+        # error, and its status says that nothing was done.
         # Another name of the server, so that the connected window is not
         # taken for it.
         launched = open(os.path.join(folder, "second.stderr"), "w+")
@@ -164,12 +165,12 @@ def main():
         second = None
         launched.seek(0)
         said = launched.read()
-        if status != 0 or "error" in said.lower():
+        if status != 1 or said.strip() != "Cancelled.":
             sys.exit("the cancelled launch ended with status %d: %r" % (status, said))
         errors.seek(0)
         if "-128" in errors.read():
             sys.exit("the running program reported the cancel as an error")
-        print("Return logged in; Escape cancelled a later launch quietly")
+        print("Return logged in; Escape cancelled a later launch, which said so")
     finally:
         stop((second, first, bus, server))
         shutil.rmtree(folder, ignore_errors=True)
