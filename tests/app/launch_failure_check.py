@@ -21,7 +21,7 @@ import sys
 
 import pyatspi
 
-from atspi_support import free_port, listed, named, served_folder, stop, wait_for, walk
+from atspi_support import application_of, free_port, listed, named, served_folder, stop, wait_for, walk
 from x11_support import click, key, save_screenshot
 
 LUDRA, SERVER, SHOTS = sys.argv[1], sys.argv[2], sys.argv[3]
@@ -51,16 +51,6 @@ def commands(log):
 def launch(address, errors):
     env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
     return subprocess.Popen([LUDRA, address], env=env, stderr=errors, stdout=subprocess.DEVNULL)
-
-
-def application_of(program):
-    for application in pyatspi.Registry.getDesktop(0):
-        try:
-            if application is not None and application.get_process_id() == program.pid:
-                return application
-        except Exception:
-            pass
-    return None
 
 
 def texts(node):
