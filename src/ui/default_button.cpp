@@ -1,7 +1,10 @@
 #include "ui/default_button.h"
 
-#include <QDialog>
+#include "ui/guarded_connect.h"
+
+#include <QKeySequence>
 #include <QPushButton>
+#include <QShortcut>
 
 void MakeDefaultButton(QPushButton* button)
 {
@@ -15,4 +18,16 @@ void MakeDefaultButton(QPushButton* button)
     }
     button->setAutoDefault(true);
     button->setDefault(true);
+}
+
+void PressOnReturn(QWidget* window, QPushButton* button)
+{
+    button->setDefault(true);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), window);
+        shortcut->setContext(Qt::WindowShortcut);
+        GuardedConnect(shortcut, &QShortcut::activated, button, [button] {
+            if (button->isEnabled() && button->isVisible()) button->click();
+        });
+    }
 }

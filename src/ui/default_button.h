@@ -5,8 +5,12 @@
 #pragma once
 
 class QPushButton;
+class QWidget;
 
 // Makes `button` its dialog's default button and keeps the dialog's other
 // buttons from taking Return when they have the focus (Space still presses
 // a focused button). Call once the button is inside its dialog.
 void MakeDefaultButton(QPushButton* button);
+// The same for a window that is not a dialog (where Qt gives Return to no
+// button): Return and Enter press `button` while it is enabled.
+void PressOnReturn(QWidget* window, QPushButton* button);
