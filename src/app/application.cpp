@@ -305,7 +305,8 @@ int RunStartedApplication(QApplication& application, int argc, char** argv, Even
         AppleEventManager::Shared().Dispatch(event, [](const AEDesc& reply) {
             std::string text;
             // The address may hold a password: the error says what failed.
-            if (const int32_t result = ReplyError(reply, text); result != 0)
+            // The user who cancelled knows it.
+            if (const int32_t result = ReplyError(reply, text); result != 0 && !IsUserCancel(result))
                 std::fprintf(stderr, "Ludra cannot do what the command line asks: %s (error %d)\n",
                              text.empty() ? "no reason given" : text.c_str(), int(result));
         });

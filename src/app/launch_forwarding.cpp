@@ -15,6 +15,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// userCanceledErr: the user's own Cancel, Stop, Disconnect or Quit.
+constexpr int32_t kUserCanceledResult = -128;
+
 AppleEventMessage MakeEvent(DescType eventClass, DescType eventID)
 {
     AppleEventMessage event;
@@ -107,6 +110,11 @@ int32_t ReplyError(const AEDesc& reply, std::string& text)
     return result;
 }
 
+bool IsUserCancel(int32_t result)
+{
+    return result == kUserCanceledResult;
+}
+
 int ForwardLaunchEvents(const std::vector<AppleEventMessage>& events, platform::FileDescriptor connection,
                         const fs::path& socketPath)
 {
@@ -122,9 +130,13 @@ int ForwardLaunchEvents(const std::vector<AppleEventMessage>& events, platform::
         std::string text;
         const int32_t result = ReplyError(reply, text);
         if (result == 0) continue;
+        status = 1;  // what was asked was not done
+        if (IsUserCancel(result)) {
+            std::fputs("Cancelled.\n", stderr);
+            continue;
+        }
         std::fprintf(stderr, "%s (error %d)\n", text.empty() ? "Ludra could not do this." : text.c_str(),
                      int(result));
-        status = 1;
     }
     return status;
 }

@@ -24,13 +24,16 @@ std::optional<AppleEventMessage> DropletLaunchEvent(int argc, char** argv);
 
 // Sends each event and reads its reply: the first on the connection given,
 // each later one on a new connection to the socket. 0 when every event
-// succeeded, else 1.
+// succeeded, else 1; a command the user cancelled says so, not an error.
 int ForwardLaunchEvents(const std::vector<AppleEventMessage>& events, platform::FileDescriptor connection,
                         const std::filesystem::path& socketPath);
 
 // The reply's error number ('errn', 0 for none) and its text ('errs',
 // empty when it has none).
 int32_t ReplyError(const AEDesc& reply, std::string& text);
+// Whether the reply's error is userCanceledErr: the user's own Cancel,
+// Stop, Disconnect, Quit or closed window, which is no failure to report.
+bool IsUserCancel(int32_t result);
 
 // Sends one event on the connection and waits for its reply; false when
 // the connection ends without one.

@@ -342,7 +342,8 @@ TEST_F(FtpTransfers, RefusedDownloadsGiveTheirErrors)
     const Case cases[] = {
         {"550 data.bin: Permission denied", ftp_errors::kPermissionDenied},
         {"550 The system cannot find the file specified.", ftp_errors::kNoSuchItem},
-        {"550 data.bin: No such file", ftp_errors::kTransferRefusedForNow},
+        {"550 data.bin: No such file", ftp_errors::kUnexpectedReply},
+        {"550 Failed to open file.", ftp_errors::kUnexpectedReply},
         {"450 data.bin: busy", ftp_errors::kTransferRefusedForNow},
         {"553 Could not create file.", ftp_errors::kUnexpectedReply},
     };

@@ -15,6 +15,8 @@ struct TransferWindow;
 
 // The event class of scripted searches, whose failures are also shown.
 inline constexpr uint32_t kSearchEventClass = 0x522A6368;  // 'R*ch'
+// The class of the events that carry an address given at launch.
+inline constexpr uint32_t kGetURLEventClass = 0x4755524C;  // 'GURL'
 
 class CommandSteps {
 public:

@@ -105,6 +105,15 @@ void command_done(TransferWindow* tw, DomainError error, const char* message, bo
     const bool quiet = IsQuiet(error);
     tw->cur_cmd = 0;
 
+    const uint32_t eventClass = event == 0 ? 0 : GetCommandSteps().suspended_event_class(event);
+    if (event != 0 && eventClass == kGetURLEventClass && !quiet) {
+        // An address given at launch is the user's own command: its failure
+        // is shown in the window as any other command's is, and the launch
+        // gets the answer too.
+        AnswerEvents(tw, error, partner_too);
+        Report(tw, error, text, reconnect);
+        return;
+    }
     if (event == 0) {
         if (!quiet) {
             Report(tw, error, text, reconnect);
@@ -122,7 +131,7 @@ void command_done(TransferWindow* tw, DomainError error, const char* message, bo
     }
     // Scripted searches also show what went wrong; other events only get
     // the answer.
-    if (!quiet && GetCommandSteps().suspended_event_class(event) == kSearchEventClass) Report(tw, error, text, false);
+    if (!quiet && eventClass == kSearchEventClass) Report(tw, error, text, false);
 }
 
 namespace {

@@ -331,7 +331,9 @@ FTP::Step FTP::retrieve_reply(const char* name, int64_t* total, bool direct)
         if (IsPermissionDeniedReply(mServerType, mServerMessage, name)) return finish(kPermissionDenied);
         if (findString("system cannot find the file specified", mServerMessage, true, true) >= 0)
             return finish(kNoSuchItem);
-        return finish(kTransferRefusedForNow);
+        // A 5xx is the server's lasting answer about this file, not a
+        // refusal "for the moment": the user reads it with its own words.
+        return finish(kUnexpectedReply);
     case 553:
         ftp_disconnect_dataconn(false);
         return finish(findString("Could not create file.", mServerMessage, true, true) >= 0 ? kUnexpectedReply

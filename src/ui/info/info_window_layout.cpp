@@ -1,6 +1,7 @@
 // The Get Info window's widgets: a header with the draggable document
 // icon, the four sections each under its disclosure button, and the Apply
 // row; wired in one place.
+#include "ui/default_button.h"
 #include "ui/info/info_window_controller.h"
 
 #include "core/localized_string.h"
@@ -325,6 +326,7 @@ void InfoWindowController::wireControls()
     GuardedConnect(&applyButtonEnabled, &ObservableFlag::valueChanged, this,
                    [this](bool enabled) { applyButton->setEnabled(enabled); });
     GuardedConnect(applyButton, &QPushButton::clicked, this, [this] { applyChanges(); });
+    PressOnReturn(this, applyButton);
     GuardedConnect(calculateButton, &QPushButton::clicked, this, [this] { getFullInfo(); });
     GuardedConnect(nameTextField, &QLineEdit::textEdited, this, [this] { updateApplyButton(); });
     GuardedConnect(unixEquivalentTextField, &QLineEdit::textEdited, this, [this] { updateForUnixPermissionsChange(); });

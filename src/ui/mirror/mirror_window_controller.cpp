@@ -1,4 +1,5 @@
 // The mirror window's controls, its settings and the rule of its buttons.
+#include "ui/default_button.h"
 #include "ui/mirror/mirror_window_controller.h"
 
 #include "core/localized_string.h"
@@ -172,7 +173,7 @@ void MirrorWindowController::buildDirectionAndButtons()
                         Text("Save", "Mirror window: save button"));
     mMirrorButton = Named(new QPushButton(Text("Mirror", "Mirror window: mirror button"), this), "mirrorButton",
                           Text("Mirror", "Mirror window: mirror button"));
-    mMirrorButton->setDefault(true);
+    PressOnReturn(this, mMirrorButton);
     buttons->addWidget(mHelpButton);
     buttons->addStretch(1);
     buttons->addWidget(mSaveButton);

@@ -101,7 +101,8 @@ std::vector<ContextualItem> ContextualMenuItems(const ActionContext& c)
     if (c.Ready() && c.NonEmpty()) Add(items, "getInfo", LocalizedString("Get Info", "Contextual menu item"), true);
     if (c.listed) {
         Add(items, "webview", ActionTitle("webview", c), true);
-        Add(items, "webviewEdit", LocalizedString("WebView…", "WebView command"), true);
+        // Unmapped, "WebView…" above already sets the mapping up.
+        if (c.mapped) Add(items, "webviewEdit", LocalizedString("WebView…", "WebView command"), true);
     }
     if (c.Ready() && c.NonEmpty()) Add(items, "deleteSelected", ActionTitle("deleteSelected", c), true);
     Condense(items);

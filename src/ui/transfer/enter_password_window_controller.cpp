@@ -7,6 +7,7 @@
 #include "model/remote_item_spec.h"
 #include "system/applications_processes.h"
 #include "system/keychain.h"
+#include "ui/default_button.h"
 #include "ui/guarded_connect.h"
 #include "ui/icon.h"
 #include "ui/ludra_controller.h"
@@ -131,8 +132,8 @@ EnterPasswordWindowController::EnterPasswordWindowController(QWidget* parent) : 
     Named(buttons->addButton(cancel, QDialogButtonBox::RejectRole), "cancelButton", cancel);
     const QString ok = Text(LocalizedString("OK", "OK button title"));
     mOKButton = Named(buttons->addButton(ok, QDialogButtonBox::AcceptRole), "okButton", ok);
-    mOKButton->setDefault(true);
     column->addWidget(buttons);
+    MakeDefaultButton(mOKButton);
 
     GuardedConnect(buttons, &QDialogButtonBox::accepted, this, [this] { accept(); });
     GuardedConnect(buttons, &QDialogButtonBox::rejected, this, [this] { reject(); });

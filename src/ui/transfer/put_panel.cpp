@@ -17,6 +17,7 @@
 #include "transfer/format_codes.h"
 #include "transfer/upload_services.h"
 #include "transfer/uploader.h"
+#include "ui/default_button.h"
 #include "ui/guarded_connect.h"
 #include "ui/transfer/listing_order.h"
 #include "ui/transfer/sheets.h"
@@ -325,7 +326,6 @@ void ShowPutPanel(QWidget* window, const PutPanelOptions& options, PutPanelCompl
                                           QDialogButtonBox::AcceptRole);
     put->setObjectName("putButton");
     put->setAccessibleName(put->text());
-    put->setDefault(true);
     QPushButton* cancel = buttons->addButton(Text(LocalizedString("Cancel", "Cancel button title")),
                                              QDialogButtonBox::RejectRole);
     cancel->setObjectName("cancelButton");
@@ -333,6 +333,7 @@ void ShowPutPanel(QWidget* window, const PutPanelOptions& options, PutPanelCompl
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     layout->addWidget(buttons);
+    MakeDefaultButton(put);
 
     const auto updateButton = [widgets, put] { put->setEnabled(!ChosenItems(widgets).empty()); };
     GuardedConnect(widgets.files->selectionModel(), &QItemSelectionModel::selectionChanged, dialog,

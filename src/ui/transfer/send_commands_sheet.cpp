@@ -9,6 +9,7 @@
 #include "engine/window/transfer_window.h"
 #include "model/octal_permissions.h"
 #include "system/text_utilities.h"
+#include "ui/default_button.h"
 #include "ui/guarded_connect.h"
 #include "ui/ludra_controller.h"
 #include "ui/transfer/action_engine.h"
@@ -214,8 +215,10 @@ void RunSendCommandsSheet(QWidget* window, SendCommandsAnswer answer)
     Name(cancel, "cancelButton", QObject::tr("Cancel"));
     QPushButton* send = buttons->addButton(QObject::tr("Send"), QDialogButtonBox::AcceptRole);
     Name(send, "sendButton", QObject::tr("Send"));
-    send->setAutoDefault(false);
     layout->addWidget(buttons, 3, 0, 1, 2);
+    // Return in a one-line field sends; the commands field takes Return
+    // as a new line.
+    MakeDefaultButton(send);
 
     // Typing into a choice's field chooses it.
     GuardedConnect(permissionsField, &QLineEdit::textEdited, sheet, [permissions] { permissions->setChecked(true); });

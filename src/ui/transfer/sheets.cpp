@@ -2,6 +2,7 @@
 
 #include "core/error_alerts.h"
 #include "core/localized_string.h"
+#include "ui/default_button.h"
 #include "ui/transfer/certificate_text.h"
 #include "ui/window_ref.h"
 
@@ -57,11 +58,11 @@ QDialogButtonBox* AddOKCancel(QDialog* dialog, QVBoxLayout* layout, const QStrin
     auto* box = new QDialogButtonBox;
     box->setObjectName("buttons");
     QPushButton* ok = AddButton(box, okTitle, QDialogButtonBox::AcceptRole, "okButton");
-    ok->setDefault(true);
     if (!cancelTitle.isEmpty()) AddButton(box, cancelTitle, QDialogButtonBox::RejectRole, "cancelButton");
     QObject::connect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     layout->addWidget(box);
+    MakeDefaultButton(ok);
     return box;
 }
 
@@ -223,7 +224,6 @@ void ShowCertificateSheet(QWidget* window, const std::string& host, const std::s
     QPushButton* proceedButton =
         AddButton(box, Text(LocalizedString("Continue", "Certificate trust panel button")),
                   QDialogButtonBox::AcceptRole, "continueButton");
-    proceedButton->setDefault(true);
     QObject::connect(show, &QPushButton::clicked, details, [details, dialog] {
         details->setVisible(!details->isVisible());
         dialog->adjustSize();
@@ -231,6 +231,7 @@ void ShowCertificateSheet(QWidget* window, const std::string& host, const std::s
     QObject::connect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     layout->addWidget(box);
+    MakeDefaultButton(proceedButton);
     OpenSheet(window, dialog, [proceed = std::move(proceed), cancel = std::move(cancel)](int result) {
         if (result == QDialog::Accepted) {
             if (proceed) proceed();

@@ -79,6 +79,15 @@ void Name(QWidget* widget, const char* objectName, const QString& accessibleName
     widget->setAccessibleName(accessibleName);
 }
 
+// A line whose text changes ("3 items", the transfer's progress): a screen
+// reader reads the text itself, so it has no fixed name, only a description
+// of what it shows.
+void NameChangingLine(QLabel* label, const char* objectName, const QString& description)
+{
+    label->setObjectName(objectName);
+    label->setAccessibleDescription(description);
+}
+
 struct DownloadModeChoice {
     uint32_t code;
     const char* name;
@@ -205,9 +214,9 @@ void TransferWindowController::BuildStatusArea(QWidget* parent)
     auto* layout = static_cast<QVBoxLayout*>(parent->layout());
     auto* counts = new QHBoxLayout;
     mItemCount = new QLabel;
-    Name(mItemCount, "itemCountTextField", tr("Item count"));
+    NameChangingLine(mItemCount, "itemCountTextField", tr("Item count"));
     mAsOf = new QLabel;
-    Name(mAsOf, "asOfTextField", tr("Listing date"));
+    NameChangingLine(mAsOf, "asOfTextField", tr("Listing date"));
     mAsOf->setVisible(false);
     mSecurity = new QLabel;
     Name(mSecurity, "securityIconImageView", tr("Connection security"));
@@ -218,9 +227,9 @@ void TransferWindowController::BuildStatusArea(QWidget* parent)
     counts->addWidget(mSecurity);
     layout->addLayout(counts);
     mStatus1 = new QLabel;
-    Name(mStatus1, "statusTextField", tr("Status"));
+    NameChangingLine(mStatus1, "statusTextField", tr("Status"));
     mStatus2 = new QLabel;
-    Name(mStatus2, "status2TextField", tr("Progress"));
+    NameChangingLine(mStatus2, "status2TextField", tr("Progress"));
     mProgress = new QProgressBar;
     Name(mProgress, "progressIndicator", tr("Transfer progress"));
     mProgress->setRange(0, 1000);
@@ -245,7 +254,10 @@ void TransferWindowController::BuildActions()
         menu->setObjectName(QString(title).toLower() + "Menu");
         menu->setAccessibleName(tr(title));
         menus[title] = menu;
-        GuardedConnect(menu, &QMenu::aboutToShow, this, [this, menu] { ValidateWindowActions(*this, menu->actions()); });
+        GuardedConnect(menu, &QMenu::aboutToShow, this, [this, menu] {
+            ValidateWindowActions(*this, menu->actions());
+            HideRepeatedTitlesWhileOpen(*menu);
+        });
     }
     std::map<std::string, QAction*> toolbarActions;
     for (const WindowAction& entry : TransferWindowActions()) {

@@ -12,6 +12,8 @@
 #include "ui/transfer/web_view.h"
 
 #include <QAction>
+#include <QMenu>
+#include <QPointer>
 #include <QGuiApplication>
 
 namespace {
@@ -111,6 +113,27 @@ void ValidateWindowActions(TransferWindowController& window, const QList<QAction
             ValidateWindowAction(window, *item, selection);
         }
     }
+}
+
+void HideRepeatedTitlesWhileOpen(QMenu& menu)
+{
+    std::set<QString> titles;
+    QList<QPointer<QAction>> hidden;
+    for (QAction* item : menu.actions()) {
+        if (item->isSeparator() || !item->isVisible()) continue;
+        if (titles.insert(item->text()).second) continue;
+        item->setVisible(false);
+        hidden.push_back(item);
+    }
+    if (hidden.isEmpty()) return;
+    // A hidden action's key does nothing: it is shown again as the menu goes.
+    QObject::connect(
+        &menu, &QMenu::aboutToHide, &menu,
+        [hidden] {
+            for (const QPointer<QAction>& item : hidden)
+                if (item) item->setVisible(true);
+        },
+        Qt::SingleShotConnection);
 }
 
 void ValidateWindowAction(TransferWindowController& window, QAction& item, const ActionContext& context)

@@ -15,6 +15,7 @@
 #include <vector>
 
 class QAction;
+class QMenu;
 class TransferWindowController;
 struct TransferWindow;
 
@@ -60,6 +61,10 @@ void ValidateWindowAction(TransferWindowController& window, QAction& item);
 void ValidateWindowAction(TransferWindowController& window, QAction& item, const ActionContext& selection);
 // Validates every item of the list, reading the selection's context once.
 void ValidateWindowActions(TransferWindowController& window, const QList<QAction*>& items);
+// While a menu is open: an item titled as an item above it (the Option
+// alternate "WebView…" of an unmapped folder's "WebView…") is left out, and
+// back when the menu closes, so that its key stays.
+void HideRepeatedTitlesWhileOpen(QMenu& menu);
 
 // The window's content scale becomes 1.2 to the power of the step.
 void UpdateContentScale(TransferWindowController& window, short step);

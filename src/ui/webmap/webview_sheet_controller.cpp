@@ -5,6 +5,7 @@
 #include "core/localized_string.h"
 #include "model/protocol.h"
 #include "system/application_lookup.h"
+#include "ui/default_button.h"
 #include "ui/guarded_connect.h"
 #include "ui/icon.h"
 #include "ui/ludra_controller.h"
@@ -202,6 +203,8 @@ void WebViewSheetController::buildWindow()
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addWidget(buttons);
+    // Return presses OK, never one of the menu buttons before it.
+    MakeDefaultButton(mOK);
 
     GuardedConnect(mLudraURL, &QLineEdit::textChanged, this, [this] { updateUI(); });
     GuardedConnect(mWebURL, &QLineEdit::textChanged, this, [this] { updateUI(); });

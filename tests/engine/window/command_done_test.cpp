@@ -42,6 +42,12 @@ TEST_F(CommandDoneTest, OutcomeByWaitingEventErrorAndReconnect)
         {7, kSearchEventClass, refused, false, true, true, false, false, false},
         {7, kOtherEventClass, refused, true, true, false, true, false, true},
         {7, kSearchEventClass, canceled, true, true, false, true, false, true},
+        // An address given at launch fails in the window as a command of
+        // the user's would: the window stays and shows the error.
+        {7, kGetURLEventClass, refused, false, true, true, false, false, false},
+        {7, kGetURLEventClass, refused, true, true, true, false, false, false},
+        {7, kGetURLEventClass, canceled, false, true, false, false, false, false},
+        {7, kGetURLEventClass, canceled, true, true, false, true, false, true},
     };
     int row = 0;
     for (const Case& c : cases) {

@@ -277,6 +277,22 @@ TEST_F(InfoWindowTest, ApplyRules)
     EXPECT_FALSE(window->applyButtonEnabled.value());
 }
 
+TEST_F(InfoWindowTest, ReturnInAFieldPressesApply)
+{
+    InfoWindowController* window = Open({{"/pub/a.txt", 1, 0644, "ann"}});
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    // A name that would name another folder: Apply refuses it with its sheet.
+    Type(window, "nameTextField", "sub/b.txt");
+    ASSERT_TRUE(window->applyButtonEnabled.value());
+    QLineEdit* field = Child<QLineEdit>(window, "nameTextField");
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->findChild<QMessageBox*>() != nullptr; }));
+    EXPECT_EQ(window->findChild<QMessageBox*>()->text().toStdString(),
+              "The item cannot be renamed to the name you entered.");
+}
+
 TEST_F(InfoWindowTest, TransferOptionsAreTheTypesAndShowInEveryWindow)
 {
     InstallInfoWindows();

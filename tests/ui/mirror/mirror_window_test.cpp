@@ -21,6 +21,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QTest>
 #include <QDragEnterEvent>
 #include <QFileDialog>
 #include <QLabel>
@@ -432,6 +433,21 @@ TEST_F(MirrorWindow, MirrorGivesTheCommandOfEachKind)
         EXPECT_TRUE(window->leftFolder().has_value()) << "the settings stay";
         test_support::CloseTestWindow(tw);
     }
+}
+
+TEST_F(MirrorWindow, ReturnPressesMirror)
+{
+    const fs::path folder = MakeScratchFolder("site");
+    TransferWindow* tw = test_support::OpenTestWindow();
+    test_support::ConnectTestWindow(tw);
+    window->seedWithFolder(Utilities::FileRef(folder.string(), true),
+                           Location("ftp://tester:pw@127.0.0.1/home/tester/www/"), true, false);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->findChild<QWidget*>("deleteStrayItemsCheckbox")->setFocus();
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), Qt::Key_Return);
+    EXPECT_EQ(tw->cur_cmd, uint32_t(cmd_Put));
+    test_support::CloseTestWindow(tw);
 }
 
 TEST_F(MirrorWindow, ARefusedMirrorLeavesTheSettingsAsTheyWere)

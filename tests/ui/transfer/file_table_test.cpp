@@ -10,6 +10,7 @@
 #include "ui/transfer/window_actions.h"
 #include "ui/transfer/window_texts.h"
 
+#include <QAccessible>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QTableView>
@@ -147,6 +148,11 @@ TEST_F(FileTableTest, ItemCountLineFollowsTheTable)
     EXPECT_EQ(line->text(), "617 of 1,234 shown");
     window->SelectCodedIndexes({1, 3}, false);
     EXPECT_EQ(line->text(), "2 of 617 selected; 1,234 total");
+    // A screen reader reads the line's text, and what the line is for.
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(line);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->text(QAccessible::Name), "2 of 617 selected; 1,234 total");
+    EXPECT_EQ(read->text(QAccessible::Description), "Item count");
 }
 
 TEST_F(FileTableTest, SizeOrderIsKeptInTheUserDefaults)

@@ -22,6 +22,8 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QMenuBar>
+#include <QTest>
 #include <QMessageBox>
 #include <QTableView>
 
@@ -189,12 +191,12 @@ TEST_F(WindowActionsTest, ContextualMenuForEachKindOfClick)
     // Below the rows: no entries.
     EXPECT_THAT(MenuNames(window->PopulateContextualMenuForRow(-1)),
                 ElementsAre("help", "-", "copy", "copyAlternative", "paste", "cloneWindow", "refresh", "-",
-                            "newShortcut", "-", "newFolder", "-", "webview", "webviewEdit"));
+                            "newShortcut", "-", "newFolder", "-", "webview"));
     // One file.
     EXPECT_THAT(MenuNames(window->PopulateContextualMenuForRow(RowOf("a.txt"))),
                 ElementsAre("help", "-", "copy", "copyAlternative", "paste", "duplicate", "cloneWindow", "refresh",
                             "-", "newShortcut", "-", "get", "getAs", "-", "newFolder", "-", "quicklook",
-                            "viewAsText", "edit", "editWith", "editWithSubmenu", "getInfo", "webview", "webviewEdit",
+                            "viewAsText", "edit", "editWith", "editWithSubmenu", "getInfo", "webview",
                             "deleteSelected"));
     // An entry of unknown kind offers Open Folder, which validation disables.
     QMenu* menu = window->PopulateContextualMenuForRow(RowOf("odd"));
@@ -519,6 +521,38 @@ TEST_F(WindowActionsTest, WebViewOpensAsksOrShowsTheMappingSheet)
     EXPECT_TRUE(IsWebAddress("HTTP://web.example/a"));
     EXPECT_FALSE(IsWebAddress("javascript:alert(1)"));
     EXPECT_FALSE(IsWebAddress("file:///etc/passwd"));
+}
+
+// The Remote menu as a click on the menu bar opens it, and the contextual
+// menu: an unmapped folder offers one "WebView…", a mapped one "WebView" and
+// its alternate "WebView…"; Ctrl+Alt+B works after the menu has closed.
+TEST_F(WindowActionsTest, OneWebViewItemPerTitleInTheOpenMenus)
+{
+    window->resize(900, 600);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto* remote = window->findChild<QMenu*>("remoteMenu");
+    ASSERT_NE(remote, nullptr);
+    const auto shownTitles = [&] {
+        QMenuBar* bar = window->menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(remote->menuAction()).center());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return remote->isVisible(); }));
+        std::vector<std::string> titles;
+        for (QAction* item : remote->actions())
+            if (item->isVisible() && item->text().startsWith("WebView")) titles.push_back(item->text().toStdString());
+        QTest::keyClick(remote, Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !remote->isVisible(); }));
+        return titles;
+    };
+    EXPECT_THAT(shownTitles(), ElementsAre("WebView…"));
+    EXPECT_TRUE(WindowAction("webviewEdit")->isVisible()) << "its key works once the menu has gone";
+    EXPECT_THAT(MenuNames(window->PopulateContextualMenuForRow(RowOf("a.txt"))), ::testing::Contains("webview"));
+    {
+        FakeWebViewServices web;
+        EXPECT_THAT(shownTitles(), ElementsAre("WebView", "WebView…"));
+        const std::vector<std::string> names = MenuNames(window->PopulateContextualMenuForRow(RowOf("a.txt")));
+        EXPECT_EQ(std::count(names.begin(), names.end(), "webviewEdit"), 1);
+    }
 }
 
 }  // namespace
