@@ -22,7 +22,7 @@
 #include "transport/child_exit.h"
 #include "ui/info/info_window_controller.h"
 #include "ui/info/info_windows.h"
-#include "ui/ui_test_support.h"
+#include "ui/check_box_click.h"
 #include "ui/transfer/file_list_model.h"
 #include "ui/transfer/transfer_window_controller.h"
 

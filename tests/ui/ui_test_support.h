@@ -8,12 +8,8 @@
 #include "ui/window_services.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QStyle>
-#include <QStyleOptionButton>
-#include <QTest>
 #include <QTimer>
 
 #include <memory>
@@ -91,16 +87,6 @@ inline std::shared_ptr<SeenAlert> AnswerNextModalAlert(const QString& answer)
     });
     timer->start(10);
     return seen;
-}
-
-// A click where a person clicks a check box: on its box, which is all of
-// it that takes clicks when it has no title.
-inline void ClickBox(QCheckBox* box)
-{
-    QStyleOptionButton option;
-    option.initFrom(box);
-    const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
-    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, indicator.center());
 }
 
 }  // namespace ui_test

@@ -12,6 +12,7 @@
 #include "types/abstract_type.h"
 #include "types/standard_types.h"
 #include "ui/collapsing_view.h"
+#include "ui/check_box_click.h"
 #include "ui/ui_test_support.h"
 
 #include <QAccessible>
