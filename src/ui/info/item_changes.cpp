@@ -30,7 +30,8 @@ CombinedOwnership CombineOwnership(const std::vector<ItemAccessSpecPtr>& items, 
             combined.permissions.mask = 0;
             break;
         }
-        if (index < special.size()) bits = uint16_t((*bits & kAllPermissionBits) | (special[index] & kSpecialPermissionBits));
+        const uint16_t own = index < special.size() ? uint16_t(special[index] & kSpecialPermissionBits) : 0;
+        bits = uint16_t((*bits & kAllPermissionBits) | own);
         if (first) {
             combined.permissions = {*bits, kEveryPermissionBit};
             first = false;
