@@ -216,6 +216,16 @@ TEST_F(ShortcutKeychain, WithoutADefaultKeyringTheListIsSavedAndTheLossToldOnce)
                          Utilities::FileRef(path.string(), false));
     EXPECT_EQ(Lookup("nodefault1.example.com", "hal", 21), "no-default-1");
     EXPECT_EQ(Lookup("nodefault2.example.com", "hal", 21), "no-default-2");
+
+    // The keyring answered in between: a new loss is told again.
+    kKeyring->RestartKeyringDaemonWithoutDefault();
+    {
+        const ScopedErrorHandler recording(Recording(reports));
+        EXPECT_NO_THROW(SaveShortcutListFile(list, boost::make_shared<ShortcutCollectionPreferences>(),
+                                             Utilities::FileRef(path.string(), false)));
+    }
+    EXPECT_EQ(reports.codes, (std::vector<int32_t>{Utilities::errSecNoDefaultKeychain,
+                                                   Utilities::errSecNoDefaultKeychain}));
 }
 
 // A keyring daemon that restarts between two saves (a crash, a new login)
