@@ -103,7 +103,10 @@ fs::path RuntimeFolder()
     if (runtime && ::stat(runtime->c_str(), &base) == 0 && S_ISDIR(base.st_mode)) {
         folder = *runtime / kProgramFolder;
     } else {
-        folder = fs::path("/tmp") / (std::string(kProgramFolder) + "-" + std::to_string(::geteuid()));
+        // Not "ludra-<uid>", which is the temporary items' folder when the
+        // temporary folder is /tmp: what lives here (locks, sockets) would
+        // otherwise sit among temporary items.
+        folder = fs::path("/tmp") / (std::string(kProgramFolder) + "-run-" + std::to_string(::geteuid()));
     }
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) RefuseRuntimeFolder(folder, errno, "cannot be made");
 

@@ -15,10 +15,11 @@ std::filesystem::path StateFolder();    // $XDG_STATE_HOME/ludra, else ~/.local/
 std::filesystem::path CacheFolder();    // $XDG_CACHE_HOME/ludra, else ~/.cache/ludra
 std::filesystem::path LogsFolder();     // StateFolder()/Logs
 
-// $XDG_RUNTIME_DIR/ludra, or /tmp/ludra-<uid> when that variable names no
-// folder; always mode 0700 and owned by this user. Throws std::system_error
-// when the folder is not a real folder of this user's (someone else may have
-// made it to catch what is put there) or cannot be made private.
+// $XDG_RUNTIME_DIR/ludra, or /tmp/ludra-run-<uid> when that variable names
+// no folder (never the temporary items' $TMPDIR/ludra-<uid>); always mode
+// 0700 and owned by this user. Throws std::system_error when the folder is
+// not a real folder of this user's (someone else may have made it to catch
+// what is put there) or cannot be made private.
 std::filesystem::path RuntimeFolder();
 
 }  // namespace platform

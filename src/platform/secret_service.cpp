@@ -133,27 +133,62 @@ SecretResult ResultOf(const GError* error, SecretStatus fallback = SecretStatus:
     return result;
 }
 
+// The unique bus name of the process that answers for the Secret Service
+// now; empty when none does.
+std::string CurrentServiceOwner(GDBusConnection* bus)
+{
+    ErrorHolder error;
+    GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                  "org.freedesktop.DBus", "GetNameOwner",
+                                                  g_variant_new("(s)", "org.freedesktop.secrets"),
+                                                  G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, -1,
+                                                  nullptr, &error.error);
+    if (reply == nullptr) return {};
+    const gchar* owner = nullptr;
+    g_variant_get(reply, "(&s)", &owner);
+    std::string text = owner != nullptr ? owner : "";
+    g_variant_unref(reply);
+    return text;
+}
+
 // The service, with a session for passing secrets. Unavailable when the bus
 // or the service cannot be reached; a later call tries again.
+//
+// libsecret keeps one service object with its session for the process. A
+// keyring daemon that stopped took that session with it, and one started
+// since knows nothing of it: every call on the old object would fail. The
+// process that answers is therefore compared with the one the session was
+// opened with, on every call (the proxy's own record of it follows only a
+// GLib main loop, which need not run), and a new one gets a new session.
 ObjectPtr<SecretService> Connect(SecretResult& result)
 {
-    {
+    static std::mutex mutex;
+    static GDBusConnection* bus = nullptr;
+    static std::string sessionOwner;
+    std::lock_guard lock(mutex);
+    if (bus == nullptr) {
         // libsecret talks over the shared session-bus connection, which by
         // default ends the process when the bus goes away: a transfer in
         // progress must not end because the keyring's bus did. The one
         // reference kept here keeps that connection (and the setting).
-        static std::mutex mutex;
-        static GDBusConnection* bus = nullptr;
-        std::lock_guard lock(mutex);
+        ErrorHolder error;
+        bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error.error);
         if (bus == nullptr) {
-            ErrorHolder error;
-            bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error.error);
-            if (bus == nullptr) {
-                result = {SecretStatus::Unavailable, error.error != nullptr ? error.error->message : "no session bus"};
-                LogUnavailable(result.message);
-                return nullptr;
-            }
-            g_dbus_connection_set_exit_on_close(bus, FALSE);
+            result = {SecretStatus::Unavailable, error.error != nullptr ? error.error->message : "no session bus"};
+            LogUnavailable(result.message);
+            return nullptr;
+        }
+        g_dbus_connection_set_exit_on_close(bus, FALSE);
+    }
+    const std::string owner = CurrentServiceOwner(bus);
+    if (owner.empty() || owner != sessionOwner) {
+        // Gone or replaced: the kept session is of no use any more.
+        if (!sessionOwner.empty()) secret_service_disconnect();
+        sessionOwner.clear();
+        if (owner.empty()) {
+            result = {SecretStatus::Unavailable, "no keyring service runs on the session bus"};
+            LogUnavailable(result.message);
+            return nullptr;
         }
     }
     ErrorHolder error;
@@ -166,6 +201,7 @@ ObjectPtr<SecretService> Connect(SecretResult& result)
         LogUnavailable(result.message);
         return nullptr;
     }
+    sessionOwner = owner;
     result = {};
     return service;
 }

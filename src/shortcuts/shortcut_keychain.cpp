@@ -3,7 +3,9 @@
 #include "core/error.h"
 #include "core/error_handler.h"
 #include "core/exception_logging.h"
+#include "core/localized_string.h"
 #include "core/throw_with_backtrace.h"
+#include "core/user_action.h"
 #include "model/protocol.h"
 #include "model/remote_item_spec.h"
 #include "system/application_lookup.h"
@@ -65,7 +67,10 @@ bool IsNoKeyring(const std::exception_ptr& failure)
     try {
         std::rethrow_exception(failure);
     } catch (const OSError& error) {
-        return error.GetCode() == Utilities::errSecNotAvailable;
+        // A service without a default keyring has nowhere to put a new
+        // password either: the desktop's condition, as when none answers.
+        return error.GetCode() == Utilities::errSecNotAvailable ||
+               error.GetCode() == Utilities::errSecNoDefaultKeychain;
     } catch (...) {
         return false;
     }
@@ -83,6 +88,11 @@ void StoreShortcutPasswordsInKeychain(const ShortcutCollectionPtr& collection)
         const RemoteItemSpecConstPtr location = shortcut->GetConstItemAccessSpec()->GetRemoteItemSpec();
         const std::optional<std::string> password = location->GetPassword();
         if (!password || !location->GetProtocol() || !location->GetProtocol()->HasCode()) continue;
+        // "user@" in an address reads as an empty password, which is what a
+        // copied or retyped address without its password looks like: it
+        // never replaces the password the keyring holds, nor stands in for
+        // one.
+        if (password->empty()) continue;
         try {
             if (!keychain) keychain = Counted(Utilities::CopyDefaultKeychain());
             StorePassword(*keychain, *location, *password);
@@ -94,15 +104,24 @@ void StoreShortcutPasswordsInKeychain(const ShortcutCollectionPtr& collection)
             if (IsNoKeyring(failure)) break;
         }
     }
-    if (!firstFailure) return;
+    if (!firstFailure) {
+        // The keyring answered: a later loss of it is told again.
+        if (keychain) gNoKeyringReported = false;
+        return;
+    }
     if (!IsNoKeyring(firstFailure)) std::rethrow_exception(firstFailure);
     // The list is saved: the missing keyring is the desktop's condition,
-    // told once per run, not a failure of this save or of every later one.
+    // told once until a keyring answers again, not a failure of this save
+    // or of every later one. The message says so rather than calling the
+    // written list unsaved.
     if (gNoKeyringReported) return;
     gNoKeyringReported = true;
     try {
         std::rethrow_exception(firstFailure);
     } catch (...) {
+        const ScopedUserAction action(LocalizedString(
+            "The shortcuts were saved, but their passwords could not be kept in the keyring",
+            "Saving shortcuts: the keyring took no password; the error's reason follows"));
         HandleCurrentException();
     }
 }

@@ -6,7 +6,8 @@
 //
 // The temporary folders, all of mode 0700 and this user's own:
 //   'temp'  $TMPDIR/ludra-<uid> (or /tmp/ludra-<uid>)
-//   'flnt'  the run-time folder (platform/folders.h), gone at logout
+//   'flnt'  the run-time folder (platform/folders.h), gone at logout; never
+//           the same folder as 'temp
 //   'vtmp'  "Temporary Items" in the cache folder
 // An item that will replace another is made in that item's folder instead,
 // so that it can be renamed into its place.

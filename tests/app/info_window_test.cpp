@@ -22,6 +22,7 @@
 #include "transport/child_exit.h"
 #include "ui/info/info_window_controller.h"
 #include "ui/info/info_windows.h"
+#include "ui/check_box_click.h"
 #include "ui/transfer/file_list_model.h"
 #include "ui/transfer/transfer_window_controller.h"
 
@@ -33,6 +34,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSet>
+#include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -532,13 +535,88 @@ TEST(ScriptedInfoWindowTest, ItemsOfUnknownPermissionsGetOnlyAWholeChange)
     QLineEdit* text = info->findChild<QLineEdit*>("unixEquivalentTextField");
     text->setText("644");
     emit text->textEdited("644");
-    ASSERT_EQ(info->currentPermissions(), (PermissionsPair{0644, 0x1FF}));
+    ASSERT_EQ(info->currentPermissions(), (PermissionsPair{0644, kEveryPermissionBit}));
     info->applyChanges();
     ASSERT_TRUE(TransferWindowHarness::WaitFor([&] {
         return !info->isBusy() && Mode(server.root() / "top" / "a.txt") == 0644 &&
                Mode(server.root() / "top" / "b.txt") == 0644;
     })) << Mode(server.root() / "top" / "a.txt");
     EXPECT_EQ(chmods(), 2);
+    CloseInfoWindows();
+    e2e::CloseAllTransferWindows();
+}
+
+// Set-id and sticky bits on pyftpdlib, whose SITE CHMOD is chmod itself:
+// the text shows what the listing kept, and a change of one box, clicked and
+// applied as a person does, leaves those bits on the file.
+TEST(ScriptedInfoWindowTest, SetIdAndStickyBitsSurviveAChangeOfOtherBits)
+{
+    test_peers::ScriptedFtpServer server;
+    server.setAccount("inspector", "inspect-pass");
+    fs::create_directories(server.root() / "top" / "drop");
+    MakeFile(server.root() / "top" / "tool", fs::perms(0755));
+    ASSERT_EQ(::chmod((server.root() / "top" / "tool").c_str(), 04755), 0);
+    ASSERT_EQ(::chmod((server.root() / "top" / "drop").c_str(), 01777), 0);
+    ASSERT_TRUE(server.start());
+    TransferWindowHarness harness;
+    ASSERT_EQ(OpenTransferAddress("ftp://inspector@127.0.0.1:" + std::to_string(server.port()) + "/top/"), 0);
+    TransferWindowController* window = TransferWindowHarness::WaitForWindow();
+    ASSERT_NE(window, nullptr);
+    QDialog* sheet = TransferWindowHarness::WaitForSheet(window, "passwordSheet");
+    ASSERT_NE(sheet, nullptr);
+    TransferWindowHarness::AnswerPassword(sheet, "inspect-pass");
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return TransferWindowHarness::RowNames(window).contains("tool"); }))
+        << TransferWindowHarness::Describe(window);
+    ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
+    InstallInfoWindows();
+
+    struct Case {
+        const char* name;
+        const char* shown;    // octal, then letters after a click on the style switch
+        const char* letters;
+        const char* box;      // the one box the user clicks
+        int onDisk;           // the file's mode afterwards
+        const char* sent;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"tool", "4755", "rwsr-xr-x", "groupWriteCheckbox", 04775, "SITE CHMOD 4775 tool", "4775"},
+        {"drop", "1777", "rwxrwxrwt", "othersWriteCheckbox", 01775, "SITE CHMOD 1775 drop", "1775"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
+        InfoWindowController* info = GetInfo(window, {c.name});
+        ASSERT_NE(info, nullptr);
+        QToolButton* disclosure = info->findChild<QToolButton*>("ownershipDisclosureButton");
+        ASSERT_NE(disclosure, nullptr);
+        if (!info->ownershipSectionVisible.value()) QTest::mouseClick(disclosure, Qt::LeftButton);
+        QLineEdit* text = info->findChild<QLineEdit*>("unixEquivalentTextField");
+        QCheckBox* box = info->findChild<QCheckBox*>(c.box);
+        QPushButton* apply = info->findChild<QPushButton*>("applyButton");
+        QToolButton* style = info->findChild<QToolButton*>("permissionStyleButton");
+        ASSERT_TRUE(TransferWindowHarness::WaitFor([&] {
+            return box->isVisible() && apply->isVisible() && style->isVisible() &&
+                   box->visibleRegion().boundingRect().height() == box->height();
+        }));
+        EXPECT_EQ(text->text().toStdString(), c.shown);
+        QTest::mouseClick(style, Qt::LeftButton);
+        EXPECT_EQ(text->text().toStdString(), c.letters);
+        QTest::mouseClick(style, Qt::LeftButton, Qt::AltModifier);
+        EXPECT_EQ(text->text().toStdString(), c.shown);
+
+        ui_test::ClickBox(box);
+        ASSERT_TRUE(apply->isEnabled());
+        QTest::mouseClick(apply, Qt::LeftButton);
+        ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return !info->isBusy(); }));
+        EXPECT_EQ(Mode(server.root() / "top" / c.name), c.onDisk);
+        EXPECT_EQ(text->text().toStdString(), c.after);
+        int sent = 0;
+        for (const std::string& line : server.commands()) sent += line == c.sent;
+        EXPECT_EQ(sent, 1);
+        EXPECT_FALSE(info->isWindowModified());
+        info->close();
+    }
     CloseInfoWindows();
     e2e::CloseAllTransferWindows();
 }

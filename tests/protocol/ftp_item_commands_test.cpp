@@ -205,6 +205,36 @@ TEST_F(ScriptedItemCommands, FallbacksAreRememberedForTheConnection)
     EXPECT_EQ(Sent("SITE CHMOD 755 f"), 1);
 }
 
+// pyftpdlib's SITE CHMOD is chmod itself: the mode the file has afterwards
+// is the mode that was sent, set-id and sticky bits included.
+TEST_F(ScriptedItemCommands, SetIdAndStickyBitsReachTheFile)
+{
+    const fs::path file = server.root() / "tool";
+    std::ofstream(file) << "#!/bin/sh\n";
+    auto engine = Start();
+    ASSERT_TRUE(engine);
+    struct Case {
+        int32_t mode;
+        const char* sent;
+    };
+    const Case cases[] = {
+        {04775, "SITE CHMOD 4775 tool"},
+        {02755, "SITE CHMOD 2755 tool"},
+        {01777, "SITE CHMOD 1777 tool"},
+        {06711, "SITE CHMOD 6711 tool"},
+        {0640, "SITE CHMOD 640 tool"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sent);
+        ASSERT_EQ(ftp_test::Drive([&] { return engine->ftp_chmod("tool", c.mode); }), DomainError())
+            << engine->ftp_server_message();
+        EXPECT_EQ(Sent(c.sent), 1);
+        struct stat facts {};
+        ASSERT_EQ(stat(file.c_str(), &facts), 0);
+        EXPECT_EQ(facts.st_mode & 07777, uint32_t(c.mode));
+    }
+}
+
 TEST_F(ScriptedItemCommands, RefusalsAboutAnItem)
 {
     server.setReply("RNFR", {"550 x: Permission denied"});

@@ -4,6 +4,7 @@
 
 #include "core/error.h"
 #include "core/error_handler.h"
+#include "core/user_action.h"
 #include "platform/user_defaults.h"
 #include "shortcuts/plistlib_reading.h"
 #include "shortcuts/shortcut_collection_saved_data.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,41 @@ std::string Lookup(const std::string& server, const std::string& account, int po
         .output;
 }
 
+// Every case starts from a running daemon with its unlocked login keyring
+// as the default one, and leaves it so, whatever it did to the keyring: the
+// cases run in any order, in one program or one program each.
+class ShortcutKeychain : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        if (mRestartDaemon) kKeyring->RestartKeyringDaemon();
+    }
+    // The case stops, replaces or locks the daemon.
+    void WillRestartDaemon() { mRestartDaemon = true; }
+
+private:
+    bool mRestartDaemon = false;
+};
+
+// What the active error handler was given: each report's status and the
+// user action it was told under.
+struct Reports {
+    std::vector<int32_t> codes;
+    std::vector<std::string> actions;
+};
+
+ErrorHandler Recording(Reports& reports)
+{
+    return ErrorHandler([&reports] {
+        try {
+            throw;
+        } catch (const OSError& error) {
+            reports.codes.push_back(error.GetCode());
+            reports.actions.push_back(CurrentUserActionDescription());
+        }
+    });
+}
+
 ShortcutCollectionPtr ListWithPasswords()
 {
     auto list = boost::make_shared<ShortcutCollection>("Secrets");
@@ -44,7 +81,7 @@ ShortcutCollectionPtr ListWithPasswords()
     return list;
 }
 
-TEST(ShortcutKeychain, AListFileKeepsNoPasswordAndTheKeyringHasThem)
+TEST_F(ShortcutKeychain, AListFileKeepsNoPasswordAndTheKeyringHasThem)
 {
     const fs::path path = test_support::MakeScratchFolder("file") / "Secrets.llsx";
     test_support::WriteFile(path, "");
@@ -68,7 +105,7 @@ TEST(ShortcutKeychain, AListFileKeepsNoPasswordAndTheKeyringHasThem)
     EXPECT_EQ(item->GetCustomIconCreator(), boost::optional<OSType>(0x4C645261u));
 }
 
-TEST(ShortcutKeychain, TheUsersListInTheUserDefaultsKeepsNoPasswordEither)
+TEST_F(ShortcutKeychain, TheUsersListInTheUserDefaultsKeepsNoPasswordEither)
 {
     const std::string domain = "com.ludralabs.Ludra.KeychainTest";
     auto list = boost::make_shared<ShortcutCollection>("Mine");
@@ -103,13 +140,11 @@ ShortcutPtr WebShortcut(const std::string& url)
                                         NewShortcutID());
 }
 
-TEST(ShortcutKeychain, EverySaveLeavesOneItemPerKeyWithTheLaterPassword)
+TEST_F(ShortcutKeychain, EverySaveLeavesOneItemPerKeyWithTheLaterPassword)
 {
     auto list = boost::make_shared<ShortcutCollection>("Twice");
     list->Append(Make("First", "ftp://dan:first-password@twice.example.com/a/"));
     list->Append(Make("Second", "ftp://dan:second-password@twice.example.com/b/"));
-    // "user@" without a colon: the password is set, and empty.
-    list->Append(Make("Empty", "sftp://eve@empty.example.com/"));
     list->Append(WebShortcut("http://fay:web-password@web.example.com/"));
     list->Append(WebShortcut("https://fay:web-password@web.example.com/"));
     const fs::path path = test_support::MakeScratchFolder("twice") / "Twice.llsx";
@@ -119,16 +154,109 @@ TEST(ShortcutKeychain, EverySaveLeavesOneItemPerKeyWithTheLaterPassword)
                              Utilities::FileRef(path.string(), false));
     }
     EXPECT_EQ(ItemsOfServer("twice.example.com"), std::vector<std::string>{"second-password"});
-    // A password set to nothing is a password, and is kept as one.
-    EXPECT_EQ(ItemsOfServer("empty.example.com"), std::vector<std::string>{""});
     EXPECT_TRUE(ItemsOfServer("web.example.com").empty());
+}
+
+// "user@" reads as an empty password: what a shortcut copied without its
+// password carries. It never overwrites the keyring's password of the same
+// key, and is no password to keep where the keyring has none.
+TEST_F(ShortcutKeychain, AnEmptyPasswordNeverReplacesTheStoredOne)
+{
+    const fs::path path = test_support::MakeScratchFolder("empty") / "Empty.llsx";
+    test_support::WriteFile(path, "");
+    auto list = boost::make_shared<ShortcutCollection>("Empty");
+    list->Append(Make("Original", "ftp://ann:real-secret@kept.example.com/"));
+    SaveShortcutListFile(list, boost::make_shared<ShortcutCollectionPreferences>(),
+                         Utilities::FileRef(path.string(), false));
+    ASSERT_EQ(ItemsOfServer("kept.example.com"), std::vector<std::string>{"real-secret"});
+
+    list->Append(Make("Copy", "ftp://ann@kept.example.com/"));
+    list->Append(Make("New", "sftp://eve@none.example.com/"));
+    ASSERT_EQ(list->Get(1, {ShortcutCollectionPreferences::sortKey_None, false})
+                  ->GetConstItemAccessSpec()->GetRemoteItemSpec()->GetPassword(),
+              std::optional<std::string>(""));
+    SaveShortcutListFile(list, boost::make_shared<ShortcutCollectionPreferences>(),
+                         Utilities::FileRef(path.string(), false));
+    EXPECT_EQ(ItemsOfServer("kept.example.com"), std::vector<std::string>{"real-secret"});
+    EXPECT_TRUE(ItemsOfServer("none.example.com").empty());
+}
+
+// A service whose keyrings are there but none of them the default one: the
+// list is written, the save succeeds, and the user hears once that the
+// passwords were not kept, never that the list could not be saved.
+TEST_F(ShortcutKeychain, WithoutADefaultKeyringTheListIsSavedAndTheLossToldOnce)
+{
+    WillRestartDaemon();
+    kKeyring->RestartKeyringDaemonWithoutDefault();
+    const fs::path path = test_support::MakeScratchFolder("nodefault") / "NoDefault.llsx";
+    test_support::WriteFile(path, "");
+    auto list = boost::make_shared<ShortcutCollection>("NoDefault");
+    list->Append(Make("First", "ftp://hal:no-default-1@nodefault1.example.com/"));
+
+    Reports reports;
+    {
+        const ScopedErrorHandler recording(Recording(reports));
+        const ScopedUserAction saving("The shortcut list \"NoDefault\" could not be saved");
+        EXPECT_NO_THROW(SaveShortcutListFile(list, boost::make_shared<ShortcutCollectionPreferences>(),
+                                             Utilities::FileRef(path.string(), false)));
+        EXPECT_NE(test_support::ReadFile(path).find("nodefault1.example.com"), std::string::npos);
+        list->Append(Make("Second", "ftp://hal:no-default-2@nodefault2.example.com/"));
+        EXPECT_NO_THROW(SaveShortcutListFile(list, boost::make_shared<ShortcutCollectionPreferences>(),
+                                             Utilities::FileRef(path.string(), false)));
+        EXPECT_NE(test_support::ReadFile(path).find("nodefault2.example.com"), std::string::npos);
+    }
+    EXPECT_EQ(reports.codes, std::vector<int32_t>{Utilities::errSecNoDefaultKeychain});
+    ASSERT_EQ(reports.actions.size(), 1u);
+    EXPECT_EQ(reports.actions[0].find("could not be saved"), std::string::npos) << reports.actions[0];
+    EXPECT_NE(reports.actions[0].find("passwords"), std::string::npos) << reports.actions[0];
+    EXPECT_TRUE(ItemsOfServer("nodefault1.example.com").empty());
+
+    kKeyring->RestartKeyringDaemon();
+    SaveShortcutListFile(list, boost::make_shared<ShortcutCollectionPreferences>(),
+                         Utilities::FileRef(path.string(), false));
+    EXPECT_EQ(Lookup("nodefault1.example.com", "hal", 21), "no-default-1");
+    EXPECT_EQ(Lookup("nodefault2.example.com", "hal", 21), "no-default-2");
+
+    // The keyring answered in between: a new loss is told again.
+    kKeyring->RestartKeyringDaemonWithoutDefault();
+    {
+        const ScopedErrorHandler recording(Recording(reports));
+        EXPECT_NO_THROW(SaveShortcutListFile(list, boost::make_shared<ShortcutCollectionPreferences>(),
+                                             Utilities::FileRef(path.string(), false)));
+    }
+    EXPECT_EQ(reports.codes, (std::vector<int32_t>{Utilities::errSecNoDefaultKeychain,
+                                                   Utilities::errSecNoDefaultKeychain}));
+}
+
+// A keyring daemon that restarts between two saves (a crash, a new login)
+// takes the program's session with it: the next save reaches the new
+// daemon and keeps its passwords there.
+TEST_F(ShortcutKeychain, AfterTheKeyringRestartsTheNextSaveKeepsItsPasswords)
+{
+    const std::string domain = "com.ludralabs.Ludra.RestartTest";
+    auto list = boost::make_shared<ShortcutCollection>("Restart");
+    list->Append(Make("Before", "ftp://ida:before-restart@restart1.example.com/"));
+    SavedData::SaveToCFPreferences(list, boost::make_shared<ShortcutCollectionPreferences>(), "Shortcuts v2", domain);
+    ASSERT_EQ(Lookup("restart1.example.com", "ida", 21), "before-restart");
+
+    kKeyring->RestartKeyringDaemon();
+    list->Append(Make("After", "ftp://ida:after-restart@restart2.example.com/"));
+    Reports reports;
+    {
+        const ScopedErrorHandler recording(Recording(reports));
+        EXPECT_NO_THROW(SavedData::SaveToCFPreferences(list, boost::make_shared<ShortcutCollectionPreferences>(),
+                                                       "Shortcuts v2", domain));
+    }
+    EXPECT_TRUE(reports.codes.empty());
+    EXPECT_EQ(Lookup("restart2.example.com", "ida", 21), "after-restart");
+    EXPECT_EQ(Lookup("restart1.example.com", "ida", 21), "before-restart");
 }
 
 // A desktop without a keyring: the list is saved, the missing keyring is
 // told once in the run, and the passwords follow once the keyring is back.
-TEST(ShortcutKeychain, WithoutAKeyringTheListIsSavedAndTheLossToldOnce)
+TEST_F(ShortcutKeychain, WithoutAKeyringTheListIsSavedAndTheLossToldOnce)
 {
-        const std::string domain = "com.ludralabs.Ludra.NoKeyringTest";
+    const std::string domain = "com.ludralabs.Ludra.NoKeyringTest";
     auto list = boost::make_shared<ShortcutCollection>("Default");
     for (int index = 0; index < 3; ++index) {
         const std::string n = std::to_string(index);
@@ -136,14 +264,9 @@ TEST(ShortcutKeychain, WithoutAKeyringTheListIsSavedAndTheLossToldOnce)
     }
     const fs::path file = platform::UserDefaultsFolder() / (domain + ".plist");
 
-    std::vector<int32_t> reports;
-    const ScopedErrorHandler recording(ErrorHandler([&] {
-        try {
-            throw;
-        } catch (const OSError& error) {
-            reports.push_back(error.GetCode());
-        }
-    }));
+    Reports reports;
+    const ScopedErrorHandler recording(Recording(reports));
+    WillRestartDaemon();
     kKeyring->StopKeyringDaemon();
     EXPECT_NO_THROW(SavedData::SaveToCFPreferences(list, boost::make_shared<ShortcutCollectionPreferences>(),
                                                    "Shortcuts v2", domain));
@@ -152,7 +275,7 @@ TEST(ShortcutKeychain, WithoutAKeyringTheListIsSavedAndTheLossToldOnce)
     EXPECT_NO_THROW(SavedData::SaveToCFPreferences(list, boost::make_shared<ShortcutCollectionPreferences>(),
                                                    "Shortcuts v2", domain));
     EXPECT_NE(PlistlibReading(file).find("later3.example.com"), std::string::npos);
-    EXPECT_EQ(reports, std::vector<int32_t>{Utilities::errSecNotAvailable});
+    EXPECT_EQ(reports.codes, std::vector<int32_t>{Utilities::errSecNotAvailable});
 
     kKeyring->StartKeyringDaemon();
     SavedData::SaveToCFPreferences(list, boost::make_shared<ShortcutCollectionPreferences>(), "Shortcuts v2", domain);
@@ -162,9 +285,10 @@ TEST(ShortcutKeychain, WithoutAKeyringTheListIsSavedAndTheLossToldOnce)
     }
 }
 
-// Last: it locks the keyring for the rest of the program.
-TEST(ShortcutKeychain, ALockedKeyringFailsTheSaveInsteadOfDroppingThePassword)
+TEST_F(ShortcutKeychain, ALockedKeyringFailsTheSaveInsteadOfDroppingThePassword)
 {
+    // A new daemon unlocks the login keyring again for the next case.
+    WillRestartDaemon();
     test_support::KeyringSession::LockLoginKeyring();
     const fs::path path = test_support::MakeScratchFolder("locked") / "Secrets.llsx";
     test_support::WriteFile(path, "");

@@ -130,6 +130,9 @@ void SetUpTestHome()
         {"XDG_STATE_HOME", ".local/state"},
         {"XDG_CACHE_HOME", ".cache"},
         {"XDG_RUNTIME_DIR", "run"},
+        // A temporary folder of its own: what other programs left in the
+        // shared one is no test's business.
+        {"TMPDIR", "tmp"},
     };
     for (const auto& [variable, relative] : folders) {
         fs::path folder = home / relative;

@@ -78,6 +78,35 @@ public:
     // Stops the daemon, as on a desktop without a keyring: the bus stays.
     void StopKeyringDaemon() { Stop(mKeyring); }
 
+    // A new daemon in place of the running one, as after a crash or a new
+    // login: the items stay, the login keyring is unlocked again, and the
+    // sessions opened with the old daemon are gone.
+    void RestartKeyringDaemon()
+    {
+        StopKeyringDaemon();
+        StartKeyringDaemon();
+    }
+
+    // A new daemon that keeps its keyrings in an empty folder and unlocks
+    // none: the Secret Service answers, with no default keyring (only the
+    // session's keyring in memory). RestartKeyringDaemon brings the login
+    // keyring back.
+    void RestartKeyringDaemonWithoutDefault()
+    {
+        StopKeyringDaemon();
+        const std::filesystem::path folder = TestHome() / "keyring-session";
+        const std::filesystem::path empty = folder / "no-keyrings";
+        std::filesystem::remove_all(empty);
+        std::filesystem::create_directories(empty);
+        // env runs the daemon in its own place: the process id is the daemon's.
+        mKeyring = Spawn({"/usr/bin/env", "XDG_DATA_HOME=" + empty.string(), "/usr/bin/gnome-keyring-daemon",
+                          "--foreground", "--components=secrets"},
+                         "", folder / "keyring.log");
+        ASSERT_GT(mKeyring, 0);
+        ASSERT_TRUE(WaitFor([] { return DefaultKeyring() == "/"; }))
+            << "gnome-keyring-daemon did not answer without a default keyring; see " << (folder / "keyring.log");
+    }
+
     void TearDown() override
     {
         Stop(mKeyring);
@@ -95,13 +124,20 @@ public:
     }
 
 private:
-    static bool DefaultKeyringIsReady()
+    // The object path the service's "default" alias names ("/" for none);
+    // empty when no service answers.
+    static std::string DefaultKeyring()
     {
         const auto result = RunCommand(
             "dbus-send --session --print-reply --dest=org.freedesktop.secrets /org/freedesktop/secrets "
             "org.freedesktop.Secret.Service.ReadAlias string:default 2>/dev/null");
-        return result.status == 0 && result.output.find(kLoginKeyring) != std::string::npos;
+        const size_t at = result.output.find("object path \"");
+        if (result.status != 0 || at == std::string::npos) return {};
+        const size_t start = at + 13;
+        return result.output.substr(start, result.output.find('"', start) - start);
     }
+
+    static bool DefaultKeyringIsReady() { return DefaultKeyring() == kLoginKeyring; }
 
     template <class Condition>
     static bool WaitFor(Condition condition)

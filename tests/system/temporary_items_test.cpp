@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <regex>
 #include <string>
 
@@ -71,11 +72,22 @@ protected:
         // Failed attempts are written to the transcript, which the headless
         // text window takes in.
         test_support::InstallHeadlessServices();
+        if (const char* given = std::getenv("TMPDIR")) mGivenTemporaryDirectory = given;
         mTemporaryDirectory = test_support::MakeScratchFolder("tmpdir");
         ::setenv("TMPDIR", mTemporaryDirectory.c_str(), 1);
         mTemporaryFolder = mTemporaryDirectory / ("ludra-" + std::to_string(::geteuid()));
     }
-    void TearDown() override { ::unsetenv("TMPDIR"); }
+    void TearDown() override
+    {
+        // The program's own temporary folder again, for the cases after.
+        if (mGivenTemporaryDirectory) {
+            ::setenv("TMPDIR", mGivenTemporaryDirectory->c_str(), 1);
+        } else {
+            ::unsetenv("TMPDIR");
+        }
+    }
+
+    std::optional<std::string> mGivenTemporaryDirectory;
 
     fs::path mTemporaryDirectory;
     fs::path mTemporaryFolder;  // 'temp'
@@ -101,6 +113,25 @@ TEST_F(TemporaryItems, EachObjectMakesItsOwnPrivateItemInItsFirstFolder)
     const fs::path folderPath = folder.Get().GetPath();
     EXPECT_EQ(folderPath.parent_path(), platform::RuntimeFolder());
     EXPECT_TRUE(fs::is_directory(folderPath));
+}
+
+// Without XDG_RUNTIME_DIR (a root shell, CI) and with /tmp as the temporary
+// folder, the run-time folder (locks, sockets) is still not the folder of
+// temporary items, which a tidy-up may empty.
+TEST_F(TemporaryItems, WithoutARuntimeFolderTheTemporaryFolderIsStillApart)
+{
+    const char* given = std::getenv("XDG_RUNTIME_DIR");
+    ASSERT_NE(given, nullptr) << "the test home names a run-time folder";
+    const std::string runtime = given;
+    ::unsetenv("XDG_RUNTIME_DIR");
+    ::setenv("TMPDIR", "/tmp", 1);
+    const fs::path temporary = Utilities::FindTemporaryItemsFolder(Utilities::kTemporaryFolderType, true).GetPath();
+    const fs::path chewable = Utilities::FindTemporaryItemsFolder(Utilities::kChewableItemsFolderType, true).GetPath();
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    EXPECT_EQ(temporary, fs::path("/tmp") / ("ludra-" + std::to_string(::geteuid())));
+    EXPECT_EQ(chewable.parent_path(), fs::path("/tmp"));
+    EXPECT_NE(chewable, temporary);
+    EXPECT_EQ(platform::RuntimeFolder().parent_path(), fs::path(runtime)) << "the test's own run-time folder again";
 }
 
 TEST_F(TemporaryItems, GetKeepsItsItemUntilItIsGone)

@@ -236,8 +236,16 @@ DomainError FTP::ftp_set_modtime(const char* name, int64_t date)
 DomainError FTP::ftp_chmod(const char* name, int32_t mode)
 {
     // The name goes to the server in its encoding, as with every command.
+    // Three digits are what every server takes; a set-id or sticky bit needs
+    // the fourth, which servers that know it read as chmod does, so that a
+    // change of other bits does not clear it.
     char command[32] = {};
-    std::snprintf(command, sizeof command, "SITE CHMOD %u%u%u ", (mode >> 6) & 7u, (mode >> 3) & 7u, mode & 7u);
+    if ((mode & 07000) != 0) {
+        std::snprintf(command, sizeof command, "SITE CHMOD %u%u%u%u ", (mode >> 9) & 7u, (mode >> 6) & 7u,
+                      (mode >> 3) & 7u, mode & 7u);
+    } else {
+        std::snprintf(command, sizeof command, "SITE CHMOD %u%u%u ", (mode >> 6) & 7u, (mode >> 3) & 7u, mode & 7u);
+    }
     const std::string argument = name;
     const DomainError reply = Exchange(mChmodStep, command, &argument);
     if (reply.IsInProgress() || reply) return reply;

@@ -206,6 +206,7 @@ void InfoWindowController::applyPermissions(PermissionsPair permissions)
 {
     std::vector<ItemAccessSpecPtr> items = mItems;
     std::vector<ItemAccessSpecPtr> itemsRelative = mItemsRelative;
+    std::vector<uint16_t> special = mSpecialBits;
     CodedFFnameList names;
     size_t leftOut = 0;
     for (size_t i = 0; i < mItems.size(); ++i) {
@@ -215,6 +216,7 @@ void InfoWindowController::applyPermissions(PermissionsPair permissions)
             ++leftOut;
             continue;
         }
+        special[i] = uint16_t(*bits & kSpecialPermissionBits);
         items[i] = WithPermissions(mItems[i], *bits);
         if (i < itemsRelative.size()) itemsRelative[i] = WithPermissions(mItemsRelative[i], *bits);
         CodedFFname entry = EntryOf(items[i]);
@@ -234,7 +236,6 @@ void InfoWindowController::applyPermissions(PermissionsPair permissions)
 
     setIdle();
     const uint32_t serial = mSerialNumber;
-    const std::vector<uint16_t> special = mSpecialBits;
     auto started = std::make_shared<bool>(false);
     TransferWindow* used = nullptr;
     CommandRequest request;

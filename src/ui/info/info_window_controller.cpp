@@ -106,6 +106,7 @@ void InfoWindowController::seedWithHome(ItemAccessSpecConstPtr home, ItemAccessS
     mItemsRelative = itemsRelative;
     mSpecialBits = special;
     mSpecialBits.resize(mItems.size(), 0);
+    for (uint16_t& bits : mSpecialBits) bits &= kSpecialPermissionBits;
     mTotalSize = totalSize;
     mTotalCount = totalCount;
     mSelectionCount = selectionCount;
@@ -158,8 +159,10 @@ void InfoWindowController::seedOneItem()
         nameSectionPresent.setValue(true);
         nameTextField->setText(QString::fromStdString(mItem->GetName()));
         if (const std::optional<uint16_t> bits = info.GetPermissions()) {
-            seedPermissions({*bits, kAllPermissionBits});
-            mPermissions = PermissionsPair{*bits, kAllPermissionBits};
+            const PermissionsPair shown{uint16_t((*bits & kAllPermissionBits) | mSpecialBits.front()),
+                                        kEveryPermissionBit};
+            seedPermissions(shown);
+            mPermissions = shown;
             ownershipSectionPresent.setValue(true);
         } else {
             ownershipSectionPresent.setValue(false);
@@ -198,7 +201,7 @@ void InfoWindowController::seedSeveralItems()
     nameSectionPresent.setValue(false);
     transferOptionsSectionPresent.setValue(false);
 
-    const CombinedOwnership combined = CombineOwnership(mItems);
+    const CombinedOwnership combined = CombineOwnership(mItems, mSpecialBits);
     seedPermissions(combined.permissions);
     mPermissions = combined.permissions;
     SetText(ownerTextField, OwnerText(combined.owner, combined.sameOwner, false));

@@ -179,6 +179,9 @@ private:
     // Set once the engine has started the command (it may wait in a queue
     // before): only a started command is stopped when the window closes.
     std::shared_ptr<bool> mCommandStarted;
+    // The set-id and sticky bits being edited (07000) and which of them
+    // are known: the part of the edited permissions that no box holds.
+    PermissionsPair mSpecialPermissions;
     // While the boxes are seeded, their changes are not the user's.
     bool mSeedingPermissions = false;
 

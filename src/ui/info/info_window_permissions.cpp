@@ -1,6 +1,7 @@
 // The Ownership section's permissions: nine check boxes that can show a
-// mixed state, the text that follows them in one of three styles and takes
-// typed permissions back, and the rules that enable the Apply button.
+// mixed state, the text that follows them in one of three styles (with the
+// set-id and sticky bits, which have no boxes) and takes typed permissions
+// back, and the rules that enable the Apply button.
 #include "ui/info/info_window_controller.h"
 
 #include "ui/info/info_window_preferences.h"
@@ -37,12 +38,15 @@ void InfoWindowController::seedPermissions(PermissionsPair permissions)
         }
     }
     mSeedingPermissions = false;
+    // The set-id and sticky bits have no boxes: the text alone shows them.
+    mSpecialPermissions = {uint16_t(permissions.bits & permissions.mask & kSpecialPermissionBits),
+                           uint16_t(permissions.mask & kSpecialPermissionBits)};
     unixEquivalentTextField->setText(QString::fromStdString(PermissionsText(permissions, mPermissionsStyle)));
 }
 
 PermissionsPair InfoWindowController::currentPermissions() const
 {
-    PermissionsPair pair;
+    PermissionsPair pair = mSpecialPermissions;
     for (int i = 0; i < 9; ++i) {
         const Qt::CheckState state = mCheckboxes[i]->checkState();
         if (state == Qt::Checked) pair.bits |= kBits[i];
@@ -61,7 +65,7 @@ void InfoWindowController::updateForUnixPermissionsChange()
     const std::optional<TypedPermissions> typed = ParsePermissionsText(unixEquivalentTextField->text().toStdString());
     if (!typed) return;  // the boxes keep their states while the text is typed on
     mPermissionsStyle = typed->style;
-    seedPermissions({typed->bits, kAllPermissionBits});
+    seedPermissions({typed->bits, kEveryPermissionBit});
     updateApplyButton();
 }
 

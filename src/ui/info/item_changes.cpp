@@ -3,7 +3,7 @@
 #include "core/localized_string.h"
 #include "model/coded_ffname.h"
 
-CombinedOwnership CombineOwnership(const std::vector<ItemAccessSpecPtr>& items)
+CombinedOwnership CombineOwnership(const std::vector<ItemAccessSpecPtr>& items, const std::vector<uint16_t>& special)
 {
     CombinedOwnership combined;
     bool first = true;
@@ -23,15 +23,17 @@ CombinedOwnership CombineOwnership(const std::vector<ItemAccessSpecPtr>& items)
             same = false;
         }
     };
-    for (const ItemAccessSpecPtr& item : items) {
-        const RemoteItemInfo& info = *item->GetRemoteItemSpec()->GetInfo();
-        const std::optional<uint16_t> bits = info.GetPermissions();
+    for (size_t index = 0; index < items.size(); ++index) {
+        const RemoteItemInfo& info = *items[index]->GetRemoteItemSpec()->GetInfo();
+        std::optional<uint16_t> bits = info.GetPermissions();
         if (!bits) {
             combined.permissions.mask = 0;
             break;
         }
+        const uint16_t own = index < special.size() ? uint16_t(special[index] & kSpecialPermissionBits) : 0;
+        bits = uint16_t((*bits & kAllPermissionBits) | own);
         if (first) {
-            combined.permissions = {*bits, kAllPermissionBits};
+            combined.permissions = {*bits, kEveryPermissionBit};
             first = false;
         } else {
             combined.permissions.mask &= uint16_t(~(combined.permissions.bits ^ *bits));
@@ -55,10 +57,10 @@ std::string OwnerText(const std::optional<std::string>& owner, bool same, bool g
 
 std::optional<uint16_t> NewPermissionBits(std::optional<uint16_t> current, uint16_t special, PermissionsPair change)
 {
-    const uint16_t mask = change.mask & kAllPermissionBits;
-    if (!current && mask != kAllPermissionBits) return std::nullopt;
-    const uint16_t own = current.value_or(0) & kAllPermissionBits;
-    return uint16_t((special & 07000) | (own & ~mask) | (change.bits & mask));
+    const uint16_t mask = change.mask & kEveryPermissionBit;
+    if (!current && (mask & kAllPermissionBits) != kAllPermissionBits) return std::nullopt;
+    const uint16_t own = uint16_t((current.value_or(0) & kAllPermissionBits) | (special & kSpecialPermissionBits));
+    return uint16_t((own & ~mask) | (change.bits & mask));
 }
 
 NameRefusal CheckNewName(const std::string& name)

@@ -13,6 +13,8 @@
 
 namespace {
 
+int gInstanceCount = 0;
+
 ShownShortcutsSource& InstalledSource()
 {
     static ShownShortcutsSource source;
@@ -64,6 +66,7 @@ ShortcutsMenuController::ShortcutsMenuController(QMenu& menu, QPushButton* popUp
       mIncludeEditAlternative(includeEditAlternative),
       mHandler(std::move(handler))
 {
+    ++gInstanceCount;
     GuardedConnect(&menu, &QMenu::aboutToShow, &menu, [this] {
         rebuild();
         // Alt may already be down when the menu opens.
@@ -75,7 +78,15 @@ ShortcutsMenuController::ShortcutsMenuController(QMenu& menu, QPushButton* popUp
     }
 }
 
-ShortcutsMenuController::~ShortcutsMenuController() = default;
+ShortcutsMenuController::~ShortcutsMenuController()
+{
+    --gInstanceCount;
+}
+
+int ShortcutsMenuController::InstanceCount()
+{
+    return gInstanceCount;
+}
 
 void ShortcutsMenuController::rebuild()
 {

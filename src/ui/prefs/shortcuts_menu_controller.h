@@ -33,6 +33,9 @@ public:
     // when given, shows the picked item.
     ~ShortcutsMenuController();
 
+    // How many controllers exist now: each goes with its menu or window.
+    static int InstanceCount();
+
     static std::unique_ptr<ShortcutsMenuController> controllerWithMenu(QMenu& menu, QPushButton* popUpButton,
                                                                         int prefixItemCount,
                                                                         bool includeEditAlternative, Handler handler);

@@ -16,6 +16,7 @@
 #include "shortcuts/shortcut_conversions.h"
 #include "ui/application_menu_hook.h"
 #include "ui/guarded_connect.h"
+#include "ui/kept_with.h"
 #include "ui/menu_helpers.h"
 #include "ui/panel_runners.h"
 #include "ui/prefs/preferences_window_controller.h"
@@ -176,9 +177,9 @@ void AddShortcutsMenu(QMenuBar& bar, QAction* before)
     }
     AddRecentConnectionsMenu(*menu);
     GuardedConnect(menu, &QMenu::aboutToShow, owner, [menu] { ValidateMenu(*menu); });
-    static std::vector<std::unique_ptr<ShortcutsMenuController>> controllers;
-    controllers.push_back(ShortcutsMenuController::controllerWithMenu(
-        *menu, nullptr, int(menu->actions().size()), true, ShortcutChosen));
+    // The controller goes with the menu, and so with its window.
+    KeepWith(*menu, ShortcutsMenuController::controllerWithMenu(*menu, nullptr, int(menu->actions().size()), true,
+                                                                ShortcutChosen));
 }
 
 }  // namespace

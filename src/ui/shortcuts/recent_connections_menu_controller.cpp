@@ -3,15 +3,16 @@
 #include "core/localized_string.h"
 #include "shortcuts/recent_connections.h"
 #include "ui/guarded_connect.h"
+#include "ui/kept_with.h"
 #include "ui/shell/application_actions.h"
 
 #include <QAction>
 #include <QGuiApplication>
 #include <QMenu>
 
-#include <vector>
-
 namespace {
+
+int gInstanceCount = 0;
 
 // The name as it stands: an empty name gives an empty title, and '&' is
 // shown rather than taken as a mnemonic.
@@ -36,7 +37,18 @@ RecentConnectionsMenuController::RecentConnectionsMenuController(QMenu& menu, in
       mIncludeEditAlternative(includeEditAlternative),
       mHandler(std::move(handler))
 {
+    ++gInstanceCount;
     GuardedConnect(&menu, &QMenu::aboutToShow, &menu, [this] { menuNeedsUpdate(); });
+}
+
+RecentConnectionsMenuController::~RecentConnectionsMenuController()
+{
+    --gInstanceCount;
+}
+
+int RecentConnectionsMenuController::InstanceCount()
+{
+    return gInstanceCount;
 }
 
 void RecentConnectionsMenuController::menuNeedsUpdate()
@@ -74,8 +86,7 @@ void RecentConnectionsMenuController::choose(const ShortcutPtr& shortcut)
 void InstallRecentConnectionsMenus()
 {
     InstallRecentConnectionsMenuHook([](QMenu& menu, RecentConnectionsMenuController::Handler handler) {
-        // One per menu bar, for the whole run.
-        static auto* controllers = new std::vector<std::unique_ptr<RecentConnectionsMenuController>>;
-        controllers->push_back(RecentConnectionsMenuController::controllerWithMenu(menu, 0, true, std::move(handler)));
+        // One per menu bar, gone with the menu and so with its window.
+        KeepWith(menu, RecentConnectionsMenuController::controllerWithMenu(menu, 0, true, std::move(handler)));
     });
 }

@@ -21,6 +21,10 @@ public:
     static std::unique_ptr<RecentConnectionsMenuController> controllerWithMenu(QMenu& menu, int prefixItemCount,
                                                                                bool includeEditAlternative,
                                                                                Handler handler);
+    ~RecentConnectionsMenuController();
+
+    // How many controllers exist now: each goes with its menu.
+    static int InstanceCount();
 
     // The items after the leading ones made again.
     void menuNeedsUpdate();

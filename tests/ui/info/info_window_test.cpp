@@ -12,6 +12,7 @@
 #include "types/abstract_type.h"
 #include "types/standard_types.h"
 #include "ui/collapsing_view.h"
+#include "ui/check_box_click.h"
 #include "ui/ui_test_support.h"
 
 #include <QAccessible>
@@ -63,7 +64,9 @@ protected:
         ui_test::RunLaterTurns();
     }
 
-    InfoWindowController* Open(const std::vector<Facts>& facts, const std::string& folder = "/pub/")
+    // special: each item's set-id and sticky bits, as its listing showed them.
+    InfoWindowController* Open(const std::vector<Facts>& facts, const std::string& folder = "/pub/",
+                               const std::vector<uint16_t>& special = {})
     {
         std::vector<ItemAccessSpecPtr> items;
         for (const Facts& f : facts) items.push_back(Spec(f));
@@ -72,7 +75,7 @@ protected:
         CountSelection(items, count, size);
         const ItemAccessSpecPtr parent = Spec({folder, 2});
         auto* window = new InfoWindowController;
-        window->seedWithHome(Spec({"/", 2}), parent, parent, items, items, count, size, count);
+        window->seedWithHome(Spec({"/", 2}), parent, parent, items, items, count, size, count, special);
         window->show();
         return window;
     }
@@ -182,11 +185,11 @@ TEST_F(InfoWindowTest, MixedBitsTypedTextAndTheStyleSwitch)
     EXPECT_EQ(Child<QCheckBox>(window, "groupReadCheckbox")->checkState(), Qt::PartiallyChecked);
     EXPECT_EQ(Child<QCheckBox>(window, "othersReadCheckbox")->checkState(), Qt::PartiallyChecked);
     EXPECT_EQ(Field(window, "unixEquivalentTextField"), "");
-    EXPECT_EQ(window->currentPermissions(), (PermissionsPair{0600, uint16_t(0x1FF & ~044)}));
+    EXPECT_EQ(window->currentPermissions(), (PermissionsPair{0600, uint16_t(kEveryPermissionBit & ~044)}));
 
     // Owner execute: pending, the text still empty while bits are mixed.
     Child<QCheckBox>(window, "ownerExecuteCheckbox")->click();
-    EXPECT_EQ(window->currentPermissions(), (PermissionsPair{0700, uint16_t(0x1FF & ~044)}));
+    EXPECT_EQ(window->currentPermissions(), (PermissionsPair{0700, uint16_t(kEveryPermissionBit & ~044)}));
     EXPECT_TRUE(window->shouldApplyPermissions());
     EXPECT_TRUE(window->applyButtonEnabled.value());
     EXPECT_TRUE(window->isWindowModified());
@@ -199,9 +202,9 @@ TEST_F(InfoWindowTest, MixedBitsTypedTextAndTheStyleSwitch)
 
     // "75" changes nothing; a third digit sets all nine boxes.
     Type(window, "unixEquivalentTextField", "75");
-    EXPECT_EQ(window->currentPermissions().mask, uint16_t(0x1FF & ~04));
+    EXPECT_EQ(window->currentPermissions().mask, uint16_t(kEveryPermissionBit & ~04));
     QTest::keyClicks(Child<QLineEdit>(window, "unixEquivalentTextField"), "5");
-    EXPECT_EQ(window->currentPermissions(), (PermissionsPair{0755, 0x1FF}));
+    EXPECT_EQ(window->currentPermissions(), (PermissionsPair{0755, kEveryPermissionBit}));
     EXPECT_EQ(Field(window, "unixEquivalentTextField"), "755");
     Type(window, "unixEquivalentTextField", "0750");
     EXPECT_EQ(Field(window, "unixEquivalentTextField"), "750");
@@ -227,12 +230,47 @@ TEST_F(InfoWindowTest, MixedBitsTypedTextAndTheStyleSwitch)
     EXPECT_EQ(InfoWindowPreferences::UnixPermissionsStyle().Get(), 2);
 
     // Text no grammar takes: the switch keeps the style and selects it.
-    Type(window, "unixEquivalentTextField", "rwxrwxrwt");
-    EXPECT_EQ(window->currentPermissions(), (PermissionsPair{0755, 0x1FF}));
+    Type(window, "unixEquivalentTextField", "rwxrwxrwz");
+    EXPECT_EQ(window->currentPermissions(), (PermissionsPair{0755, kEveryPermissionBit}));
     QTest::mouseClick(style, Qt::LeftButton);
     EXPECT_EQ(window->permissionsStyle(), permissionsStyle_Symbolic);
-    EXPECT_EQ(Child<QLineEdit>(window, "unixEquivalentTextField")->selectedText(), "rwxrwxrwt");
+    EXPECT_EQ(Child<QLineEdit>(window, "unixEquivalentTextField")->selectedText(), "rwxrwxrwz");
     EXPECT_FALSE(window->unixPermissionsAreValid());
+    InfoWindowPreferences::UnixPermissionsStyle().Set(0);
+}
+
+// What the listing kept of the set-id and sticky bits is in the text, in
+// every style; a click on a box keeps them, and typed text can set them.
+TEST_F(InfoWindowTest, SetIdAndStickyBitsAreShownAndKept)
+{
+    InfoWindowPreferences::UnixPermissionsStyle().Set(0);
+    InfoWindowController* window = Open({{"/pub/tool", 1, 0755, "root"}}, "/pub/", {04000});
+    window->ownershipSectionVisible.setValue(true);
+    QToolButton* style = Child<QToolButton>(window, "permissionStyleButton");
+    QCheckBox* groupWrite = Child<QCheckBox>(window, "groupWriteCheckbox");
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return style->isVisible() && style->visibleRegion().boundingRect().height() == style->height() &&
+               groupWrite->visibleRegion().boundingRect().height() == groupWrite->height();
+    }));
+    EXPECT_EQ(Field(window, "unixEquivalentTextField"), "4755");
+    EXPECT_FALSE(window->shouldApplyPermissions());
+    QTest::mouseClick(style, Qt::LeftButton);
+    EXPECT_EQ(Field(window, "unixEquivalentTextField"), "rwsr-xr-x");
+    QTest::mouseClick(style, Qt::LeftButton);
+    EXPECT_EQ(Field(window, "unixEquivalentTextField"), "u=rwxs,g=rx,o=rx");
+    QTest::mouseClick(style, Qt::LeftButton);
+
+    ui_test::ClickBox(groupWrite);
+    EXPECT_EQ(Field(window, "unixEquivalentTextField"), "4775");
+    EXPECT_EQ(window->currentPermissions(), (PermissionsPair{04775, kEveryPermissionBit}));
+    EXPECT_TRUE(window->unixPermissionsAreValid());
+    // Typed, the bit goes; typed back, it returns and nothing is pending
+    // but the box.
+    Type(window, "unixEquivalentTextField", "775");
+    EXPECT_EQ(window->currentPermissions(), (PermissionsPair{0775, kEveryPermissionBit}));
+    Type(window, "unixEquivalentTextField", "rwsr-xr-x");
+    EXPECT_EQ(window->currentPermissions(), (PermissionsPair{04755, kEveryPermissionBit}));
+    EXPECT_FALSE(window->shouldApplyPermissions());
     InfoWindowPreferences::UnixPermissionsStyle().Set(0);
 }
 
@@ -372,6 +410,11 @@ TEST_F(InfoWindowTest, Screenshots)
     save(Open({{"/pub/a", 1, 0644, "ann", 10}, {"/pub/b", 1, 0600, "bob", 20}, {"/pub/c/", 2, 0755, "ann"}}),
          "info-window-several");
     save(Open({{"/", 2}}, "/"), "info-window-root");
+    // A set-user-id program, in the letters that show the bit.
+    InfoWindowPreferences::UnixPermissionsStyle().Set(permissionsStyle_Letters);
+    save(Open({{"/pub/tool", 1, 0755, "root", 18432}}, "/pub/", {04000}), "info-window-set-user-id");
+    save(Open({{"/pub/drop/", 2, 0777, "root"}}, "/pub/", {01000}), "info-window-sticky-folder");
+    InfoWindowPreferences::UnixPermissionsStyle().Set(permissionsStyle_Octal);
     InfoWindowPreferences::OwnershipPaneOpen().Set(false);
     InfoWindowPreferences::TransferPaneOpen().Set(false);
 }

@@ -7,12 +7,16 @@
 #include "shortcuts/recent_connections.h"
 #include "shortcuts/shortcut_fixtures.h"
 #include "ui/shell/application_actions.h"
+#include "ui/prefs/shortcuts_menu_controller.h"
 #include "ui/shortcuts/recent_connections_menu_controller.h"
 #include "../ui_test_support.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QMainWindow>
 #include <QMenuBar>
+#include <QPointer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +106,45 @@ TEST_F(RecentConnectionsMenuTest, TheMenuBarsSubmenuEndsWithClearMenu)
     EXPECT_EQ(items[0]->text(), "a.example.com");
     EXPECT_TRUE(items[1]->isSeparator());
     EXPECT_EQ(items[2]->text(), "Clear Menu");
+}
+
+// Every window with the application's menus has its own Shortcuts and
+// Recent Connections controllers; they go with the window, so opening and
+// closing windows all day leaves nothing behind, and the open window's
+// menus still serve it.
+TEST_F(RecentConnectionsMenuTest, MenuControllersGoWithTheirWindows)
+{
+    InstallRecentConnectionsMenus();
+    const int recentBefore = RecentConnectionsMenuController::InstanceCount();
+    const int shortcutsBefore = ShortcutsMenuController::InstanceCount();
+    const auto openWindow = [] {
+        auto* window = new QMainWindow;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        BuildApplicationMenus(*window->menuBar());
+        window->show();
+        return window;
+    };
+    for (int round = 0; round < 100; ++round) {
+        QPointer<QMainWindow> window = openWindow();
+        ASSERT_TRUE(window->close());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }));
+    }
+    EXPECT_EQ(RecentConnectionsMenuController::InstanceCount(), recentBefore);
+    EXPECT_EQ(ShortcutsMenuController::InstanceCount(), shortcutsBefore);
+
+    QPointer<QMainWindow> window = openWindow();
+    EXPECT_EQ(RecentConnectionsMenuController::InstanceCount(), recentBefore + 1);
+    EXPECT_EQ(ShortcutsMenuController::InstanceCount(), shortcutsBefore + 1);
+    Reach("ftp://still.example.com/");
+    auto* recent = window->findChild<QMenu*>("recentConnectionsMenu");
+    ASSERT_NE(recent, nullptr);
+    emit recent->aboutToShow();
+    ASSERT_FALSE(recent->actions().isEmpty());
+    EXPECT_EQ(recent->actions().front()->text(), "still.example.com");
+    window->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }));
+    EXPECT_EQ(RecentConnectionsMenuController::InstanceCount(), recentBefore);
+    InstallRecentConnectionsMenuHook({});
 }
 
 }  // namespace
