@@ -64,6 +64,8 @@ void LudraAppDelegate::ApplicationWillFinishLaunching(QApplication& application)
     });
     // Closing the last window quits as the Quit command does.
     QApplication::setQuitOnLastWindowClosed(false);
+    // The transfer windows' Quit is this one.
+    InstallApplicationQuit([this] { ApplicationShouldTerminate(); });
     // Qt also says so for a window that closes before any has been shown:
     // only a launched program with nothing left on screen quits.
     GuardedConnect(&application, &QGuiApplication::lastWindowClosed, this, [this] {
@@ -174,7 +176,7 @@ void LudraAppDelegate::ApplicationShouldTerminate()
                     mTerminateAsked = false;
                     if (!quit) return;
                     ApplicationWillTerminate();
-                    QApplication::quit();
+                    QuitAfterConsent();
                 });
             });
         });

@@ -40,9 +40,36 @@ void ApplicationShouldTerminate(std::function<void(bool quit)> reply)
     });
 }
 
+namespace {
+
+std::function<void()>& InstalledQuit()
+{
+    static std::function<void()> quit;
+    return quit;
+}
+
+}  // namespace
+
+void InstallApplicationQuit(std::function<void()> quit) { InstalledQuit() = std::move(quit); }
+
 void RequestApplicationQuit()
 {
+    if (InstalledQuit()) {
+        InstalledQuit()();
+        return;
+    }
     ApplicationShouldTerminate([](bool quit) {
-        if (quit) QApplication::quit();
+        if (quit) QuitAfterConsent();
     });
+}
+
+void QuitAfterConsent()
+{
+    // QApplication::quit() would ask every window again and give up at the
+    // first that refuses, or that merely stays on screen, leaving the
+    // program running after its windows agreed. The busy windows closed as
+    // they were answered; the others close here, and the loop ends
+    // whatever they do.
+    QApplication::closeAllWindows();
+    QCoreApplication::exit(0);
 }

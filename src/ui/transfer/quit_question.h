@@ -11,5 +11,11 @@ bool QuitRequiresInteraction();
 // Asks about the busy windows one after another, then answers: true to
 // quit, false when the user cancelled.
 void ApplicationShouldTerminate(std::function<void(bool quit)> reply);
-// The Quit command: ApplicationShouldTerminate, quitting on consent.
+// The Quit command: the application's quit installed by its frame (which
+// also asks about unsaved shortcut lists), else ApplicationShouldTerminate,
+// quitting on consent.
 void RequestApplicationQuit();
+void InstallApplicationQuit(std::function<void()> quit);
+// Ends the main loop once every window has agreed to close: the windows
+// left close now, and none of them can keep the program running.
+void QuitAfterConsent();
