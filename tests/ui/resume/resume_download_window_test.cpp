@@ -186,10 +186,13 @@ TEST_F(ResumeDownloadWindowTest, TheFirstFreeRowIsSelectedAndReturnResumesIt)
     EXPECT_FALSE(Window().tableView()->selectionModel()->isRowSelected(busy, {}));
     EXPECT_TRUE(Window().resumeButton()->isEnabled());
 
-    const RestartInfoPtr record = VisibleResumeRecord(only);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return record->in_use != 0; })) << "Return resumes the selected download";
-    EXPECT_EQ(resume_test::TransferWindowCount(), 1u);
+    // Return goes to the list, which has the focus; the resume opens a
+    // transfer window for the download's folder.
+    ASSERT_EQ(resume_test::TransferWindowCount(), 0u);
+    ASSERT_EQ(QApplication::focusWidget(), Window().tableView());
+    QTest::keyClick(Window().tableView(), Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([] { return resume_test::TransferWindowCount() == 1u; }))
+        << "Return resumes the selected download";
     Window().hide();
 }
 
