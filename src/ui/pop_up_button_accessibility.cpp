@@ -1,6 +1,8 @@
 #include "ui/pop_up_button_accessibility.h"
 
 #include <QAccessibleWidget>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMenu>
 #include <QMetaObject>
 #include <QPushButton>
@@ -103,10 +105,33 @@ QAccessibleInterface* PopUpButtonFactory(const QString&, QObject* object)
     return new PopUpButtonAccessible(static_cast<QAbstractButton*>(object));
 }
 
+// A button's accessible object is made as soon as anything about it is
+// announced (its title, set while it is built), usually before it gets its
+// menu, and then kept. When the button is about to be shown with a menu,
+// an object made without one is dropped, so that the next request makes
+// the pop-up button's.
+class PopUpButtonWatch final : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Polish && MenuOf(watched) != nullptr && QAccessible::isActive()) {
+            QAccessibleInterface* made = QAccessible::queryAccessibleInterface(watched);
+            if (made != nullptr && dynamic_cast<PopUpButtonAccessible*>(made) == nullptr)
+                QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+        }
+        return false;
+    }
+};
+
 }  // namespace
 
 void InstallPopUpButtonAccessibility()
 {
-    static const bool installed = (QAccessible::installFactory(PopUpButtonFactory), true);
+    static const bool installed = [] {
+        QAccessible::installFactory(PopUpButtonFactory);
+        if (QCoreApplication* application = QCoreApplication::instance())
+            application->installEventFilter(new PopUpButtonWatch);
+        return true;
+    }();
     (void)installed;
 }

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QVariant>
 #include <QScreen>
 #include <QWidget>
 
@@ -72,7 +73,9 @@ private:
 void KeepCentredOnParent(QWidget* sheet)
 {
     if (sheet == nullptr || sheet->parentWidget() == nullptr) return;
-    if (sheet->findChild<ParentWatch*>(QString(), Qt::FindDirectChildrenOnly) != nullptr) return;
+    constexpr const char* kWatched = "ludraCentredOnParent";
+    if (sheet->property(kWatched).toBool()) return;
+    sheet->setProperty(kWatched, true);
     auto* watch = new ParentWatch(sheet, sheet->parentWidget()->window());
     watch->centre();
 }

@@ -63,17 +63,21 @@ def showing(node):
 
 
 def window_named(application, name):
-    for node in walk(application):
-        if node.getRole() in (pyatspi.ROLE_FRAME, pyatspi.ROLE_WINDOW, pyatspi.ROLE_DIALOG) and node.name == name:
+    """The program's window of that name, whatever role it takes."""
+    for index in range(application.childCount):
+        node = application.getChildAtIndex(index)
+        if node is not None and node.name == name:
             return node
     return None
 
 
-def menu_of(button):
-    """The menu a pop-up button holds in the tree, once it has items."""
+def menu_of(button, filled=True):
+    """The menu a pop-up button holds in the tree (once it has items, when
+    filled)."""
     for index in range(button.childCount):
         child = button.getChildAtIndex(index)
-        if child is not None and child.getRole() == pyatspi.ROLE_MENU and child.childCount > 0:
+        if child is not None and child.getRole() in (pyatspi.ROLE_MENU, pyatspi.ROLE_POPUP_MENU) \
+                and (child.childCount > 0 or not filled):
             return child
     return None
 
@@ -106,44 +110,44 @@ def check_connect_sheet(application):
     wait_for("the sheet centred over its window (sheet %r, window %r)" % (extents(sheet), extents(window)),
              centred, 20)
     check_on_screen("the New Connection sheet", sheet)
-    x, y, width, height = extents(window)
-    save_screenshot(os.path.join(SHOTS, "connect-sheet-placement.png"), max(0, x - 20), max(0, y - 40),
-                    min(SCREEN[0] - max(0, x - 20), width + 40), min(SCREEN[1] - max(0, y - 40), height + 60))
+    save_screenshot(os.path.join(SHOTS, "connect-sheet-placement.png"), 0, 0, *SCREEN)
     print("sheet", extents(sheet), "over its window", extents(window))
 
-    # The pop-up buttons' menus are in the tree before they are opened.
-    for name in ("Shortcuts", "Recent connections"):
-        button = named(sheet, pyatspi.ROLE_PUSH_BUTTON, name)
-        if button is None:
-            sys.exit("no %s pop-up button" % name)
-        menu = wait_for("the menu of the %s pop-up in the tree" % name, lambda: menu_of(button), 10)
-        print(name, "menu:", item_names(menu))
+    # The pop-up buttons' menus are in the tree before they are opened (the
+    # recent connections fill theirs as it opens).
     shortcuts = named(sheet, pyatspi.ROLE_PUSH_BUTTON, "Shortcuts")
-    menu = menu_of(shortcuts)
+    recent = named(sheet, pyatspi.ROLE_PUSH_BUTTON, "Recent connections")
+    if shortcuts is None or recent is None:
+        sys.exit("the sheet lacks its pop-up buttons")
+    menu = wait_for("the menu of the Shortcuts pop-up in the tree", lambda: menu_of(shortcuts), 10)
     make = named(menu, pyatspi.ROLE_MENU_ITEM, "Make Shortcut...")
     if make is None:
         sys.exit("no Make Shortcut item among %r" % item_names(menu))
+    print("Shortcuts menu:", item_names(menu))
+    recent_menu = wait_for("the menu of the Recent pop-up in the tree", lambda: menu_of(recent, False), 10)
 
     # From the keyboard: the button takes the focus, Space opens its menu,
-    # Escape closes it.
+    # whose items are then read; Escape closes it.
     sx, sy = centre(sheet)
     move_pointer(int(sx), int(sy))
-    shortcuts.queryComponent().grabFocus()
-    wait_for("the Shortcuts pop-up focused", lambda: True if shortcuts.getState().contains(pyatspi.STATE_FOCUSED)
+    recent.queryComponent().grabFocus()
+    wait_for("the Recent pop-up focused", lambda: True if recent.getState().contains(pyatspi.STATE_FOCUSED)
              else None, 10)
     key("space", True)
     key("space", False)
-    wait_for("the Shortcuts menu open", lambda: True if showing(menu) else None, 10)
+    wait_for("the Recent menu open with its items", lambda: True if showing(recent_menu) and recent_menu.childCount
+             else None, 10)
+    print("Recent menu, opened with Space:", item_names(recent_menu))
     key("Escape", True)
     key("Escape", False)
-    wait_for("the Shortcuts menu closed", lambda: True if not showing(menu) else None, 10)
+    wait_for("the Recent menu closed", lambda: True if not showing(recent_menu) else None, 10)
 
     # Make Shortcut with empty fields says why nothing was made.
     make.queryAction().doAction(0)
     message = named(sheet, pyatspi.ROLE_LABEL, "Message")
 
     def said():
-        text = message.queryText().getText(0, -1)
+        text = message.description
         return text if showing(message) and "server" in text else None
     print("Make Shortcut with empty fields:", wait_for("why no shortcut was made", said, 10))
     return sheet
@@ -164,9 +168,7 @@ def check_preferences(application):
             sys.exit("no %s pop-up button in Preferences" % name)
         menu = wait_for("the menu of the %s pop-up in the tree" % name, lambda: menu_of(button), 10)
         print("Preferences", name, "menu:", item_names(menu))
-    x, y, width, height = extents(window)
-    save_screenshot(os.path.join(SHOTS, "preferences-placement.png"), max(0, x - 20), max(0, y - 40),
-                    min(SCREEN[0] - max(0, x - 20), width + 40), min(SCREEN[1] - max(0, y - 40), height + 60))
+    save_screenshot(os.path.join(SHOTS, "preferences-placement.png"), 0, 0, *SCREEN)
     print("Preferences", extents(window), "made no folder")
     if close_window("Preferences") == 0:
         sys.exit("no Preferences window to close")

@@ -54,9 +54,11 @@ def partial_size():
     return sum(os.path.getsize(os.path.join(folder, name)) for name in os.listdir(folder))
 
 
-def transfer_window(application):
-    for node in walk(application):
-        if node.getRole() in (pyatspi.ROLE_FRAME, pyatspi.ROLE_WINDOW) and node.name.startswith("127.0.0.1"):
+def window_named(application, start):
+    """The program's window whose name starts so."""
+    for index in range(application.childCount):
+        node = application.getChildAtIndex(index)
+        if node is not None and node.name.startswith(start):
             return node
     return None
 
@@ -68,9 +70,19 @@ def ask_to_quit(how, program, application):
     elif how == "SIGTERM":
         program.send_signal(signal.SIGTERM)
     else:
-        window = wait_for("the transfer window", lambda: transfer_window(application))
-        if close_window(window.name) == 0:
-            sys.exit("no X window titled %r to close" % window.name)
+        # The shortcuts window goes first, so that the transfer window is
+        # the last one.
+        def shortcuts_shown():
+            shortcuts = window_named(application, "Ludra Shortcuts")
+            return shortcuts is not None and shortcuts.getState().contains(pyatspi.STATE_SHOWING)
+        if shortcuts_shown():
+            close_window("Ludra Shortcuts")
+            wait_for("the shortcuts window closed", lambda: not shortcuts_shown())
+        # Its title: the folder, then the server.
+        title = "/ -- 127.0.0.1"
+        wait_for("the transfer window", lambda: window_named(application, title))
+        if close_window(title) == 0:
+            sys.exit("no X window titled %r to close" % title)
 
 
 def run(how, port):
