@@ -21,11 +21,10 @@ import os
 import shutil
 import subprocess
 import sys
-import time
 
 import pyatspi
 
-from atspi_support import listed, named, served_folder, start_scripted_server, stop, wait_for, walk, application_of
+from atspi_support import application_of, listed, named, served_folder, start_scripted_server, stop, wait_for, walk
 from x11_support import close_window, key, move_pointer, save_screenshot
 
 LUDRA, SERVER, SHOTS = sys.argv[1], sys.argv[2], sys.argv[3]

@@ -17,11 +17,10 @@ import socket
 import subprocess
 import sys
 import tempfile
-import time
 
 import pyatspi
 
-from atspi_support import application_of, free_port, named, stop, walk
+from atspi_support import application_of, free_port, named, stop, wait_for
 from x11_support import close_window
 
 LUDRA, SERVER = sys.argv[1], sys.argv[2]
@@ -29,16 +28,6 @@ SIZE = 4_000_000
 RATE = 100_000  # bytes per second: the download lasts far longer than a check
 LIMIT = 60
 TRIES = 2
-
-
-def wait_for(what, find, limit=LIMIT):
-    deadline = time.time() + limit
-    while time.time() < deadline:
-        found = find()
-        if found:
-            return found
-        time.sleep(0.2)
-    sys.exit("never happened: " + what)
 
 
 def downloads_folder():
@@ -77,7 +66,7 @@ def ask_to_quit(how, program, application):
             return shortcuts is not None and shortcuts.getState().contains(pyatspi.STATE_SHOWING)
         if shortcuts_shown():
             close_window("Ludra Shortcuts")
-            wait_for("the shortcuts window closed", lambda: not shortcuts_shown())
+            wait_for("the shortcuts window closed", lambda: not shortcuts_shown() or None)
         # Its title: the folder, then the server.
         title = "/ -- 127.0.0.1"
         wait_for("the transfer window", lambda: window_named(application, title))
@@ -90,7 +79,7 @@ def run(how, port):
     program = subprocess.Popen([LUDRA, "ftp://127.0.0.1:%d/big.bin" % port], env=env, stdin=subprocess.DEVNULL)
     try:
         application = wait_for("the program on the accessibility bus", lambda: application_of(program))
-        wait_for("part of the file", lambda: partial_size() > 0)
+        wait_for("part of the file", lambda: partial_size() > 0 or None)
         ask_to_quit(how, program, application)
         close = wait_for("the busy window's question",
                          lambda: named(application, pyatspi.ROLE_PUSH_BUTTON, "Close"))
@@ -123,7 +112,7 @@ def main():
     server = subprocess.Popen([sys.executable, SERVER, script])
     bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
     try:
-        wait_for("the server", lambda: socket.socket().connect_ex(("127.0.0.1", port)) == 0)
+        wait_for("the server", lambda: socket.socket().connect_ex(("127.0.0.1", port)) == 0 or None)
         for how in ("Quit", "SIGTERM", "the last window's close"):
             for _ in range(TRIES):
                 run(how, port)
