@@ -14,11 +14,10 @@
 
 #include <QAction>
 #include <QMenu>
-#include <QPushButton>
-#include <QUrl>
-
 #include <QIcon>
+#include <QPushButton>
 #include <QStyle>
+#include <QUrl>
 
 #include <algorithm>
 #include <filesystem>
@@ -27,7 +26,7 @@ namespace {
 
 constexpr OSType kDownloadsFolder = 0x646F776E;  // 'down'
 constexpr OSType kStandardFolders[] = {
-    0x646F776E,  // 'down'
+    kDownloadsFolder,
     0x6465736B,  // 'desk'
     0x646F6373,  // 'docs'
     0x63757372,  // 'cusr'
