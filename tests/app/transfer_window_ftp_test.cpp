@@ -138,7 +138,8 @@ TEST_F(TransferWindowFTPTest, TheFolderChooserStartsInDownloadsOrHome)
         window->DoubleClick(false);
         auto* chooser = qobject_cast<QFileDialog*>(TransferWindowHarness::WaitForSheet(window, "chooseFolderSheet"));
         ASSERT_NE(chooser, nullptr) << TransferWindowHarness::Describe(window);
-        EXPECT_EQ(fs::path(chooser->directory().absolutePath().toStdString()), expected);
+        EXPECT_TRUE(fs::equivalent(chooser->directory().absolutePath().toStdString(), expected))
+            << chooser->directory().absolutePath().toStdString();
         TransferWindowHarness::ChooseFolder(chooser, harness.downloads);
         ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
     }

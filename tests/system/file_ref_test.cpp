@@ -470,7 +470,9 @@ TEST_F(FileRefTest, StandardFoldersComeFromTheUserDirectories)
     fs::remove(dirs);
     fs::remove_all(home / "Desktop");
     EXPECT_FALSE(TryFindFolder(kUserDomain, Code("desk"), false).has_value());
-    EXPECT_EQ(StandardFolderPath(kUserDomain, Code("desk")), (home / "Desktop").string()) << "named, not made";
+    EXPECT_EQ(fs::path(StandardFolderPath(kUserDomain, Code("desk")).value_or("")).lexically_normal(),
+              home / "Desktop")
+        << "named, not made";
     EXPECT_FALSE(fs::exists(home / "Desktop"));
     EXPECT_EQ(TryFindFolder(kUserDomain, Code("desk"), true)->GetPath(), (home / "Desktop").string());
 
