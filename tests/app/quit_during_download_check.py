@@ -9,18 +9,16 @@ every time. Each way is tried twice.
 Usage (under run-isolated, inside dbus-run-session, on run-on-xvfb's display):
   quit_during_download_check.py <ludra> <scripted_ftp_server.py>
 """
-import json
 import os
 import shutil
 import signal
 import socket
 import subprocess
 import sys
-import tempfile
 
 import pyatspi
 
-from atspi_support import application_of, free_port, named, stop, wait_for
+from atspi_support import application_of, named, start_slow_server, stop, wait_for
 from x11_support import close_window
 
 LUDRA, SERVER = sys.argv[1], sys.argv[2]
@@ -100,16 +98,7 @@ def run(how, port):
 
 
 def main():
-    folder = tempfile.mkdtemp()
-    root = os.path.join(folder, "root")
-    os.makedirs(root)
-    with open(os.path.join(root, "big.bin"), "wb") as out:
-        out.write(os.urandom(SIZE))
-    port = free_port()
-    script = os.path.join(folder, "script.json")
-    with open(script, "w") as out:
-        json.dump({"port": port, "root": root, "throttle": RATE}, out)
-    server = subprocess.Popen([sys.executable, SERVER, script])
+    folder, _, port, server = start_slow_server(SERVER, SIZE, RATE)
     bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
     try:
         wait_for("the server", lambda: socket.socket().connect_ex(("127.0.0.1", port)) == 0 or None)

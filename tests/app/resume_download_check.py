@@ -12,7 +12,6 @@ Usage (under run-isolated, inside dbus-run-session; the script starts Xvfb):
   resume_download_check.py <ludra> <scripted_ftp_server.py> <screenshot folder>
 """
 import hashlib
-import json
 import os
 import plistlib
 import re
@@ -22,12 +21,11 @@ import socket
 import struct
 import subprocess
 import sys
-import tempfile
 import time
 
 import pyatspi
 
-from atspi_support import application_of, free_port, named, stop, walk
+from atspi_support import application_of, named, start_slow_server, stop, walk
 from x11_support import key, save_screenshot
 
 LUDRA, SERVER, SHOTS = sys.argv[1], sys.argv[2], sys.argv[3]
@@ -182,18 +180,9 @@ def resume_through_window(screenshot):
 
 
 def main():
-    folder = tempfile.mkdtemp()
-    root = os.path.join(folder, "root")
-    os.makedirs(root)
-    with open(os.path.join(root, "big.bin"), "wb") as out:
-        out.write(os.urandom(SIZE))
-    expected = sha256(os.path.join(root, "big.bin"))
-    port = free_port()
+    folder, root, port, server = start_slow_server(SERVER, SIZE, RATE)
     log = os.path.join(folder, "commands.log")
-    script = os.path.join(folder, "script.json")
-    with open(script, "w") as out:
-        json.dump({"port": port, "root": root, "throttle": RATE, "log": log}, out)
-    server = subprocess.Popen([sys.executable, SERVER, script])
+    expected = sha256(os.path.join(root, "big.bin"))
     display = start_display()
     bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
     program = None
