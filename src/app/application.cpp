@@ -275,9 +275,9 @@ int RunStartedApplication(QApplication& application, int argc, char** argv, Even
     QuitSignalWatch quitSignals(platform::RunLoop::Main(), [&delegate](int signal) {
         platform::SystemLog(platform::kLogSubsystem, "default", platform::LogLevel::Default,
                             std::string("Quitting on ") + QuitSignalName(signal));
-        // Qt closes every window before the main loop ends.
-        delegate.RecordWindowsOnScreenBeforeClosing();
-        QApplication::quit();
+        // The Quit command's path: each busy window asks, and the program
+        // ends once every window has agreed.
+        delegate.ApplicationShouldTerminate();
     });
     // ssh's questions reach the engine from the askpass helper through this
     // port, for as long as the main loop runs.

@@ -90,12 +90,13 @@ FirstUseDefaultPreferenceStorage<T> FirstUseDefault(T (*compute)())
     return FirstUseDefaultPreferenceStorage<T>(compute);
 }
 
-// The user's Desktop folder; the empty alias when it is missing, for no
-// folder is made that the user did not ask for (a download makes its
-// folder when it needs one).
-Utilities::Alias DesktopFolderAlias()
+// The desktop's download folder (xdg-user-dir DOWNLOAD), where a Linux
+// desktop puts downloads; the empty alias while it does not exist, for no
+// folder is made before it is used: the first download that needs it makes
+// it.
+Utilities::Alias DownloadsFolderAlias()
 {
-    return Utilities::Alias::FromFolder(Utilities::kUserDomain, Code("desk"), false);
+    return Utilities::Alias::FromFolder(Utilities::kUserDomain, Code("down"), false);
 }
 
 std::string ShortcutListFontName()
@@ -122,7 +123,7 @@ Preference<bool> TickleServer(Key<bool>("TickleServer"), Pref<bool>(12), Dprf<bo
                               false);
 Preference<Utilities::Alias> DownloadFolder(EnvironmentPreferenceStorage<Utilities::Alias>("DownloadFolder"),
                                             Key<Utilities::Alias>("DownloadFolder"),
-                                            FirstUseDefault<Utilities::Alias>(DesktopFolderAlias), Any(), false);
+                                            FirstUseDefault<Utilities::Alias>(DownloadsFolderAlias), Any(), false);
 Preference<bool> DisplayMessages(Key<bool>("DisplayMessages"), Pref<bool>(19), Dprf<bool>(19), Default<bool>(false),
                                  Any(), false);
 Preference<bool> UseTypeImage(Key<bool>("UseTypeImage"), Pref<bool>(20), Dprf<bool>(20), Default<bool>(true), Any(),

@@ -206,6 +206,9 @@ void CheckItemName(const std::string& name);
 // a domain, created when missing and asked to; with alias resolution.
 // OSError -43 for a folder that is not there or a type the domain lacks.
 FileRef FindFolder(int16_t domain, OSType folderType, bool create);
+// Where that folder is, whether or not it exists yet; nothing for a type the
+// domain lacks. Makes nothing.
+std::optional<std::string> StandardFolderPath(int16_t domain, OSType folderType);
 std::optional<FileRef> TryFindFolder(int16_t domain, OSType folderType, bool create);
 
 }  // namespace Utilities

@@ -70,6 +70,8 @@ std::string UserDirectory(const char* key, const char* fallback)
     return UserDirectoryEntry(key).value_or(HomeFolder() + "/" + fallback);
 }
 
+}  // namespace
+
 std::optional<std::string> StandardFolderPath(int16_t domain, OSType folderType)
 {
     if (domain == kUserDomain) {
@@ -85,8 +87,6 @@ std::optional<std::string> StandardFolderPath(int16_t domain, OSType folderType)
     }
     return std::nullopt;
 }
-
-}  // namespace
 
 FileRef FindFolder(int16_t domain, OSType folderType, bool create)
 {

@@ -4,6 +4,7 @@
 #include "core/localized_string.h"
 #include "platform/system_log.h"
 #include "ui/guarded_connect.h"
+#include "ui/window_placement.h"
 
 #include <QAbstractButton>
 #include <QGuiApplication>
@@ -129,6 +130,7 @@ void BeginSheet(const AlertBox& alert, std::function<void(int)> completion)
                        if (!completion) return;
                        QTimer::singleShot(0, [completion, response] { RunLogged([&] { completion(response); }); });
                    });
+    KeepCentredOnParent(alert.box);
     alert.box->open();
 }
 

@@ -1,5 +1,6 @@
 #include "ui/window_services.h"
 
+#include "ui/pop_up_button_accessibility.h"
 #include "ui/window_lookup.h"
 
 #include <memory>
@@ -11,4 +12,5 @@ void InstallWindowServices()
     InstallTextWindows(std::make_shared<QtTextWindows>());
     Utilities::InstallKeyboardState(std::make_shared<QtKeyboardState>());
     TrackMainWindow();
+    InstallPopUpButtonAccessibility();
 }

@@ -87,6 +87,24 @@ def listed(application, names):
     return shown if shown == sorted(names) else None
 
 
+def start_slow_server(server_program, size, rate):
+    """The scripted FTP server serving a folder that holds big.bin (size
+    random bytes) to anonymous logins, sending rate bytes a second, so that
+    a download lasts, and logging the commands it gets in the folder's
+    commands.log: (folder, root, port, server process). The server may not
+    be taking connections yet."""
+    folder = tempfile.mkdtemp()
+    root = os.path.join(folder, "root")
+    os.makedirs(root)
+    with open(os.path.join(root, "big.bin"), "wb") as out:
+        out.write(os.urandom(size))
+    port = free_port()
+    script = os.path.join(folder, "script.json")
+    with open(script, "w") as out:
+        json.dump({"port": port, "root": root, "throttle": rate, "log": os.path.join(folder, "commands.log")}, out)
+    return folder, root, port, subprocess.Popen([sys.executable, server_program, script])
+
+
 def start_scripted_server(server_program, folder, root, password):
     """The scripted FTP server serving root to the login "tester", and the
     accessibility bus: (port, server process, bus process), the server

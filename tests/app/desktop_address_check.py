@@ -81,9 +81,9 @@ def stored_order(log):
 def main():
     home = os.environ["HOME"]
     install_desktop_entry(home)
-    # The program's first download folder is the desktop.
-    downloads = os.path.join(home, "Desktop")
-    os.makedirs(downloads, exist_ok=True)
+    # The program's first download folder is the desktop's Downloads
+    # folder, which the first download makes.
+    downloads = os.path.join(home, "Downloads")
     folder = tempfile.mkdtemp()
     root = os.path.join(folder, "root")
     os.makedirs(os.path.join(root, "pub"))

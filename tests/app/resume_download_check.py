@@ -4,15 +4,14 @@ person meets them: the real program downloads a file from the scripted FTP
 server, slowed so that the download can be cut, and is ended once by a quit
 (SIGTERM, the Quit command's path) and once by kill -9. Each time the
 program is started again, the window is opened from the menu, its one row is
-read and selected through AT-SPI (no row may be stuck unselectable), Resume
-is pressed, and the finished file must equal the server's. A screenshot of
+read through AT-SPI, it must open selected with Resume enabled, Return
+resumes it, and the finished file must equal the server's. A screenshot of
 the window is saved.
 
 Usage (under run-isolated, inside dbus-run-session; the script starts Xvfb):
   resume_download_check.py <ludra> <scripted_ftp_server.py> <screenshot folder>
 """
 import hashlib
-import json
 import os
 import plistlib
 import re
@@ -22,21 +21,21 @@ import socket
 import struct
 import subprocess
 import sys
-import tempfile
 import time
 
 import pyatspi
 
-from atspi_support import application_of, free_port, named, stop, walk
-from x11_support import save_screenshot
+from atspi_support import application_of, named, start_slow_server, stop, walk
+from x11_support import key, save_screenshot
 
 LUDRA, SERVER, SHOTS = sys.argv[1], sys.argv[2], sys.argv[3]
 SIZE = 3_000_000
 RATE = 250_000  # bytes per second the server sends
 LIMIT = 90
 DOMAIN = os.path.join(os.environ["XDG_CONFIG_HOME"], "ludra", "com.ludralabs.Ludra.plist")
-# The download folder of the preferences' defaults.
-DOWNLOADS = os.path.join(os.environ["HOME"], "Desktop")
+# The download folder of the preferences' defaults: the desktop's Downloads
+# folder, made by the first download.
+DOWNLOADS = os.path.join(os.environ["HOME"], "Downloads")
 
 
 def wait_for(what, find, limit=LIMIT):
@@ -122,9 +121,9 @@ def quit_program(program):
                      lambda: named(application, pyatspi.ROLE_PUSH_BUTTON, "Close"))
     close.queryAction().doAction(0)
     try:
-        program.wait(15)
+        program.wait(LIMIT)
     except subprocess.TimeoutExpired:
-        end(program)  # no busy window is left to ask about
+        sys.exit("the quit, answered Close, left the program running")
 
 
 def interrupt(port, how):
@@ -168,31 +167,22 @@ def resume_through_window(screenshot):
     if name != "big.bin" or not re.search(r"\(%d%%\)$" % percentage, remaining):
         sys.exit("the row shows %r, %r; expected big.bin and %d%%" % (name, remaining, percentage))
     resume = named(window, pyatspi.ROLE_PUSH_BUTTON, "Resume")
-    cells.addRowSelection(0)
+    # The one row is selected as the window opens: Return resumes it.
     wait_for("the row selected and Resume enabled", lambda: cells.isRowSelected(0) and
              resume.getState().contains(pyatspi.STATE_ENABLED), 10)
     if screenshot:
         extents = window.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         save_screenshot(os.path.join(SHOTS, "resume-window.png"), extents.x, extents.y, extents.width,
                         extents.height)
-    resume.queryAction().doAction(0)
+    key("Return", True)
+    key("Return", False)
     return program, received
 
 
 def main():
-    folder = tempfile.mkdtemp()
-    root = os.path.join(folder, "root")
-    os.makedirs(root)
-    os.makedirs(DOWNLOADS, exist_ok=True)
-    with open(os.path.join(root, "big.bin"), "wb") as out:
-        out.write(os.urandom(SIZE))
-    expected = sha256(os.path.join(root, "big.bin"))
-    port = free_port()
+    folder, root, port, server = start_slow_server(SERVER, SIZE, RATE)
     log = os.path.join(folder, "commands.log")
-    script = os.path.join(folder, "script.json")
-    with open(script, "w") as out:
-        json.dump({"port": port, "root": root, "throttle": RATE, "log": log}, out)
-    server = subprocess.Popen([sys.executable, SERVER, script])
+    expected = sha256(os.path.join(root, "big.bin"))
     display = start_display()
     bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
     program = None

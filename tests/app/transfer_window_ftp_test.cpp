@@ -15,6 +15,7 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFileSystemModel>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -118,6 +119,30 @@ TEST_F(TransferWindowFTPTest, AddressAsksThePasswordListsTheFolderAndDownloads)
     DownloadInto(window, two);
     EXPECT_EQ(e2e::ReadFile(two / "a.txt"), "alpha\n");
     EXPECT_EQ(e2e::ReadFile(two / "inner" / "x.txt"), "inside\n");
+}
+
+// With no download folder set, the chooser starts in the desktop's Downloads
+// folder, or in the home folder while there is none; never in the folder
+// the program was started in.
+TEST_F(TransferWindowFTPTest, TheFolderChooserStartsInDownloadsOrHome)
+{
+    TransferWindowController* window = OpenAndLogIn();
+    ASSERT_NE(window, nullptr);
+    const fs::path home = std::getenv("HOME");
+    ASSERT_FALSE(fs::exists(home / "Downloads"));
+    ASSERT_NE(fs::current_path(), home);
+    for (const fs::path& expected : {home, home / "Downloads"}) {
+        SCOPED_TRACE(expected.string());
+        fs::create_directories(expected);
+        TransferWindowHarness::SelectNames(window, {"b.bin"});
+        window->DoubleClick(false);
+        auto* chooser = qobject_cast<QFileDialog*>(TransferWindowHarness::WaitForSheet(window, "chooseFolderSheet"));
+        ASSERT_NE(chooser, nullptr) << TransferWindowHarness::Describe(window);
+        EXPECT_TRUE(fs::equivalent(chooser->directory().absolutePath().toStdString(), expected))
+            << chooser->directory().absolutePath().toStdString();
+        TransferWindowHarness::ChooseFolder(chooser, harness.downloads);
+        ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
+    }
 }
 
 TEST_F(TransferWindowFTPTest, PutPanelSendsAFileAndAFolder)

@@ -25,6 +25,7 @@
 #include "ui/transfer/window_lifecycle.h"
 
 #include <QDialog>
+#include <QLabel>
 #include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
@@ -77,6 +78,13 @@ TEST(TransferWindowFTPSTest, SelfSignedCertificateIsAskedAboutOnce)
     TransferWindowHarness::AnswerPassword(sheet, server.account().password);
     sheet = TransferWindowHarness::WaitForSheet(window, "certificateSheet");
     ASSERT_NE(sheet, nullptr) << TransferWindowHarness::Describe(window);
+    // The sheet offers what its buttons do: Show Certificate shows it, and
+    // Continue accepts it for this server for the run; no option to accept
+    // it always is promised, for none is given.
+    const QString offer = sheet->findChild<QLabel*>("informativeTextField")->text();
+    EXPECT_FALSE(offer.contains("always")) << offer.toStdString();
+    EXPECT_TRUE(offer.contains("Click Continue to accept this certificate for this server until you quit Ludra"))
+        << offer.toStdString();
     TransferWindowHarness::PressButton(sheet, "showCertificateButton");
     const QString details = sheet->findChild<QPlainTextEdit*>("certificateDetails")->toPlainText();
     EXPECT_TRUE(details.contains("SHA-256:")) << details.toStdString();

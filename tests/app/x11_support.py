@@ -1,6 +1,7 @@
 """What the checks of the real program do straight on the X server: save a
-part of the screen as a PNG, click at a point (XTest), and ask a window to
-close as a window manager's close button does (WM_DELETE_WINDOW)."""
+part of the screen as a PNG, move the pointer or click at a point (XTest),
+press keys, and ask a window to close as a window manager's close button
+does (WM_DELETE_WINDOW)."""
 import ctypes
 import os
 import struct
@@ -75,6 +76,18 @@ def save_screenshot(path, x, y, width, height):
     with open(path, "wb") as out:
         out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
                   chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def move_pointer(x, y):
+    """Moves the pointer to a point of the screen, pressing nothing (a window
+    manager that focuses the window under the pointer then focuses it)."""
+    x11 = _x11()
+    xtest = ctypes.CDLL("libXtst.so.6")
+    xtest.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
+    display = x11.XOpenDisplay(None)
+    xtest.XTestFakeMotionEvent(display, -1, x, y, 0)
+    x11.XSync(display, 0)
+    x11.XCloseDisplay(display)
 
 
 def click(x, y):

@@ -73,7 +73,7 @@ const std::vector<Row>& Table()
         ROW(DelayBetweenTransfers, "DelayBetweenTransfers", short(0)),
         ROW(CacheTimeout, "CacheTimeout", short(60)),
         ROW(TickleServer, "TickleServer", false),
-        ROW(DownloadFolder, "DownloadFolder", Alias()),  // the Desktop when there is one
+        ROW(DownloadFolder, "DownloadFolder", Alias()),  // the Downloads folder when there is one
         ROW(DisplayMessages, "DisplayMessages", false),
         ROW(UseTypeImage, "UseTypeImage", true),
         ROW(OmitDotFiles, "OmitDotFiles", false),
@@ -262,7 +262,7 @@ TEST_F(PreferencesTable, AnEmptyDomainGivesEveryPreferenceItsDefault)
         SCOPED_TRACE(row.name);
         EXPECT_TRUE(row.holdsDefault());
     }
-    EXPECT_FALSE(fs::exists(fs::path(std::getenv("HOME")) / "Desktop")) << "no folder the user did not ask for";
+    EXPECT_FALSE(fs::exists(fs::path(std::getenv("HOME")) / "Downloads")) << "no folder the user did not ask for";
 }
 
 TEST_F(PreferencesTable, TheRegistryListsTheTableInConstructionOrder)

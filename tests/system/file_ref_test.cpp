@@ -470,6 +470,10 @@ TEST_F(FileRefTest, StandardFoldersComeFromTheUserDirectories)
     fs::remove(dirs);
     fs::remove_all(home / "Desktop");
     EXPECT_FALSE(TryFindFolder(kUserDomain, Code("desk"), false).has_value());
+    EXPECT_EQ(fs::path(StandardFolderPath(kUserDomain, Code("desk")).value_or("")).lexically_normal(),
+              home / "Desktop")
+        << "named, not made";
+    EXPECT_FALSE(fs::exists(home / "Desktop"));
     EXPECT_EQ(TryFindFolder(kUserDomain, Code("desk"), true)->GetPath(), (home / "Desktop").string());
 
     WriteFile(dirs, "# written by xdg-user-dirs-update\nXDG_DOWNLOAD_DIR=\"$HOME/Incoming files\"\n"

@@ -8,6 +8,7 @@
 #include "engine/window/transfer_window.h"
 #include "protocol/gftp.h"
 #include "prefs/preferences_table.h"
+#include "system/alias.h"
 #include "system/file_ref.h"
 
 #include <utility>
@@ -82,7 +83,19 @@ std::optional<std::filesystem::path> download_folder_setting(bool* missing)
     if (missing != nullptr) *missing = false;
     if (!UseDownloadFolder.Get()) return std::nullopt;
     try {
-        if (const std::optional<Utilities::FileRef> folder = DownloadFolder.Get().Resolve()) return folder->GetPath();
+        const Utilities::Alias& alias = DownloadFolder.Get();
+        if (alias.IsEmpty()) {
+            // The default, the desktop's download folder, was not there
+            // yet: the download that needs it makes it. When it cannot be
+            // made the window asks for a folder; no folder the user chose
+            // went missing, so there is nothing to report.
+            constexpr OSType kDownloadsFolder = 0x646F776E;  // 'down'
+            const std::optional<Utilities::FileRef> made =
+                Utilities::TryFindFolder(Utilities::kUserDomain, kDownloadsFolder, true);
+            if (made) return made->GetPath();
+            return std::nullopt;
+        }
+        if (const std::optional<Utilities::FileRef> folder = alias.Resolve()) return folder->GetPath();
     } catch (...) {
         LogCurrentException();
     }

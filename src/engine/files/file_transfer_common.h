@@ -44,6 +44,7 @@ bool take_next_name(TransferWindow* tw);
 // reply the engine did not expect about this file).
 bool is_file_level_error(DomainError error);
 // The download folder of the preferences ("UseDownloadFolder",
-// "DownloadFolder"): none when the setting is off or the folder cannot be
-// found; `missing` says which.
+// "DownloadFolder"), the default's folder made when it is not there yet:
+// none when the setting is off, the default's folder cannot be made, or the
+// folder the user chose cannot be found; `missing` is set for the last.
 std::optional<std::filesystem::path> download_folder_setting(bool* missing = nullptr);

@@ -372,6 +372,8 @@ void ConnectWindowController::selectWholeText(QLineEdit* field)
 void ConnectWindowController::reportOnSheet(const std::string& message)
 {
     mMessageLabel->setText(FromUTF8(message));
+    // Screen readers read the message with the label's name.
+    mMessageLabel->setAccessibleDescription(FromUTF8(message));
     mMessageLabel->setVisible(!message.empty());
 }
 

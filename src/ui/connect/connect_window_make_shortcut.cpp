@@ -71,6 +71,13 @@ void ConnectWindowController::makeShortcut()
     if (!itemSpecIncludingPassword(false)) {
         // The item checks itself when chosen; it shows the request only.
         mMakeShortcutItem->setChecked(mNameOfNewShortcut.has_value());
+        // A shortcut is made of the fields: say what they lack.
+        const std::string refusal = AccessSpecFromFields(fields(false), false).refusal;
+        reportOnSheet(hostTrimmed().empty() || refusal.empty()
+                          ? LocalizedString("To make a shortcut, first type the server's name or address.",
+                                            "New Connection dialog: Make Shortcut chosen while the fields name "
+                                            "no server")
+                          : refusal);
         return;
     }
     if (mNameOfNewShortcut) {

@@ -14,15 +14,19 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QIcon>
 #include <QPushButton>
+#include <QStyle>
 #include <QUrl>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
+constexpr OSType kDownloadsFolder = 0x646F776E;  // 'down'
 constexpr OSType kStandardFolders[] = {
-    0x646F776E,  // 'down'
+    kDownloadsFolder,
     0x6465736B,  // 'desk'
     0x646F6373,  // 'docs'
     0x63757372,  // 'cusr'
@@ -37,6 +41,19 @@ std::vector<Utilities::FileRef>& OtherDownloadFolders()
 }
 
 }  // namespace
+
+QAction* PreferencesWindowController::insertItemForFolderToMake(QMenu& menu, uint32_t type, const std::string& place,
+                                                               int index)
+{
+    auto* item = new QAction(QString::fromStdString(std::filesystem::path(place).filename().string()), &menu);
+    item->setIcon(QIcon::fromTheme("folder", style()->standardIcon(QStyle::SP_DirIcon)));
+    item->setData(QUrl::fromLocalFile(QString::fromStdString(place)));
+    GuardedConnect(item, &QAction::triggered, this, [this, type] {
+        Attempt([&] { downloadFolderChosen(Utilities::FindFolder(Utilities::kUserDomain, type, true)); });
+    });
+    menu.insertAction(menu.actions().value(index), item);
+    return item;
+}
 
 void PreferencesWindowController::seedDownloadFolderMenu()
 {
@@ -64,22 +81,39 @@ void PreferencesWindowController::seedDownloadFolderMenu()
         item->deleteLater();  // it may be the item whose action is running
     }
 
+    // The current folder; while "DownloadFolder" holds its default and
+    // the desktop's download folder is not made yet (the empty alias), that
+    // folder's place.
     std::optional<Utilities::FileRef> current;
-    if (UseDownloadFolder.Get()) current = DownloadFolder.Get().Resolve();
+    std::optional<std::string> currentPlace;
+    if (UseDownloadFolder.Get()) {
+        const Utilities::Alias& alias = DownloadFolder.Get();
+        if (alias.IsEmpty()) {
+            currentPlace = Utilities::StandardFolderPath(Utilities::kUserDomain, kDownloadsFolder);
+        } else {
+            current = alias.Resolve();
+        }
+    }
     const Utilities::MenuAction choose = [this](QAction* item) {
         Attempt([&] { downloadFolderChosen(Utilities::FileRef(item->data().toUrl().toLocalFile().toStdString(), false)); });
     };
 
-    // The standard folders; one that cannot be found or made raises, and
-    // the window shows why.
-    std::vector<Utilities::FileRef> standard;
-    for (const OSType type : kStandardFolders) standard.push_back(Utilities::FindFolder(Utilities::kUserDomain, type, true));
+    // The standard folders. Showing the menu makes none of them: one that
+    // is not there yet is listed by its place and made when it is chosen.
     QAction* selected = nullptr;
     int index = 2;
-    for (const Utilities::FileRef& folder : standard) {
-        QAction* item = Utilities::insertItemWithIconForFile(menu, folder, this, choose, index++);
+    for (const OSType type : kStandardFolders) {
+        const std::optional<std::string> place = Utilities::StandardFolderPath(Utilities::kUserDomain, type);
+        if (!place) continue;
+        QAction* item = nullptr;
+        if (const std::optional<Utilities::FileRef> folder = Utilities::TryFindFolder(Utilities::kUserDomain, type, false)) {
+            item = Utilities::insertItemWithIconForFile(menu, *folder, this, choose, index++);
+            if (selected == nullptr && current && *folder == *current) selected = item;
+        } else {
+            item = insertItemForFolderToMake(menu, type, *place, index++);
+        }
         item->setCheckable(true);
-        if (selected == nullptr && current && folder == *current) selected = item;
+        if (selected == nullptr && currentPlace && *place == *currentPlace) selected = item;
     }
     std::vector<Utilities::FileRef>& others = OtherDownloadFolders();
     if (selected == nullptr && current &&

@@ -53,10 +53,9 @@ bool HasExtension(const std::string& name, const std::string& extension)
 std::vector<Utilities::FileRef> SoundFiles()
 {
     std::vector<Utilities::FileRef> files;
-    // The machine's own folders are never made; the user's is.
-    for (const auto& [domain, create] : {std::pair{Utilities::kOnSystemDisk, false}, std::pair{Utilities::kLocalDomain, false},
-                                         std::pair{Utilities::kUserDomain, true}}) {
-        const std::optional<Utilities::FileRef> folder = Utilities::TryFindFolder(domain, kSoundsFolder, create);
+    // Listing the sounds makes no folder: one that is not there holds none.
+    for (const int16_t domain : {Utilities::kOnSystemDisk, Utilities::kLocalDomain, Utilities::kUserDomain}) {
+        const std::optional<Utilities::FileRef> folder = Utilities::TryFindFolder(domain, kSoundsFolder, false);
         if (!folder) continue;
         const std::string path = folder->GetPath();
         std::error_code error;

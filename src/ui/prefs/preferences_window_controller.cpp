@@ -12,6 +12,7 @@
 #include "ui/prefs/check_box_preference_binding.h"
 #include "ui/prefs/pop_up_buttons.h"
 #include "ui/prefs/shortcuts_menu_controller.h"
+#include "ui/window_placement.h"
 #include "webmap/webview_mappings_controller.h"
 
 #include "platform/user_defaults.h"
@@ -154,6 +155,7 @@ void ShowPreferencesWindow()
         SharedController() = controller;
         controller->windowDidLoad();
         controller->seed();
+        CentreOnScreen(controller);
     }
     controller->show();
     controller->raise();
@@ -598,6 +600,11 @@ void PreferencesWindowController::fitWindowToPane()
     const int height = margins.top() + margins.bottom() + chrome + page->sizeHint().height();
     const int width = std::max({geometry().width(), sizeHint().width(),
                                 mTabView->tabBar()->sizeHint().width() + margins.left() + margins.right() + 8});
+    if (!isVisible()) {
+        // Not placed yet: where it opens is decided as it is shown.
+        resize(width, height);
+        return;
+    }
     const QRect frame = geometry();
     setGeometry(frame.x(), frame.y(), width, height);
 }

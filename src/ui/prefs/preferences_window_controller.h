@@ -135,6 +135,9 @@ private:
     // ---- Download folder ----
     void downloadFolderChosen(const Utilities::FileRef& folder);
     void otherDownloadFolderChosen();
+    // An item for a standard folder (type) that is not there yet: it shows
+    // the folder's place, and choosing it makes the folder.
+    QAction* insertItemForFolderToMake(QMenu& menu, uint32_t type, const std::string& place, int index);
 
     // ---- WebView list ----
     void addWebViewMapping();

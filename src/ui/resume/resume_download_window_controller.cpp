@@ -163,6 +163,20 @@ void ResumeDownloadWindowController::reload()
     selectionChanged();
 }
 
+void ResumeDownloadWindowController::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!mTable->selectionModel()->hasSelection()) {
+        for (int row = 0; row < mModel->rowCount(); ++row) {
+            if (!ResumeDownloadTableModel::RowCanBeSelected(row)) continue;
+            mTable->selectionModel()->setCurrentIndex(mModel->index(row, 0), QItemSelectionModel::ClearAndSelect |
+                                                                                  QItemSelectionModel::Rows);
+            break;
+        }
+    }
+    mTable->setFocus(Qt::OtherFocusReason);
+}
+
 // The rows and the list agree whenever the user changes the selection.
 void ResumeDownloadWindowController::selectionChanged()
 {

@@ -38,6 +38,11 @@ public:
     QPushButton* resumeButton() const { return mResumeButton; }
     ResumeDownloadTableModel* model() const { return mModel; }
 
+protected:
+    // Shown with nothing selected, the first row that can be resumed is
+    // selected and the list takes the keys, so Return resumes it.
+    void showEvent(QShowEvent* event) override;
+
 private:
     explicit ResumeDownloadWindowController(QWidget* parent = nullptr);
     void buildTable();

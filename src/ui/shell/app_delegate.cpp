@@ -185,7 +185,7 @@ void LudraAppDelegate::ApplicationShouldTerminate()
                     mTerminateAsked = false;
                     if (!quit) return;
                     ApplicationWillTerminate();
-                    QApplication::quit();
+                    QuitAfterConsent();
                 });
             });
         });

@@ -60,10 +60,21 @@ void RequestApplicationQuit()
         return;
     }
     ApplicationShouldTerminate([](bool quit) {
-        if (quit) QApplication::quit();
+        if (quit) QuitAfterConsent();
     });
 }
 
 bool QtTransferWindowGlue::QuitRequiresInteraction() { return ::QuitRequiresInteraction(); }
 
 void QtTransferWindowGlue::TerminateApplication() { RequestApplicationQuit(); }
+
+void QuitAfterConsent()
+{
+    // QApplication::quit() would ask every window again and give up at the
+    // first that refuses, or that merely stays on screen, leaving the
+    // program running after its windows agreed. The busy windows closed as
+    // they were answered; the others close here, and the loop ends
+    // whatever they do.
+    QApplication::closeAllWindows();
+    QCoreApplication::exit(0);
+}

@@ -17,3 +17,6 @@ void RequestApplicationQuit();
 // The program's quit (its delegate reviews unsaved lists, asks about the
 // busy windows and runs the terminate steps), installed at start-up.
 void InstallApplicationQuit(std::function<void()> quit);
+// Ends the main loop once every window has agreed to close: the windows
+// left close now, and none of them can keep the program running.
+void QuitAfterConsent();

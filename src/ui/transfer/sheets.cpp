@@ -4,6 +4,7 @@
 #include "core/localized_string.h"
 #include "ui/default_button.h"
 #include "ui/transfer/certificate_text.h"
+#include "ui/window_placement.h"
 #include "ui/window_ref.h"
 
 #include <QDialog>
@@ -99,6 +100,7 @@ void OpenSheet(QWidget* window, QDialog* dialog, SheetAnswer answer)
             dialog->deleteLater();
         });
     });
+    KeepCentredOnParent(dialog);
     dialog->open();
 }
 
@@ -183,9 +185,11 @@ void ShowCertificateSheet(QWidget* window, const std::string& host, const std::s
     std::string message = LocalizedString("Ludra can not verify the identity of server \"%1%\".",
                                           "Certificate trust panel message; %1% = host name");
     if (const size_t at = message.find("%1%"); at != std::string::npos) message.replace(at, 3, host);
+    // What the sheet offers: Continue accepts this very certificate for
+    // this server until the program quits; nothing is trusted for longer.
     std::string informative =
-        LocalizedString("%1%\n\nClick Show Certificate for more information and an opportunity to have this "
-                        "certificate always accepted.  Click Continue to proceed, or Cancel to disconnect.",
+        LocalizedString("%1%\n\nClick Show Certificate to see the certificate.  Click Continue to accept this "
+                        "certificate for this server until you quit Ludra, or Cancel to disconnect.",
                         "Certificate trust panel informative text; %1% = error description");
     if (const size_t at = informative.find("%1%"); at != std::string::npos) informative.replace(at, 3, description);
 

@@ -23,6 +23,8 @@
 #include "prefs/preferences_table.h"
 #include "prefs/text_encoding_preferences.h"
 #include "protocol/gftp.h"
+#include "system/alias.h"
+#include "system/file_ref.h"
 #include "model/transfer_window_access.h"
 #include "ui/transfer/busy_cursor.h"
 #include "ui/transfer/dragged_files.h"
@@ -49,6 +51,7 @@
 #include <QMenu>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QTableView>
@@ -87,6 +90,24 @@ std::string ErrorText(DomainError error, const char* serverMessage)
     char text[1024];
     GetErrorText(error, serverMessage, text, sizeof text);
     return text;
+}
+
+// Where a folder chooser for a download starts: the download folder when
+// it is there, else the desktop's Downloads folder when that is, else the
+// home folder; never the folder the program was started in. Makes nothing.
+QString DownloadChooserFolder()
+{
+    try {
+        if (const std::optional<Utilities::FileRef> folder = DownloadFolder.Get().Resolve())
+            return QString::fromStdString(folder->GetPath());
+    } catch (...) {
+        LogCurrentException();
+    }
+    constexpr OSType kDownloadsFolder = 0x646F776E;  // 'down'
+    if (const std::optional<Utilities::FileRef> downloads =
+            Utilities::TryFindFolder(Utilities::kUserDomain, kDownloadsFolder, false))
+        return QString::fromStdString(downloads->GetPath());
+    return QDir::homePath();
 }
 
 // A continuation that finds its window again by id; none once it closed.
@@ -276,6 +297,7 @@ void QtTransferWindowGlue::ChooseLocalFolderSheet(TransferWindow* tw, const std:
         }),
         ForWindow(tw, [](TransferWindow* record) { download_folder_cancelled(record); }));
     panel->setObjectName("chooseFolderSheet");
+    panel->setDirectory(DownloadChooserFolder());
     TrackOpenSheet(window, panel);
 }
 

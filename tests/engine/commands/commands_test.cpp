@@ -15,6 +15,8 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 
 using namespace test_support;
@@ -99,6 +101,25 @@ protected:
         return do_command(request);
     }
 };
+
+// In a new user's home the download folder is the desktop's Downloads
+// folder, which the get makes: no folder is asked for and no error shown.
+TEST_F(CommandTest, AGetIntoTheDefaultFolderMakesDownloadsAndAsksNothing)
+{
+    const std::filesystem::path downloads = std::filesystem::path(std::getenv("HOME")) / "Downloads";
+    ASSERT_FALSE(std::filesystem::exists(downloads));
+    UseDownloadFolder.Set(true);
+    ASSERT_TRUE(DownloadFolder.Get().IsEmpty()) << "no Downloads folder yet";
+    set_state(tw, WindowState::IDLE);
+    tw->work_dir_valid = true;
+    SetTextField(tw->work_dir, "/home/tester");
+    const CodedFFnameList names = Names({"a"});
+    EXPECT_EQ(Run(cmd_Get, &names), 0);
+    EXPECT_EQ(tw->ludra_state, WindowState::RGET_START);
+    EXPECT_TRUE(std::filesystem::is_directory(downloads));
+    EXPECT_TRUE(std::filesystem::equivalent(tw->local_folder, downloads));
+    EXPECT_FALSE(Called("ReportCommandError"));
+}
 
 TEST_F(CommandTest, NoAddressFailsWithoutOpeningAWindow)
 {

@@ -3,6 +3,7 @@
 // of calls starts empty.
 #pragma once
 
+#include "prefs/preferences_table.h"
 #include "support/engine/engine_fakes.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,8 @@ protected:
     explicit EngineWindowTest(bool connected = true) : mConnected(connected) {}
     void SetUp() override
     {
+        // A get asks where its files go unless a test sets a download folder.
+        UseDownloadFolder.Set(false);
         fakes = InstallEngineFakes();
         tw = OpenTestWindow();
         ASSERT_NE(tw, nullptr);

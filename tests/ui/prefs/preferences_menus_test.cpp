@@ -237,18 +237,45 @@ TEST(DownloadFolder, StandardFoldersOtherFoldersAndDrops)
     EXPECT_EQ(Selected(window, "saveDownloadedFilesToPopUpButton")->text(), firstName);
     CloseWindow();
 
-    // A standard folder that cannot be made is reported; the rest of the
-    // window is seeded all the same.
+    // A standard folder that cannot be made is listed all the same, and
+    // choosing it says why it cannot be used; the choice stays as it was.
     const fs::path dirs = fs::path(std::getenv("XDG_CONFIG_HOME")) / "user-dirs.dirs";
     test_support::WriteFile(dirs, "XDG_DOWNLOAD_DIR=\"" + (file / "Downloads").string() + "\"\n");
     window = OpenWindow(true);
+    EXPECT_EQ(window->findChild<QMessageBox*>(), nullptr) << "showing the window tries to make nothing";
+    EXPECT_NE(Selected(window, "backgroundNotificationPopUpButton"), nullptr);
+    EXPECT_NE(Selected(window, "preferredEncodingPopUpButton"), nullptr);
+    Choose(ItemTitled(window, "saveDownloadedFilesToPopUpButton", "Downloads"));
     auto* sheet = window->findChild<QMessageBox*>();
     ASSERT_NE(sheet, nullptr);
     EXPECT_TRUE(sheet->isVisible());
     sheet->accept();
-    EXPECT_NE(Selected(window, "backgroundNotificationPopUpButton"), nullptr);
-    EXPECT_NE(Selected(window, "preferredEncodingPopUpButton"), nullptr);
+    EXPECT_EQ(Selected(window, "saveDownloadedFilesToPopUpButton")->text(), firstName);
     fs::remove(dirs);
+    CloseWindow();
+}
+
+// A new user's home holds none of the standard folders: showing the window
+// makes none of them. The download folder is the desktop's Downloads folder,
+// listed and selected before it exists; choosing a standard folder makes it.
+TEST(DownloadFolder, ShowingTheWindowMakesNoFolder)
+{
+    const fs::path home = test_support::TestHome();
+    const fs::path folders[] = {home / "Desktop", home / "Documents", home / "Downloads",
+                                fs::path(std::getenv("XDG_DATA_HOME")) / "sounds"};
+    for (const fs::path& folder : folders) ASSERT_FALSE(fs::exists(folder)) << folder;
+    PreferencesWindowController* window = OpenWindow(true);
+    for (const fs::path& folder : folders) EXPECT_FALSE(fs::exists(folder)) << folder;
+    EXPECT_EQ(Selected(window, "saveDownloadedFilesToPopUpButton")->text(), "Downloads");
+    EXPECT_TRUE(Titles(window, "saveDownloadedFilesToPopUpButton").contains("Desktop"));
+    EXPECT_NE(Selected(window, "backgroundNotificationPopUpButton"), nullptr);
+
+    Choose(ItemTitled(window, "saveDownloadedFilesToPopUpButton", "Desktop"));
+    ASSERT_TRUE(fs::is_directory(home / "Desktop"));
+    EXPECT_EQ(DownloadFolder.Get(), Utilities::Alias(Utilities::FileRef((home / "Desktop").string(), false)));
+    EXPECT_EQ(Selected(window, "saveDownloadedFilesToPopUpButton")->text(), "Desktop");
+    EXPECT_FALSE(fs::exists(home / "Documents"));
+    EXPECT_FALSE(fs::exists(home / "Downloads"));
     CloseWindow();
 }
 

@@ -170,6 +170,32 @@ TEST_F(ResumeDownloadWindowTest, RowsInUseCannotBeSelectedAndResumeFollowsTheSel
     Window().hide();
 }
 
+// The window opens with its first free row selected, so one interrupted
+// download is resumed by opening the window and pressing Return.
+TEST_F(ResumeDownloadWindowTest, TheFirstFreeRowIsSelectedAndReturnResumesIt)
+{
+    Store({{"busy.bin", 100, 1000}, {"only.bin", 100, 1000}});
+    const int busy = RowNamed("busy.bin"), only = RowNamed("only.bin");
+    ASSERT_GE(busy, 0);
+    ASSERT_GE(only, 0);
+    VisibleResumeRecord(busy)->in_use = 1;
+    ReloadResumeDownloadWindow();
+    ShowResumeDownloadWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
+    EXPECT_TRUE(Window().tableView()->selectionModel()->isRowSelected(only, {}));
+    EXPECT_FALSE(Window().tableView()->selectionModel()->isRowSelected(busy, {}));
+    EXPECT_TRUE(Window().resumeButton()->isEnabled());
+
+    // Return goes to the list, which has the focus; the resume opens a
+    // transfer window for the download's folder.
+    ASSERT_EQ(resume_test::TransferWindowCount(), 0u);
+    ASSERT_EQ(QApplication::focusWidget(), Window().tableView());
+    QTest::keyClick(Window().tableView(), Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([] { return resume_test::TransferWindowCount() == 1u; }))
+        << "Return resumes the selected download";
+    Window().hide();
+}
+
 TEST_F(ResumeDownloadWindowTest, HidingRowsThreeAndOneStoresExactlyThoseAsHidden)
 {
     Store({{"a.bin", 11, 100}, {"b.bin", 22, 100}, {"c.bin", 33, 100}, {"d.bin", 44, 100}});
