@@ -1,6 +1,7 @@
 #include "ui/transfer/put_panel.h"
 
 #include "core/localized_string.h"
+#include "engine/browse/name_limits.h"
 #include "engine/services/local_items.h"
 #include "engine/services/window_glue.h"
 #include "engine/window/transfer_window.h"
@@ -224,7 +225,12 @@ void ShowPutPanel(QWidget* window, const PutPanelOptions& options, PutPanelCompl
         if (answer.as_name) {
             const fs::path& file = chosen.front();
             const std::string typed = widgets.putAs->text().toStdString();
-            answer.name.SetName(typed.empty() ? file.filename().c_str() : typed.c_str());
+            const std::string name = typed.empty() ? file.filename().string() : typed;
+            // A name is never cut: cut or emptied it would name another item.
+            if (!answer.name.SetName(name.c_str())) {
+                report_name_too_long(name);
+                return;
+            }
             answer.name.code = DOC_FF_CODE;
             std::error_code error;
             const auto size = fs::file_size(file, error);

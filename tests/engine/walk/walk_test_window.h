@@ -138,7 +138,8 @@ protected:
     // Runs the command on the names in the window's folder; true when the
     // window came to rest within the time.
     // Names as the file list gives them: a kind unknown, with the size
-    // when known (-1 otherwise).
+    // when known (-1 otherwise); the empty name is the folder the window is
+    // in, built as the start folder is (a folder entry).
     struct Name {
         Name(const char* text, int64_t bytes = -1) : name(text), size(bytes) {}
         Name(const std::string& text, int64_t bytes = -1) : name(text), size(bytes) {}
@@ -153,7 +154,7 @@ protected:
         for (const Name& name : names) {
             CodedFFname entry;
             entry.SetName(name.name.c_str());
-            entry.code = UNKNOWN_FF_CODE;
+            entry.code = name.name.empty() ? FOLDER_FF_CODE : UNKNOWN_FF_CODE;
             entry.size = name.size;
             tw->namelist->Append(entry);
         }
