@@ -1,6 +1,7 @@
 #include "sftp_session.h"
 
 #include "prefs/preferences_table.h"
+#include "support/headless_services.h"
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,7 @@ TEST(SFTPRobustness, NamesTooLongForAnEntryAreLeftOut)
 // and the connection, whose late answers could not be told apart, ends.
 TEST(SFTPRobustness, ARequestNeverAnsweredFailsAfterTheStallLimit)
 {
+    test_support::InstallHeadlessServices();
     StallTimeout.Set(1);
     SFTPSession session;
     ASSERT_FALSE(session.Open(FakeServer("silent-remove")));

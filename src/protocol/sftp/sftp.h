@@ -246,8 +246,9 @@ private:
     uint32_t name_batches = 0;
     DomainError list_result;
     bool got_eof = false;
-    // Once the server has answered INIT, a reply waits at most the stall
-    // limit from the last request written or the last bytes received.
+    // Once the server has answered INIT, a reply outside a transfer waits
+    // at most the stall limit from the last request written or the last
+    // bytes received.
     bool replies_timed = false;
     uint32_t reply_awaited_since = 0;
     bool currently_sending = false;

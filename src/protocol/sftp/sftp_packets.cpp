@@ -148,7 +148,9 @@ DomainError SFTP::read_packet()
     // The child's output has ended: nothing more will complete the packet.
     if (output_ended)
         return SFTP_CONNECTION_LOST_ERR;
-    if (replies_timed && reply_overdue()) {
+    // A transfer's replies are its data: the transfer engine's stall watch
+    // judges those.
+    if (replies_timed && retrieve_step == 0 && store_step == 0 && reply_overdue()) {
         const std::string text =
             (boost::format(LocalizedString("The server did not answer within %1% seconds",
                                            "SFTP: no reply came in the stall limit; %1% its seconds")) %

@@ -132,8 +132,9 @@ TEST_F(StallTimeoutOnServer, AReplyThatNeverComesFailsTheCommandAfterTheStallLim
         EngineCalls().clear();
         auto spec = boost::make_shared<RemoteItemSpec>(IProtocol::FTP, "127.0.0.1", server.port(), "tester",
                                                        std::string("tester-pw"), c.folder, nullptr);
+        ClearTextWindow(GetTranscriptWindow());
         ASSERT_EQ(StartWindowLogin(tw, spec), 0);
-        ASSERT_TRUE(RunUntilRest());
+        ASSERT_TRUE(RunUntilRest()) << TextWindowState(GetTranscriptWindow())->text;
         const std::vector<std::string> sheets = EngineCallsStartingWith("ErrorSheet");
         ASSERT_EQ(sheets.size(), 1u) << testing::PrintToString(EngineCalls());
         EXPECT_NE(sheets[0].find("ErrorSheet 110 "), std::string::npos) << sheets[0];

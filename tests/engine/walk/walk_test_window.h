@@ -15,6 +15,7 @@
 #include "engine/window/window_states.h"
 #include "peers/sshd_server.h"
 #include "platform/run_loop.h"
+#include "platform/ticks.h"
 #include "prefs/preference_settings.h"
 #include "prefs/preferences_table.h"
 #include "protocol/sftp/sftp.h"
@@ -76,7 +77,17 @@ inline bool& Woken()
     return woken;
 }
 inline void WakeNow(GFTP*, uint32_t) { Woken() = true; }
-inline void WakeAt(GFTP*, uint32_t, uint32_t) { Woken() = true; }
+inline void WakeAt(GFTP*, uint32_t tick, uint32_t)
+{
+    // A wake-up at a tick comes at that tick, not before.
+    const int32_t wait = int32_t(tick - platform::TickCount());
+    if (wait <= 0) {
+        Woken() = true;
+        return;
+    }
+    platform::RunLoop::Main().addTimer(platform::TicksToDuration(wait), platform::RunLoop::Duration::zero(),
+                                       [] { Woken() = true; });
+}
 inline void CancelWake(GFTP*, uint32_t) {}
 
 class WalkWindowTest : public ::testing::Test {
