@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/run_loop.h"
-#include "platform/ticks.h"
+#include "support/timed_wake.h"
 #include "protocol/sftp/sftp.h"
 
 #include <chrono>
@@ -117,17 +117,7 @@ private:
         return woken;
     }
     static void WakeNow(GFTP*, uint32_t) { Woken() = true; }
-    // A wake-up at a tick comes at that tick, not before.
-    static void WakeAt(GFTP*, uint32_t tick, uint32_t)
-    {
-        const int32_t wait = int32_t(tick - platform::TickCount());
-        if (wait <= 0) {
-            Woken() = true;
-            return;
-        }
-        platform::RunLoop::Main().addTimer(platform::TicksToDuration(wait), platform::RunLoop::Duration::zero(),
-                                           [] { Woken() = true; });
-    }
+    static void WakeAt(GFTP*, uint32_t tick, uint32_t) { test_support::SetFlagAtTick(Woken(), tick); }
     static void CancelWake(GFTP*, uint32_t) {}
 };
 

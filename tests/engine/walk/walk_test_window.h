@@ -15,7 +15,7 @@
 #include "engine/window/window_states.h"
 #include "peers/sshd_server.h"
 #include "platform/run_loop.h"
-#include "platform/ticks.h"
+#include "support/timed_wake.h"
 #include "prefs/preference_settings.h"
 #include "prefs/preferences_table.h"
 #include "protocol/sftp/sftp.h"
@@ -78,16 +78,7 @@ inline bool& Woken()
 }
 inline void WakeNow(GFTP*, uint32_t) { Woken() = true; }
 inline void WakeAt(GFTP*, uint32_t tick, uint32_t)
-{
-    // A wake-up at a tick comes at that tick, not before.
-    const int32_t wait = int32_t(tick - platform::TickCount());
-    if (wait <= 0) {
-        Woken() = true;
-        return;
-    }
-    platform::RunLoop::Main().addTimer(platform::TicksToDuration(wait), platform::RunLoop::Duration::zero(),
-                                       [] { Woken() = true; });
-}
+{ test_support::SetFlagAtTick(Woken(), tick); }
 inline void CancelWake(GFTP*, uint32_t) {}
 
 class WalkWindowTest : public ::testing::Test {

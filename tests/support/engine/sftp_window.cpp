@@ -8,7 +8,7 @@
 #include "engine/window/transfer_window.h"
 #include "engine/window/window_states.h"
 #include "platform/run_loop.h"
-#include "platform/ticks.h"
+#include "support/timed_wake.h"
 #include "protocol/sftp/sftp.h"
 
 #include <chrono>
@@ -25,16 +25,7 @@ bool& Woken()
 }
 void WakeNow(GFTP*, uint32_t) { Woken() = true; }
 void WakeAt(GFTP*, uint32_t tick, uint32_t)
-{
-    // A wake-up at a tick comes at that tick, not before.
-    const int32_t wait = int32_t(tick - platform::TickCount());
-    if (wait <= 0) {
-        Woken() = true;
-        return;
-    }
-    platform::RunLoop::Main().addTimer(platform::TicksToDuration(wait), platform::RunLoop::Duration::zero(),
-                                       [] { Woken() = true; });
-}
+{ test_support::SetFlagAtTick(Woken(), tick); }
 void CancelWake(GFTP*, uint32_t) {}
 
 }  // namespace
