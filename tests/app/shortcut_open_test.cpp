@@ -181,37 +181,31 @@ TEST_F(ShortcutOpenTest, AShortcutOfUnknownKindOpensTheFolderOrGetsTheFile)
     EXPECT_FALSE(fs::exists(harness.downloads / "x"));
 }
 
-// The user information of a shortcut's address: "user:@" holds no password,
-// so (with none in the keyring) the password is asked before anything is
-// sent; "user@" holds an empty one, which is sent as it is, and the server's
-// refusal is reported as a refused password.
-TEST_F(ShortcutOpenTest, AShortcutWithoutPasswordAsksFirstAndAnEmptyOneIsSent)
+// The user information of a shortcut's address: neither "user:@" nor
+// "user@" gives a password, so (with none in the keyring) the password is
+// asked before anything is sent, as for a typed address; an empty PASS is
+// never sent.
+TEST_F(ShortcutOpenTest, AShortcutWithoutPasswordAsksFirst)
 {
     const std::string user = test_support::EscapedForAddress(server.account().name);
     const std::string hostAndPath = "@127.0.0.1:" + std::to_string(server.port()) + "/sub/";
     ShownList shown({MakeShortcut("A none", "ftp://" + user + ":" + hostAndPath, Kind::folder),
                      MakeShortcut("B empty", "ftp://" + user + hostAndPath, Kind::folder)});
 
-    shown.Open(0);
-    TransferWindowController* window = TransferWindowHarness::WaitForWindow();
-    ASSERT_NE(window, nullptr);
-    QDialog* sheet = TransferWindowHarness::WaitForSheet(window, "passwordSheet");
-    ASSERT_NE(sheet, nullptr) << TransferWindowHarness::Describe(window);
-    EXPECT_EQ(e2e::CountOccurrences(Log(), "FAIL LOGIN"), 0) << Log();
-    TransferWindowHarness::AnswerPassword(sheet, server.account().password);
-    ASSERT_TRUE(ListedIn(window->Record(), "/sub")) << TransferWindowHarness::Describe(window);
-    EXPECT_EQ(e2e::CountOccurrences(Log(), "OK LOGIN"), 1) << Log();
-    e2e::CloseAllTransferWindows();
-
-    shown.Open(1);
-    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return e2e::CountOccurrences(Log(), "FAIL LOGIN") == 1; })) << Log();
-    window = TransferWindowHarness::WaitForWindow();
-    ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] {
-        return TransferWindowHarness::Describe(window).find("refused the password") != std::string::npos;
-    })) << TransferWindowHarness::Describe(window);
-    EXPECT_EQ(TransferWindowHarness::Describe(window).find("unknown error"), std::string::npos);
-    TransferWindowHarness::SaveScreenshot(window, "shortcut-empty-password-refused");
+    for (int row : {0, 1}) {
+        SCOPED_TRACE(row);
+        shown.Open(row);
+        TransferWindowController* window = TransferWindowHarness::WaitForWindow();
+        ASSERT_NE(window, nullptr);
+        QDialog* sheet = TransferWindowHarness::WaitForSheet(window, "passwordSheet");
+        ASSERT_NE(sheet, nullptr) << TransferWindowHarness::Describe(window);
+        EXPECT_EQ(e2e::CountOccurrences(Log(), "FAIL LOGIN"), 0) << Log();
+        TransferWindowHarness::AnswerPassword(sheet, server.account().password);
+        ASSERT_TRUE(ListedIn(window->Record(), "/sub")) << TransferWindowHarness::Describe(window);
+        EXPECT_EQ(e2e::CountOccurrences(Log(), "OK LOGIN"), row + 1) << Log();
+        if (row == 1) TransferWindowHarness::SaveScreenshot(window, "shortcut-empty-password-asked");
+        e2e::CloseAllTransferWindows();
+    }
 }
 
 // Holds Alt while alive: on an X display through XTest (the engine asks

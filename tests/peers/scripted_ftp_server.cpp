@@ -74,6 +74,11 @@ void ScriptedFtpServer::dropOn(const std::string& command)
     replies_[Uppercase(command)] = std::nullopt;
 }
 
+void ScriptedFtpServer::withholdFinalReply(const std::string& command)
+{
+    withheld_.push_back(Uppercase(command));
+}
+
 void ScriptedFtpServer::setAccount(const std::string& user, const std::string& password)
 {
     user_ = user;
@@ -133,7 +138,7 @@ std::string ScriptedFtpServer::installHint() const
         json << (first ? "" : ",") << "\n    " << JsonString(folder) << ": " << JsonString(text);
         first = false;
     }
-    json << "\n  }";
+    json << "\n  },\n  \"withhold\": " << JsonLines(withheld_);
     if (proxy_) {
         json << ",\n  \"proxy\": {\"type\": " << static_cast<int>(proxy_->type)
              << ", \"user\": " << JsonString(proxy_->user) << ", \"password\": " << JsonString(proxy_->password)

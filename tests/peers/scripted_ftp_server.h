@@ -53,6 +53,8 @@ public:
     void setListing(const std::string& folder, std::string text);
     // Closes the connection, without a reply, when the command arrives.
     void dropOn(const std::string& command);
+    // Carries the command out but never sends its final (2xx) reply.
+    void withholdFinalReply(const std::string& command);
     // A login besides anonymous.
     void setAccount(const std::string& user, const std::string& password);
     // Makes it a proxy in front of the server at proxy.backendPort; the
@@ -76,6 +78,7 @@ private:
     std::optional<std::vector<std::string>> greeting_;
     std::map<std::string, std::optional<std::vector<std::string>>> replies_;  // nullopt: drop
     std::map<std::string, std::string> listings_;
+    std::vector<std::string> withheld_;
     std::string user_;
     std::string password_;
     std::optional<FtpProxy> proxy_;

@@ -24,6 +24,9 @@ The script is a JSON object:
   "root"          the folder served: anonymous logins read it
   "user", "password"
                   an account whose logins read and write "root"
+  "withhold"      ["COMMAND", ...]: the command is carried out, but its
+                  final (2xx) reply is never sent: a server that falls silent
+                  after the data of a listing or download
   "throttle"      bytes per second: data connections send no faster, so a
                   download lasts long enough to be interrupted
   "proxy"         {"type": 1..8, "user": firewall user, "password": firewall
@@ -42,6 +45,7 @@ import threading
 SCRIPT = json.load(open(sys.argv[1], encoding="utf-8"))
 REPLIES = {key.upper(): value for key, value in SCRIPT.get("replies", {}).items()}
 LISTINGS = SCRIPT.get("listings", {})
+WITHHELD = {word.upper() for word in SCRIPT.get("withhold", [])}
 LOG_LOCK = threading.Lock()
 
 
@@ -79,8 +83,18 @@ def serve_files():
             for line in SCRIPT["greeting"]:
                 self.push(line + "\r\n")
 
+        withholding = False
+
+        def respond(self, resp, *args, **kwargs):
+            if self.withholding and resp[:1] == "2":
+                self.withholding = False
+                return
+            super().respond(resp, *args, **kwargs)
+
         def pre_process_command(self, line, cmd, arg):
             log_command(line)
+            if line.split(" ", 1)[0].upper() in WITHHELD:
+                self.withholding = True
             reply = scripted_reply(line)
             if reply == "drop":
                 self.close()

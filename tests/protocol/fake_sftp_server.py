@@ -19,6 +19,7 @@ breaks the exchange as the scenario named by its argument says:
   write-waits   a WRITE acknowledged only once another request has followed
                 it unasked: a failure when none comes within 10 seconds
   write-fails   every WRITE answered with a failure status
+  silent-remove a REMOVE never answered: a server that falls silent
   setstat-waits a SETSTAT acknowledged only once another request has
                 followed it unasked: otherwise a failure after 10 seconds,
                 and the next STAT fails too; a STAT after an acknowledged
@@ -80,6 +81,8 @@ while True:
         send(2, struct.pack(">I", 3))
         continue
     request = struct.unpack(">I", body[:4])[0]
+    if packet_type == 13 and scenario == "silent-remove":  # REMOVE
+        continue
     if packet_type == 16:  # REALPATH
         send(104, struct.pack(">II", request, 1) + string(b"/fake") + string(b"/fake") + folder_attrs())
     elif packet_type == 17 and scenario == "setstat-waits" and set_date is not None:  # STAT

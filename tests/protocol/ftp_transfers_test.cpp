@@ -4,12 +4,16 @@
 // 0 B, 1 B, 1 MiB and 100 MiB go both ways with equal SHA-256, resumed
 // transfers complete the file, unique stores name their file, uploads set
 // permissions and dates, and an aborted download leaves the connection
-// usable.
+// usable. A protected download whose data connection ends without
+// close_notify counts as whole only when a 226 came and every byte of a known
+// size arrived; otherwise it fails and hands over what came.
 #include "ftp_transfer_session.h"
 
+#include "peers/ftps_cut_control.h"
 #include "peers/proftpd_server.h"
 #include "peers/pure_ftpd_server.h"
 #include "peers/scripted_ftp_server.h"
+#include "peers/tls_cut_server.h"
 #include "peers/vsftpd_server.h"
 #include "core/services_text_window.h"
 #include "core/transcript.h"
@@ -450,6 +454,44 @@ TEST_F(FtpTransfers, AbortInTheMiddleOfADownloadLeavesTheConnectionUsable)
         EXPECT_FALSE(ftp_test::DownloadToString(*engine, "small.bin", &small)) << Transcript();
         EXPECT_EQ(small, "small");
         EXPECT_FALSE(ftp_test::Drive([&] { return engine->ftp_noop(); }));
+    }
+}
+
+TEST_F(FtpTransfers, AProtectedDownloadCutWithoutCloseNotifyFailsAndKeepsWhatCame)
+{
+    test_peers::TestCertificate certificate;
+    ASSERT_TRUE(test_peers::MakeTestCertificate(test_support::MakeScratchFolder("certificate"),
+                                                "DNS:localhost,IP:127.0.0.1", certificate));
+    constexpr int64_t kSent = 100000;
+    const struct {
+        const char* what;
+        const char* sizeReply;
+        test_peers::TLSEnding ending;
+        DomainError expected;
+    } cases[] = {
+        {"cut mid-file, size known", "213 200000", test_peers::TLSEnding::cut, ftp_errors::kTransferRefusedForNow},
+        {"cut, size unknown", "550 No size here", test_peers::TLSEnding::cut, ftp_errors::kTransferRefusedForNow},
+        {"cut after every byte of the size", "213 100000", test_peers::TLSEnding::cut, {}},
+        {"close_notify, size unknown", "550 No size here", test_peers::TLSEnding::closeNotify, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test_peers::TLSCutServer data(certificate, "1.3", kSent, c.ending);
+        ASSERT_TRUE(data.start());
+        test_peers::FtpsCutControl control(certificate, data.port(), c.sizeReply);
+        ASSERT_TRUE(control.start());
+        ftp_test::Login login;
+        login.port = control.port();
+        login.user = "cut";
+        login.password = "cut-pw";
+        login.authCode = authCode_TLS;
+        const std::unique_ptr<FTP> engine = ftp_test::LoggedIn(login);
+        ASSERT_TRUE(engine);
+        ASSERT_TRUE(engine->ftp_data_protected());
+        std::string contents;
+        EXPECT_EQ(ftp_test::DownloadToString(*engine, "file.bin", &contents), c.expected)
+            << engine->ftp_server_message();
+        EXPECT_EQ(contents, std::string(size_t(kSent), 'x'));
     }
 }
 

@@ -1,7 +1,11 @@
 #include "sftp_session.h"
 
+#include "prefs/preferences_table.h"
+#include "support/headless_services.h"
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -137,6 +141,21 @@ TEST(SFTPRobustness, NamesTooLongForAnEntryAreLeftOut)
     std::vector<std::string> names;
     for (const CodedFFname& entry : entries) names.emplace_back(entry.name);
     EXPECT_EQ(names, (std::vector<std::string>{"short", std::string(511, 'k')}));
+}
+
+// A request the server never answers fails once the stall limit has passed,
+// and the connection, whose late answers could not be told apart, ends.
+TEST(SFTPRobustness, ARequestNeverAnsweredFailsAfterTheStallLimit)
+{
+    test_support::InstallHeadlessServices();
+    StallTimeout.Set(1);
+    SFTPSession session;
+    ASSERT_FALSE(session.Open(FakeServer("silent-remove")));
+    EXPECT_EQ(session.Run([&] { return session.engine.ftp_delete("data"); }), DomainError::FromErrno(ETIMEDOUT));
+    EXPECT_NE(session.engine.ftp_server_message().find("did not answer"), std::string::npos)
+        << session.engine.ftp_server_message();
+    EXPECT_FALSE(session.engine.ftp_connected());
+    StallTimeout.Set(60);
 }
 
 }  // namespace

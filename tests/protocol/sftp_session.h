@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/run_loop.h"
+#include "support/timed_wake.h"
 #include "protocol/sftp/sftp.h"
 
 #include <chrono>
@@ -116,7 +117,7 @@ private:
         return woken;
     }
     static void WakeNow(GFTP*, uint32_t) { Woken() = true; }
-    static void WakeAt(GFTP*, uint32_t, uint32_t) { Woken() = true; }
+    static void WakeAt(GFTP*, uint32_t tick, uint32_t) { test_support::SetFlagAtTick(Woken(), tick); }
     static void CancelWake(GFTP*, uint32_t) {}
 };
 

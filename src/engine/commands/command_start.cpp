@@ -395,15 +395,17 @@ int32_t run_command(int32_t command, TransferWindow* tw, const CodedFFnameList* 
         std::string password = spec->GetPassword().value_or("");
         bool askFirst = false;
         const bool notConnected = tw->ludra_state == NOT_CONNECTED;
-        if (notConnected && !spec->GetUser().empty() && !spec->GetPassword() && tw->connection_type != 1 &&
-            tw->connection_type != 2) {
+        // "user@host" and "user:@host" give no password: it comes from the
+        // keychain or from the user, as when the address is typed.
+        if (notConnected && !spec->GetUser().empty() && password.empty() && !spec->IsAnonymousFTP() &&
+            tw->connection_type != 1 && tw->connection_type != 2) {
             if (auto found = FindKeychainPassword(*spec)) {
                 password = *found;
             } else {
                 askFirst = tw->connection_type != 3;
             }
         }
-        const bool copyPassword = notConnected || spec->GetPassword().has_value();
+        const bool copyPassword = notConnected || !password.empty();
 
         if (tw->ludra_state != IDLE_DISC && tw->ludra_state != IDLE) disconnect_window(tw, true, false, false);
 

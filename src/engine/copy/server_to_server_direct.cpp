@@ -126,7 +126,9 @@ void StepStoring(TransferWindow* destination)
     char name[4096] = {};
     const DomainError result = destination->protocol->ftp_xfer(false, destination->cur_name.name,
                                                                destination->store_unique, name, sizeof name);
-    if (destination->store_unique && name[0] != '\0') destination->cur_name.SetName(name);
+    // A name the entry cannot hold whole leaves it with the name sent.
+    if (CodedFFname named = destination->cur_name; destination->store_unique && name[0] != '\0' && named.SetName(name))
+        destination->cur_name = named;
     if (InProgress(result)) return;
     TransferWindow* source = destination->partner;
     if (result == kRefused && source != nullptr && source->ludra_state == XFER_GET_TRANSMITTING) {

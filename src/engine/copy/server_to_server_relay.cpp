@@ -159,7 +159,9 @@ int16_t LineEndStyle(TransferWindow* destination)
 // What ftp_store returned for the chunk: the server's name, permissions.
 void ApplyStoreAnswer(TransferWindow* destination, const char* name, int32_t permissions)
 {
-    if (destination->store_unique && name[0] != '\0') destination->cur_name.SetName(name);
+    // A name the entry cannot hold whole leaves it with the name sent.
+    if (CodedFFname named = destination->cur_name; destination->store_unique && name[0] != '\0' && named.SetName(name))
+        destination->cur_name = named;
     if ((uint32_t(permissions) & kCodedPermissionsValid) == kCodedPermissionsValid) {
         destination->cur_name.permissions = uint32_t(permissions);
     }

@@ -2,6 +2,7 @@
 #include "engine/documents/mirror_document.h"
 
 #include "core/exception_logging.h"
+#include "core/localized_string.h"
 #include "core/text_encoding_settings.h"
 #include "core/transcript_text.h"
 #include "engine/documents/hfs_paths.h"
@@ -16,6 +17,7 @@
 #include "system/file_status.h"
 #include "system/fork.h"
 
+#include <boost/format.hpp>
 #include <boost/make_shared.hpp>
 
 #include <cctype>
@@ -24,14 +26,6 @@
 namespace {
 
 constexpr int32_t kParamErr = -50;
-// The longest address kept, and the longest handed to the mirror window.
-constexpr size_t kKeptURLLength = 511;
-constexpr size_t kWindowURLLength = 509;
-
-std::string CutUTF8(const std::string& text, size_t limit)
-{
-    return text.substr(0, Utilities::UTF8SafeCutLength(text, limit));
-}
 
 // The folder a PATH line names, when it exists.
 std::optional<std::filesystem::path> FolderOfHFSPath(std::string_view hfsPath)
@@ -55,7 +49,9 @@ bool TakeLocation(std::string_view text, MirrorDocumentLocation& location)
         address, Utilities::TextEncodingList(Utilities::encodingUTF8, Utilities::CurrentPreferredEncoding()),
         nullptr, {});
     if (!spec) return false;
-    location.url = CutUTF8(spec->GetURLString(Utilities::encodingUTF8, true, false), kKeptURLLength);
+    // A longer address is kept whole and refuses the document: a cut one
+    // would name another folder.
+    location.url = spec->GetURLString(Utilities::encodingUTF8, true, false);
     LegacyConnectionType type = LegacyConnectionType::plain;
     uint8_t encrypt = 0;
     SecurityOptionsToLegacy(spec->GetSecurityOptions(), type, encrypt);
@@ -118,7 +114,7 @@ Utilities::required_ptr<SecurityOptions> OptionsOfPair(const MirrorDocumentLocat
 ItemAccessSpecConstPtr WindowLocation(const MirrorDocumentLocation& location)
 {
     auto spec = boost::make_shared<RemoteItemSpec>();
-    spec->FromURLOrThrow(CutUTF8(location.url, kWindowURLLength),
+    spec->FromURLOrThrow(location.url,
                          Utilities::TextEncodingList(Utilities::encodingUTF8, Utilities::CurrentPreferredEncoding()),
                          OptionsOfPair(location).get_shared(), {});
     return boost::make_shared<ItemAccessSpec>(spec, SessionOptions());
@@ -175,10 +171,16 @@ MirrorDocument ParseMirrorDocument(std::string_view text)
     return document;
 }
 
+bool MirrorDocumentAddressTooLong(const MirrorDocument& document)
+{
+    return document.first.url.size() > kMirrorDocumentURLLimit || document.second.url.size() > kMirrorDocumentURLLimit;
+}
+
 int32_t CheckMirrorDocument(const MirrorDocument& document)
 {
     if (!document.folder && document.second.url.empty() && !document.folder_not_found) return kParamErr;
     if (document.first.url.empty() || !document.left_to_right) return kParamErr;
+    if (MirrorDocumentAddressTooLong(document)) return kParamErr;
     return 0;
 }
 
@@ -207,8 +209,13 @@ void WriteMirrorDocument(const std::filesystem::path& file, const MirrorDocument
     Utilities::FileRef(file.string(), false).SetCreatorAndType(kMirrorDocumentCreator, kMirrorDocumentType);
 }
 
-int32_t open_mirror_document(const std::filesystem::path& path)
+int32_t open_mirror_document(const std::filesystem::path& path, std::string* refusal)
 {
+    const auto refuse = [&](const char* key, const char* comment) {
+        if (refusal != nullptr)
+            *refusal = (boost::format(LocalizedString(key, comment)) % path.filename().string()).str();
+        return kParamErr;
+    };
     try {
         std::string text;
         {
@@ -219,6 +226,9 @@ int32_t open_mirror_document(const std::filesystem::path& path)
             fork.Close();
         }
         const MirrorDocument document = ParseMirrorDocument(text);
+        if (MirrorDocumentAddressTooLong(document))
+            return refuse("The mirror document \"%1%\" holds an address longer than 509 bytes, so it is not opened",
+                          "Mirror document refused; %1% = the document's file name");
         if (const int32_t status = CheckMirrorDocument(document)) return status;
         // Only a mirror that deletes nothing runs unseen.
         const bool atOnce = document.start_at_once && !document.delete_strays && !Utilities::isOptionKeyDown() &&
@@ -227,6 +237,10 @@ int32_t open_mirror_document(const std::filesystem::path& path)
             ShowMirrorWindow(document);
             return 0;
         }
+        if (!document.folder && !MirrorSidesAreApart(WindowLocation(document.first), WindowLocation(document.second)))
+            return refuse("The mirror document \"%1%\" names one folder for both sides, or a folder inside the "
+                          "other, so its mirror is not started",
+                          "Mirror document refused; %1% = the document's file name");
         return StartMirror(document);
     } catch (...) {
         return OSStatusFromCurrentException();

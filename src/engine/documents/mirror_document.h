@@ -19,6 +19,8 @@
 
 // A document is read up to this many bytes; what follows is ignored.
 inline constexpr size_t kMirrorDocumentReadLimit = 16384;
+// The longest address (as rendered with its password) a document may hold.
+inline constexpr size_t kMirrorDocumentURLLimit = 509;
 // Finder type and creator of a mirror document, and its name extension.
 inline constexpr uint32_t kMirrorDocumentType = 0x4C4D7272;     // 'LMrr'
 inline constexpr uint32_t kMirrorDocumentCreator = 0x4C645261;  // 'LdRa'
@@ -46,8 +48,10 @@ struct MirrorDocument {
 // kMirrorDocumentReadLimit bytes). A line ends at a CR or a LF; a CR LF pair
 // thus ends one line and leaves an empty one, which matches nothing.
 MirrorDocument ParseMirrorDocument(std::string_view text);
-// 0 when the document names what a mirror needs; paramErr (-50) otherwise.
+// 0 when the document names what a mirror needs; paramErr (-50) otherwise,
+// also for an address longer than kMirrorDocumentURLLimit.
 int32_t CheckMirrorDocument(const MirrorDocument& document);
+bool MirrorDocumentAddressTooLong(const MirrorDocument& document);
 
 // What the mirror window saves. The left side is the local folder when
 // `leftFolder` is set, else the location `left`.
@@ -72,4 +76,8 @@ void WriteMirrorDocument(const std::filesystem::path& file, const MirrorDocument
 // what a mirror needs, or the status of a command that could not start.
 // Only a mirror that deletes nothing starts without the window: with
 // "DELETESTRAYS" the user sees the window and starts it there.
-int32_t open_mirror_document(const std::filesystem::path& document);
+// A document with an address too long to keep whole, or one that would
+// start a mirror between sides that are not apart (MirrorSidesAreApart), is
+// refused with paramErr and `refusal` (when given) gets the sentence that
+// tells the user why, naming the document.
+int32_t open_mirror_document(const std::filesystem::path& document, std::string* refusal = nullptr);

@@ -8,6 +8,7 @@
 #include "engine/window/transfer_window.h"
 #include "model/remote_item_spec.h"
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -42,7 +43,25 @@ int32_t GiveCommand(int32_t command, const ItemAccessSpecConstPtr& location, uin
 
 uint64_t DownloadFlags(bool deleteStrays) { return encode_download_args(true, deleteStrays, false, false, false); }
 
+std::string WithoutTrailingSlashes(std::string text)
+{
+    while (!text.empty() && text.back() == '/') text.pop_back();
+    return text;
+}
+
 }  // namespace
+
+bool MirrorSidesAreApart(const ItemAccessSpecConstPtr& left, const ItemAccessSpecConstPtr& right)
+{
+    const RemoteItemSpecConstPtr l = left->GetRemoteItemSpec();
+    const RemoteItemSpecConstPtr r = right->GetRemoteItemSpec();
+    if (WithoutTrailingSlashes(l->GetURLString(Utilities::encodingUTF8, false, false)) ==
+        WithoutTrailingSlashes(r->GetURLString(Utilities::encodingUTF8, false, false)))
+        return false;
+    // A mirror into its own inside grows without end; one onto its own
+    // outside deletes its source as strays.
+    return !(*l == *r) && !l->IsAncestorOf(r) && !r->IsAncestorOf(l);
+}
 
 int32_t StartLocalMirror(const std::filesystem::path& folder, ItemAccessSpecConstPtr location, bool upload,
                          bool deleteStrays)
@@ -61,6 +80,7 @@ int32_t StartServerToServerMirror(ItemAccessSpecConstPtr source, ItemAccessSpecC
 {
     if (!source || !source->GetRemoteItemSpec() || !destination || !destination->GetRemoteItemSpec())
         return kParamErr;
+    if (!MirrorSidesAreApart(source, destination)) return kParamErr;
     const uint64_t flags = DownloadFlags(deleteStrays);
     TransferWindow* destinationWindow = nullptr;
     TransferWindow* sourceWindow = nullptr;

@@ -18,10 +18,15 @@
 int32_t StartLocalMirror(const std::filesystem::path& folder, ItemAccessSpecConstPtr location, bool upload,
                          bool deleteStrays);
 
+// Whether two remote sides may be mirrored: not one folder (a trailing "/"
+// or the password aside) and neither inside the other.
+bool MirrorSidesAreApart(const ItemAccessSpecConstPtr& left, const ItemAccessSpecConstPtr& right);
+
 // A server-to-server mirror: command 19 to the destination first, then 18 to
 // the source, and the two windows linked as each other's partner. The two
-// sides always run in two windows. When the source refuses, the
-// destination's command is cancelled, so that no window waits for a partner
-// that never comes.
+// sides always run in two windows. Sides that are not apart
+// (MirrorSidesAreApart) are refused with paramErr (-50) and nothing is
+// given. When the source refuses, the destination's command is cancelled,
+// so that no window waits for a partner that never comes.
 int32_t StartServerToServerMirror(ItemAccessSpecConstPtr source, ItemAccessSpecConstPtr destination,
                                   bool deleteStrays);

@@ -51,6 +51,7 @@ bool is_file_refusal(DomainError error)
     case -30000:  // the server refused the command
     case -30006:  // no such file
     case -30008:  // permission denied
+    case -30033:  // a name no command can carry: refused before it was sent
     case 24102:   // SFTP: no such file
     case 24103:   // SFTP: permission denied
         return true;

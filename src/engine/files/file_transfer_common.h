@@ -28,8 +28,9 @@ bool has_stalled(const TransferWindow* tw, uint32_t since);
 void poll_at_stall_deadline(TransferWindow* tw, uint32_t since);
 // Bytes of the file in transfer that have reached their end.
 int64_t unbuffered_bytes(const TransferWindow* tw);
-// A refusal by the server about this one file: the connection stays usable
-// and the failure is reported at once, never retried.
+// A refusal about this one file, by the server or by the engine itself (a
+// name no command line can carry): the connection stays usable and the
+// failure is reported at once, never retried.
 bool is_file_refusal(DomainError error);
 // The same, or a transfer the server refused for good (a 5xx reply, which
 // comes as a failed transfer): trying again would only hear it again.

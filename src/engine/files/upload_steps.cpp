@@ -275,7 +275,9 @@ void step_upload_sending(TransferWindow* tw)
     tw->progress_tick = EngineTickCount();
     tw->last_unsent = tw->protocol->ftp_bytes_unsent();
     tw->xfer_unsent = tw->last_unsent;
-    if (tw->store_unique && unique[0] != '\0') tw->cur_name.SetName(unique);
+    // A name the entry cannot hold whole leaves it with the name sent.
+    if (CodedFFname named = tw->cur_name; tw->store_unique && unique[0] != '\0' && named.SetName(unique))
+        tw->cur_name = named;
     TakePermissions(tw, permissions);
     TransferStatusUI::IncrementTxferCount(tw->status, count);
     TransferStatusUI::SetTxferBuffered(tw->status, tw->xfer_unsent);
@@ -309,8 +311,9 @@ void step_upload_closing(TransferWindow* tw)
             ++tw->stall_count;
         }
     }
-    if (tw->store_unique && (result.GetCode() == 0 || result.IsInProgress()) && unique[0] != '\0')
-        tw->cur_name.SetName(unique);
+    if (tw->store_unique && (result.GetCode() == 0 || result.IsInProgress()) && unique[0] != '\0') {
+        if (CodedFFname named = tw->cur_name; named.SetName(unique)) tw->cur_name = named;
+    }
     TakePermissions(tw, permissions);
     if (result.IsInProgress()) return;
     if (result.GetCode() != 0) {

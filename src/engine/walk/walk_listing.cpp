@@ -78,7 +78,7 @@ std::optional<CodedFFname> walk_listed_file(TransferWindow* tw, const char* name
 {
     if (!tw->namelist) return std::nullopt;
     CodedFFname probe;
-    probe.SetName(name);
+    if (!probe.SetName(name)) return std::nullopt;  // no entry holds a longer name
     int low = 1, high = tw->namelist->Count();
     while (low <= high) {
         const int middle = low + (high - low) / 2;

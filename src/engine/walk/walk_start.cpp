@@ -116,10 +116,14 @@ bool TakeEntry(TransferWindow* tw, const WalkStates& family)
 
     std::string name = tw->cur_name.name;
     // In the caller's own list "." names the folder the window is in, as
-    // an empty name does.
+    // does an empty name on a folder entry (how the start folder is built).
+    // An empty name on any other entry is one that could not be set: it
+    // names nothing, never the whole folder.
+    bool startFolder = name.empty() && tw->cur_name.code == FOLDER_FF_CODE;
     if (name == "." && tw->dir_stack_top == 0 && TakesStartFolder(tw, family)) {
         tw->cur_name.name[0] = '\0';
         name.clear();
+        startFolder = true;
     }
     if ((name == "." || name == "..") && walk_unix_paths(tw)) {
         tw->namelist->Remove(1);
@@ -140,6 +144,10 @@ bool TakeEntry(TransferWindow* tw, const WalkStates& family)
     if (family.family == WalkFamily::ServerSource && !name.empty() && tw->partner) tw->partner->cur_name = tw->cur_name;
 
     if (name.empty() && TakesStartFolder(tw, family)) {
+        if (!startFolder) {
+            tprintf("An entry without a name is not the start folder: nothing is done with it\n");
+            return true;
+        }
         if (family.family == WalkFamily::Info) {
             set_state(tw, RINFO_GETTING_WD);
         } else if (family.family == WalkFamily::ServerSource) {

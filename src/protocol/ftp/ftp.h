@@ -124,7 +124,13 @@ public:
     // ---- The two primitives of every operation ----
     // One whole reply of the control connection: no error with the code in
     // ReplyCode() and its text in the server message; kLineNotComplete
-    // while it is still arriving.
+    // while it is still arriving. After the login a reply waits at most the
+    // stall limit ("StallTimeout") from the command, the last line or the
+    // end of a transfer's data; then the command fails (ETIMEDOUT, with the
+    // message that says so) and the connection, whose replies could no
+    // longer be told apart, is dropped. While data flows after a
+    // preliminary reply the wait has no limit of its own: the data's rules
+    // apply.
     DomainError get_reply();
     // One command line. A line holding CR or LF, or one that does not fit
     // kReplyLineSize, is refused whole and nothing is sent.
@@ -199,6 +205,14 @@ private:
     Step login_prot();
     // The reply, {2, 1} while it is incomplete, or a read or send error.
     DomainError AwaitReply();
+    // True once the stall limit has passed since mAnswerAwaitedSince; until
+    // then the engine is asked to be woken at the deadline.
+    bool ReplyDeadlinePassed();
+    // The stall failure of a reply that did not come, with its message.
+    DomainError ReplyStallFailure();
+    // The reply awaited after a transfer's data has ended gets its stall
+    // limit from now (once per wait).
+    void StartReplyClockAfterData();
     // Ends ftp_open with the result (step 0 unless it is {2, 1}).
     Step Fail(DomainError error);
     Step LoggedIn();
@@ -405,6 +419,9 @@ private:
     DomainError mRetrieveFailure;  // reported by the call after the last bytes
     bool mOwnMessage = false;
     uint32_t mAnswerAwaitedSince = 0;
+    // A reply is awaited with the stall limit: from a command sent until its
+    // preliminary or final reply, and from the end of a transfer's data.
+    bool mReplyClockRunning = false;
     int16_t mIndexStep = 0;
     bool mIndexMultiLine = false;  // the opening line of the SITE INDEX reply has come
     std::string mIndexFound;       // the path ftp_index handed over last  // tick of the last command sent, or of connecting      // the server message is the engine's own account of a failure

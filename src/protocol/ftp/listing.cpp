@@ -322,6 +322,7 @@ FTP::Step FTP::listing_final_reply(bool verbose)
         mListStep = 0;
         return Step(result);
     };
+    StartReplyClockAfterData();
     const DomainError read = get_reply();
     if (read == kLineNotComplete) return kDomainErrorInProgress;
     if (read) return finish(read);

@@ -113,27 +113,14 @@ DomainError FTP::ftp_open(const char* host, uint16_t port, const char* user, cha
 }
 
 // A login reply waits at most the stall limit: a server that never answers
-// (an implicit-TLS server taken for a plain one) fails the attempt.
+// (an implicit-TLS server taken for a plain one) fails the attempt. A
+// preliminary reply (a "120" greeting) restarts the wait.
 DomainError FTP::AwaitReply()
 {
     const DomainError result = get_reply();
     if (result != kLineNotComplete) return result;
-    const uint32_t limit = StallTimeout.Get() * platform::kTicksPerSecond;
-    if (limit == 0) return kDomainErrorInProgress;
-    const uint32_t deadline = mAnswerAwaitedSince + limit;
-    if (static_cast<int32_t>(platform::TickCount() - deadline) < 0) {
-        WakeAt(deadline + 1);
-        return kDomainErrorInProgress;
-    }
-    const std::string text =
-        (boost::format(LocalizedString("The server did not answer within %1% seconds",
-                                       "FTP: no reply came in the stall limit; %1% its seconds")) %
-         StallTimeout.Get())
-            .str();
-    tprintf("%s\n", text.c_str());
-    SetMessage(text.c_str());
-    mOwnMessage = true;
-    return DomainError::FromErrno(ETIMEDOUT);
+    if (!ReplyDeadlinePassed()) return kDomainErrorInProgress;
+    return ReplyStallFailure();
 }
 
 FTP::Step FTP::Fail(DomainError error)

@@ -14,6 +14,7 @@
 #include <boost/format.hpp>
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -77,6 +78,38 @@ void FTP::ShowServerMessageLine(const char* line, bool closing)
     }
 }
 
+bool FTP::ReplyDeadlinePassed()
+{
+    const uint32_t limit = StallTimeout.Get() * platform::kTicksPerSecond;
+    if (limit == 0) return false;
+    const uint32_t deadline = mAnswerAwaitedSince + limit;
+    if (static_cast<int32_t>(platform::TickCount() - deadline) < 0) {
+        WakeAt(deadline + 1);
+        return false;
+    }
+    return true;
+}
+
+DomainError FTP::ReplyStallFailure()
+{
+    const std::string text =
+        (boost::format(LocalizedString("The server did not answer within %1% seconds",
+                                       "FTP: no reply came in the stall limit; %1% its seconds")) %
+         StallTimeout.Get())
+            .str();
+    tprintf("%s\n", text.c_str());
+    SetMessage(text.c_str());
+    mOwnMessage = true;
+    return DomainError::FromErrno(ETIMEDOUT);
+}
+
+void FTP::StartReplyClockAfterData()
+{
+    if (mReplyClockRunning) return;
+    mReplyClockRunning = true;
+    mAnswerAwaitedSince = platform::TickCount();
+}
+
 DomainError FTP::get_reply()
 {
     if (!mControl) return ftp_errors::kConnectionLost;
@@ -88,7 +121,15 @@ DomainError FTP::get_reply()
         // multi-line reply it is only text, so it is kept as it came.
         if (result == kLineTooLong && mMultiLineState != 0) result = {};
         if (result == kLineNotComplete) {
-            if (!disconnected) return result;
+            if (!disconnected) {
+                // The login times its replies itself (AwaitReply).
+                if (!mReplyClockRunning || mOpenStep != 0 || mRepliesOutstanding <= 0 || !ReplyDeadlinePassed())
+                    return result;
+                const DomainError failure = ReplyStallFailure();
+                mReplyClockRunning = false;
+                ftp_reset();
+                return failure;
+            }
             const DomainError streamResult = mControl->Result();
             if (streamResult) {
                 tprintf("get_reply():con_conn->Result() returns %d,%d\n", streamResult.GetDomain(),
@@ -111,6 +152,7 @@ DomainError FTP::get_reply()
         }
         const char* line = mReplyLine;
         tprintf("%s\n", line);
+        mAnswerAwaitedSince = platform::TickCount();  // the server is there
 
         const bool reply = IsReplyLine(line);
         const int firstDigit = line[0] - '0';
@@ -154,6 +196,8 @@ DomainError FTP::get_reply()
         }
         mReplyCode = ReplyCodeOf(line);
         if (firstDigit != 1) --mRepliesOutstanding;
+        // A preliminary reply: the data comes next, with rules of its own.
+        if (firstDigit == 1 || mRepliesOutstanding <= 0) mReplyClockRunning = false;
         mMultiLineState = 0;
         return {};
     }
@@ -172,6 +216,7 @@ DomainError FTP::send_cmd(const char* line)
     if (!result) {
         ++mRepliesOutstanding;
         mAnswerAwaitedSince = platform::TickCount();
+        mReplyClockRunning = true;
     } else {
         tprintf("send_cmd():con_conn->Putline() returns %d,%d\n", result.GetDomain(), result.GetCode());
         if (mControl->Disconnected()) result = ftp_errors::kConnectionLost;

@@ -269,6 +269,7 @@ DomainError FTP::ftp_retrieve(const char* name, bool binary, bool macBinary, cha
             if (const Step next = retrieve_data(buffer, room, count, activity)) return *next;
             break;
         case 14: {
+            StartReplyClockAfterData();
             const DomainError read = get_reply();
             if (read == kLineNotComplete) return kDomainErrorInProgress;
             if (read) return finish(read);

@@ -365,6 +365,7 @@ FTP::Step FTP::store_data(const char* data, int64_t count, bool eof)
     if (flowing) return kDomainErrorInProgress;
     // The final reply comes once the server has every byte.
     if (ftp_bytes_unsent() != 0) return kDomainErrorInProgress;
+    StartReplyClockAfterData();
     const DomainError read = get_reply();
     if (read == kLineNotComplete) {
         if (writeResult) return finish(writeResult);

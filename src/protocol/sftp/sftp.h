@@ -136,7 +136,13 @@ private:
     // what the child's input takes now.
     DomainError send_packet();
     DomainError flush_output();
+    // A whole packet buffered (no error), SFTP_WOULD_BLOCK_ERR while one is
+    // coming, or the stall failure (ETIMEDOUT, and the connection dropped)
+    // when nothing came within the stall limit.
     DomainError read_packet();
+    // Whether the stall limit has passed since reply_awaited_since; until
+    // then the owner is asked to wake the engine at the deadline.
+    bool reply_overdue();
     // Moves the whole buffered packet into `reply`.
     DomainError next_reply();
     DomainError send_string_request(uint8_t type, const std::string& text);
@@ -240,6 +246,11 @@ private:
     uint32_t name_batches = 0;
     DomainError list_result;
     bool got_eof = false;
+    // Once the server has answered INIT, a reply outside a transfer waits
+    // at most the stall limit from the last request written or the last
+    // bytes received.
+    bool replies_timed = false;
+    uint32_t reply_awaited_since = 0;
     bool currently_sending = false;
     bool output_ended = false;
     bool resume_upload = false;

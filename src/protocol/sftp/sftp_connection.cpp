@@ -80,6 +80,7 @@ void SFTP::ReadCallback(CTask*, const uint8_t* bytes, int32_t count, void* conte
 {
     auto* sftp = static_cast<SFTP*>(context);
     sftp->read_buff.putbytes(bytes, uint32_t(count));
+    sftp->reply_awaited_since = platform::TickCount();
     uint32_t length = 0;
     // Wake only for a whole packet (or a length that is not one).
     if (sftp->read_buff.peeknet32(&length) &&
@@ -139,6 +140,9 @@ DomainError SFTP::ftp_open(const char* host, uint16_t port, const char* user, ch
     try {
         switch (open_step) {
         case 0: {
+            // ssh may wait for the user (a password, a host key): the stall
+            // limit applies once the server answers.
+            replies_timed = false;
             out_buff.clear();
             read_buff.clear();
             error_buff.clear();
@@ -230,6 +234,7 @@ DomainError SFTP::ftp_open(const char* host, uint16_t port, const char* user, ch
                 return SFTP_BAD_REPLY_ERR;
             }
             server_version = reply.getnet32();
+            replies_timed = true;
             if (server_version == 0 && max_block > 20480)
                 max_block = 20480;
             // Extension names and values: read and dropped.
@@ -303,6 +308,7 @@ DomainError SFTP::ftp_connection_lost(bool* lost)
 
 DomainError SFTP::ftp_reset()
 {
+    replies_timed = false;
     task.Terminate();
     out_buff.clear();
     read_buff.clear();

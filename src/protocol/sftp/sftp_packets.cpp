@@ -2,9 +2,14 @@
 // decoding replies.
 #include "protocol/sftp/sftp.h"
 
+#include "core/localized_string.h"
 #include "core/text_conversion.h"
 #include "core/transcript.h"
+#include "platform/ticks.h"
+#include "prefs/preferences_table.h"
 #include "protocol/sftp/assertion_report.h"
+
+#include <boost/format.hpp>
 
 #include <algorithm>
 #include <cerrno>
@@ -93,6 +98,7 @@ DomainError SFTP::send_packet()
     if (!task.IsRunning())
         return SFTP_NOT_CONNECTED_ERR;
     TranscriptRequest(out_buff.bytes() + packet_start, out_buff.count() - packet_start);
+    reply_awaited_since = platform::TickCount();
     return flush_output();
 }
 
@@ -142,7 +148,35 @@ DomainError SFTP::read_packet()
     // The child's output has ended: nothing more will complete the packet.
     if (output_ended)
         return SFTP_CONNECTION_LOST_ERR;
+    // A transfer's replies are its data: the transfer engine's stall watch
+    // judges those.
+    if (replies_timed && retrieve_step == 0 && store_step == 0 && reply_overdue()) {
+        const std::string text =
+            (boost::format(LocalizedString("The server did not answer within %1% seconds",
+                                           "SFTP: no reply came in the stall limit; %1% its seconds")) %
+             StallTimeout.Get())
+                .str();
+        tprintf("%s\n", text.c_str());
+        // Late answers could no longer be told from those of the next
+        // requests: the connection ends here.
+        ftp_reset();
+        set_server_message(text);
+        return DomainError::FromErrno(ETIMEDOUT);
+    }
     return SFTP_WOULD_BLOCK_ERR;
+}
+
+bool SFTP::reply_overdue()
+{
+    const uint32_t limit = StallTimeout.Get() * platform::kTicksPerSecond;
+    if (limit == 0)
+        return false;
+    const uint32_t deadline = reply_awaited_since + limit;
+    if (int32_t(platform::TickCount() - deadline) < 0) {
+        WakeAt(deadline + 1);
+        return false;
+    }
+    return true;
 }
 
 DomainError SFTP::next_reply()

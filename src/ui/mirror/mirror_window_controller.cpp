@@ -3,6 +3,7 @@
 #include "ui/mirror/mirror_window_controller.h"
 
 #include "core/localized_string.h"
+#include "engine/documents/mirror_start.h"
 #include "model/remote_item_spec.h"
 #include "ui/guarded_connect.h"
 #include "ui/security_lock_icon.h"
@@ -40,28 +41,7 @@ QLineEdit* LocationField(QWidget* parent, const char* objectName, const QString&
     return field;
 }
 
-QString URLText(const ItemAccessSpecConstPtr& spec)
-{
-    return QString::fromStdString(spec->GetRemoteItemSpec()->GetURLString(Utilities::encodingUTF8, false, false));
-}
-
-QString WithoutTrailingSlash(QString text)
-{
-    while (text.endsWith(QLatin1Char('/'))) text.chop(1);
-    return text;
-}
-
 }  // namespace
-
-bool MirrorSidesAreApart(const ItemAccessSpecConstPtr& left, const ItemAccessSpecConstPtr& right)
-{
-    if (WithoutTrailingSlash(URLText(left)) == WithoutTrailingSlash(URLText(right))) return false;
-    const RemoteItemSpecConstPtr l = left->GetRemoteItemSpec();
-    const RemoteItemSpecConstPtr r = right->GetRemoteItemSpec();
-    // A mirror into its own inside grows without end; one onto its own
-    // outside deletes its source as strays.
-    return !(*l == *r) && !l->IsAncestorOf(r) && !r->IsAncestorOf(l);
-}
 
 MirrorWindowController::MirrorWindowController() : QWidget(nullptr, Qt::Window)
 {

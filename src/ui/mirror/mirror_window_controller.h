@@ -155,7 +155,3 @@ private:
     QPushButton* mRightChooseLocationButton = nullptr;
     QPushButton* mHelpButton = nullptr;
 };
-
-// Whether two remote sides may be mirrored: not one folder (a trailing "/"
-// or the password aside) and neither inside the other.
-bool MirrorSidesAreApart(const ItemAccessSpecConstPtr& left, const ItemAccessSpecConstPtr& right);

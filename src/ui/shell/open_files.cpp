@@ -34,7 +34,10 @@ std::string LowercaseExtension(const std::string& fileName)
 
 class RunningProgramActions final : public DocumentActions {
 public:
-    int32_t OpenMirrorDocument(const std::filesystem::path& file) override { return open_mirror_document(file); }
+    int32_t OpenMirrorDocument(const std::filesystem::path& file, std::string& refusal) override
+    {
+        return open_mirror_document(file, &refusal);
+    }
     int32_t RunShortcutFile(const std::filesystem::path& file) override { return run_shortcut_file(file); }
     int32_t OpenShortcutList(const std::filesystem::path& file) override
     {
@@ -69,11 +72,12 @@ public:
     int32_t ResumePartialDownload(const std::filesystem::path& file) override { return ::ResumePartialDownload(file); }
 };
 
-int32_t RunAction(DocumentKind kind, const std::filesystem::path& file, DocumentActions& actions)
+int32_t RunAction(DocumentKind kind, const std::filesystem::path& file, DocumentActions& actions,
+                  std::string& refusal)
 {
     try {
         switch (kind) {
-        case DocumentKind::MirrorDocument: return actions.OpenMirrorDocument(file);
+        case DocumentKind::MirrorDocument: return actions.OpenMirrorDocument(file, refusal);
         case DocumentKind::OldShortcutFile: return actions.RunShortcutFile(file);
         case DocumentKind::ShortcutList: return actions.OpenShortcutList(file);
         case DocumentKind::ForeignShortcutList: return actions.OpenForeignShortcutList(file);
@@ -125,9 +129,10 @@ bool OpenFiles(const std::vector<std::filesystem::path>& files, DocumentActions&
         }
         const DocumentKind kind = KindOfDocument(fileType, file.filename().string());
         if (kind == DocumentKind::Unrecognised) return false;
-        status = RunAction(kind, file, actions);
+        std::string refusal;
+        status = RunAction(kind, file, actions, refusal);
         if (status != 0) {
-            ReportError(status, nullptr);
+            ReportError(status, refusal.empty() ? nullptr : refusal.c_str());
             return true;
         }
     }

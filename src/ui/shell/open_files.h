@@ -25,11 +25,12 @@ enum class DocumentKind {
 // ".ludraMirror", 'LLSX', ".ludraShortcuts", 'ALST', 'Ltmp', 'LLST'.
 DocumentKind KindOfDocument(OSType fileType, const std::string& fileName);
 
-// What opening each kind does; each answers a status (0 = success).
+// What opening each kind does; each answers a status (0 = success). A
+// mirror document it refuses may come with the sentence that says why.
 class DocumentActions {
 public:
     virtual ~DocumentActions() = default;
-    virtual int32_t OpenMirrorDocument(const std::filesystem::path& file) = 0;
+    virtual int32_t OpenMirrorDocument(const std::filesystem::path& file, std::string& refusal) = 0;
     virtual int32_t RunShortcutFile(const std::filesystem::path& file) = 0;
     virtual int32_t OpenShortcutList(const std::filesystem::path& file) = 0;
     virtual int32_t OpenForeignShortcutList(const std::filesystem::path& file) = 0;
@@ -42,6 +43,7 @@ DocumentActions& ProgramDocumentActions();
 
 // Opens the files in order. An action's exception becomes its status (and
 // a trace report); a non-zero status, or a Finder type that cannot be read,
-// is shown with ReportError and ends the call. False only when a file of
+// is shown with ReportError (with the refusal's sentence when there is one)
+// and ends the call. False only when a file of
 // no recognised kind ended it.
 bool OpenFiles(const std::vector<std::filesystem::path>& files, DocumentActions& actions);

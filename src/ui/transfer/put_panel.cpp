@@ -2,7 +2,7 @@
 
 #include "core/exception_logging.h"
 #include "core/localized_string.h"
-#include "core/transcript_text.h"
+#include "engine/browse/name_limits.h"
 #include "engine/services/capability_cache.h"
 #include "engine/services/local_items.h"
 #include "engine/services/window_glue.h"
@@ -53,8 +53,6 @@ constexpr int kResume = 3;
 constexpr int kBinaryCode = 4;
 constexpr int kAutomaticCode = 9;
 constexpr int64_t kMacEpochOffset = 2082844800;
-// A put-as name fills the record's name field at most.
-constexpr size_t kLongestPutAsName = kCodedNameSize - 1;
 
 QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
 
@@ -368,9 +366,12 @@ void ShowPutPanel(QWidget* window, const PutPanelOptions& options, PutPanelCompl
         if (answer.as_name) {
             const fs::path& file = chosen.front();
             const std::string typed = widgets.putAs->text().toStdString();
-            std::string name = typed.empty() ? file.filename().string() : typed;
-            name.resize(Utilities::UTF8SafeCutLength(name, kLongestPutAsName));
-            answer.name.SetName(name.c_str());
+            const std::string name = typed.empty() ? file.filename().string() : typed;
+            // A name is never cut: cut or emptied it would name another item.
+            if (!answer.name.SetName(name.c_str())) {
+                report_name_too_long(name);
+                return;
+            }
             answer.name.code = DOC_FF_CODE;
             // The size the server will have: the file as the format encodes it.
             const Utilities::FileRef ref(file.string(), false);

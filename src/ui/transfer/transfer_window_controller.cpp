@@ -5,6 +5,7 @@
 #include "core/localized_string.h"
 #include "engine/browse/name_commands.h"
 #include "engine/browse/name_dialogs.h"
+#include "engine/browse/name_limits.h"
 #include "engine/browse/navigation.h"
 #include "engine/browse/selection.h"
 #include "engine/commands/command_flags.h"
@@ -714,7 +715,10 @@ void TransferWindowController::NewFolder()
             TransferWindow* tw = TransferWindowFromID(id);
             if (tw == nullptr) return;
             CodedFFname entry;
-            entry.SetName(name.c_str());
+            if (!entry.SetName(name.c_str())) {
+                report_name_too_long(name);
+                return;
+            }
             entry.code = FOLDER_FF_CODE;
             entry.authentication = uint8_t(tw->connection_type);
             entry.encrypt = IsDataChannelProtected(tw) ? 1 : 0;

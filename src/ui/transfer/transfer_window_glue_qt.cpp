@@ -8,6 +8,7 @@
 #include "core/services_notifications.h"
 #include "core/text_conversion.h"
 #include "core/transcript.h"
+#include "core/transcript_text.h"
 #include "engine/browse/name_commands.h"
 #include "engine/browse/selection.h"
 #include "engine/commands/command_flags.h"
@@ -366,6 +367,22 @@ void QtTransferWindowGlue::ShowEnterLongNameSheetForCommand(const std::string& p
     ShowEnterLongNameWindow(prompt, std::move(accept));
 }
 
+// A typed name longer than an entry holds is refused whole: cut, it would
+// name another item, and emptied, the whole folder.
+static void ShowNameTooLongSheet(TransferWindow* window, const std::string& name)
+{
+    const std::string shown = name.substr(0, Utilities::UTF8SafeCutLength(name, 60)) + "…";
+    ::ErrorAlertSheet(
+        ToWindowRef(ControllerOf(window)),
+        Substituted(LocalizedString("Ludra could not get \"%1%\"",
+                                    "Get one item command failure description; %1% = item name"),
+                    "%1%", shown),
+        LocalizedString("Error: the name or path you entered is longer than 511 bytes. Ludra does not "
+                        "shorten it, as a shortened name could name another item.",
+                        "Typed name too long error message"),
+        std::nullopt, nullptr);
+}
+
 void QtTransferWindowGlue::ShowGetByNameSheet(TransferWindow* tw)
 {
     CodedFFnameList selected;
@@ -387,7 +404,10 @@ void QtTransferWindowGlue::ShowGetByNameSheet(TransferWindow* tw)
                          // An address: the window of its folder does the work.
                          const RemoteItemSpecPtr parent = spec->GetParent();
                          location = (parent ? *parent : *spec).GetURLString(Utilities::encodingUTF8, true, false);
-                         entry.SetName(spec->GetName().c_str());
+                         if (!entry.SetName(spec->GetName().c_str())) {
+                             ShowNameTooLongSheet(window, spec->GetName());
+                             return;
+                         }
                          entry.authentication = uint8_t(LegacyAuthenticationOfSpec(spec->GetSecurityOptions()));
                          command.address = location.c_str();
                      } else {
@@ -404,7 +424,10 @@ void QtTransferWindowGlue::ShowGetByNameSheet(TransferWindow* tw)
                                  std::nullopt, nullptr);
                              return;
                          }
-                         entry.SetName(text.c_str());
+                         if (!entry.SetName(text.c_str())) {
+                             ShowNameTooLongSheet(window, text);
+                             return;
+                         }
                          entry.authentication = uint8_t(window->connection_type);
                          entry.encrypt = ::IsDataChannelProtected(window) ? 1 : 0;
                          command.window = window;

@@ -11,6 +11,7 @@
 #include "model/protocol.h"
 #include "prefs/preferences_table.h"
 #include "support/engine/engine_window_test.h"
+#include "support/engine/location_for_address.h"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
@@ -300,6 +301,41 @@ TEST_F(CommandTest, AQueuedCommandThatCannotStartIsReported)
     EXPECT_TRUE(Called("ReportCommandError -50"));
     EXPECT_TRUE(Called("TransferStatusUI::EndTransfer -50"));
     EXPECT_EQ(tw->ludra_state, WindowState::IDLE);
+}
+
+// An address that names a user and no password (or an empty one) asks for
+// the password before connecting, as a typed address does; one with a
+// password, or an anonymous one, connects at once.
+class CommandAddressTest : public EngineWindowTest {
+protected:
+    CommandAddressTest() : EngineWindowTest(false) {}
+};
+
+TEST_F(CommandAddressTest, AUserWithoutAPasswordIsAskedForIt)
+{
+    const struct {
+        const char* address;
+        bool asks;
+    } cases[] = {
+        {"ftp://tester@127.0.0.1/home/tester/", true},
+        {"ftp://tester:@127.0.0.1/home/tester/", true},
+        {"ftp://tester:pw@127.0.0.1/home/tester/", false},
+        {"ftp://127.0.0.1/pub/", false},
+        {"ftp://anonymous@127.0.0.1/pub/", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        CommandRequest request;
+        request.command = cmd_Refresh;
+        request.window = tw;
+        request.item = LocationForAddress(c.address);
+        EXPECT_EQ(do_command(request), 0);
+        EXPECT_EQ(tw->ludra_state, c.asks ? WindowState::CONNECTING_ASK_PASS_FIRST : WindowState::CONNECTING);
+        EXPECT_EQ(Called("AskPasswordSheet"), c.asks);
+        CloseTestWindow(tw);
+        tw = OpenTestWindow();
+        EngineCalls().clear();
+    }
 }
 
 }  // namespace

@@ -3,14 +3,18 @@
 // directly, with nothing relayed through this program, and mirror a tree
 // the same way; pure-ftpd, which connects only to its client's address,
 // refuses the port and the file is relayed instead; text from an SFTP
-// server reaches an FTP server with CR LF line ends.
+// server reaches an FTP server with CR LF line ends. A mirror document
+// that would mirror a folder into its own inside, or whose address is too
+// long to keep whole, is refused before anything is given to a window.
 #include "copy_windows_test.h"
+#include "engine/documents/hfs_paths.h"
 #include "engine/documents/mirror_document.h"
 #include "model/protocol.h"
 #include "peers/proftpd_server.h"
 #include "peers/pure_ftpd_server.h"
 #include "peers/vsftpd_server.h"
 #include "prefs/preferences_table.h"
+#include "support/engine/location_for_address.h"
 #include "support/engine/window_login.h"
 
 #include <boost/make_shared.hpp>
@@ -29,6 +33,20 @@ namespace {
 std::string Read(const fs::path& path)
 {
     return ReadFile(path);
+}
+
+// The address of a folder of the server, relative to the login's folder.
+std::string FolderAddress(test_peers::FtpPeerServer& server, const std::string& folder)
+{
+    return "ftp://" + EscapedForAddress(server.account().name) + ":" + EscapedForAddress(server.account().password) +
+           "@127.0.0.1:" + std::to_string(server.port()) + "/" + folder;
+}
+
+fs::path WriteDocument(const std::string& name, const std::string& text)
+{
+    const fs::path document = MakeScratchFolder("documents") / name;
+    std::ofstream(document, std::ios::binary) << text;
+    return document;
 }
 
 class FtpCopyTest : public copy_test::CopyWindowsTest {
@@ -146,9 +164,7 @@ TEST_F(FtpCopyTest, AMirrorDocumentThatRunsAtOnceMirrorsBetweenTheTwoServers)
     ASSERT_TRUE(to.start());
     // Folders of an address are relative to the folder the login starts in.
     const auto address = [](test_peers::FtpPeerServer& server, const std::string& folder) {
-        return "ftp://" + EscapedForAddress(server.account().name) + ":" +
-               EscapedForAddress(server.account().password) +
-               "@127.0.0.1:" + std::to_string(server.port()) + "/" + folder + "/";
+        return FolderAddress(server, folder + "/");
     };
     // DOWNLOAD: from the second address's folder into the first's.
     const fs::path document = MakeScratchFolder("documents") / "site.ludraMirror";
@@ -164,6 +180,76 @@ TEST_F(FtpCopyTest, AMirrorDocumentThatRunsAtOnceMirrorsBetweenTheTwoServers)
         << testing::PrintToString(EngineCallsStartingWith("ErrorSheet"));
     EXPECT_EQ(Read(to.userRoot() / "copy" / "readme.txt"), "read me");
     EXPECT_EQ(Read(to.userRoot() / "copy" / "docs" / "guide.txt"), "the guide");
+}
+
+TEST_F(FtpCopyTest, AMirrorDocumentBetweenNestedFoldersIsRefusedAndStartsNothing)
+{
+    test_peers::VsftpdServer server(kLocalUser);
+    fs::create_directories(server.userRoot() / "sub" / "inner");
+    std::ofstream(server.userRoot() / "sub" / "page.txt", std::ios::binary) << "page";
+    ASSERT_TRUE(server.start());
+    const struct {
+        const char* what;
+        std::string lines;
+    } cases[] = {
+        {"into its own inside", "URL " + FolderAddress(server, "sub/inner/") + "\rURL2 " +
+                                    FolderAddress(server, "sub/") + "\rDOWNLOAD\rNOPROMPT\r"},
+        {"onto its own outside", "URL " + FolderAddress(server, "sub/inner/") + "\rURL2 " +
+                                     FolderAddress(server, "sub/") + "\rUPLOAD\rNOPROMPT\r"},
+        {"one folder twice", "URL " + FolderAddress(server, "sub/") + "\rURL2 " + FolderAddress(server, "sub") +
+                                 "\rUPLOAD\rNOPROMPT\r"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path document = WriteDocument("nested.ludraMirror", c.lines);
+        std::string refusal;
+        EXPECT_EQ(open_mirror_document(document, &refusal), -50);
+        EXPECT_NE(refusal.find("\"nested.ludraMirror\""), std::string::npos) << refusal;
+        EXPECT_EQ(source->cur_cmd, 0u);
+        EXPECT_EQ(destination->cur_cmd, 0u);
+        EXPECT_EQ(source->partner, nullptr);
+        EXPECT_TRUE(platform::RunLoop::Main().runUntil([&] { return Rests(source) && Rests(destination); },
+                                                       std::chrono::seconds(10)));
+        EXPECT_FALSE(fs::exists(server.userRoot() / "sub" / "inner" / "inner"));
+        EXPECT_FALSE(fs::exists(server.userRoot() / "sub" / "inner" / "page.txt"));
+    }
+}
+
+TEST_F(FtpCopyTest, AMirrorDocumentWithAnAddressTooLongToKeepIsRefused)
+{
+    test_peers::VsftpdServer server(kLocalUser);
+    ASSERT_TRUE(server.start());
+    // Folders whose address is exactly as long as a document keeps, holding
+    // a file; the document names a folder inside them.
+    const auto kept = [&](const std::string& path) {
+        return LocationForAddress(FolderAddress(server, path))
+            ->GetRemoteItemSpec()
+            ->GetURLString(Utilities::encodingUTF8, true, false);
+    };
+    // n names of at most 200 bytes, each with its "/", fill the rest.
+    const size_t rest = kMirrorDocumentURLLimit - kept("").size();
+    const size_t count = (rest + 200) / 201;
+    std::string folder;
+    for (size_t i = 0; i < count; ++i) {
+        const size_t size = (rest - count) / count + (i < (rest - count) % count ? 1 : 0);
+        folder += std::string(size, char('a' + i)) + "/";
+    }
+    ASSERT_EQ(kept(folder).size(), kMirrorDocumentURLLimit);
+    fs::create_directories(server.userRoot() / folder / "wanted");
+    std::ofstream(server.userRoot() / folder / "outside.txt", std::ios::binary) << "not asked for";
+    const fs::path local = fs::canonical(MakeScratchFolder("local"));
+    const fs::path document =
+        WriteDocument("long.ludraMirror", "URL " + FolderAddress(server, folder + "wanted/") + "\rPATH " +
+                                              HFSPathFromPosixPath(local.string()) + "\rDOWNLOAD\rNOPROMPT\r");
+    std::string refusal;
+    EXPECT_EQ(open_mirror_document(document, &refusal), -50);
+    EXPECT_NE(refusal.find("\"long.ludraMirror\""), std::string::npos) << refusal;
+    EXPECT_EQ(source->cur_cmd, 0u);
+    EXPECT_EQ(destination->cur_cmd, 0u);
+    EXPECT_TRUE(platform::RunLoop::Main().runUntil([&] { return Rests(source) && Rests(destination); },
+                                                   std::chrono::seconds(10)));
+    EXPECT_FALSE(fs::exists(local / "outside.txt"));
+    EXPECT_TRUE(fs::is_empty(local));
 }
 
 TEST_F(FtpCopyTest, TextFromSFTPGetsCRLFOnFTP)

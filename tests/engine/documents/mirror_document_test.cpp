@@ -28,11 +28,13 @@ TEST(MirrorDocumentReader, TableOfDocuments)
     hfs += ":";
     const std::string big = "URL ftp://h/a/\r" + std::string(16384 - 15 - 3, 'x') + "\rUPLOAD\rDOWNLOAD\r";
 
+    const std::string longest = "ftp://h/" + std::string(500, 'p') + "/";
+    const std::string tooLong = "ftp://k/" + std::string(501, 'q') + "/";
     struct Case {
         const char* what;
         std::string text;
-        const char* first;
-        const char* second;
+        std::string first;
+        std::string second;
         int direction;  // -1 unset, 0 download, 1 upload
         int firstAuth, secondAuth;
         bool firstEncrypt, secondEncrypt, strays, atOnce, folder, folderMissing;
@@ -70,6 +72,10 @@ TEST(MirrorDocumentReader, TableOfDocuments)
          "ftp://h/a/", "ftp://k/", 1, 0, 0, false, false, false, false, false, true, 0},
         {"URL2 first blocks PATH", "URL ftp://h/a/\rURL2 ftp://k/\rPATH " + hfs + "\rUPLOAD\r", "ftp://h/a/",
          "ftp://k/", 1, 0, 0, false, false, false, false, false, false, 0},
+        {"an address of 509 bytes", "URL " + longest + "\rURL2 ftp://k/\rUPLOAD\r", longest, "ftp://k/", 1, 0, 0,
+         false, false, false, false, false, false, 0},
+        {"an address of 510 bytes is kept whole and refused", "URL ftp://h/a/\rURL2 " + tooLong + "\rUPLOAD\r",
+         "ftp://h/a/", tooLong, 1, 0, 0, false, false, false, false, false, false, -50},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -170,7 +176,7 @@ TEST_F(MirrorDocumentOpening, AServerToServerMirrorStartsAndLinksTheWindows)
     ConnectTestWindow(other);
     EngineCalls().clear();
     // DOWNLOAD: from URL2's folder into URL's.
-    EXPECT_EQ(Open("URL ftp://tester@127.0.0.1/home/tester/\rURL2 ftp://tester@127.0.0.1/home/tester/\r"
+    EXPECT_EQ(Open("URL ftp://tester@127.0.0.1/home/tester/a/\rURL2 ftp://tester@127.0.0.1/home/tester/b/\r"
                    "DOWNLOAD\rNOPROMPT\r"),
               0);
     EXPECT_TRUE(EngineCallsStartingWith("ShowMirrorWindow").empty());

@@ -104,6 +104,29 @@ TEST_F(MirrorStart, ServerToServerGivesTheDestinationFirstAndLinksThePair)
     EXPECT_EQ(source->partner, tw);
 }
 
+TEST_F(MirrorStart, SidesThatAreNotApartAreRefusedAndGiveNothing)
+{
+    const struct {
+        const char* source;
+        const char* destination;
+    } cases[] = {
+        {"ftp://tester:pw@127.0.0.1/home/tester/sub/", "ftp://tester:pw@127.0.0.1/home/tester/sub/inner/"},
+        {"ftp://tester:pw@127.0.0.1/home/tester/sub/inner/", "ftp://tester:pw@127.0.0.1/home/tester/sub/"},
+        {"ftp://tester:pw@127.0.0.1/home/tester/sub/", "ftp://tester@127.0.0.1/home/tester/sub"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + " to " + c.destination);
+        EXPECT_FALSE(MirrorSidesAreApart(Location(c.source), Location(c.destination)));
+        EXPECT_EQ(StartServerToServerMirror(Location(c.source), Location(c.destination), false), -50);
+        EXPECT_EQ(tw->cur_cmd, 0u);
+        EXPECT_TRUE(glue->windows.empty());
+    }
+    EXPECT_TRUE(MirrorSidesAreApart(Location("ftp://tester@127.0.0.1/home/tester/sub/"),
+                                    Location("ftp://tester@127.0.0.1/home/tester/subway/")));
+    EXPECT_TRUE(MirrorSidesAreApart(Location("ftp://tester@127.0.0.1/home/tester/sub/"),
+                                    Location("ftp://tester@127.0.0.2/home/tester/sub/inner/")));
+}
+
 TEST_F(MirrorStart, ARefusedSourceCancelsTheDestination)
 {
     glue->refuse = true;

@@ -249,6 +249,26 @@ TEST_F(RefusedTransferTest, RefusedStoreEndsAtOnceWithOneStore)
     ExpectReportedOnTheSameConnection(connection);
 }
 
+// A name no command line can carry (a CR or LF in it) is refused before
+// anything is sent: that refusal is the engine's own, and trying again,
+// with or without a new connection, could only refuse it again.
+TEST_F(RefusedTransferTest, ANameWithALineBreakIsRefusedOnceAndNeverSent)
+{
+    const GFTP* connection = tw->protocol.get();
+    for (const char* name : {"two\rlines", "two\nlines"}) {
+        SCOPED_TRACE(name);
+        EngineCalls().clear();
+        StartWindowGet(tw, name, 10, local);
+        ASSERT_TRUE(RunUntilResting());
+        EXPECT_EQ(Sent("RETR"), 0u) << ::testing::PrintToString(server.commands());
+        ExpectReportedOnTheSameConnection(connection);
+        const std::vector<std::string> sheets = EngineCallsStartingWith("ErrorSheet");
+        ASSERT_FALSE(sheets.empty());
+        EXPECT_EQ(sheets[0].rfind("ErrorSheet -30033", 0), 0u) << sheets[0];
+    }
+    EXPECT_EQ(Sent("USER"), 1u) << "no reconnection";
+}
+
 // In automatic mode a file's type decides its mode: text types move as text
 // ("TYPE A"), every other type as binary ("TYPE I").
 class AutomaticModeTest : public ScriptedServerWindowTest {

@@ -1,6 +1,9 @@
 // "StallTimeout" 0 switches stall detection off: a download from vsftpd
 // whose data connection pauses (a relay holds it back) completes without a
-// stall or a retry.
+// stall or a retry. A server that falls silent after the login (a folder
+// change, a listing, the reply after a listing's data left unanswered)
+// fails the command once the stall limit has passed, and the window is at
+// rest again.
 #include "core/transcript.h"
 #include "engine/window/engine_clock.h"
 #include "engine/window/transfer_window.h"
@@ -8,6 +11,7 @@
 #include "engine/files/window_transfer_data.h"
 #include "model/protocol.h"
 #include "peers/pausing_ftp_relay.h"
+#include "peers/scripted_ftp_server.h"
 #include "peers/vsftpd_server.h"
 #include "platform/run_loop.h"
 #include "prefs/preferences_table.h"
@@ -21,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <random>
 
 namespace fs = std::filesystem;
@@ -44,6 +49,7 @@ protected:
     void TearDown() override
     {
         StallTimeout.Set(60);
+        DisableAutoRetry.Set(false);
         EngineWindowTest::TearDown();
     }
     bool RunUntilRest()
@@ -92,6 +98,51 @@ TEST_F(StallTimeoutOnServer, ZeroSwitchesStallDetectionOff)
     EXPECT_EQ(transcript.find("retry"), std::string::npos) << transcript;
     EXPECT_EQ(transcript.find("REST"), std::string::npos) << transcript;
     EXPECT_EQ(tw->stall_count, 0u);
+}
+
+TEST_F(StallTimeoutOnServer, AReplyThatNeverComesFailsTheCommandAfterTheStallLimit)
+{
+    struct Case {
+        const char* what;
+        const char* folder;  // the login's folder
+        std::function<void(test_peers::ScriptedFtpServer&)> script;
+    };
+    const Case cases[] = {
+        {"CWD unanswered", "sub", [](test_peers::ScriptedFtpServer& s) { s.setReply("CWD", {}); }},
+        {"LIST unanswered", "", [](test_peers::ScriptedFtpServer& s) {
+             s.setReply("LIST", {});
+             s.setReply("NLST", {});
+         }},
+        {"the reply after the listing's data withheld", "", [](test_peers::ScriptedFtpServer& s) {
+             s.withholdFinalReply("LIST");
+             s.withholdFinalReply("NLST");
+         }},
+    };
+    DisableAutoRetry.Set(true);
+    StallTimeout.Set(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test_peers::ScriptedFtpServer server;
+        server.setAccount("tester", "tester-pw");
+        std::filesystem::create_directories(server.root() / "sub");
+        WriteFile(server.root() / "sub" / "a.txt", "a");
+        WriteFile(server.root() / "b.txt", "b");
+        c.script(server);
+        ASSERT_TRUE(server.start());
+        EngineCalls().clear();
+        auto spec = boost::make_shared<RemoteItemSpec>(IProtocol::FTP, "127.0.0.1", server.port(), "tester",
+                                                       std::string("tester-pw"), c.folder, nullptr);
+        ClearTextWindow(GetTranscriptWindow());
+        ASSERT_EQ(StartWindowLogin(tw, spec), 0);
+        ASSERT_TRUE(RunUntilRest()) << TextWindowState(GetTranscriptWindow())->text;
+        const std::vector<std::string> sheets = EngineCallsStartingWith("ErrorSheet");
+        ASSERT_EQ(sheets.size(), 1u) << testing::PrintToString(EngineCalls());
+        EXPECT_NE(sheets[0].find("ErrorSheet 110 "), std::string::npos) << sheets[0];
+        EXPECT_FALSE(tw->polling);
+        CloseTestWindow(tw);
+        tw = OpenTestWindow();
+        ASSERT_NE(tw, nullptr);
+    }
 }
 
 }  // namespace

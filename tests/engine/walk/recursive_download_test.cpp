@@ -110,6 +110,18 @@ TEST_F(RecursiveDownloadTest, MirrorOfAnUpToDateTreeOnlyTrashesStrays)
 
 namespace {
 
+// An entry whose name could not be set (512 bytes do not fit) names
+// nothing: it is never taken for the folder the window is in.
+TEST_F(RecursiveDownloadTest, AnEntryLeftWithoutANameDownloadsNothing)
+{
+    Write(root / "top" / "a.txt", "a");
+    Write(root / "b.txt", "b");
+    const fs::path destination = Destination();
+    ASSERT_NO_FATAL_FAILURE(ConnectToSftpServer());
+    ASSERT_TRUE(Run(cmd_Get, {std::string(512, 'x')}));
+    EXPECT_TRUE(fs::is_empty(destination)) << Items(destination).size() << " items were downloaded";
+}
+
 TEST_F(RecursiveDownloadTest, TreeWithFilesDownloadsWhole)
 {
     Write(root / "top" / "Ünïcødé файл.txt", "utf-8");

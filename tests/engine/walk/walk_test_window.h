@@ -15,6 +15,7 @@
 #include "engine/window/window_states.h"
 #include "peers/sshd_server.h"
 #include "platform/run_loop.h"
+#include "support/timed_wake.h"
 #include "prefs/preference_settings.h"
 #include "prefs/preferences_table.h"
 #include "protocol/sftp/sftp.h"
@@ -76,7 +77,8 @@ inline bool& Woken()
     return woken;
 }
 inline void WakeNow(GFTP*, uint32_t) { Woken() = true; }
-inline void WakeAt(GFTP*, uint32_t, uint32_t) { Woken() = true; }
+inline void WakeAt(GFTP*, uint32_t tick, uint32_t)
+{ test_support::SetFlagAtTick(Woken(), tick); }
 inline void CancelWake(GFTP*, uint32_t) {}
 
 class WalkWindowTest : public ::testing::Test {
@@ -138,7 +140,8 @@ protected:
     // Runs the command on the names in the window's folder; true when the
     // window came to rest within the time.
     // Names as the file list gives them: a kind unknown, with the size
-    // when known (-1 otherwise).
+    // when known (-1 otherwise); the empty name is the folder the window is
+    // in, built as the start folder is (a folder entry).
     struct Name {
         Name(const char* text, int64_t bytes = -1) : name(text), size(bytes) {}
         Name(const std::string& text, int64_t bytes = -1) : name(text), size(bytes) {}
@@ -153,7 +156,7 @@ protected:
         for (const Name& name : names) {
             CodedFFname entry;
             entry.SetName(name.name.c_str());
-            entry.code = UNKNOWN_FF_CODE;
+            entry.code = name.name.empty() ? FOLDER_FF_CODE : UNKNOWN_FF_CODE;
             entry.size = name.size;
             tw->namelist->Append(entry);
         }

@@ -8,6 +8,7 @@
 #include "engine/window/transfer_window.h"
 #include "engine/window/window_states.h"
 #include "platform/run_loop.h"
+#include "support/timed_wake.h"
 #include "protocol/sftp/sftp.h"
 
 #include <chrono>
@@ -23,7 +24,8 @@ bool& Woken()
     return woken;
 }
 void WakeNow(GFTP*, uint32_t) { Woken() = true; }
-void WakeAt(GFTP*, uint32_t, uint32_t) { Woken() = true; }
+void WakeAt(GFTP*, uint32_t tick, uint32_t)
+{ test_support::SetFlagAtTick(Woken(), tick); }
 void CancelWake(GFTP*, uint32_t) {}
 
 }  // namespace

@@ -29,7 +29,7 @@ public:
     std::vector<std::string> opened;  // "kind:name", in order
     std::set<std::string> failing;    // names whose action fails
 
-    int32_t OpenMirrorDocument(const fs::path& file) override { return Record("mirror", file); }
+    int32_t OpenMirrorDocument(const fs::path& file, std::string&) override { return Record("mirror", file); }
     int32_t RunShortcutFile(const fs::path& file) override { return Record("commands", file); }
     int32_t OpenShortcutList(const fs::path& file) override { return Record("list", file); }
     int32_t OpenForeignShortcutList(const fs::path& file) override { return Record("foreign", file); }

@@ -21,6 +21,9 @@
 #include "ui/transfer/window_actions.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -248,6 +251,34 @@ TEST_F(WindowActionsTest, InPlaceRenameSendsOnlyANewNameThatFits)
     window->Model().setData(window->Model().index(RowOf("b.txt"), 0), "c.txt", Qt::EditRole);
     EXPECT_THAT(engine.Take(), ElementsAre("name 9 [b.txt] [c.txt]"));
     EXPECT_EQ(window->Model().index(RowOf("b.txt"), 0).data().toString(), "b.txt");
+}
+
+// A name typed into the Get sheet that no entry can hold whole is refused
+// with a sheet that says so; it never becomes a download of the folder.
+TEST_F(WindowActionsTest, TheGetSheetRefusesANameTooLongToKeep)
+{
+    set_state(tw, WindowState::IDLE);
+    for (const std::string& typed : {std::string(512, 'n'), "ftp://tester@127.0.0.1/pub/" + std::string(512, 'm')}) {
+        SCOPED_TRACE(typed.size());
+        GetTransferWindowGlue().ShowGetByNameSheet(tw);
+        QDialog* sheet = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (sheet = window->findChild<QDialog*>("enterLongNameSheet")) != nullptr; }));
+        auto* field = sheet->findChild<QLineEdit*>("nameTextField");
+        ASSERT_NE(field, nullptr);
+        field->setFocus();
+        QTest::keyClicks(field, QString::fromStdString(typed));
+        ASSERT_EQ(field->text().size(), qsizetype(typed.size()));
+        QTest::mouseClick(sheet->findChild<QPushButton*>("okButton"), Qt::LeftButton);
+        QMessageBox* alert = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (alert = window->findChild<QMessageBox*>()) != nullptr; }));
+        EXPECT_NE(alert->informativeText().toStdString().find("longer than 511 bytes"), std::string::npos)
+            << alert->informativeText().toStdString();
+        EXPECT_EQ(tw->cur_cmd, 0u);
+        EXPECT_EQ(tw->ludra_state, WindowState::IDLE);
+        alert->done(0);
+        delete alert;
+        QTest::qWaitFor([&] { return window->findChild<QDialog*>("enterLongNameSheet") == nullptr; });
+    }
 }
 
 TEST_F(WindowActionsTest, MenuBarHoldsEveryMenuActionAndTheTransferModes)
