@@ -133,8 +133,8 @@ protected:
         if (in == nullptr) return false;
         const ftp_test::UploadResult result = ftp_test::Upload(
             engine, name, int64_t(fs::file_size(from)),
-            [&](char* bytes, size_t room, int64_t) { return fread(bytes, 1, room, in); }, {},
-            std::chrono::seconds(300));
+            [&](char* bytes, size_t room, int64_t) { return fread(bytes, 1, room, in); },
+            ftp_test::UploadOptions{.room = ftp_test::Room::lent}, std::chrono::seconds(300));
         fclose(in);
         EXPECT_FALSE(result.error) << engine.ftp_server_message();
         return !result.error;

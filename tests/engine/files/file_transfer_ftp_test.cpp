@@ -265,9 +265,19 @@ protected:
     static constexpr const char* kRecordsKey = "ResumeDownloadRecords";
     void PrepareServer() override
     {
-        server.setThrottle(64 * 1024);
-        WriteFile(server.root() / "small.bin", RandomBytes(3000, 11));
-        WriteFile(server.root() / "slow.bin", RandomBytes(size_t(4) << 20, 12));
+        // Every file arrives in several pieces.
+        server.setThrottle(1000000);
+        WriteFile(server.root() / "small.bin", RandomBytes(300000, 11));
+        WriteFile(server.root() / "slow.bin", RandomBytes(size_t(8) << 20, 12));
+    }
+    // The engine's time from now on moves only when the test moves it.
+    FakeEngineClock* FreezeTime()
+    {
+        auto clock = std::make_unique<FakeEngineClock>();
+        clock->Set(EngineTickCount());
+        FakeEngineClock* frozen = clock.get();
+        InstallEngineClock(std::move(clock));
+        return frozen;
     }
     // The stored records' values, read from the file as a new run would.
     static std::vector<std::string> StoredRecords()
@@ -291,13 +301,16 @@ protected:
 
 TEST_F(ResumeRecordTest, OnlyADownloadThatOutlivesAMomentIsRecorded)
 {
-    StartWindowGet(tw, "small.bin", 3000, local);
+    FakeEngineClock* clock = FreezeTime();
+    StartWindowGet(tw, "small.bin", 300000, local);
+    clock->Advance(30);  // half a second: less than the moment
     ASSERT_TRUE(RunUntilResting());
     EXPECT_TRUE(EngineCallsStartingWith("ErrorSheet").empty());
     EXPECT_EQ(ReadFile(local / "small.bin"), ReadFile(server.root() / "small.bin"));
     EXPECT_FALSE(StoredKeyPresent()) << "a record was written and removed for a file that came at once";
 
-    StartWindowGet(tw, "slow.bin", int64_t(4) << 20, local);
+    StartWindowGet(tw, "slow.bin", int64_t(8) << 20, local);
+    clock->Advance(61);  // past the moment
     std::vector<std::string> stored;
     ASSERT_TRUE(platform::RunLoop::Main().runUntil(
         [&] {
@@ -317,7 +330,7 @@ TEST_F(ResumeRecordTest, OnlyADownloadThatOutlivesAMomentIsRecorded)
         return value;
     };
     EXPECT_GT(number(184), 0);
-    EXPECT_LT(number(184), int64_t(4) << 20);
+    EXPECT_LT(number(184), int64_t(8) << 20);
     EXPECT_NE(stored[0].find((local / "slow.bin").filename().string()), std::string::npos);
     FinderInfoBytes info{};
     ASSERT_EQ(GetFileFinderInfo(local / "slow.bin", info), 0);
