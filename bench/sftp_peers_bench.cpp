@@ -92,8 +92,9 @@ protected:
 
     Sample SshCat(const fs::path& remote, const fs::path& to, const std::function<bool()>& check)
     {
-        return TimedCommand("ssh " + SSHOptions() + "-p " + std::to_string(server.port()) + " " + Destination() +
-                                " cat " + Quote(remote.string()) + " > " + Quote(to.string()),
+        // TimedCommand sends the group's output to /dev/null; the copy goes to the file.
+        return TimedCommand("{ ssh " + SSHOptions() + "-p " + std::to_string(server.port()) + " " + Destination() +
+                                " cat " + Quote(remote.string()) + " > " + Quote(to.string()) + "; }",
                             check);
     }
 

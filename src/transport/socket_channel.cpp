@@ -249,12 +249,8 @@ size_t SocketChannel::Write(const unsigned char* source, size_t count)
             break;
         }
     }
-    // The socket took everything: the writer may write again at once, and
-    // the watch stays as it is. Only a full socket waits for its event.
-    if (written < count) {
-        mWriteArmed = true;
-        UpdateWatch();
-    }
+    mWriteArmed = true;
+    UpdateWatch();
     return written;
 }
 

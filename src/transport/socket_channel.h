@@ -43,8 +43,6 @@ public:
     size_t Read(unsigned char* destination, size_t capacity);
     bool CanAcceptBytes() const;
     // Bytes accepted (> 0), or 0; a failure arrives as an error event.
-    // When every byte was accepted the socket may take more now, and no
-    // can-accept-bytes event is owed; otherwise one follows once it can.
     size_t Write(const unsigned char* source, size_t count);
     // Ends the write side: close_notify when TLS is on, sent once the
     // handshake is done and the socket takes it.

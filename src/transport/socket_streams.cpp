@@ -120,11 +120,7 @@ void CFWriteStream::WriteImpl(Buffer b, BufferIterator from, WriteImplContinuati
         return;
     }
     BOOST_ASSERT(mCFStream->CanAcceptBytes());
-    const size_t offered = static_cast<size_t>(b.end() - from);
-    const size_t written = mCFStream->Write(from, offered);
-    // A socket that took everything can take the next step at once; one
-    // that took less raises its can-accept-bytes event when it has room.
-    if (written == offered && mCFStream->CanAcceptBytes()) mWritable = true;
+    const size_t written = mCFStream->Write(from, static_cast<size_t>(b.end() - from));
     if (written > 0) c(from + written);
 }
 

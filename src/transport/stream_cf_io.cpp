@@ -145,9 +145,6 @@ void CStreamCF::WriteSomeContinuation(Buffer buffer, Buffer::const_iterator reac
         return;
     }
     mWriteInProgress = false;
-    // Every accepted byte is out (a socket that took a step whole raises no
-    // event of its own): the owner, which may wait for that, goes on.
-    WakeOwner();
 }
 
 DomainError CStreamCF::Disconnect()
