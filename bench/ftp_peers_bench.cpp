@@ -1,11 +1,15 @@
 // Side-by-side FTP throughput on loopback: Ludra's FTP engine (driven as the
 // transfer engine drives it, without windows), lftp and curl, all against
 // one vsftpd in one run, in the clear and with protected (PROT P) data
-// connections: 512 MiB down and up. Prints MB/s and client CPU seconds per
-// GiB with the ratios to the peers; every copy is checked by SHA-256. Then
-// 100 MiB round trips over the whole matrix (vsftpd, proftpd, pure-ftpd;
-// EPSV, PASV, PORT; plain and PROT P). Run by hand as root (the servers
-// switch to the test account):
+// connections: 512 MiB down and up. Every client is timed from its start:
+// Ludra from its connection on (login and quit included), a peer from its
+// process start to its exit. Each client runs kRounds times, the order
+// rotating every round; every run is checked (Ludra's engine reports no
+// error, a peer exits with 0, the SHA-256 of every copy is the original's).
+// Prints medians and bests in MB/s, client CPU seconds per GiB and the
+// ratios to the faster peer. Then 100 MiB round trips over the whole matrix
+// (vsftpd, proftpd, pure-ftpd; EPSV, PASV, PORT; plain and PROT P). Run by
+// hand as root (the servers switch to the test account):
 //   build/bench/ftp_peers_bench [--gtest_filter=...]
 #include "../tests/protocol/ftp_transfer_session.h"
 
@@ -19,13 +23,11 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,32 +42,16 @@ using namespace peer_bench;
 
 constexpr size_t kBigBytes = size_t(512) << 20;
 constexpr size_t kMatrixBytes = size_t(100) << 20;
-constexpr int kRuns = 3;
+constexpr int kRounds = 3;
+constexpr const char* kTiming = "all timed from process start or connection, login included, to the end";
 
-struct Measure {
-    double seconds = 1e9;
-    double cpu = 1e9;
-};
-
-// The best of kRuns for time and for CPU; the client's CPU is this process's
-// (Ludra) or its reaped children's (the peers' commands). The target is
-// removed before each run, outside the measurement, so that no client pays
-// for freeing the previous copy.
-Measure Best(const std::function<void()>& run, bool childProcess, const fs::path& target)
+// The target goes before each run, outside the measurement, so that no
+// client pays for freeing the previous copy.
+void Remove(const fs::path& path)
 {
-    Measure best;
-    const int who = childProcess ? RUSAGE_CHILDREN : RUSAGE_SELF;
-    for (int i = 0; i < kRuns; ++i) {
-        fs::remove(target);
-        sync();
-        const double cpuBefore = CpuSeconds(who);
-        const auto start = std::chrono::steady_clock::now();
-        run();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        best.seconds = std::min(best.seconds, seconds);
-        best.cpu = std::min(best.cpu, CpuSeconds(who) - cpuBefore);
-    }
-    return best;
+    std::error_code ignored;
+    fs::remove(path, ignored);
+    sync();
 }
 
 class FtpPeers : public ::testing::Test {
@@ -128,48 +114,49 @@ protected:
         return "ftp://127.0.0.1:" + std::to_string(server.port()) + "/" + name;
     }
 
-    static void LudraGet(FTP& engine, const std::string& name, const fs::path& to)
+    static bool LudraGet(FTP& engine, const std::string& name, const fs::path& to)
     {
         FILE* out = fopen(to.c_str(), "wb");
-        ASSERT_NE(out, nullptr);
+        if (out == nullptr) return false;
+        bool written = true;
         const ftp_test::DownloadResult result = ftp_test::Download(
-            engine, name, [&](const char* bytes, size_t count) { fwrite(bytes, 1, count, out); }, 0, true,
-            std::chrono::seconds(300));
-        fclose(out);
-        ASSERT_FALSE(result.error) << engine.ftp_server_message();
+            engine, name, [&](const char* bytes, size_t count) { written = written && fwrite(bytes, 1, count, out) == count; },
+            0, true, std::chrono::seconds(300));
+        written = fclose(out) == 0 && written;
+        EXPECT_FALSE(result.error) << engine.ftp_server_message();
+        return !result.error && written;
     }
 
-    static void LudraPut(FTP& engine, const fs::path& from, const std::string& name)
+    static bool LudraPut(FTP& engine, const fs::path& from, const std::string& name)
     {
         FILE* in = fopen(from.c_str(), "rb");
-        ASSERT_NE(in, nullptr);
+        if (in == nullptr) return false;
         const ftp_test::UploadResult result = ftp_test::Upload(
             engine, name, int64_t(fs::file_size(from)),
-            [&](char* bytes, size_t room, int64_t) { return fread(bytes, 1, room, in); }, {},
-            std::chrono::seconds(300));
+            [&](char* bytes, size_t room, int64_t) { return fread(bytes, 1, room, in); },
+            ftp_test::UploadOptions{.room = ftp_test::Room::lent}, std::chrono::seconds(300));
         fclose(in);
-        ASSERT_FALSE(result.error) << engine.ftp_server_message();
+        EXPECT_FALSE(result.error) << engine.ftp_server_message();
+        return !result.error;
+    }
+
+    // A fresh engine logs in, runs `transfer` and quits: timed from before
+    // the connection to after the quit, as a peer's process is; its CPU is
+    // this process's. `copyIsRight` checks the copy afterwards.
+    static Sample Ludra(const FtpPeerServer& server, const std::function<bool(FTP&)>& transfer,
+                        const std::function<bool()>& copyIsRight)
+    {
+        Sample sample = Timed(
+            [&] {
+                auto engine = LogIn(server);
+                if (!engine || !transfer(*engine)) return false;
+                return !ftp_test::Drive([&] { return engine->ftp_quit(); });
+            },
+            [] { return CpuSeconds(RUSAGE_SELF); });
+        sample.ok = sample.ok && copyIsRight();
+        return sample;
     }
 };
-
-void Report(const char* name, const std::map<std::string, Measure>& measures)
-{
-    const double gib = double(kBigBytes) / double(1u << 30);
-    const Measure& ludra = measures.at("Ludra");
-    const Measure& lftp = measures.at("lftp");
-    const Measure& curl = measures.at("curl");
-    const double fasterPeer = std::min(lftp.seconds, curl.seconds);
-    printf("%s\n", name);
-    for (const auto& [client, measure] : measures) {
-        printf("  %-6s %8.1f MB/s   %6.3f CPU s/GiB\n", client.c_str(), double(kBigBytes) / 1e6 / measure.seconds,
-               measure.cpu / gib);
-    }
-    printf("  speed: Ludra / faster peer %.2f (lftp %.2f, curl %.2f)   CPU per byte: Ludra / lftp %.2f, Ludra / curl "
-           "%.2f\n",
-           fasterPeer / ludra.seconds, lftp.seconds / ludra.seconds, curl.seconds / ludra.seconds, ludra.cpu / lftp.cpu,
-           ludra.cpu / curl.cpu);
-    fflush(stdout);
-}
 
 TEST_F(FtpPeers, BigFileDownAndUpBesideLftpAndCurl)
 {
@@ -179,33 +166,45 @@ TEST_F(FtpPeers, BigFileDownAndUpBesideLftpAndCurl)
         WriteRandomFile(server.userRoot() / "big.bin", kBigBytes, 1);
         WriteRandomFile(local / "big.bin", kBigBytes, 2);
         ASSERT_TRUE(server.start());
-        const std::string label = security == FtpSecurity::plain ? "plain" : "PROT P";
+        const std::string label = security == FtpSecurity::plain ? "FTP" : "FTPS (PROT P)";
         const std::string serverDigest = Sha256(server.userRoot() / "big.bin");
         const std::string localDigest = Sha256(local / "big.bin");
         const fs::path out = local / "out.bin";
+        auto gotRight = [&] { return Sha256(out) == serverDigest; };
 
-        std::map<std::string, Measure> down;
-        down["lftp"] = Best([&] { test_support::RunCommand(Lftp(server, "get big.bin -o " + Quote(out.string()))); }, true, out);
-        EXPECT_EQ(Sha256(out), serverDigest);
-        down["curl"] = Best([&] { test_support::RunCommand(Curl(server, "-o " + Quote(out.string()) + " " + Url(server, "big.bin"))); }, true, out);
-        EXPECT_EQ(Sha256(out), serverDigest);
-        auto engine = LogIn(server);
-        ASSERT_TRUE(engine);
-        down["Ludra"] = Best([&] { LudraGet(*engine, "big.bin", out); }, false, out);
-        EXPECT_EQ(Sha256(out), serverDigest);
-        Report(("512 MiB download, " + label).c_str(), down);
+        const std::vector<Client> down = {
+            {"Ludra", [&] { Remove(out); },
+             [&] { return Ludra(server, [&](FTP& engine) { return LudraGet(engine, "big.bin", out); }, gotRight); }},
+            {"lftp", [&] { Remove(out); },
+             [&] { return TimedCommand(Lftp(server, "get big.bin -o " + Quote(out.string())), gotRight); }},
+            {"curl", [&] { Remove(out); },
+             [&] {
+                 return TimedCommand(Curl(server, "-o " + Quote(out.string()) + " " + Url(server, "big.bin")),
+                                     gotRight);
+             }},
+        };
+        const std::vector<Samples> downSamples = RunRounds(down, kRounds);
+        PrintTable(label + " 512 MiB get", kTiming, down, downSamples, double(kBigBytes), double(kBigBytes));
 
-        std::map<std::string, Measure> up;
         const fs::path landed = server.userRoot() / "up.bin";
-        up["lftp"] = Best([&] { test_support::RunCommand(Lftp(server, "put " + Quote((local / "big.bin").string()) + " -o up.bin")); }, true, landed);
-        EXPECT_EQ(Sha256(landed), localDigest);
-        up["curl"] = Best([&] { test_support::RunCommand(Curl(server, "-T " + Quote((local / "big.bin").string()) + " " + Url(server, "up.bin"))); }, true, landed);
-        EXPECT_EQ(Sha256(landed), localDigest);
-        up["Ludra"] = Best([&] { LudraPut(*engine, local / "big.bin", "up.bin"); }, false, landed);
-        EXPECT_EQ(Sha256(landed), localDigest);
-        Report(("512 MiB upload, " + label).c_str(), up);
-        EXPECT_FALSE(ftp_test::Drive([&] { return engine->ftp_quit(); }));
-        fs::remove(out);
+        auto putRight = [&] { return Sha256(landed) == localDigest; };
+        const std::string from = (local / "big.bin").string();
+        const std::vector<Client> up = {
+            {"Ludra", [&] { Remove(landed); },
+             [&] {
+                 return Ludra(server, [&](FTP& engine) { return LudraPut(engine, local / "big.bin", "up.bin"); },
+                              putRight);
+             }},
+            {"lftp", [&] { Remove(landed); },
+             [&] { return TimedCommand(Lftp(server, "put " + Quote(from) + " -o up.bin"), putRight); }},
+            {"curl", [&] { Remove(landed); },
+             [&] { return TimedCommand(Curl(server, "-T " + Quote(from) + " " + Url(server, "up.bin")), putRight); }},
+        };
+        const std::vector<Samples> upSamples = RunRounds(up, kRounds);
+        PrintTable(label + " 512 MiB put", kTiming, up, upSamples, double(kBigBytes), double(kBigBytes));
+        for (const auto* samples : {&downSamples, &upSamples})
+            for (const Samples& client : *samples) EXPECT_EQ(client.Failures(), 0);
+        Remove(out);
     }
 }
 

@@ -1,7 +1,9 @@
 // Side-by-side recursive transfers on loopback SFTP: a tree of 10,000 files
 // of 4 KiB in 100 folders fetched, sent and mirrored unchanged by Ludra's
 // transfer windows, by OpenSSH's sftp -r and by lftp's mirror, all against
-// one sshd in one run. Ludra's window runs on the engine's own transfer data
+// one sshd in one run; and over FTP a tree of 2,000 such files (a data
+// connection each) fetched and sent by Ludra's windows and lftp's mirror on
+// one vsftpd. Ludra's window runs on the engine's own transfer data
 // (files opened, written and closed as in the program). Each phase runs
 // every client kRounds times in rotating order, each run from the start of
 // its connection (a fresh window for Ludra, a fresh process for a peer), and
@@ -16,6 +18,7 @@
 #include "engine/commands/commands.h"
 #include "engine/files/window_transfer_data.h"
 #include "peers/sshd_server.h"
+#include "peers/vsftpd_server.h"
 #include "support/test_home.h"
 #include "transfer/uploader.h"
 #include "peer_bench_support.h"
@@ -45,11 +48,11 @@ constexpr int kRounds = 3;
 constexpr int kMirrorRounds = 7;
 constexpr const char* kTiming = "all timed from connection or process start to the end";
 
-void MakeTree(const fs::path& top)
+void MakeTree(const fs::path& top, int folders = kFolders)
 {
     std::mt19937 generator(7);
     std::string bytes(kFileBytes, '\0');
-    for (int folder = 0; folder < kFolders; ++folder) {
+    for (int folder = 0; folder < folders; ++folder) {
         const fs::path dir = top / ("dir" + std::to_string(folder));
         fs::create_directories(dir);
         for (int file = 0; file < kFilesPerFolder; ++file) {
@@ -119,13 +122,18 @@ protected:
     // both finish without an error sheet and `check` then holds.
     Sample Ludra(const std::function<bool()>& command, const std::function<bool()>& check)
     {
+        return LudraOn([&] { ConnectToSshd(server); }, command, check);
+    }
+    Sample LudraOn(const std::function<void()>& connect, const std::function<bool()>& command,
+                   const std::function<bool()>& check)
+    {
         test_support::CloseTestWindow(tw);
         test_support::RunPendingWork();
         tw = test_support::OpenTestWindow();
         if (tw == nullptr) return {};
         const double cpuBefore = CpuSeconds(RUSAGE_SELF);
         const auto start = std::chrono::steady_clock::now();
-        ConnectToSshd(server);
+        connect();
         Sample sample;
         sample.ok = !HasFatalFailure() && command() && Errors().empty();
         sample.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -254,6 +262,88 @@ TEST_F(RecursivePeers, GetInfoCountOfTenThousandFiles)
     const std::vector<Samples> samples = RunRounds(count, kRounds);
     PrintTable("Get Info count of 10,000 files in 100 folders", kTiming, count, samples, kFiles, bytes, "files/s");
     for (const Samples& client : samples) EXPECT_EQ(client.Failures(), 0);
+}
+
+// Over FTP, a data connection for every file: 2,000 files of 4 KiB in 20
+// folders beside lftp's mirror on one vsftpd (fewer than over SFTP, so that
+// the runs' closed connections do not use up the loopback's ports).
+class RecursiveFtpPeers : public RecursivePeers {
+protected:
+    static constexpr int kFtpFolders = 20;
+    static constexpr int kFtpFiles = kFtpFolders * kFilesPerFolder;
+    std::unique_ptr<test_peers::VsftpdServer> ftp;
+
+    void SetUp() override
+    {
+        walk_test::WalkWindowTest::SetUp();
+        InstallTransferDataServices(std::make_unique<WindowTransferData>());
+        local = test_support::MakeScratchFolder("local");
+        ftp = std::make_unique<test_peers::VsftpdServer>(
+            test_peers::FtpServerOptions{.anonymous = false, .localUser = true});
+        MakeTree(ftp->userRoot() / "tree", kFtpFolders);
+        MakeTree(local / "up", kFtpFolders);
+        ASSERT_TRUE(ftp->start());
+    }
+    void TearDown() override
+    {
+        RecursivePeers::TearDown();
+        ftp.reset();
+    }
+    Sample FtpLftp(const std::string& commands, const std::function<bool()>& check)
+    {
+        return TimedCommand("lftp -c " + Quote("set cmd:fail-exit yes; set net:max-retries 1; open -u " +
+                                               ftp->account().name + "," + ftp->account().password + " -p " +
+                                               std::to_string(ftp->port()) + " 127.0.0.1; " + commands),
+                            check);
+    }
+};
+
+TEST_F(RecursiveFtpPeers, RecursiveGetAndPut)
+{
+    const fs::path remote = ftp->userRoot() / "tree";
+    const double bytes = double(kFtpFiles) * double(kFileBytes);
+    auto connect = [&] { ConnectToFtp(*ftp); };
+    const std::vector<Client> get = {
+        {"Ludra", [&] { RemoveTree(local / "ludra-get"); fs::create_directories(local / "ludra-get"); },
+         [&] {
+             return LudraOn(
+                 connect,
+                 [&] {
+                     tw->local_files = {local / "ludra-get"};
+                     return Run(cmd_Get, {"tree"}, std::chrono::seconds(600));
+                 },
+                 [&] { return SameTrees(remote, local / "ludra-get" / "tree"); });
+         }},
+        {"lftp mirror", [&] { RemoveTree(local / "lftp-get"); },
+         [&] {
+             return FtpLftp("mirror tree " + (local / "lftp-get").string(),
+                            [&] { return SameTrees(remote, local / "lftp-get"); });
+         }},
+    };
+    const std::vector<Samples> getSamples = RunRounds(get, kRounds);
+    PrintTable("FTP recursive get of 2,000 files of 4 KiB", kTiming, get, getSamples, kFtpFiles, bytes, "files/s");
+
+    const std::vector<Client> put = {
+        {"Ludra", [&] { RemoveTree(ftp->userRoot() / "up"); },
+         [&] {
+             return LudraOn(
+                 connect,
+                 [&] {
+                     tw->local_files = {local / "up"};
+                     return Run(cmd_Put, {}, std::chrono::seconds(600));
+                 },
+                 [&] { return SameTrees(local / "up", ftp->userRoot() / "up"); });
+         }},
+        {"lftp mirror -R", [&] { RemoveTree(ftp->userRoot() / "lftp-put"); },
+         [&] {
+             return FtpLftp("mirror -R " + (local / "up").string() + " lftp-put",
+                            [&] { return SameTrees(local / "up", ftp->userRoot() / "lftp-put"); });
+         }},
+    };
+    const std::vector<Samples> putSamples = RunRounds(put, kRounds);
+    PrintTable("FTP recursive put of 2,000 files of 4 KiB", kTiming, put, putSamples, kFtpFiles, bytes, "files/s");
+    for (const auto* samples : {&getSamples, &putSamples})
+        for (const Samples& client : *samples) EXPECT_EQ(client.Failures(), 0);
 }
 
 }  // namespace

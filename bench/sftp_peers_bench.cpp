@@ -1,22 +1,30 @@
 // Side-by-side SFTP throughput on loopback: Ludra's engine, OpenSSH's sftp
-// and the "ssh cat" ceiling, all against one sshd with one cipher, in one
-// run. Prints times and the ratios to OpenSSH sftp; every copy is checked
-// by SHA-256. Run by hand as root (sshd switches to the login's account):
-//   build/bench/bench_sftp_peers [--gtest_filter=...]
+// and the "ssh cat" ceiling, all against one sshd with one cipher for every
+// client (printed with each table), in one run. Every client is timed from
+// its start: Ludra from the start of its ssh child (login included) to its
+// quit, a peer from its process start to its exit; CPU counts each client's
+// ssh. Each client runs kRounds times, the order rotating every round;
+// every run is checked (Ludra's engine reports no error, a peer exits with
+// 0, the SHA-256 of every copy is the original's). Prints medians and
+// bests with the ratios to the faster peer. The transcript goes to the
+// headless text windows, as it goes to the hidden transcript window in the
+// program. Run by hand as root (sshd switches to the login's account):
+//   build/bench/sftp_peers_bench [--gtest_filter=...]
 #include "../tests/protocol/sftp_session.h"
 
 #include "peers/sshd_server.h"
 #include "protocol/sftp/ssh_command.h"
+#include "support/headless_services.h"
 #include "support/test_home.h"
 #include "peer_bench_support.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 
 namespace fs = std::filesystem;
@@ -29,36 +37,32 @@ using namespace peer_bench;
 constexpr const char* kCipher = "aes128-gcm@openssh.com";
 constexpr size_t kBigBytes = size_t(512) << 20;
 constexpr int kSmallFiles = 2000;
-constexpr int kRuns = 3;
+constexpr int kRounds = 3;
+constexpr const char* kTiming = "all timed from process start, login included, to the end";
 
 std::string TreeDigest(const fs::path& folder)
 {
-    return test_support::RunCommand("cd " + Quote(folder.string()) + " && find . -type f | sort | xargs sha256sum | sha256sum").output;
+    return test_support::RunCommand("cd " + Quote(folder.string()) +
+                                    " && find . -type f | sort | xargs sha256sum | sha256sum")
+        .output;
 }
 
-double Seconds(const std::function<void()>& run)
+void Remove(const fs::path& path)
 {
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// The best of kRuns.
-double Best(const std::function<void()>& run)
-{
-    double best = 1e9;
-    for (int i = 0; i < kRuns; ++i)
-        best = std::min(best, Seconds(run));
-    return best;
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+    sync();
 }
 
 class SFTPPeers : public ::testing::Test {
 protected:
     test_peers::SshdServer server{test_peers::SshdOptions{.currentUser = true}};
     fs::path local;
+    double smallBytes = 0;
 
     void SetUp() override
     {
+        test_support::InstallHeadlessServices();
         local = test_support::MakeScratchFolder("local");
         WriteRandomFile(server.userRoot() / "big.bin", kBigBytes, 1);
         WriteRandomFile(local / "big.bin", kBigBytes, 2);
@@ -67,164 +71,211 @@ protected:
         std::mt19937 sizes(3);
         for (int i = 0; i < kSmallFiles; ++i) {
             const size_t size = 512 + sizes() % 16384;
+            smallBytes += double(size);
             WriteRandomFile(server.userRoot() / "small" / ("f" + std::to_string(i)), size, 10 + i);
             WriteRandomFile(local / "small" / ("f" + std::to_string(i)), size, 5000 + i);
         }
         ASSERT_TRUE(server.start());
     }
 
-    std::string SSHOptions() const
-    {
-        return QuotedWords(server.clientOptions()) + "-c " + kCipher + " ";
-    }
-
+    std::string SSHOptions() const { return QuotedWords(server.clientOptions()) + "-c " + kCipher + " "; }
     std::string Destination() const { return server.login() + "@" + server.host(); }
 
-    void OpenSSHSftp(const std::string& batch)
+    Sample OpenSSHSftp(const std::string& batch, const std::function<bool()>& check)
     {
         const fs::path batchFile = local / "batch";
         test_support::WriteFile(batchFile, batch);
-        const auto result = test_support::RunCommand("sftp -q " + SSHOptions() + "-P " + std::to_string(server.port()) +
-                                                     " -b " + Quote(batchFile.string()) + " " + Destination() +
-                                                     " >/dev/null 2>&1");
-        ASSERT_EQ(result.status, 0);
+        return TimedCommand("sftp -q " + SSHOptions() + "-P " + std::to_string(server.port()) + " -b " +
+                                Quote(batchFile.string()) + " " + Destination(),
+                            check);
     }
 
-    void Open(SFTPSession& session)
+    Sample SshCat(const fs::path& remote, const fs::path& to, const std::function<bool()>& check)
+    {
+        // TimedCommand sends the group's output to /dev/null; the copy goes to the file.
+        return TimedCommand("{ ssh " + SSHOptions() + "-p " + std::to_string(server.port()) + " " + Destination() +
+                                " cat " + Quote(remote.string()) + " > " + Quote(to.string()) + "; }",
+                            check);
+    }
+
+    bool Open(SFTPSession& session)
     {
         std::vector<std::string> command = {"/usr/bin/ssh"};
-        for (const auto& option : server.clientOptions())
-            command.push_back(option);
+        for (const auto& option : server.clientOptions()) command.push_back(option);
         command.insert(command.end(), {"-c", kCipher});
         auto standard = sftp::SSHArguments(server.login(), server.host(), server.port(), nullptr);
         command.insert(command.end(), standard.begin() + 1, standard.end());
-        ASSERT_FALSE(session.Open(command, server.login(), server.host(), server.port()));
+        const DomainError result = session.Open(command, server.login(), server.host(), server.port());
+        EXPECT_FALSE(result);
+        return !result;
     }
 
-    void LudraGet(SFTPSession& session, const std::string& name, const fs::path& to)
+    // A fresh session (its own ssh) logs in, runs `transfer` and quits; the
+    // CPU is this process's and its ssh child's, read before the child ends.
+    Sample Ludra(const std::function<bool(SFTPSession&)>& transfer, const std::function<bool()>& copyIsRight)
+    {
+        const double cpuBefore = CpuSeconds(RUSAGE_SELF);
+        const auto start = std::chrono::steady_clock::now();
+        Sample sample;
+        double childCpu = 0;
+        {
+            SFTPSession session;
+            sample.ok = Open(session) && transfer(session);
+            const pid_t child = session.engine.ftp_child_pid();
+            if (child > 0) childCpu = ProcessCpuSeconds(child);
+            sample.ok = !session.Run([&] { return session.engine.ftp_quit(); }) && sample.ok;
+        }
+        sample.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        sample.cpu = CpuSeconds(RUSAGE_SELF) - cpuBefore + childCpu;
+        sample.ok = sample.ok && copyIsRight();
+        return sample;
+    }
+
+    static bool LudraGet(SFTPSession& session, const std::string& name, const fs::path& to)
     {
         FILE* out = fopen(to.c_str(), "wb");
-        ASSERT_NE(out, nullptr);
+        if (out == nullptr) return false;
         std::vector<char> buffer(1 << 20);
+        bool written = true;
         const DomainError result = session.Run([&] {
             int64_t length = int64_t(buffer.size()), size = 0, date = 0;
             bool progress = false;
             const DomainError step = session.engine.ftp_retrieve(name.c_str(), true, false, buffer.data(), 0, &length,
                                                                  &size, &date, &progress, false);
-            fwrite(buffer.data(), 1, size_t(length), out);
+            written = written && fwrite(buffer.data(), 1, size_t(length), out) == size_t(length);
             return step;
         });
-        fclose(out);
-        ASSERT_FALSE(result);
+        written = fclose(out) == 0 && written;
+        EXPECT_FALSE(result);
+        return !result && written;
     }
 
     // Streams the file in 1 MiB pieces, as the transfer engine feeds an upload.
-    void LudraPut(SFTPSession& session, const fs::path& from, const std::string& name)
+    static bool LudraPut(SFTPSession& session, const fs::path& from, const std::string& name)
     {
         SFTP& sftp = session.engine;
         int64_t offset = 0;
-        ASSERT_FALSE(session.Run([&] {
-            return sftp.ftp_store_setup(name.c_str(), true, false, false, false, int64_t(fs::file_size(from)), &offset);
-        }));
+        if (session.Run([&] {
+                return sftp.ftp_store_setup(name.c_str(), true, false, false, false, int64_t(fs::file_size(from)),
+                                            &offset);
+            }))
+            return false;
         FILE* in = fopen(from.c_str(), "rb");
-        ASSERT_NE(in, nullptr);
+        if (in == nullptr) return false;
         std::vector<char> buffer(1 << 20);
         char stored[256];
         int32_t permissions = 0;
         int64_t date = 0;
-        for (;;) {
+        bool ok = true;
+        while (ok) {
             if (!sftp.ftp_can_send()) {
-                ASSERT_TRUE(session.WaitForWake());
+                ok = session.WaitForWake();
                 continue;
             }
             const size_t n = fread(buffer.data(), 1, buffer.size(), in);
-            if (n == 0)
-                break;
-            const DomainError step =
-                sftp.ftp_store(buffer.data(), int64_t(n), 0, false, stored, sizeof stored, &permissions, 0, &date);
-            ASSERT_TRUE(step.IsInProgress());
+            if (n == 0) break;
+            ok = sftp.ftp_store(buffer.data(), int64_t(n), 0, false, stored, sizeof stored, &permissions, 0, &date)
+                     .IsInProgress();
         }
         fclose(in);
-        ASSERT_FALSE(session.Run(
-            [&] { return sftp.ftp_store(nullptr, 0, 0, true, stored, sizeof stored, &permissions, 0, &date); }));
+        const DomainError end = session.Run(
+            [&] { return sftp.ftp_store(nullptr, 0, 0, true, stored, sizeof stored, &permissions, 0, &date); });
+        EXPECT_TRUE(ok);
+        EXPECT_FALSE(end);
+        return ok && !end;
     }
 };
-
-void Report(const char* name, double ludra, double openssh, double ceiling = 0)
-{
-    printf("%-28s Ludra %7.3f s   OpenSSH sftp %7.3f s   ratio (sftp time / Ludra time) %.2f", name, ludra, openssh,
-           openssh / ludra);
-    if (ceiling > 0)
-        printf("   ssh cat %7.3f s", ceiling);
-    printf("\n");
-}
 
 TEST_F(SFTPPeers, BigFileDownAndUp)
 {
     const fs::path out = local / "out.bin";
     const std::string serverDigest = Sha256(server.userRoot() / "big.bin");
-    const double ceiling = Best([&] {
-        test_support::RunCommand("ssh " + SSHOptions() + "-p " + std::to_string(server.port()) + " " + Destination() +
-                                 " cat " + Quote((server.userRoot() / "big.bin").string()) + " > " + Quote(out.string()));
-    });
-    EXPECT_EQ(Sha256(out), serverDigest);
-    const double openssh = Best([&] { OpenSSHSftp("get big.bin " + out.string() + "\n"); });
-    EXPECT_EQ(Sha256(out), serverDigest);
-    SFTPSession session;
-    Open(session);
-    const double ludra = Best([&] { LudraGet(session, "big.bin", out); });
-    EXPECT_EQ(Sha256(out), serverDigest);
-    Report("512 MiB download", ludra, openssh, ceiling);
+    auto gotRight = [&] { return Sha256(out) == serverDigest; };
+    const std::vector<Client> get = {
+        {"Ludra", [&] { Remove(out); },
+         [&] { return Ludra([&](SFTPSession& session) { return LudraGet(session, "big.bin", out); }, gotRight); }},
+        {"OpenSSH sftp", [&] { Remove(out); },
+         [&] { return OpenSSHSftp("get big.bin " + out.string() + "\n", gotRight); }},
+        {"ssh cat (ceiling)", [&] { Remove(out); },
+         [&] { return SshCat(server.userRoot() / "big.bin", out, gotRight); }},
+    };
+    const std::vector<Samples> getSamples = RunRounds(get, kRounds);
+    PrintTable("SFTP 512 MiB get, " + std::string(kCipher), kTiming, get, getSamples, double(kBigBytes),
+               double(kBigBytes));
 
     const std::string localDigest = Sha256(local / "big.bin");
-    const double opensshUp = Best([&] { OpenSSHSftp("put " + (local / "big.bin").string() + " up.bin\n"); });
-    EXPECT_EQ(Sha256(server.userRoot() / "up.bin"), localDigest);
-    const double ludraUp = Best([&] { LudraPut(session, local / "big.bin", "up.bin"); });
-    EXPECT_EQ(Sha256(server.userRoot() / "up.bin"), localDigest);
-    Report("512 MiB upload", ludraUp, opensshUp);
+    const fs::path landed = server.userRoot() / "up.bin";
+    auto putRight = [&] { return Sha256(landed) == localDigest; };
+    const std::vector<Client> put = {
+        {"Ludra", [&] { Remove(landed); },
+         [&] {
+             return Ludra([&](SFTPSession& session) { return LudraPut(session, local / "big.bin", "up.bin"); },
+                          putRight);
+         }},
+        {"OpenSSH sftp", [&] { Remove(landed); },
+         [&] { return OpenSSHSftp("put " + (local / "big.bin").string() + " up.bin\n", putRight); }},
+    };
+    const std::vector<Samples> putSamples = RunRounds(put, kRounds);
+    PrintTable("SFTP 512 MiB put, " + std::string(kCipher), kTiming, put, putSamples, double(kBigBytes),
+               double(kBigBytes));
+    for (const auto* samples : {&getSamples, &putSamples})
+        for (const Samples& client : *samples) EXPECT_EQ(client.Failures(), 0);
 }
 
 TEST_F(SFTPPeers, SmallFilesDownAndUp)
 {
     const fs::path down = local / "down";
     const std::string serverDigest = TreeDigest(server.userRoot() / "small");
-    const double openssh = Best([&] {
-        fs::remove_all(down);
-        OpenSSHSftp("get -r small " + down.string() + "\n");
-    });
-    EXPECT_EQ(TreeDigest(down), serverDigest);
-    SFTPSession session;
-    Open(session);
-    const double ludra = Best([&] {
-        fs::remove_all(down);
-        fs::create_directory(down);
-        ASSERT_FALSE(session.Run([&] { return session.engine.ftp_cwd("small"); }));
-        std::vector<CodedFFname> entries;
-        ASSERT_FALSE(session.Run([&] { return session.engine.ListEntries(&entries); }));
-        for (const auto& entry : entries)
-            LudraGet(session, entry.name, down / entry.name);
-        ASSERT_FALSE(session.Run([&] { return session.engine.ftp_cdup(); }));
-    });
-    EXPECT_EQ(TreeDigest(down), serverDigest);
-    Report("2,000 small files download", ludra, openssh);
+    auto gotRight = [&] { return TreeDigest(down) == serverDigest; };
+    const std::vector<Client> get = {
+        {"Ludra", [&] { Remove(down); },
+         [&] {
+             return Ludra(
+                 [&](SFTPSession& session) {
+                     fs::create_directory(down);
+                     std::vector<CodedFFname> entries;
+                     if (session.Run([&] { return session.engine.ftp_cwd("small"); }) ||
+                         session.Run([&] { return session.engine.ListEntries(&entries); }))
+                         return false;
+                     for (const auto& entry : entries)
+                         if (!LudraGet(session, entry.name, down / entry.name)) return false;
+                     return true;
+                 },
+                 gotRight);
+         }},
+        {"OpenSSH sftp -r", [&] { Remove(down); },
+         [&] { return OpenSSHSftp("get -r small " + down.string() + "\n", gotRight); }},
+    };
+    const std::vector<Samples> getSamples = RunRounds(get, kRounds);
+    PrintTable("SFTP get of 2,000 small files, " + std::string(kCipher), kTiming, get, getSamples, kSmallFiles,
+               smallBytes, "files/s");
 
+    const fs::path up = server.userRoot() / "up";
     const std::string localDigest = TreeDigest(local / "small");
-    const double opensshUp = Best([&] {
-        fs::remove_all(server.userRoot() / "up");
-        OpenSSHSftp("mkdir up\nput -r " + (local / "small").string() + "/* up\n");
-    });
-    EXPECT_EQ(TreeDigest(server.userRoot() / "up"), localDigest);
-    const double ludraUp = Best([&] {
-        fs::remove_all(server.userRoot() / "up");
-        int32_t permissions = 0;
-        ASSERT_FALSE(session.Run([&] { return session.engine.ftp_mkdir("up", &permissions); }));
-        ASSERT_FALSE(session.Run([&] { return session.engine.ftp_cwd("up"); }));
-        for (const auto& file : fs::directory_iterator(local / "small"))
-            LudraPut(session, file.path(), file.path().filename().string());
-        ASSERT_FALSE(session.Run([&] { return session.engine.ftp_cdup(); }));
-    });
-    EXPECT_EQ(TreeDigest(server.userRoot() / "up"), localDigest);
-    Report("2,000 small files upload", ludraUp, opensshUp);
+    auto putRight = [&] { return TreeDigest(up) == localDigest; };
+    const std::vector<Client> put = {
+        {"Ludra", [&] { Remove(up); },
+         [&] {
+             return Ludra(
+                 [&](SFTPSession& session) {
+                     int32_t permissions = 0;
+                     if (session.Run([&] { return session.engine.ftp_mkdir("up", &permissions); }) ||
+                         session.Run([&] { return session.engine.ftp_cwd("up"); }))
+                         return false;
+                     for (const auto& file : fs::directory_iterator(local / "small"))
+                         if (!LudraPut(session, file.path(), file.path().filename().string())) return false;
+                     return true;
+                 },
+                 putRight);
+         }},
+        {"OpenSSH sftp -r", [&] { Remove(up); },
+         [&] { return OpenSSHSftp("mkdir up\nput -r " + (local / "small").string() + "/* up\n", putRight); }},
+    };
+    const std::vector<Samples> putSamples = RunRounds(put, kRounds);
+    PrintTable("SFTP put of 2,000 small files, " + std::string(kCipher), kTiming, put, putSamples, kSmallFiles,
+               smallBytes, "files/s");
+    for (const auto* samples : {&getSamples, &putSamples})
+        for (const Samples& client : *samples) EXPECT_EQ(client.Failures(), 0);
 }
 
 }  // namespace

@@ -104,6 +104,11 @@ public:
     // the stored file.
     virtual DomainError ftp_store(const char* data, int64_t count, int32_t mode, bool eof, char* nameBuffer,
                                   int nameSize, int32_t* permissions, int64_t date, int64_t* outDate) = 0;
+    // Room for the next ftp_store's bytes in the connection's own send
+    // queue, for a caller that can read the file straight into it (the
+    // bytes are then sent from there, not copied); valid until the next
+    // call on the engine. Null when the engine lends none.
+    virtual char* ftp_store_space(int64_t /*count*/) { return nullptr; }
 
     // ---- Items ----
     virtual DomainError ftp_delete(const char* name) = 0;

@@ -38,6 +38,12 @@ struct OpenFork {
     std::string resourceBytes;  // the resource fork, stored at closing when changed
     bool resourceChanged = false;
     uint64_t mark = 0;
+    // A data fork opened for reading only: its size when last read (-1:
+    // not known), and whether the last read stopped at the end. While the
+    // mark is short of that size and no read has found the end, the fork
+    // is not at its end and its status need not be read again.
+    int64_t knownSize = -1;
+    bool readReachedEnd = false;
 };
 
 std::map<FSIORefNum, OpenFork>& OpenForks()
@@ -89,6 +95,7 @@ OSErr OpenDataFork(const Utilities::FileRef& item, int8_t permission, OpenFork& 
     }
     ::fcntl(descriptor.get(), F_SETFL, ::fcntl(descriptor.get(), F_GETFL) & ~O_NONBLOCK);
     fork.descriptor = std::move(descriptor);
+    if (!fork.writable) fork.knownSize = opened.st_size;
     return kNoErr;
 }
 
@@ -105,7 +112,7 @@ OSErr OpenResourceFork(const Utilities::FileRef& item, int8_t permission, OpenFo
     return kNoErr;
 }
 
-int64_t SizeOf(const OpenFork& fork, OSErr& status)
+int64_t SizeOf(OpenFork& fork, OSErr& status)
 {
     status = kNoErr;
     if (fork.resourceFork) return static_cast<int64_t>(fork.resourceBytes.size());
@@ -114,11 +121,12 @@ int64_t SizeOf(const OpenFork& fork, OSErr& status)
         status = StatusFromErrno(errno);
         return 0;
     }
+    if (!fork.writable) fork.knownSize = info.st_size;
     return info.st_size;
 }
 
 // The position that a mode and an offset name, or a status.
-OSErr ResolvePosition(const OpenFork& fork, uint16_t positionMode, int64_t offset, int64_t& position)
+OSErr ResolvePosition(OpenFork& fork, uint16_t positionMode, int64_t offset, int64_t& position)
 {
     int64_t base = 0;
     switch (positionMode) {
@@ -212,6 +220,7 @@ OSErr readFork(FSIORefNum refNum, uint64_t& count, void* buffer)
             if (got == 0) break;
             done += static_cast<uint64_t>(got);
         }
+        fork->readReachedEnd = done < wanted;
     }
     fork->mark += done;
     count = done;
@@ -320,6 +329,9 @@ bool isForkAtEnd(FSIORefNum refNum)
 {
     OpenFork* fork = Find(refNum);
     if (fork == nullptr) return true;
+    if (!fork->resourceFork && !fork->readReachedEnd && fork->knownSize >= 0 &&
+        fork->mark < static_cast<uint64_t>(fork->knownSize))
+        return false;
     OSErr status;
     const int64_t size = SizeOf(*fork, status);
     return status != kNoErr || fork->mark == static_cast<uint64_t>(size);

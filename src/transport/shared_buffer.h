@@ -23,6 +23,8 @@ public:
     bool empty() const { return size() == 0; }
     // Whether another copy holds the same storage.
     bool shared() const { return mVector.use_count() > 1; }
+    // Bytes that fit after the held ones without growing the storage.
+    size_t room() const { return mSlack; }
     T* data() { return mVector->data(); }
     const T* data() const { return mVector->data(); }
     const_iterator begin() const { return mVector->data(); }
@@ -47,11 +49,30 @@ public:
         mSlack += size_t(last - first);
     }
 
+    // Room for `count` bytes after the held ones, where a caller may place
+    // the bytes of its next append (which then copies nothing). Growing
+    // fills the new room once; later rounds reuse it. Valid until the
+    // buffer next changes.
+    T* reserve(size_t count)
+    {
+        const size_t held = size();
+        if (count > mSlack) {
+            mVector->resize(held + count);
+            mSlack = count;
+        }
+        return data() + held;
+    }
+
     // The bytes go into the slack when they fit, else after the held bytes
-    // with no filling first.
+    // with no filling first. Bytes already placed where they go (through
+    // reserve) are taken as they stand.
     void append(const T* bytes, size_t count)
     {
         const size_t old = size();
+        if (count <= mSlack && bytes == data() + old) {
+            mSlack -= count;
+            return;
+        }
         if (count <= mSlack) {
             std::copy(bytes, bytes + count, data() + old);
             mSlack -= count;

@@ -224,19 +224,29 @@ size_t SocketChannel::Write(const unsigned char* source, size_t count)
             break;
         }
     } else {
-        ERR_clear_error();
-        errno = 0;
+        // Each call sends one record (partial writes are on): records of
+        // the largest size follow one another until the socket is full, so
+        // that a large write waits for no event between its records. A
+        // record the socket took only in part stays in OpenSSL's buffer;
+        // its bytes are not counted, and the next call offers them again.
         mWriteWantsRead = false;
-        if (SSL_write_ex(mTLS, source, count, &written) != 1) {
+        while (written < count) {
+            ERR_clear_error();
+            errno = 0;
+            size_t sent = 0;
+            if (SSL_write_ex(mTLS, source + written, count - written, &sent) == 1) {
+                written += sent;
+                continue;
+            }
             const int savedErrno = errno;
             const int failure = SSL_get_error(mTLS, 0);
-            written = 0;
             if (failure == SSL_ERROR_WANT_READ) {
                 mWriteWantsRead = true;
             } else if (failure != SSL_ERROR_WANT_WRITE) {
                 Fail(false, true, TLSErrorFromFailure(mTLS, failure, savedErrno));
                 return 0;
             }
+            break;
         }
     }
     mWriteArmed = true;

@@ -54,6 +54,12 @@ public:
     virtual int32_t WriteBufferSize() = 0;
     // Accepts every byte given and sends them in the background.
     virtual DomainError Write(const void* source, int64_t count);
+    // Room for up to `count` bytes of the next Write, lent by the stream:
+    // bytes placed there and then given to Write from that address are sent
+    // from where they lie, without a copy. Valid until the next call on the
+    // stream; null when the stream lends none (the caller uses its own
+    // memory and Write copies it).
+    virtual void* WriteSpace(int64_t /*count*/) { return nullptr; }
     // Discards everything received so far.
     virtual DomainError FlushInput();
     virtual DomainError Interrupt();

@@ -46,6 +46,7 @@ public:
     bool CanWrite() override;
     int32_t WriteBufferSize() override;
     DomainError Write(const void* source, int64_t count) override;
+    void* WriteSpace(int64_t count) override;
     DomainError Interrupt() override;
     DomainError Disconnect() override;
     DomainError Release() override;
@@ -98,6 +99,7 @@ private:
     Buffer::const_iterator ReadContinuation(Buffer buffer, Buffer::const_iterator from);
     void StartReading();
     void StartWriteStep();
+    Buffer& QueueWithRoom(size_t count);
     void WriteSomeContinuation(Buffer buffer, Buffer::const_iterator reached);
     void InitiateDisconnect();
     void ShutdownStreamForWriting();
@@ -140,6 +142,9 @@ private:
     transport::ReceivedBytes mReceived;  // not yet read by the owner
     bool mReadPaused = false;
     Buffer mWriteBuffer;
+    // The storage of the last write step sent whole, taken again as the
+    // queue once nobody else holds it: no allocation per step.
+    Buffer mSpareWriteBuffer;
     bool mSSLHandshakeInProgess = false;
     bool mWriteInProgress = false;
     int32_t mBytesInFlight = 0;

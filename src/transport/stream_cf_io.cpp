@@ -80,11 +80,34 @@ DomainError CStreamCF::Write(const void* source, int64_t count)
     if (mResult) return mResult;
     // Nothing more is taken once a close is asked for, even while it waits.
     if (mZeroLengthWriteIssued || mDisconnected || mDisconnectPending || count < 0) return kStreamParameterError;
-    mWriteBuffer.append(static_cast<const unsigned char*>(source), static_cast<size_t>(count));
+    QueueWithRoom(static_cast<size_t>(count)).append(static_cast<const unsigned char*>(source), static_cast<size_t>(count));
     // Bytes written before the connection opened wait for it.
     if (mWriteInProgress || mWriteBuffer.empty() || !mConnected) return DomainError();
     StartWriteStep();
     return DomainError();
+}
+
+void* CStreamCF::WriteSpace(int64_t count)
+{
+    if (mID == -1 || mResult || mZeroLengthWriteIssued || mDisconnected || mDisconnectPending || count <= 0)
+        return nullptr;
+    Buffer& queue = QueueWithRoom(static_cast<size_t>(count));
+    // Storage a write step still holds must not change under it.
+    if (queue.shared()) return nullptr;
+    return queue.reserve(static_cast<size_t>(count));
+}
+
+// The queue, on the spare storage when it is empty and the spare is free
+// and large enough (its room then needs no growing).
+CStreamCF::Buffer& CStreamCF::QueueWithRoom(size_t count)
+{
+    if (mWriteBuffer.empty() && !mSpareWriteBuffer.shared()) {
+        mSpareWriteBuffer.resize(0);
+        if (mSpareWriteBuffer.room() >= count && mSpareWriteBuffer.room() > mWriteBuffer.room()) {
+            std::swap(mWriteBuffer, mSpareWriteBuffer);
+        }
+    }
+    return mWriteBuffer;
 }
 
 void CStreamCF::StartWriteStep()
@@ -107,6 +130,7 @@ void CStreamCF::WriteSomeContinuation(Buffer buffer, Buffer::const_iterator reac
         WakeOwner();
         return;
     }
+    if (!buffer.empty()) mSpareWriteBuffer = buffer;
     if (mZeroLengthWriteIssued) {
         ShutdownStreamForWriting();
         return;
@@ -181,6 +205,7 @@ DomainError CStreamCF::Release()
         mReceived.clear();
         mReadPaused = false;
         mWriteBuffer = Buffer();
+        mSpareWriteBuffer = Buffer();
         mBytesInFlight = 0;
         mID = -1;
     }

@@ -124,6 +124,7 @@ std::string ScriptedFtpServer::installHint() const
     json << "{\n  \"port\": " << port << ",\n  \"log\": " << JsonString(commandLog_.string())
          << ",\n  \"root\": " << JsonString(root_.string());
     if (greeting_) json << ",\n  \"greeting\": " << JsonLines(*greeting_);
+    if (throttle_ != 0) json << ",\n  \"throttle\": " << throttle_;
     if (!user_.empty()) json << ",\n  \"user\": " << JsonString(user_) << ", \"password\": " << JsonString(password_);
     json << ",\n  \"replies\": {";
     bool first = true;

@@ -57,6 +57,9 @@ public:
     void withholdFinalReply(const std::string& command);
     // A login besides anonymous.
     void setAccount(const std::string& user, const std::string& password);
+    // Data connections send no faster than this many bytes a second, so
+    // that a download lasts long enough to be seen midway.
+    void setThrottle(std::uint32_t bytesPerSecond) { throttle_ = bytesPerSecond; }
     // Makes it a proxy in front of the server at proxy.backendPort; the
     // scripted replies apply to the proxy's own part of the login.
     void actAsProxy(const FtpProxy& proxy);
@@ -81,6 +84,7 @@ private:
     std::vector<std::string> withheld_;
     std::string user_;
     std::string password_;
+    std::uint32_t throttle_ = 0;
     std::optional<FtpProxy> proxy_;
 };
 

@@ -81,11 +81,17 @@ inline DomainError DownloadToString(FTP& engine, const std::string& name, std::s
         .error;
 }
 
+// Where Upload reads the file's pieces: into the room the engine lends in
+// its send queue (as the transfer engine reads them), into the caller's own
+// buffer (which the engine copies), or into each in turn, piece by piece.
+enum class Room { lent, own, alternating };
+
 struct UploadOptions {
     bool unique = false;
     bool resume = false;
     int32_t mode = 0;
     int64_t date = 0;
+    Room room = Room::alternating;
 };
 
 struct UploadResult {
@@ -107,13 +113,18 @@ inline UploadResult Upload(FTP& engine, const std::string& name, int64_t size, c
     std::vector<char> buffer(kTransferBufferSize);
     char stored[256] = {};
     int64_t at = result.offset;
+    bool lend = options.room != Room::own;
     result.error = Drive(
         [&] {
             // Only what the connection can take now, as the transfer engine does.
             if (at < size && !engine.ftp_can_send()) return kDomainErrorInProgress;
-            const size_t n = at < size ? source(buffer.data(), std::min<size_t>(buffer.size(), size_t(size - at)), at) : 0;
+            const size_t room = std::min<size_t>(buffer.size(), size_t(std::max<int64_t>(size - at, 0)));
+            char* into = lend && room > 0 ? engine.ftp_store_space(int64_t(room)) : nullptr;
+            if (into == nullptr) into = buffer.data();
+            if (options.room == Room::alternating) lend = !lend;
+            const size_t n = room > 0 ? source(into, room, at) : 0;
             at += int64_t(n);
-            return engine.ftp_store(buffer.data(), int64_t(n), options.mode, at >= size, stored, sizeof stored,
+            return engine.ftp_store(into, int64_t(n), options.mode, at >= size, stored, sizeof stored,
                                     &result.permissions, options.date, &result.date);
         },
         timeout);

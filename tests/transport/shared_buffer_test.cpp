@@ -1,6 +1,7 @@
 // The shared byte buffer beneath the streams keeps its storage across
 // erases and appends: whatever the mix of appends, reads into the slack,
-// shrinks and erases, it holds exactly the bytes a plain string would.
+// bytes placed in reserved room, shrinks and erases, it holds exactly the
+// bytes a plain string would.
 #include "transport/shared_buffer.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,17 @@ TEST(SharedBuffer, MatchesAStringThroughAppendsReadsIntoTheSlackAndErases)
         return made;
     };
     for (int round = 0; round < 2000; ++round) {
-        switch (random() % 4) {
+        switch (random() % 5) {
+        case 4: {  // bytes placed in reserved room, then appended from there
+            const std::string more = bytes(sizes[random() % std::size(sizes)]);
+            unsigned char* room = buffer.reserve(more.size());
+            ASSERT_EQ(room, buffer.data() + buffer.size());
+            ASSERT_GE(buffer.room(), more.size());
+            std::copy(more.begin(), more.end(), room);
+            buffer.append(room, more.size());
+            model += more;
+            break;
+        }
         case 0: {  // append
             const std::string more = bytes(sizes[random() % std::size(sizes)]);
             buffer.append(reinterpret_cast<const unsigned char*>(more.data()), more.size());

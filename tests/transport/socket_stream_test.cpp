@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -119,6 +120,40 @@ TEST(SocketStream, QueuedWritesArriveWholeAndInOrder)
     EXPECT_TRUE(connection.peer.received == first + second);
     EXPECT_EQ(stream.WriteBufferSize(), 0);
     EXPECT_TRUE(stream.CanWrite());
+}
+
+// Bytes placed in the room the stream lends are sent from there, among
+// bytes the stream copies, while the kernel takes each step only in part:
+// every byte arrives once and in order, and a closing stream lends none.
+TEST(SocketStream, BytesPlacedInTheLentRoomArriveWholeAndInOrderAmongCopiedOnes)
+{
+    Connection connection;
+    ASSERT_TRUE(connection.open());
+    CStreamCF& stream = *connection.stream;
+    const std::string data = Pattern(40 << 20);
+    const size_t sizes[] = {131072, 65539, 1, 200000, 131072, 7};
+    size_t sent = 0;
+    int piece = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int pass = 1; connection.peer.received.size() < data.size(); ++pass) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+        platform::RunLoop::Main().runOnce(std::chrono::milliseconds(1));
+        // The peer reads only now and then, so that the socket fills.
+        if (pass % 8 == 0) connection.peer.Pump();
+        if (sent == data.size() || !stream.CanWrite()) continue;
+        const size_t count = std::min(sizes[piece % 6], data.size() - sent);
+        const bool lent = piece % 3 != 2;
+        char* room = lent ? static_cast<char*>(stream.WriteSpace(static_cast<int64_t>(count))) : nullptr;
+        EXPECT_EQ(room != nullptr, lent);
+        if (room != nullptr) std::copy_n(data.data() + sent, count, room);
+        EXPECT_FALSE(stream.Write(room != nullptr ? room : data.data() + sent, static_cast<int64_t>(count)));
+        sent += count;
+        ++piece;
+    }
+    EXPECT_TRUE(connection.peer.received == data);
+    EXPECT_GT(piece, 300);
+    ASSERT_FALSE(stream.Disconnect());
+    EXPECT_EQ(stream.WriteSpace(100), nullptr);
 }
 
 TEST(SocketStream, GracefulCloseHalfClosesAndKeepsReadingToTheEnd)

@@ -43,6 +43,9 @@ namespace {
 constexpr int32_t kServerTypeMachTen = 9;    // "UNIX Type: L8 MAC-OS MachTen"
 constexpr int32_t kServerTypeWindowsNT = 11;  // "Windows_NT"
 constexpr uint32_t kResumeRecordTicks = 3600;  // the record of a running download is refreshed once a minute
+// A new download's first record waits this long (a second): a file that
+// arrives whole sooner is not worth a record written and removed again.
+constexpr uint32_t kFirstResumeRecordTicks = 60;
 const DomainError kStalled = DomainError::FromOSStatus(-30036);
 
 enum class EKind { get, edit, recursive, restart };
@@ -414,10 +417,11 @@ void step_download_file_start(TransferWindow* tw)
     const bool firstStart = state == GET_NO_CHNG_DIR || state == EDIT_START || state == RGET_FILE_START;
     const bool decodeAppleSingle = firstStart && StandardTypes::AppleSingle()->GetAutoDecode() && DecodingEnabled.Get();
     const bool binhex = ChooseTransferMode(tw, kind, decodeAppleSingle);
-    // The record is written with the first data, as for a download that
-    // asked for its folder: a program ended in the first minute still
-    // leaves a partial file that can be resumed.
-    tw->resume_record_tick = EngineTickCount() - kResumeRecordTicks;
+    // The record is written once the download has run for a moment, as
+    // for a download that asked for its folder: a program ended in the
+    // first minute still leaves a partial file that can be resumed, and a
+    // file that arrives whole sooner costs no record at all.
+    tw->resume_record_tick = EngineTickCount() - kResumeRecordTicks + kFirstResumeRecordTicks;
     tw->download_approx_size = 0;
 
     switch (kind) {
@@ -485,8 +489,8 @@ void start_item_download(TransferWindow* tw, bool binhex, int16_t state, const s
     tw->local_folder = folder;
     tw->decode_download = DecodingDecision(tw);
     BeginDownload(tw, binhex, folder, UserStarted(tw), tw->decode_download);
-    // The record is written with the first data.
-    tw->resume_record_tick = EngineTickCount() - kResumeRecordTicks;
+    // The record is written once the download has run for a moment.
+    tw->resume_record_tick = EngineTickCount() - kResumeRecordTicks + kFirstResumeRecordTicks;
     tw->download_approx_size = 0;
     StartTransfer(tw, RetrievingState(kind));
     poll_soon(tw);

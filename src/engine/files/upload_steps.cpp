@@ -243,7 +243,10 @@ void step_upload_sending(TransferWindow* tw)
     }
     uint32_t protection = tw->protocol->ftp_protection_buffer_size();
     const int64_t size = (protection != 0 && protection <= kTransferBufferSize) ? int64_t(protection) : kTransferBufferSize;
-    char* buffer = transfer_buffer(tw, size);
+    // The file is read straight into the connection's send queue when the
+    // engine lends it room, so that its bytes are sent without a copy.
+    char* buffer = tw->protocol->ftp_store_space(size);
+    if (buffer == nullptr) buffer = transfer_buffer(tw, size);
     int64_t count = size;
     const int16_t encoded = window_upload(tw, buffer, count);
     if (encoded < 0) {

@@ -71,6 +71,7 @@ public:
     // permissions, outDate: what is known of the stored file.
     DomainError ftp_store(const char* data, int64_t count, int32_t mode, bool eof, char* nameBuffer, int nameSize,
                           int32_t* permissions, int64_t date, int64_t* outDate) override;
+    char* ftp_store_space(int64_t count) override;
     DomainError ftp_delete(const char* name) override;
     DomainError ftp_rename(const char* oldName, const char* newName) override;
     DomainError ftp_mkdir(const char* name, int32_t* mode) override;

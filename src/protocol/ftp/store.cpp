@@ -62,6 +62,13 @@ bool FTP::ftp_can_send()
     return mFileData && mFileData->CanWrite();
 }
 
+char* FTP::ftp_store_space(int64_t count)
+{
+    // Only while the file's bytes flow: the later steps write commands.
+    if (!mFileData || mStoreStep != 0 || mEndSignalled) return nullptr;
+    return static_cast<char*>(mFileData->WriteSpace(count));
+}
+
 int64_t FTP::ftp_bytes_unsent()
 {
     return mFileData ? mFileData->WriteBufferSize() : 0;

@@ -1,7 +1,8 @@
 // Files moved through a transfer window's steps over FTP and FTPS with
 // protected data connections (vsftpd, which requires TLS session reuse on
 // them): downloads and uploads byte for byte, a missing file reported on
-// the same connection, and text whose line ends come out as curl's do.
+// the same connection, text whose line ends come out as curl's do, and the
+// resume records that downloads leave in the preferences file.
 #include "engine/commands/commands.h"
 #include "engine/connect/connect.h"
 #include "engine/commands/do_command.h"
@@ -23,12 +24,17 @@
 #include "transfer/mac_formats.h"
 #include "support/engine/window_login.h"
 #include "system/alias.h"
+#include "engine/window/stop.h"
+#include "platform/property_list.h"
+#include "platform/user_defaults.h"
+#include "core/finder_info.h"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <random>
 
 namespace fs = std::filesystem;
@@ -267,6 +273,92 @@ TEST_F(RefusedTransferTest, ANameWithALineBreakIsRefusedOnceAndNeverSent)
         EXPECT_EQ(sheets[0].rfind("ErrorSheet -30033", 0), 0u) << sheets[0];
     }
     EXPECT_EQ(Sent("USER"), 1u) << "no reconnection";
+}
+
+// A download's resume record, as the preferences file on disk holds it
+// (what a program killed at that moment leaves for its next run): a file
+// that arrives whole within a moment leaves no record and costs no write of
+// it; a download that lasts longer has a stored record while it runs,
+// naming its partial file and how far it got, so that it can be resumed.
+class ResumeRecordTest : public ScriptedServerWindowTest {
+protected:
+    static constexpr const char* kRecordsKey = "ResumeDownloadRecords";
+    void PrepareServer() override
+    {
+        // Every file arrives in several pieces.
+        server.setThrottle(1000000);
+        WriteFile(server.root() / "small.bin", RandomBytes(300000, 11));
+        WriteFile(server.root() / "slow.bin", RandomBytes(size_t(8) << 20, 12));
+    }
+    // The engine's time from now on moves only when the test moves it.
+    FakeEngineClock* FreezeTime()
+    {
+        auto clock = std::make_unique<FakeEngineClock>();
+        clock->Set(EngineTickCount());
+        FakeEngineClock* frozen = clock.get();
+        InstallEngineClock(std::move(clock));
+        return frozen;
+    }
+    // The stored records' values, read from the file as a new run would.
+    static std::vector<std::string> StoredRecords()
+    {
+        const fs::path file = platform::UserDefaults::Domain(platform::kApplicationDomain).filePath();
+        const auto domain = platform::As<platform::Dictionary>(platform::ReadPropertyListFile(file).value);
+        std::vector<std::string> records;
+        const auto stored = domain ? platform::As<platform::Dictionary>(domain->find(kRecordsKey)) : nullptr;
+        if (stored == nullptr) return records;
+        for (const auto& [key, value] : *stored)
+            if (const auto data = platform::As<platform::Data>(value)) records.emplace_back(data->view());
+        return records;
+    }
+    static bool StoredKeyPresent()
+    {
+        const fs::path file = platform::UserDefaults::Domain(platform::kApplicationDomain).filePath();
+        const auto domain = platform::As<platform::Dictionary>(platform::ReadPropertyListFile(file).value);
+        return domain && domain->contains(kRecordsKey);
+    }
+};
+
+TEST_F(ResumeRecordTest, OnlyADownloadThatOutlivesAMomentIsRecorded)
+{
+    FakeEngineClock* clock = FreezeTime();
+    StartWindowGet(tw, "small.bin", 300000, local);
+    clock->Advance(30);  // half a second: less than the moment
+    ASSERT_TRUE(RunUntilResting());
+    EXPECT_TRUE(EngineCallsStartingWith("ErrorSheet").empty());
+    EXPECT_EQ(ReadFile(local / "small.bin"), ReadFile(server.root() / "small.bin"));
+    EXPECT_FALSE(StoredKeyPresent()) << "a record was written and removed for a file that came at once";
+
+    StartWindowGet(tw, "slow.bin", int64_t(8) << 20, local);
+    clock->Advance(61);  // past the moment
+    std::vector<std::string> stored;
+    ASSERT_TRUE(platform::RunLoop::Main().runUntil(
+        [&] {
+            stored = StoredRecords();
+            return !stored.empty() || tw->ludra_state == IDLE;
+        },
+        std::chrono::seconds(30)));
+    ASSERT_EQ(stored.size(), 1u) << "no record on disk while the download ran";
+    EXPECT_EQ(tw->ludra_state, GET_RETRIEVING);
+    // The stored form: the tag, the record's length, then the record, whose
+    // data fork length sits at 82 and the bytes received at 184.
+    ASSERT_GE(stored[0].size(), 8u + 232u);
+    EXPECT_EQ(stored[0].substr(0, 4), "6TSR");
+    auto number = [&](size_t at) {
+        int64_t value = 0;
+        std::memcpy(&value, stored[0].data() + 8 + at, sizeof value);
+        return value;
+    };
+    EXPECT_GT(number(184), 0);
+    EXPECT_LT(number(184), int64_t(8) << 20);
+    EXPECT_NE(stored[0].find((local / "slow.bin").filename().string()), std::string::npos);
+    FinderInfoBytes info{};
+    ASSERT_EQ(GetFileFinderInfo(local / "slow.bin", info), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(info.data()), 8), "LtmpLdRa");  // a download in progress
+    EXPECT_GE(int64_t(fs::file_size(local / "slow.bin")), number(82));
+
+    cancel_command(tw);
+    ASSERT_TRUE(RunUntilResting());
 }
 
 // In automatic mode a file's type decides its mode: text types move as text
