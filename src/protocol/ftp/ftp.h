@@ -19,6 +19,7 @@
 #include "protocol/gftp.h"
 #include "protocol/ftp/data_connection_logic.h"
 #include "protocol/ftp/ftp_errors.h"
+#include "protocol/server_names.h"
 
 #include <cstdint>
 #include <memory>
@@ -138,6 +139,8 @@ public:
                                     size_t size);
 
     int ReplyCode() const { return mReplyCode; }
+    // How this connection's names pass between the server and UTF-8.
+    ServerNames& Names() { return mNames; }
     int RepliesOutstanding() const { return mRepliesOutstanding; }
     // The authentication code the connection was opened with.
     uint8_t AuthCode() const { return mAuthCode; }
@@ -285,6 +288,10 @@ private:
 
     // connection_commands.cpp
     void IdentifyServer(const char* systReply);
+    // "FEAT" (only while the user has not chosen an encoding): does the
+    // server list "UTF8"? Any reply is an answer.
+    DomainError AskForUTF8();
+    std::optional<std::string> PathInReply();
     // Sends the command and takes any reply as success.
     DomainError SendExpectingAnyReply(int16_t& step, const char* command);
     // login.cpp: after the firewall's 2xx, the next step for the proxy type.
@@ -301,6 +308,8 @@ private:
 
     int mReplyCode = 0;
     char mReplyLine[kReplyLineSize] = {};
+    std::string mRawReplyLine;  // the last reply line as the server sent it
+    ServerNames mNames;
     int mMultiLineState = 0;
     int mRepliesOutstanding = 0;
 
@@ -339,6 +348,7 @@ private:
     int16_t mPbszStep = 0;
     int16_t mProtStep = 0;
     int16_t mSystStep = 0;
+    int16_t mFeatStep = 0;
     int16_t mPwdStep = 0;
     int16_t mCwdStep = 0;
     int16_t mCdupStep = 0;

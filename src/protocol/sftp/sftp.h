@@ -14,6 +14,7 @@
 #include "core/domain_error.h"
 #include "model/coded_ffname_list.h"
 #include "protocol/gftp.h"
+#include "protocol/server_names.h"
 #include "protocol/sftp/file_attributes.h"
 #include "protocol/sftp/mem_buff.h"
 #include "protocol/sftp/sftp_errors.h"
@@ -218,6 +219,8 @@ private:
     uint32_t next_request_id = 1;
     uint32_t last_request_id = 0;
     std::string cwd;
+    // How the connection's names pass between the server and UTF-8.
+    ServerNames server_names;
     std::string handle;
     int64_t cur_offset = 0;
     std::string target_path;

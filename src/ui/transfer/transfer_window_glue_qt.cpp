@@ -103,7 +103,7 @@ auto ForWindow(TransferWindow* tw, Action action)
 void QtTransferWindowGlue::SetTransferWindowTitle(TransferWindow* tw, const std::string& title)
 {
     if (TransferWindowController* window = ControllerOf(tw))
-        window->setWindowTitle(QString::fromStdString(Utilities::FromPreferredEncodingOrMacRoman(title)) + "[*]");
+        window->setWindowTitle(QString::fromStdString(Utilities::FromUTF8OrMacRoman(title)) + "[*]");
 }
 
 void QtTransferWindowGlue::UpdateTransferWindowTitle(TransferWindow* tw) { UpdateTransferWindowTitleAndIcon(tw); }
