@@ -121,7 +121,7 @@ void CodedItem::ForgetNameCaches()
 std::string ListedNameAsText(const std::string& name)
 {
     if (Utilities::IsValidUTF8(name.data(), name.size())) return name;
-    return Utilities::FromMacRoman(name);
+    return Utilities::FromPreferredEncodingOrMacRoman(name);
 }
 
 const std::string& CodedItem::GetName() const

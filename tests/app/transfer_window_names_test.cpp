@@ -21,8 +21,9 @@ using e2e::TransferWindowHarness;
 
 namespace {
 
-const std::string kGreetings = "Gr\xc3\xbc\xc3\x9f" "e \xc3\xbcn\xc3\xaf" "c\xc3\xb8" "d\xc3\xa9.txt";  // Grüße ünïcødé.txt
-const std::string kJapanese = "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.txt";                           // 日本語.txt
+// Grüße ünïcødé.txt and 日本語.txt
+const std::string kGreetings = "Gr\xc3\xbc\xc3\x9f" "e \xc3\xbcn\xc3\xaf" "c\xc3\xb8" "d\xc3\xa9.txt";
+const std::string kJapanese = "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.txt";
 
 int RowOf(TransferWindowController* window, const std::string& name)
 {

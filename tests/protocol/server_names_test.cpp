@@ -29,8 +29,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kGreetings = "Gr\xc3\xbc\xc3\x9f" "e \xc3\xbcn\xc3\xaf" "c\xc3\xb8" "d\xc3\xa9.txt";  // Grüße ünïcødé.txt
-const std::string kJapanese = "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.txt";                           // 日本語.txt
+// Grüße ünïcødé.txt and 日本語.txt
+const std::string kGreetings = "Gr\xc3\xbc\xc3\x9f" "e \xc3\xbcn\xc3\xaf" "c\xc3\xb8" "d\xc3\xa9.txt";
+const std::string kJapanese = "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.txt";
 const std::string kLatin1Cafe = "caf\xe9.txt";   // café.txt in ISO 8859-1: not UTF-8
 const std::string kCafe = "caf\xc3\xa9.txt";     // café.txt
 
@@ -246,7 +247,8 @@ TEST(SftpServerNames, ListedNamesAreShownFetchedRenamedAndDeleted)
     const std::string transcript = Transcript();
     for (const std::string& name : expected) EXPECT_NE(transcript.find(name), std::string::npos) << name;
 
-    const std::map<std::string, std::string> names{{kGreetings, kGreetings}, {kJapanese, kJapanese}, {kLatin1Cafe, kCafe}};
+    const std::map<std::string, std::string> names{
+        {kGreetings, kGreetings}, {kJapanese, kJapanese}, {kLatin1Cafe, kCafe}};
     for (const auto& [bytes, name] : names) {
         std::string contents;
         EXPECT_EQ(session.Download(name, &contents), DomainError()) << name;

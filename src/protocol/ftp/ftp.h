@@ -88,6 +88,7 @@ public:
 
     bool ftp_data_protected() override;
     bool ftp_unix_paths() override;
+    bool ftp_names_in_utf8() override { return mNames.NamesInUTF8(); }
     bool ftp_control_protected() override { return mControlProtection != 0; }
     std::string ftp_server_message() override;
     int ftp_last_reply_code() override { return mReplyCode; }

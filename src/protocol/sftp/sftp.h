@@ -56,6 +56,7 @@ public:
     DomainError ftp_syst(char* folder, size_t size) override { return ftp_pwd(folder, size); }
     DomainError ftp_cwd(const char* path) override;
     DomainError ftp_cdup() override { return ftp_cwd(".."); }
+    bool ftp_names_in_utf8() override { return server_names.NamesInUTF8(); }
     DomainError ftp_pwd(char* folder, size_t size) override;
 
     // ---- Listings and transfers ----

@@ -86,7 +86,8 @@ int16_t EntryKind(const std::string& name, const std::string& shownLongName, con
 uint32_t InternOwnerOrGroup(const std::string& word, uint32_t encoding, RecentInternedNames& recent)
 {
     if (!IsUnconvertedASCII(word, encoding))
-        return OwnerAndGroupNameTable().Intern(Utilities::FromEncodingOrMacRoman(word, Utilities::TextEncoding(encoding)));
+        return OwnerAndGroupNameTable().Intern(
+            Utilities::FromEncodingOrMacRoman(word, Utilities::TextEncoding(encoding)));
     if (const uint32_t index = recent.Find(word))
         return index;
     const uint32_t index = OwnerAndGroupNameTable().Intern(word);
@@ -141,7 +142,8 @@ DomainError SFTP::sftp_realpath(const std::string& path, std::string* resolved)
     try {
         if (realpath_step == 0) {
             if (const DomainError sent =
-                    send_string_request(SSH2_FXP_REALPATH, path == "." || path == ".." ? path : server_names.ToServer(path)))
+                    send_string_request(SSH2_FXP_REALPATH,
+                                        path == "." || path == ".." ? path : server_names.ToServer(path)))
                 return sent;
             realpath_step = 1;
         }
@@ -197,7 +199,8 @@ DomainError SFTP::sftp_setstat(const std::string& path, const SFTPFileAttributes
 {
     try {
         if (setstat_step == 0) {
-            if (const DomainError sent = send_string_attrs_request(SSH2_FXP_SETSTAT, server_names.ToServer(path), attrs))
+            if (const DomainError sent =
+                    send_string_attrs_request(SSH2_FXP_SETSTAT, server_names.ToServer(path), attrs))
                 return sent;
             attrs.Dump();
             setstat_step = 1;
@@ -649,7 +652,8 @@ DomainError SFTP::ftp_mkdir(const char* name, int32_t* permissions)
         case 3:
             try {
                 if (const DomainError sent =
-                        send_string_attrs_request(SSH2_FXP_MKDIR, server_names.ToServer(target_path), SFTPFileAttributes{})) {
+                        send_string_attrs_request(SSH2_FXP_MKDIR, server_names.ToServer(target_path),
+                                                  SFTPFileAttributes{})) {
                     mkdir_step = 0;
                     return sent;
                 }
