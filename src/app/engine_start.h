@@ -1,8 +1,5 @@
-// The transfer engine's part of start-up, and the application's activation
-// as the engine hears of it.
+// The transfer engine's part of start-up.
 #pragma once
-
-class QGuiApplication;
 
 namespace app {
 
@@ -10,9 +7,5 @@ namespace app {
 // of interrupted downloads, the one-time-password prompt on the windows and
 // the post-processing of finished downloads.
 void StartEngine();
-
-// Each time the application becomes active, the windows that wait for the
-// user's attention are stepped again.
-void FollowApplicationActivation(QGuiApplication& application);
 
 }  // namespace app

@@ -300,8 +300,8 @@ Preference<bool> SendDummyPass(Key<bool>("SendDummyPass"), Pref<bool>(62), Dprf<
 Preference<bool> UseGSSChannelBindings(Key<bool>("UseGSSChannelBindings"), Pref<bool>(100), Dprf<bool>(100),
                                        Default<bool>(true), Any(), false);
 Preference<bool> ValidateSSLCertificates(Key<bool>("ValidateSSLCertificates"), Default<bool>(true), Any(), false);
-Preference<unsigned int> PreferencesWindowPane(TransientPreferenceStorage<unsigned int>(), Default<unsigned int>(1),
-                                               Any(), false);
+Preference<unsigned int> SelectedPreferencesPane(TransientPreferenceStorage<unsigned int>(),
+                                                 Default<unsigned int>(1), Any(), false);
 Preference<bool> RecordWindowMovement(Key<bool>("RecordWindowMovement"), Default<bool>(false), Any(), false);
 Preference<bool> UploadShowHidden(Key<bool>("UploadShowHidden"), Default<bool>(false), Any(), false);
 Preference<bool> UseDataConnectionMagic(Key<bool>("UseDataConnectionMagic"), Default<bool>(true), Any(), false);

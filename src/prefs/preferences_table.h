@@ -108,7 +108,7 @@ extern Preference<bool> ForwardableCredentials;
 extern Preference<bool> SendDummyPass;
 extern Preference<bool> UseGSSChannelBindings;
 extern Preference<bool> ValidateSSLCertificates;
-extern Preference<unsigned int> PreferencesWindowPane;
+extern Preference<unsigned int> SelectedPreferencesPane;
 extern Preference<bool> RecordWindowMovement;
 extern Preference<bool> UploadShowHidden;
 extern Preference<bool> UseDataConnectionMagic;

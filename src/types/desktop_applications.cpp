@@ -41,11 +41,19 @@ std::vector<std::string> OwnMimeTypes(const std::optional<std::vector<std::strin
     return mimeTypes;
 }
 
-bool AcceptsOne(const Utilities::ApplicationRef& application, const std::vector<std::string>& mimeTypes,
-                uint32_t role)
+// Whether the application has the role for items of the Finder file types
+// or extensions, folders when `folder` is set: asked by their MIME types (a
+// folder is also "inode/directory", whatever its name). Desktop entries
+// have no roles, so an application that opens one of the types has every
+// role.
+bool AppHasRole(const Utilities::ApplicationRef& application, uint32_t roles, bool folder,
+                const std::optional<std::vector<FileType>>& fileTypes,
+                const std::optional<std::vector<std::string>>& extensions)
 {
+    std::vector<std::string> mimeTypes = OwnMimeTypes(extensions, fileTypes);
+    if (folder) mimeTypes.push_back("inode/directory");
     return std::any_of(mimeTypes.begin(), mimeTypes.end(), [&](const std::string& mimeType) {
-        return Utilities::ApplicationAcceptsMimeType(application, mimeType, role);
+        return Utilities::ApplicationAcceptsMimeType(application, mimeType, roles);
     });
 }
 
@@ -89,15 +97,23 @@ void AbstractType::Impl::LoadApplications(uint32_t mask)
             mExtensions && !mExtensions->empty() ? std::optional<std::string>(mExtensions->front()) : std::nullopt;
         const std::optional<Utilities::ApplicationRef> application =
             Utilities::ApplicationForInfo(firstFileType, 0, firstExtension, Utilities::kLSRolesAll);
-        if (application && AcceptsOne(*application, mimeTypes, Utilities::kLSRolesAll)) {
+        if (application) {
+            const bool folder = ConformsTo(StandardTypes::Directory().GetIdentifier());
+            auto hasRole = [&](uint32_t role) {
+                return AppHasRole(*application, role, folder, mFileTypes, mExtensions);
+            };
             auto store = [&](TypeSetting<Utilities::LazyApplicationRef>& setting, uint32_t role) {
                 if (const auto kept = ApplicationFilter(application, mIdentifier, role)) {
                     setting = TypeSetting<Utilities::LazyApplicationRef>(kLevelLaunchServices,
                                                                          Utilities::LazyApplicationRef(*kept));
                 }
             };
-            if (wanted & kSettingApplication) store(mSettings.application, Utilities::kLSRolesViewer);
-            if (wanted & kSettingEditor) store(mSettings.editor, Utilities::kLSRolesEditor);
+            // The application that opens the type may be its viewer or its
+            // editor; the editor must be one.
+            const bool opens = hasRole(Utilities::kLSRolesViewer) || hasRole(Utilities::kLSRolesEditor);
+            if ((wanted & kSettingApplication) && opens) store(mSettings.application, Utilities::kLSRolesViewer);
+            if ((wanted & kSettingEditor) && hasRole(Utilities::kLSRolesEditor))
+                store(mSettings.editor, Utilities::kLSRolesEditor);
         }
     }
 }

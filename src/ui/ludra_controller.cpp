@@ -61,6 +61,7 @@ QMessageBox* LudraController::errorAlertForWindow(QWidget* window, const QString
 {
     const ui_alerts::AlertBox alert = MakeAlertBox(QMessageBox::Information, message, explanation, helpAnchor,
                                                    LocalizedButtonTitle("OK"), std::nullopt, window);
+    alert.box->setProperty(kErrorAlertProperty, true);
     BeginSheet(alert, [ok = std::move(okHandler)](int response) {
         if (response == kFirstButtonReturn && ok) ok();
     });

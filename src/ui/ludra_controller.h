@@ -21,6 +21,10 @@
 class QMessageBox;
 class QWidget;
 
+// The property that marks the alerts of errorAlertForWindow (true), so that
+// a window can tell an error alert among its sheets.
+inline constexpr const char* kErrorAlertProperty = "ludraErrorAlert";
+
 class LudraController {
 public:
     using Handler = std::function<void()>;

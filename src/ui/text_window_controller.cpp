@@ -1,5 +1,6 @@
 #include "ui/text_window_controller.h"
 
+#include "core/exception_logging.h"
 #include "core/localized_string.h"
 #include "core/memory_handle.h"
 #include "platform/system_log.h"
@@ -46,7 +47,18 @@ int TextLength(const QTextDocument* document)
     return document->characterCount() - 1;
 }
 
+std::function<void(TextWindowController*)>& ClosedHandler()
+{
+    static std::function<void(TextWindowController*)> handler;
+    return handler;
+}
+
 }  // namespace
+
+void TextWindowController::SetWindowClosedHandler(std::function<void(TextWindowController*)> handler)
+{
+    ClosedHandler() = std::move(handler);
+}
 
 TextWindowController::TextWindowController()
 {
@@ -130,6 +142,13 @@ bool TextWindowController::eventFilter(QObject* watched, QEvent* event)
     // Before the window's first paint: a hidden window keeps what it is
     // given until it is shown.
     if (watched == mWindow && event->type() == QEvent::Show) flushPendingText();
+    if (watched == mWindow && event->type() == QEvent::Close && ClosedHandler()) {
+        try {
+            ClosedHandler()(this);
+        } catch (...) {
+            LogCurrentException();
+        }
+    }
     return QObject::eventFilter(watched, event);
 }
 

@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 class QPlainTextEdit;
 class QWidget;
 
@@ -64,6 +66,11 @@ public:
     // Saves to the path; a failure is logged and shown in an alert on the
     // window that names the file and the reason. True when saved.
     bool saveToPath(const QString& path);
+
+    // Called with the controller whenever the user closes a text window
+    // (the window hides; its text is kept). One handler for the program;
+    // none by default.
+    static void SetWindowClosedHandler(std::function<void(TextWindowController*)> handler);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

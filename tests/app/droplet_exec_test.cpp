@@ -1,6 +1,7 @@
 // A droplet at work: made from the template, its desktop entry's Exec line
 // run as a file manager runs it (%k the droplet, %F the dropped files)
-// while the program runs; the program uploads both files to pure-ftpd.
+// while the program runs; the program uploads both files to pure-ftpd, and
+// quits afterwards when the droplet says so.
 #include "peers/pure_ftpd_server.h"
 #include "support/engine/window_login.h"
 #include "support/test_home.h"
@@ -40,15 +41,19 @@ std::string Quoted(const fs::path& path)
     return "'" + path.string() + "'";
 }
 
-TEST(DropletExec, TwoFilesDroppedOnADropletGoUpToItsFolder)
+class DropletExec : public ::testing::TestWithParam<bool> {};
+
+TEST_P(DropletExec, TwoFilesDroppedOnADropletGoUpToItsFolder)
 {
+    const bool quitAfterUploading = GetParam();
     // The harness's pure-ftpd starts only with its anonymous folder.
     test_peers::PureFtpdServer server{{.anonymous = true, .localUser = true}};
     fs::create_directories(server.userRoot() / "in");
     ASSERT_TRUE(server.start());
 
     const fs::path binaries = fs::path(std::getenv("LUDRA_BINARY_DIR")) / "bin";
-    const fs::path folder = fs::path(std::getenv("LUDRA_BINARY_DIR")) / "test-attributes" / "droplet-exec";
+    const fs::path folder = fs::path(std::getenv("LUDRA_BINARY_DIR")) / "test-attributes" /
+                            (quitAfterUploading ? "droplet-exec-quit" : "droplet-exec");
     fs::remove_all(folder);
     fs::create_directories(folder / "dropped");
     for (const char* name : {"one.txt", "two.txt"}) std::ofstream(folder / "dropped" / name) << "dropped " << name << "\n";
@@ -57,7 +62,8 @@ TEST(DropletExec, TwoFilesDroppedOnADropletGoUpToItsFolder)
                                     test_support::EscapedForAddress(server.account().password) + "@127.0.0.1:" +
                                     std::to_string(server.port()) + "/in/";
     std::optional<Utilities::FileRef> made;
-    CreateDropletShortcut("Upload here", false, destination, 9, false, &made, Utilities::FileRef(folder.string(), true));
+    CreateDropletShortcut("Upload here", false, destination, 9, quitAfterUploading, &made,
+                          Utilities::FileRef(folder.string(), true));
     ASSERT_TRUE(made);
     const fs::path droplet = made->GetPath();
 
@@ -88,6 +94,13 @@ TEST(DropletExec, TwoFilesDroppedOnADropletGoUpToItsFolder)
     const fs::path in = server.userRoot() / "in";
     EXPECT_TRUE(WaitFor([&] { return fs::exists(in / "one.txt") && fs::exists(in / "two.txt"); }))
         << "nothing arrived in " << in;
+    if (quitAfterUploading) {
+        // The program ends by itself once the upload is done.
+        EXPECT_TRUE(program.waitForFinished(60000)) << "the program is still running";
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    } else {
+        EXPECT_EQ(program.state(), QProcess::Running);
+    }
     program.terminate();
     program.waitForFinished(30000);
     EXPECT_TRUE(WaitFor([&] {
@@ -95,5 +108,8 @@ TEST(DropletExec, TwoFilesDroppedOnADropletGoUpToItsFolder)
                test_support::ReadFile(in / "two.txt") == "dropped two.txt\n";
     }));
 }
+
+INSTANTIATE_TEST_SUITE_P(QuitAfterUploading, DropletExec, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Quits" : "Stays"; });
 
 }  // namespace

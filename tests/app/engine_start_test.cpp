@@ -1,14 +1,16 @@
 // The engine's part of start-up: the table of windows exists afterwards,
-// and the application becoming active steps the windows that wait for the
-// user's attention, and only those.
+// and the application becoming active (as the application delegate hears
+// of it) steps the windows that wait for the user's attention, and only
+// those.
 #include "app/engine_start.h"
 
 #include "engine/window/transfer_window.h"
 #include "support/engine/engine_fakes.h"
+#include "ui/shell/app_delegate.h"
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 
 #include <set>
 
@@ -23,7 +25,7 @@ void EnsureApplication()
     static char* argv[] = {name, nullptr};
     if (QCoreApplication::instance() != nullptr) return;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    new QGuiApplication(argc, argv);
+    new QApplication(argc, argv);
 }
 
 TEST(EngineStartTest, ActivationStepsTheWindowsThatWaitForAttention)
@@ -41,12 +43,11 @@ TEST(EngineStartTest, ActivationStepsTheWindowsThatWaitForAttention)
     RunPendingWork();
     stepped.clear();
 
-    auto* application = static_cast<QGuiApplication*>(QCoreApplication::instance());
-    app::FollowApplicationActivation(*application);
-    emit application->applicationStateChanged(Qt::ApplicationInactive);
+    LudraAppDelegate& delegate = LudraAppDelegate::Shared();
+    delegate.ApplicationDidResignActive();
     RunPendingWork();
     EXPECT_TRUE(stepped.empty());
-    emit application->applicationStateChanged(Qt::ApplicationActive);
+    delegate.ApplicationDidBecomeActive();
     RunPendingWork();
     EXPECT_EQ(stepped, (std::set<TransferWindow*>{waiting}));
 

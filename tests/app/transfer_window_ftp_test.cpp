@@ -187,14 +187,18 @@ TEST_F(TransferWindowFTPTest, LargeDownloadMovesTheProgressBar)
         firstLines.insert(line1->text());
         if (bar->isVisible() && bar->value() > 0 && bar->value() < 1000) {
             ++seenBetween;
-            // Once the line names the file (an unformatted name waits its 45 ticks).
-            if (!screenshot && line1->text().startsWith("Getting")) {
+            // Once the line names the file and its format.
+            if (!screenshot && line1->text().startsWith("Getting large.bin as")) {
                 TransferWindowHarness::SaveScreenshot(window, "transfer_window_progress");
                 screenshot = true;
             }
         }
         return seenBetween >= 2 && screenshot;
-    }));
+    })) << [&] {
+        std::string seen;
+        for (const QString& line : firstLines) seen += "\n  " + line.toStdString();
+        return seen;
+    }();
     // A size measured by hand may take longer than the usual wait.
     const fs::path arrived = harness.downloads / "large.bin";
     TransferWindowHarness::WaitFor(
@@ -210,6 +214,8 @@ TEST_F(TransferWindowFTPTest, LargeDownloadMovesTheProgressBar)
     const uint64_t rewrites = display.Rewrites() - rewritesBefore, barUpdates = display.BarUpdates() - barBefore;
     const double drawing = std::chrono::duration<double>(display.UpdateTime() - updateBefore).count();
     EXPECT_EQ(fs::file_size(harness.downloads / "large.bin"), size);
+    // The line names the format the download is decoded in.
+    EXPECT_TRUE(firstLines.count("Getting large.bin as binary data")) << "no line with the format";
     EXPECT_GT(barUpdates, 1u);
     // Rewrites of the same or incomplete lines are 45 ticks apart; each
     // complete new line may add one.

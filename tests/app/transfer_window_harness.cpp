@@ -1,6 +1,7 @@
 #include "transfer_window_harness.h"
 
 #include "engine/commands/command_steps.h"
+#include "engine/files/download_status.h"
 #include "engine/files/window_transfer_data.h"
 #include "engine/services/window_access_services.h"
 #include "engine/window/engine_clock.h"
@@ -63,6 +64,8 @@ TransferWindowHarness::TransferWindowHarness()
     InstallEngineClock(nullptr);
     InstallCommandSteps(nullptr);
     InstallWindowTransferData();
+    // The decoders tell the windows' status lines the formats they find.
+    InstallEngineDownloadGlue();
     InstallEngineTransferWindowServices();
     InstallShortcutLibraryServices();
     AllocateTransferWindows();

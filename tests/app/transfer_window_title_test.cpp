@@ -8,6 +8,7 @@
 #include "peers/vsftpd_server.h"
 #include "prefs/preferences_table.h"
 #include "shortcuts/nearest_shortcut.h"
+#include "support/listed_shortcuts_window.h"
 #include "support/engine/window_login.h"
 #include "transfer_window_harness.h"
 #include "ui/transfer/transfer_window_controller.h"
@@ -28,15 +29,7 @@ using e2e::TransferWindowHarness;
 
 namespace {
 
-// The default shortcuts window's list, in the order the test gives.
-class ListedShortcuts final : public ShortcutsWindowServices {
-public:
-    explicit ListedShortcuts(std::vector<ShortcutPtr> shortcuts) : mShortcuts(std::move(shortcuts)) {}
-    std::vector<ShortcutPtr> DefaultShortcutsWindowShortcuts() override { return mShortcuts; }
-
-private:
-    std::vector<ShortcutPtr> mShortcuts;
-};
+using test_support::ListedShortcuts;
 
 RemoteItemSpecPtr Spec(const std::string& address)
 {

@@ -60,10 +60,11 @@ struct Vector {
     std::vector<std::string> fields;
 };
 
-// Runs the Python generator next to this file and parses its lines.
+// Runs the Python generator beside this test in the sources and parses its lines.
 std::vector<Vector> GeneratedVectors(const std::string& mode)
 {
-    const auto script = std::filesystem::path(__FILE__).parent_path() / "transcoding_vectors.py";
+    const auto script =
+        test_support::SourceFolder() / "tests" / "core" / "transcoding_vectors.py";
     if (!std::filesystem::exists("/usr/bin/python3")) {
         ADD_FAILURE() << "/usr/bin/python3 is missing: apt-get install python3";
         return {};

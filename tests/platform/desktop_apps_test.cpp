@@ -19,7 +19,7 @@ namespace {
 // The shipped entry, installed as it is but for its command.
 std::string ShippedEntry()
 {
-    const fs::path root = fs::path(__FILE__).parent_path().parent_path().parent_path();
+    const fs::path root = test_support::SourceFolder();
     const fs::path source = root / "resources" / "ludra.desktop";
     std::string text = test_support::ReadFile(source);
     const std::string command = "Exec=ludra %U";

@@ -18,7 +18,7 @@ namespace plist_tool {
 
 inline std::filesystem::path ToolPath()
 {
-    return std::filesystem::path(__FILE__).parent_path() / "plist_tool.py";
+    return test_support::SourceFolder() / "tests" / "platform" / "plist_tool.py";
 }
 
 inline void AppendJsonString(std::string& out, std::string_view text)

@@ -150,11 +150,11 @@ TEST_F(PreferenceFallThrough, TheDefaultShortcutIsWrittenThroughAndReadAfresh)
 TEST_F(PreferenceFallThrough, SettingsWithoutAKeyKeepAValueForTheRunOnly)
 {
     TransientFlag.Set(true);
-    PreferencesWindowPane.Set(3);
+    SelectedPreferencesPane.Set(3);
     TransferBufferSize.Set(4096);
     SaveAllPreferences();
     EXPECT_TRUE(TransientFlag.Get());
-    EXPECT_EQ(PreferencesWindowPane.Get(), 3u);
+    EXPECT_EQ(SelectedPreferencesPane.Get(), 3u);
     EXPECT_EQ(TransferBufferSize.Get(), 4096);
     const platform::DictionaryRef all = Defaults().copyAll();
     for (const auto& [key, value] : *all) {

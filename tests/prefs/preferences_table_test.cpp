@@ -161,7 +161,7 @@ const std::vector<Row>& Table()
         ROW(SendDummyPass, "SendDummyPass", true),
         ROW(UseGSSChannelBindings, "UseGSSChannelBindings", true),
         ROW(ValidateSSLCertificates, "ValidateSSLCertificates", true),
-        ROW(PreferencesWindowPane, nullptr, static_cast<unsigned int>(1)),
+        ROW(SelectedPreferencesPane, nullptr, static_cast<unsigned int>(1)),
         ROW(RecordWindowMovement, "RecordWindowMovement", false),
         ROW(UploadShowHidden, "UploadShowHidden", false),
         ROW(UseDataConnectionMagic, "UseDataConnectionMagic", true),

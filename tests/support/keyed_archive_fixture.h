@@ -27,7 +27,8 @@ inline std::string ArchiveBytes(const std::string& pythonSource, bool binary)
     const auto source = folder / "source.py";
     const auto archive = folder / (binary ? "archive.bplist" : "archive.plist");
     test_support::WriteFile(source, pythonSource + "\n");
-    const auto script = std::filesystem::path(__FILE__).parent_path() / "keyed_archiver.py";
+    const auto script =
+        test_support::SourceFolder() / "tests" / "support" / "keyed_archiver.py";
     const auto result = test_support::RunCommand("/usr/bin/python3 '" + script.string() + "' " +
                                                  (binary ? "binary" : "xml") + " '" + archive.string() + "' '" +
                                                  source.string() + "' 2>&1");

@@ -44,6 +44,8 @@ fs::path MakeScratchFolder(const std::string& hint)
     return folder;
 }
 
+fs::path SourceFolder() { return fs::path(LUDRA_TEST_SOURCE_DIR); }
+
 fs::path ScreenshotFolder()
 {
     // main() always sets LUDRA_BINARY_DIR.

@@ -14,6 +14,10 @@ const std::filesystem::path& TestHome();
 // A new empty folder under the test home, named after the running test.
 std::filesystem::path MakeScratchFolder(const std::string& hint = "scratch");
 
+// The project's source folder (its top), for fixtures kept beside the
+// tests; known before main() runs.
+std::filesystem::path SourceFolder();
+
 // The build tree's screenshots folder, where tests leave the pictures of
 // their windows (made if missing).
 std::filesystem::path ScreenshotFolder();

@@ -28,14 +28,16 @@ std::string Format(const std::string& text, const std::string& name)
 }
 
 // The text sheet on the transfer window, else on the shortcut list window
-// the command came from, else on no window.
+// the command came from, else the window of its own, which asks again while
+// `accept` refuses the text.
 void AskText(TransferWindow* tw, ShortcutListWindow* shortcuts, const std::string& prompt,
-             const std::function<void(const std::string&)>& answer)
+             const std::function<bool(const std::string&)>& accept)
 {
+    auto answer = [accept](const std::string& text) { accept(text); };
     if (tw != nullptr) {
         GetTransferWindowGlue().AskTextSheet(tw, prompt, std::string(), answer);
     } else if (shortcuts == nullptr || !GetShortcutsWindowServices().AskTextSheet(shortcuts, prompt, answer)) {
-        GetTransferWindowGlue().ShowEnterLongNameSheetForCommand(prompt, answer);
+        GetTransferWindowGlue().ShowEnterLongNameSheetForCommand(prompt, accept);
     }
 }
 
@@ -43,10 +45,10 @@ void AskText(TransferWindow* tw, ShortcutListWindow* shortcuts, const std::strin
 void AskForName(int32_t command, TransferWindow* tw, ShortcutListWindow* shortcuts, uint64_t flags,
                 const std::string& prompt)
 {
-    auto answer = [command, id = tw != nullptr ? tw->window_id : 0, flags](const std::string& text) {
-        do_typed_name_command(command, id != 0 ? TransferWindowFromID(id) : nullptr, flags, text, nullptr);
+    auto accept = [command, id = tw != nullptr ? tw->window_id : 0, flags](const std::string& text) {
+        return do_typed_name_command(command, id != 0 ? TransferWindowFromID(id) : nullptr, flags, text, nullptr);
     };
-    AskText(tw, shortcuts, prompt, answer);
+    AskText(tw, shortcuts, prompt, accept);
 }
 
 void ConfirmDeletion(TransferWindow* tw, ShortcutListWindow* shortcuts, const std::set<int>& rows,
@@ -117,6 +119,7 @@ void do_fname_command_dlog(int32_t command, TransferWindow* tw, ShortcutListWind
             auto answer = [id = tw != nullptr ? tw->window_id : 0, flags](const std::string& text) {
                 edit_typed_name(id != 0 ? TransferWindowFromID(id) : nullptr, text,
                                 flags & ~cmd_flag::name_dialog_shown);
+                return true;
             };
             const std::string prompt = newFile ? LocalizedString("Edit new text file:", "Edit new file sheet prompt")
                                                : LocalizedString("Edit file:", "Edit by name sheet prompt");

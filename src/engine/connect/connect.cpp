@@ -357,9 +357,11 @@ void step_connecting(TransferWindow* tw)
     tw->upload_completed = false;
     tw->list_arrived = false;
     tw->protocol->SetPinnedCertificate(AcceptedCertificateForHost(tw->hostname));
-    TextWindowRef* messages = tw->message_window ? &*tw->message_window : nullptr;
+    // The protocol engine opens the messages window in this slot when a
+    // message arrives.
+    if (!tw->message_window) tw->message_window.emplace();
     const DomainError result =
-        tw->protocol->ftp_prepare(tw->hostname, uint8_t(tw->connection_type), tw->window_id, messages);
+        tw->protocol->ftp_prepare(tw->hostname, uint8_t(tw->connection_type), tw->window_id, &*tw->message_window);
     if (result.IsInProgress()) return;
     if (result.GetCode() == 0) {
         set_state(tw, CONNECTING_CONTINUED);

@@ -74,7 +74,7 @@ void resume_apple_event(TransferWindow* tw, DomainError result)
         // The error answers the event now, whoever else holds it.
         DetachSuspendedEventFromOtherWindows(tw);
     }
-    if (!IsSuspendedEventShared(tw)) GetSuspendedAppleEvents().ResumeSuspendedAppleEvent(event, result.GetCode());
+    if (IsSuspendedEventUnshared(tw)) GetSuspendedAppleEvents().ResumeSuspendedAppleEvent(event, result.GetCode());
     tw->suspended_event = 0;
 }
 
@@ -92,12 +92,12 @@ void DetachSuspendedEventFromOtherWindows(TransferWindow* tw)
     }
 }
 
-bool IsSuspendedEventShared(TransferWindow* tw)
+bool IsSuspendedEventUnshared(TransferWindow* tw)
 {
-    if (twinds == nullptr || tw->suspended_event == 0) return false;
+    if (twinds == nullptr || tw->suspended_event == 0) return true;
     for (int slot = 0; slot < kTransferWindowCount; ++slot) {
         TransferWindow* other = &twinds[slot];
-        if (other != tw && other->suspended_event == tw->suspended_event) return true;
+        if (other != tw && other->suspended_event == tw->suspended_event) return false;
     }
-    return false;
+    return true;
 }

@@ -23,5 +23,5 @@ uint32_t suspended_event_class(uint64_t id);
 
 // Every other window that holds this window's event lets go of it.
 void DetachSuspendedEventFromOtherWindows(TransferWindow* tw);
-// Another window holds the same event.
-bool IsSuspendedEventShared(TransferWindow* tw);
+// No other window holds the same event.
+bool IsSuspendedEventUnshared(TransferWindow* tw);

@@ -1,5 +1,5 @@
 #include "engine/files/postprocess.h"
-#include "engine/files/name_file_types.h"
+#include "engine/files/download_status.h"
 
 #include "core/error_alerts.h"
 #include "core/exception_logging.h"
@@ -9,6 +9,7 @@
 #include "engine/window/refresh_windows.h"
 #include "prefs/preferences_table.h"
 #include "system/applications_processes.h"
+#include "types/type_name_queries.h"
 
 #include <boost/format.hpp>
 
@@ -18,12 +19,16 @@ namespace {
 
 constexpr size_t kAlertLimit = 255;
 
+// The application of a type that opens its files after a download; a
+// failed lookup is logged and opens nothing (the file is still listed).
 std::optional<Utilities::ApplicationRef> ApplicationToOpen(const std::string& typeName)
 {
-    if (TransferActionOfName(typeName) != AbstractType::transferAction_SaveAndOpen) return std::nullopt;
-    const std::optional<DownloadTypeChoice> type = CurrentDownloadFileTypes().TypeForFileName(typeName);
-    if (!type) return std::nullopt;
-    return type->application;
+    try {
+        return OpenApplicationForFileName(typeName);
+    } catch (...) {
+        LogCurrentException();
+        return std::nullopt;
+    }
 }
 
 void ReportOpenFailure(const std::string& file, const Utilities::ApplicationRef& application, int32_t error)
@@ -39,12 +44,12 @@ void ReportOpenFailure(const std::string& file, const Utilities::ApplicationRef&
     ReportError(0, message.c_str());
 }
 
-// Where the decoders hand their finished files, and where a changed resume
-// record refreshes every open window's controls. The engine gives the
-// decoders no status entry, so a format change has nobody to tell.
+// Where the decoders tell the window's status entry the download's format,
+// hand their finished files, and where a changed resume record refreshes
+// every open window's controls.
 class EngineDownloadGlue final : public DownloadGlue {
 public:
-    void SetFormat(TransferStatusUI*, short) override {}
+    void SetFormat(TransferStatusUI* status, short format) override { SetDownloadStatusFormat(status, format); }
     void PostProcess(const PostProcessRequest& request, FinishedFiles& finished) override
     {
         report_postprocess_error(request.file, request.name, request.decode, request.postFlag, finished);

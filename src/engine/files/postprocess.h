@@ -14,5 +14,5 @@
 void report_postprocess_error(const Utilities::FileRef& file, const std::optional<std::string>& display,
                               bool decode, bool open, FinishedFiles& finished);
 
-// The decoders' hand-off of finished files (start-up).
-void InstallEngineDownloadGlue();
+// The decoders' hand-off (start-up) is declared with the status handle, in
+// engine/files/download_status.h.

@@ -2,6 +2,7 @@
 
 #include "core/exception_logging.h"
 #include "core/text_encoding.h"
+#include "engine/files/download_status.h"
 #include "engine/window/transfer_window.h"
 #include "model/protocol.h"
 #include "model/remote_item_spec.h"
@@ -23,6 +24,11 @@ Downloader& WindowDownloader(TransferWindow* tw)
     }
     tw->downloader = tw->downloader_storage.get();
     return *tw->downloader_storage;
+}
+
+TransferStatusUI* StatusHandle(TransferWindow* tw)
+{
+    return static_cast<TransferStatusUI*>(DownloadStatusOfWindow(tw));
 }
 
 void KeepFinished(TransferWindow* tw, const FinishedFiles& finished)
@@ -67,9 +73,8 @@ std::string NameInAddress(const std::string& address)
 void begin_window_download(TransferWindow* tw, const DownloadStart& start)
 {
     Downloader& downloader = WindowDownloader(tw);
-    // The status entry that the decoder tells of format changes belongs to
-    // the window glue, which the engine reaches on its own.
-    downloader.begin_download(start.name.c_str(), nullptr, start.binary, start.binhex_text, start.overwrite,
+    // The decoder tells the window's status entry the format it finds.
+    downloader.begin_download(start.name.c_str(), StatusHandle(tw), start.binary, start.binhex_text, start.overwrite,
                               RefFor(start.folder), uint16_t(start.server_type), start.user_started, start.decode);
 }
 
@@ -147,7 +152,7 @@ bool take_resume_point(TransferWindow* tw, const std::filesystem::path& partial)
 int16_t restore_window_download(TransferWindow* tw, const ResumePoint& point, int32_t server_type, bool user_started)
 {
     Downloader& downloader = WindowDownloader(tw);
-    downloader.begin_download(point.name.c_str(), nullptr, point.binary, point.binhex_text && !point.binary, false,
+    downloader.begin_download(point.name.c_str(), StatusHandle(tw), point.binary, point.binhex_text && !point.binary, false,
                               RefFor(point.folder), uint16_t(server_type), user_started, true);
     return downloader.restore_state(point.state);
 }

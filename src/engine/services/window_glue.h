@@ -235,9 +235,11 @@ public:
                               std::function<void(const std::string&)> /*answer*/)
     {
     }
-    // The long-name sheet shown without a transfer window.
+    // The long-name window shown without a transfer window, modal for the
+    // application: OK passes the text to `accept`; while it answers false
+    // the window stays up with the text as it was.
     virtual void ShowEnterLongNameSheetForCommand(const std::string& /*prompt*/,
-                                                  std::function<void(const std::string&)> /*answer*/)
+                                                  std::function<bool(const std::string&)> /*accept*/)
     {
     }
     // The rows selected in the window's file list (1-based).
@@ -267,6 +269,11 @@ public:
     virtual void TransferStatusStartBatch(TransferWindow*, uint32_t /*files*/, uint64_t /*bytes*/) {}
     // The server's recent folders lose a deleted folder and those below it.
     virtual void ForgetRecentFolder(TransferWindow* tw, const std::string& path);
+
+    // Quitting when an upload asked for it: whether quitting needs the
+    // user (a window is busy), and the request to quit the program.
+    virtual bool QuitRequiresInteraction() { return true; }
+    virtual void TerminateApplication() {}
 };
 
 inline void InstallTransferWindowGlue(std::unique_ptr<TransferWindowGlue> glue)

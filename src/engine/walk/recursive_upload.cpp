@@ -26,6 +26,7 @@
 #include <cstring>
 #include <ctime>
 #include <optional>
+#include <utility>
 
 using namespace WindowState;
 using namespace walk_code;
@@ -120,10 +121,21 @@ void EndOfWalk(TransferWindow* tw)
     tw->dir_stack[0].path.reset();
     tw->dir_stack_top = 0;
     if (tw->parent_after_put) {
+        // What was skipped is reported before the window moves up.
+        walk_report_skipped(tw);
         set_state(tw, CHANGING_DIR_UP);
         return;
     }
+    const bool complete = tw->walk_refused_entries == 0 && tw->walk_long_paths.empty();
     walk_finish(tw);
+    // A droplet's upload may ask for the program to quit once it is done;
+    // an upload that skipped items stays on screen with its report.
+    if (!std::exchange(tw->quit_after_put, false) || !complete) return;
+    // The finished command leaves the running slot unless another waits,
+    // so only other work keeps the program from quitting.
+    if (tw->mAnnex && tw->mAnnex->command_queue.empty()) RunNextQueuedCommand(tw);
+    TransferWindowGlue& glue = GetTransferWindowGlue();
+    if (!glue.QuitRequiresInteraction()) glue.TerminateApplication();
 }
 
 // An item whose server path does not fit is skipped, and with a folder

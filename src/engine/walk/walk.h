@@ -95,9 +95,13 @@ bool walk_date_query_failed(TransferWindow* tw, DomainError error, const char* r
 // The end of a counting pass: the queue drops folders with nothing to do,
 // counts itself, and the transfer-status entry gets its totals.
 void walk_end_counting_pass(TransferWindow* tw);
-// Success of the whole walk: with refused listing entries it ends as a
-// failure naming them; otherwise idle with notification.
+// Success of the whole walk: with refused listing entries or skipped long
+// paths it ends as a failure naming them; otherwise idle with notification.
 void walk_finish(TransferWindow* tw);
+// Ends the command as the failure naming the refused entries and skipped
+// long paths, when there are any; answers whether it did. The window's
+// state is the caller's.
+bool walk_report_skipped(TransferWindow* tw);
 
 // Whether a name learned from a listing may be walked: not empty, not "."
 // or "..", no '/', CR, LF; a refused one is written to the transcript and

@@ -220,11 +220,17 @@ std::string LongPathsText(const std::vector<std::string>& paths)
 
 void walk_finish(TransferWindow* tw)
 {
-    if (tw->walk_refused_entries == 0 && tw->walk_long_paths.empty()) {
+    if (!walk_report_skipped(tw)) {
         // The caller that waits for the end hears of it (a drag's download).
         end_command_successfully(tw);
         return;
     }
+    go_idle(tw, false);
+}
+
+bool walk_report_skipped(TransferWindow* tw)
+{
+    if (tw->walk_refused_entries == 0 && tw->walk_long_paths.empty()) return false;
     std::string message;
     DomainError error = DomainError::FromOSStatus(walk_code::kBadName);
     if (tw->walk_refused_entries != 0) {
@@ -241,7 +247,7 @@ void walk_finish(TransferWindow* tw)
     tw->walk_refused_entries = 0;
     tw->walk_long_paths.clear();
     command_done(tw, error, message.c_str(), false, false);
-    go_idle(tw, false);
+    return true;
 }
 
 bool walk_path_fits(TransferWindow* tw, const std::string& folder, const std::string& name)

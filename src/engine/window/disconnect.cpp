@@ -96,7 +96,9 @@ void disconnect_window(TransferWindow* tw, bool forget_location, bool clear_pass
     if (ran == WindowState::ABORTING) EndInterruptedTransfer(tw, tw->last_state);
 
     tw->cur_name = CodedFFname::None();
-    tw->message_window.reset();
+    // Emptied, not destroyed: a retiring protocol engine may still hold the
+    // slot.
+    if (tw->message_window) *tw->message_window = TextWindowRef();
     TransferStatusUI::Reset(tw->status);
     FreeDirStack(tw);
     tw->local_files.clear();

@@ -6,6 +6,8 @@
 #include "types/type_windows.h"
 #include "ui/info/info_window_controller.h"
 #include "ui/transfer/info_window_opener.h"
+#include "ui/transfer/transfer_window_controller.h"
+#include "ui/transfer/transfer_window_list.h"
 
 #include <QApplication>
 
@@ -45,8 +47,10 @@ bool SameItems(const std::vector<ItemAccessSpecPtr>& a, const std::vector<ItemAc
 
 class InfoTypeSettingsWindows final : public TypeSettingsWindows {
 public:
-    // The transfer windows compute their kind texts when they draw them.
-    void RecomputeKindsInAllWindows() override {}
+    void RecomputeKindsInAllWindows() override
+    {
+        for (TransferWindowController* window : TransferWindowsInOrder()) window->RecomputeKinds();
+    }
     void RefreshInfoWindows() override { RefreshInfoWindowControllers(); }
 };
 

@@ -505,10 +505,10 @@ void PreferencesWindowController::windowDidLoad()
 
 void PreferencesWindowController::seed()
 {
-    unsigned int pane = PreferencesWindowPane.Get();
+    unsigned int pane = SelectedPreferencesPane.Get();
     if (pane < 1 || pane > unsigned(kPaneCount)) {
         pane = 1;
-        PreferencesWindowPane.Set(pane);
+        SelectedPreferencesPane.Set(pane);
     }
     {
         const QSignalBlocker quiet(mTabView);
@@ -577,7 +577,7 @@ void PreferencesWindowController::retryDelayChanged()
 void PreferencesWindowController::paneSelected(int index)
 {
     if (index < 0) return;
-    PreferencesWindowPane.Set(unsigned(index) + 1);
+    SelectedPreferencesPane.Set(unsigned(index) + 1);
     fitWindowToPane();
 }
 

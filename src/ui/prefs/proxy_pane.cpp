@@ -15,7 +15,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
+#include <QValidator>
 #include <QVBoxLayout>
 
 #include <cctype>
@@ -39,6 +39,20 @@ std::string Trimmed(const std::string& text)
     while (end > start && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
     return text.substr(start, end - start);
 }
+
+// Digits making a number from 0 to 65535, or nothing.
+class PortValidator final : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override
+    {
+        if (input.isEmpty()) return Acceptable;
+        if (input.size() > 5) return Invalid;
+        for (const QChar c : input)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9')) return Invalid;
+        return input.toUInt() <= 65535 ? Acceptable : Invalid;
+    }
+};
 
 struct ProxyFields {
     bool host = false, port = false, user = false, password = false, dontProxy = false;
@@ -112,10 +126,9 @@ QWidget* PreferencesWindowController::buildProxyPane()
     row(mProxyPasswordTextField, mProxyPasswordLabel, "proxyPasswordTextField", tr("Password"));
     row(mProxyDontProxyTextField, mProxyDontProxyLabel, "proxyDontProxyTextField", tr("Connect directly to"));
     mProxyPasswordTextField->setEchoMode(QLineEdit::Password);
-    // A port is at most five digits; what is typed beyond that never reaches
-    // the handler.
-    mProxyPortTextField->setValidator(
-        new QRegularExpressionValidator(QRegularExpression("[0-9]{0,5}"), mProxyPortTextField));
+    // A keystroke that would make the text no port (a letter, a number
+    // above 65535) is refused, so the field always shows the port stored.
+    mProxyPortTextField->setValidator(new PortValidator(mProxyPortTextField));
     return pane;
 }
 

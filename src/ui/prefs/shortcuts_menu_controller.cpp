@@ -5,6 +5,7 @@
 #include "system/applications_processes.h"
 #include "ui/alt_key_watcher.h"
 #include "ui/guarded_connect.h"
+#include "ui/menu_helpers.h"
 
 #include <QAction>
 #include <QMenu>
@@ -80,7 +81,10 @@ void ShortcutsMenuController::rebuild()
 {
     if (!mMenu) return;
     const QList<QAction*> items = mMenu->actions();
+    // A pop-up's chosen shortcut stays chosen in the new items.
+    QString chosenID;
     for (int index = mPrefixItemCount; index < items.size(); ++index) {
+        if (items[index]->isChecked()) chosenID = items[index]->data().toString();
         mMenu->removeAction(items[index]);
         items[index]->deleteLater();
     }
@@ -97,6 +101,10 @@ void ShortcutsMenuController::rebuild()
         item->setData(QString::fromStdString(shortcut->GetID()));
         GuardedConnect(item, &QAction::triggered, item, [this, shortcut] { choose(shortcut); });
         mItems.push_back({item, title});
+        if (mPopUpButton && !chosenID.isEmpty() && item->data().toString() == chosenID) {
+            Utilities::selectPopUpItem(*mPopUpButton, item);
+            chosenID.clear();
+        }
     }
 }
 

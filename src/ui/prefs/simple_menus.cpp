@@ -90,6 +90,9 @@ void PreferencesWindowController::seedPreferredEncodingMenu()
 void PreferencesWindowController::seedDefaultShortcutMenu()
 {
     const ShortcutPtr shortcut = GetDefaultShortcut();
+    // The shortcuts' items are made when the menu opens: made now, so the
+    // stored default has its item before the menu was ever opened.
+    if (shortcut) mShortcutsMenuController->rebuild();
     QAction* item = shortcut ? mShortcutsMenuController->itemForShortcut(shortcut) : nullptr;
     Utilities::selectPopUpItem(*mDefaultShortcutPopUpButton, item != nullptr ? item : ItemWithTag(*mDefaultShortcutPopUpButton, 1));
 }

@@ -6,6 +6,7 @@
 #include "engine/connect/new_connection_window.h"
 #include "engine/services/recent_folders.h"
 #include "engine/window/poll_step.h"
+#include "engine/window/refresh_windows.h"
 #include "platform/run_loop.h"
 #include "prefs/preference_loading.h"
 #include "prefs/preferences_table.h"
@@ -16,6 +17,7 @@
 #include "ui/shell/shortcut_windows_hook.h"
 #include "ui/transfer/quick_look_glue.h"
 #include "ui/transfer/quit_question.h"
+#include "ui/transfer/transfer_window_controller.h"
 #include "ui/transfer/transfer_window_list.h"
 
 #include <QApplication>
@@ -69,6 +71,9 @@ void LudraAppDelegate::ApplicationWillFinishLaunching(QApplication& application)
     GuardedConnect(&application, &QGuiApplication::lastWindowClosed, this, [this] {
         if (mLaunchFinished && ApplicationWindows().empty()) ApplicationShouldTerminate();
     });
+    // The transfer windows' Quit, and an upload that asks to quit, take the
+    // same path as the Quit command.
+    InstallApplicationQuit([this] { ApplicationShouldTerminate(); });
     // The launch ends on the main loop's first turn, after start-up.
     platform::RunLoop::Main().post([this] { Logged([this] { HandleDidFinishLaunching(); }); });
 }
@@ -144,6 +149,12 @@ void LudraAppDelegate::ApplicationDidBecomeActive()
 {
     ApplicationIsInBackground = false;
     transfer_windows_application_became_active();
+    // The windows' toolbars follow what changed meanwhile: the program that
+    // opens web addresses, and preferences such as "PowerUserAsync".
+    Logged([] {
+        TransferWindowController::RefreshToolbars();
+        RefreshAllTransferWindowStates();
+    });
     ShortcutWindows().ReloadDefaultShortcutsIfChanged();
     // While launching, the windows of the command line may still be on
     // their way; FinishLaunching decides then.

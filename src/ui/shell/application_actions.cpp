@@ -16,6 +16,7 @@
 #include "shortcuts/shortcut_conversions.h"
 #include "ui/application_menu_hook.h"
 #include "ui/guarded_connect.h"
+#include "ui/menu_helpers.h"
 #include "ui/panel_runners.h"
 #include "ui/prefs/preferences_window_controller.h"
 #include "ui/prefs/shortcuts_menu_controller.h"
@@ -30,6 +31,7 @@
 #include "ui/transfer/transfer_window_list.h"
 #include "ui/transfer/window_actions.h"
 #include "ui/transfer/window_lifecycle.h"
+#include "ui/window_ref.h"
 
 #include <QAction>
 #include <QApplication>
@@ -225,6 +227,10 @@ void ValidateApplicationAction(QAction& item)
     const std::string name = item.property(kActionProperty).toString().toStdString();
     const std::string title = ApplicationActionTitle(name);
     if (!title.empty()) item.setText(QString::fromStdString(title));
+    // The window items are checked while their window is the active one.
+    if (name == "showShortcuts") Utilities::markForWindow(item, ShortcutWindows().DefaultShortcutsWindowIfMade());
+    if (name == "windowMenuShowTranscript")
+        Utilities::markForWindow(item, FromWindowRef(TextWindowRef::Window(GetTranscriptWindow())));
     item.setEnabled(ApplicationActionEnabled(name));
 }
 

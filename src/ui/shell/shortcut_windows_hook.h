@@ -13,11 +13,15 @@
 #include <functional>
 #include <memory>
 
+class QWidget;
+
 class ShortcutWindowsHook {
 public:
     virtual ~ShortcutWindowsHook() = default;
     virtual void PreloadDefaultShortcutsWindow() = 0;
     virtual bool DefaultShortcutsWindowExists() = 0;
+    // The default shortcuts window's window once it is made; none before.
+    virtual QWidget* DefaultShortcutsWindowIfMade() { return nullptr; }
     virtual void ShowDefaultShortcutsWindow() = 0;
     // Visible or minimised.
     virtual bool DefaultShortcutsWindowOnScreen() = 0;

@@ -1,7 +1,9 @@
 #include "ui/shortcuts/default_shortcuts_window.h"
 
+#include "core/error.h"
 #include "core/error_handler.h"
 #include "core/exception_logging.h"
+#include "core/throw_with_backtrace.h"
 #include "core/user_action.h"
 #include "engine/services/shortcuts_window_services.h"
 #include "prefs/preferences_table.h"
@@ -20,11 +22,22 @@
 #include <QMessageBox>
 #include <QPointer>
 
-#include <sys/stat.h>
+#include <boost/format.hpp>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <optional>
 
 namespace {
+
+// What the readers of shortcut list files raise for bytes that are not a
+// property list, and for a property list that is not a shortcut list.
+constexpr int32_t kNotAPropertyList = -31000;
+constexpr int32_t kNotAShortcutList = -31001;
 
 // What identifies one version of a file: another program's rewrite within
 // the same second still changes the nanoseconds, the size or the inode.
@@ -56,10 +69,64 @@ std::optional<Utilities::FileRef> DefaultShortcutsFileRef()
     return alias.Resolve();
 }
 
-void RecordStampOf(const ShortcutCollectionSavedData& savedData)
+// The stamp of the file "DefaultShortcutsFile" names now, readable or not.
+std::optional<FileStamp> DefaultFileStamp()
 {
-    const std::optional<Utilities::FileRef> file = savedData.GetFileRef();
-    RecordedStamp() = file ? StampOf(file->GetPath()) : std::nullopt;
+    const std::optional<Utilities::FileRef> file = DefaultShortcutsFileRef();
+    return file ? StampOf(file->GetPath()) : std::nullopt;
+}
+
+// Why the default file did not read, in words its owner can act on. Only
+// inside the catch block of the failed reading.
+std::string UnreadableFileReason(const std::string& path)
+{
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return (boost::format(LocalizedString("it cannot be opened (%1%)",
+                                              "Default shortcuts file could not be read: the system's reason; %1% "
+                                              "= reason (example: Permission denied)")) %
+                std::strerror(errno))
+            .str();
+    }
+    ::close(descriptor);
+    try {
+        RethrowWithBacktrace();
+    } catch (const NumericError& error) {
+        if (error.GetCode() == kNotAPropertyList)
+            return LocalizedString("it is not a shortcut list file (its contents are not a property list)",
+                                   "Default shortcuts file could not be read: not a property list");
+        if (error.GetCode() == kNotAShortcutList)
+            return LocalizedString("it is a property list, but holds no list of shortcuts",
+                                   "Default shortcuts file could not be read: not a shortcut list");
+        return error.GetMessage();
+    } catch (const Error& error) {
+        return error.GetMessage();
+    } catch (...) {
+    }
+    return LocalizedString("an error has occurred",
+                           "Error window: explanation for unknown errors (example: The document XYZZY could not be "
+                           "saved because an error has occurred)");
+}
+
+// The alert for a default file that did not read: the file, what is wrong
+// with it, and what the window shows instead.
+void ReportUnreadableFile(const Utilities::FileRef& file)
+{
+    const std::string reason = UnreadableFileReason(file.GetPath());
+    const ScopedUserAction action(
+        (boost::format(LocalizedString("The default shortcuts file \u201c%1%\u201d could not be read",
+                                       "Default shortcuts file could not be read; %1% = the file's path")) %
+         file.GetPath())
+            .str());
+    try {
+        ThrowWithBacktrace(Error(
+            reason, LocalizedString("The shortcuts kept in Ludra's settings are shown instead, and changes are saved "
+                                    "there; the file is left as it is. Replace it with a shortcut list file, or "
+                                    "remove it to use the settings' list from now on.",
+                                    "Default shortcuts file could not be read: explanation")));
+    } catch (...) {
+        HandleCurrentException();
+    }
 }
 
 // The question about an outside change while it is open, so activating the
@@ -141,7 +208,12 @@ public:
 class DefaultShortcutWindowsHook final : public ShortcutWindowsHook {
 public:
     void PreloadDefaultShortcutsWindow() override { ::PreloadDefaultShortcutsWindow(); }
-    bool DefaultShortcutsWindowExists() override { return DefaultShortcutsWindowIfMade() != nullptr; }
+    bool DefaultShortcutsWindowExists() override { return ::DefaultShortcutsWindowIfMade() != nullptr; }
+    QWidget* DefaultShortcutsWindowIfMade() override
+    {
+        BookmarkWindow* window = ::DefaultShortcutsWindowIfMade();
+        return window != nullptr ? BookmarkWindow::GetWindow(window) : nullptr;
+    }
     void ShowDefaultShortcutsWindow() override { BookmarkWindow::Show(GetDefaultShortcutsWindow()); }
     bool DefaultShortcutsWindowOnScreen() override
     {
@@ -189,9 +261,8 @@ ShortcutCollectionSavedDataPtr LoadDefaultShortcuts()
             } catch (...) {
                 // The file is left as it is: the stored list is shown, and
                 // saving goes there.
-                const ScopedUserAction action("The shortcuts file \"" + file->GetPath() +
-                                              "\" could not be read; the stored shortcuts are shown instead");
-                HandleCurrentException();
+                LogCurrentException();
+                ReportUnreadableFile(*file);
             }
         }
         return ShortcutCollectionSavedData::FromUserPreferences();
@@ -203,15 +274,19 @@ ShortcutCollectionSavedDataPtr LoadDefaultShortcuts()
 
 int32_t ReloadDefaultShortcuts(BookmarkWindow* window)
 {
+    const std::optional<FileStamp> before = RecordedStamp();
     try {
+        // Taken before reading, and whether the file reads or not: the
+        // version seen now is neither read again nor reported again, also
+        // while its alert is up; a later change is.
+        RecordedStamp() = DefaultFileStamp();
         const ShortcutCollectionSavedDataPtr savedData = LoadDefaultShortcuts();
         BookmarkWindow::Populate(window, savedData);
-        RecordStampOf(*savedData);
         // The list shown is the stored one: nothing is left unsaved.
         if (window->controller != nullptr) window->controller->setWindowModified(false);
         return 0;
     } catch (...) {
-        LogCurrentException();
+        RecordedStamp() = before;
         return OSStatusFromCurrentException();
     }
 }
@@ -250,7 +325,9 @@ bool IsDefaultShortcutsWindowMiniaturized()
 
 void NoteDefaultShortcutsStored(const ShortcutCollectionSavedData& savedData)
 {
-    RecordStampOf(savedData);
+    // A list saved to the settings, in place of a default file that did not
+    // read, leaves that file's stamp as it was seen.
+    if (const std::optional<Utilities::FileRef> file = savedData.GetFileRef()) RecordedStamp() = StampOf(file->GetPath());
 }
 
 void InstallShortcutWindows()

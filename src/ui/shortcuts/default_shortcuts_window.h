@@ -19,9 +19,10 @@ int32_t PreloadDefaultShortcutsWindow();
 ShortcutCollectionSavedDataPtr LoadDefaultShortcuts();
 // 0, or the status of the failure (the window's list then unchanged).
 int32_t ReloadDefaultShortcuts(BookmarkWindow* window);
-// Reads the file again when it is no longer the one last loaded or saved
-// here (modification time in nanoseconds, size, inode), unless the window
-// holds edits its last save could not store.
+// Reads the file again when it is no longer the one last loaded, found
+// unreadable (and reported) or saved here (modification time in
+// nanoseconds, size, inode), unless the window holds edits its last save
+// could not store.
 void ReloadDefaultShortcutsIfChanged();
 bool IsDefaultShortcutsWindowVisible();
 bool IsDefaultShortcutsWindowMiniaturized();

@@ -17,35 +17,73 @@
 
 #include <boost/format.hpp>
 
+#include <algorithm>
+#include <set>
 #include <vector>
 
 namespace {
 
 using Records = std::vector<ShortcutPtr>;
 
-Records RecordsAt(const ShortcutListWindowController& window, const ShortcutRows& rows)
-{
-    Records records;
-    for (const uint32_t row : rows)
-        if (ShortcutPtr shortcut = window.itemAtIndex(row)) records.push_back(shortcut);
-    return records;
-}
-
-// The rows the records have now; those the list no longer holds are left out.
-ShortcutRows RowsOf(const ShortcutListWindowController& window, const Records& records)
-{
+// The shortcuts of rows, each with the row it was taken from. A duplicated
+// shortcut shares its record with its source, so one record may stand at
+// several rows.
+struct TakenRows {
     ShortcutRows rows;
-    for (const ShortcutPtr& shortcut : records)
-        if (const int64_t row = window.indexOf(shortcut); row >= 0) rows.push_back(uint32_t(row));
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    return rows;
+    Records records;
+};
+
+TakenRows TakeRows(const ShortcutListWindowController& window, const ShortcutRows& rows)
+{
+    TakenRows taken;
+    for (const uint32_t row : rows) {
+        if (ShortcutPtr shortcut = window.itemAtIndex(row)) {
+            taken.rows.push_back(row);
+            taken.records.push_back(shortcut);
+        }
+    }
+    return taken;
 }
 
-void RemoveRecords(ShortcutListWindowController& window, const Records& records)
+// The rows that hold the taken shortcuts now, one row for each taken one:
+// the row it was taken from while that row still holds its record, else
+// another row holding that record and not counted yet. Shortcuts the list
+// no longer holds are left out.
+ShortcutRows RowsNow(const ShortcutListWindowController& window, const TakenRows& taken)
 {
-    window.deleteItems(RowsOf(window, records));
+    std::set<uint32_t> rows;
+    std::vector<size_t> moved;
+    for (size_t index = 0; index < taken.records.size(); ++index) {
+        if (window.itemAtIndex(taken.rows[index]) == taken.records[index]) {
+            rows.insert(taken.rows[index]);
+        } else {
+            moved.push_back(index);
+        }
+    }
+    for (const size_t index : moved) {
+        for (uint32_t row = 0; row < window.count(); ++row) {
+            if (rows.count(row) == 0 && window.itemAtIndex(row) == taken.records[index]) {
+                rows.insert(row);
+                break;
+            }
+        }
+    }
+    return ShortcutRows(rows.begin(), rows.end());
+}
+
+void RemoveTaken(ShortcutListWindowController& window, const TakenRows& taken)
+{
+    window.deleteItems(RowsNow(window, taken));
     window.markDirty();
+}
+
+// Each record once: the copies of a duplicated shortcut name one remote item.
+Records Distinct(const Records& records)
+{
+    Records distinct;
+    for (const ShortcutPtr& shortcut : records)
+        if (std::find(distinct.begin(), distinct.end(), shortcut) == distinct.end()) distinct.push_back(shortcut);
+    return distinct;
 }
 
 bool NamesRemoteItem(const ShortcutPtr& shortcut)
@@ -136,7 +174,8 @@ QMessageBox* deleteRows(ShortcutListWindowController& window, const QObject* sen
 {
     const ShortcutRows rows = window.selectionFromIBActionSender(sender);
     if (rows.empty()) return nullptr;
-    const Records records = RecordsAt(window, rows);
+    const TakenRows taken = TakeRows(window, rows);
+    const Records& records = taken.records;
     const std::string message =
         records.size() == 1
             ? (boost::format(LocalizedString("Are you sure you want to delete the shortcut \"%1%\"?",
@@ -151,14 +190,15 @@ QMessageBox* deleteRows(ShortcutListWindowController& window, const QObject* sen
         LocalizedString("This action cannot be undone.",
                         "Delete confirmation sheet for shortcuts: alert explanation text"),
         LocalizedString("Delete", "Delete shortcut confirmation sheet delete button"), std::nullopt,
-        [list, records](int answer) {
-            if (list && answer == ui_alerts::kFirstButtonReturn) RemoveRecords(*list, records);
+        [list, taken](int answer) {
+            if (list && answer == ui_alerts::kFirstButtonReturn) RemoveTaken(*list, taken);
         });
 }
 
 QMessageBox* deleteSelected(ShortcutListWindowController& window, const QObject* sender)
 {
-    const Records records = RecordsAt(window, window.selectedRows());
+    const TakenRows taken = TakeRows(window, window.selectedRows());
+    const Records& records = taken.records;
     if (std::none_of(records.begin(), records.end(), NamesRemoteItem)) return deleteRows(window, sender);
     const bool one = records.size() == 1;
     const std::string message =
@@ -191,15 +231,15 @@ QMessageBox* deleteSelected(ShortcutListWindowController& window, const QObject*
                                                                    "confirmation sheet: delete shortcuts and remote "
                                                                    "items button");
     const QPointer<ShortcutListWindowController> list(&window);
-    return BeginDeleteSheet(window, message, explanation, deleteOnly, deleteRemote, [list, records](int answer) {
+    return BeginDeleteSheet(window, message, explanation, deleteOnly, deleteRemote, [list, taken](int answer) {
         if (!list) return;
         if (answer == ui_alerts::kThirdButtonReturn) {
             // The remote items of exactly the shortcuts the sheet was shown
             // for, also of those a reload has taken out of the list since.
-            ShortcutActionEngine::Installed().ShortcutsCommand(cmd_Delete, records, 0);
-            RemoveRecords(*list, records);
+            ShortcutActionEngine::Installed().ShortcutsCommand(cmd_Delete, Distinct(taken.records), 0);
+            RemoveTaken(*list, taken);
         } else if (answer == ui_alerts::kFirstButtonReturn) {
-            RemoveRecords(*list, records);
+            RemoveTaken(*list, taken);
         }
     });
 }
@@ -210,7 +250,7 @@ void duplicate(ShortcutListWindowController& window, const QObject* sender)
 {
     const ShortcutRows rows = window.selectionFromIBActionSender(sender);
     if (rows.empty()) return;
-    for (const ShortcutPtr& shortcut : RecordsAt(window, rows)) window.insert(shortcut);
+    for (const ShortcutPtr& shortcut : TakeRows(window, rows).records) window.insert(shortcut);
     window.markDirty();
 }
 

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QMouseEvent>
 
 #include <algorithm>
 
@@ -179,9 +180,34 @@ void ShowShortcutContextAlternates(QMenu& menu, bool alternates)
     }
 }
 
+namespace {
+
+// A right press on a row would select it, and the menu concerns the clicked
+// row without changing the selection: the right button's presses and
+// releases go no further than the table's viewport. The context-menu event
+// that the press brings still comes.
+class RightButtonKeepsSelection final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+            type == QEvent::MouseButtonDblClick) {
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+}  // namespace
+
 void ConnectShortcutContextMenu(Window& window)
 {
     QTableView* table = window.shortcutsTableView();
+    table->viewport()->installEventFilter(new RightButtonKeepsSelection(table));
     table->setContextMenuPolicy(Qt::CustomContextMenu);
     GuardedConnect(table, &QWidget::customContextMenuRequested, &window, [&window, table](const QPoint& at) {
         ShortcutContextMenuForClick(window, at).popup(table->viewport()->mapToGlobal(at));

@@ -14,6 +14,8 @@
 #include "ui/shortcuts/shortcut_selection_facts.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMenuBar>
@@ -310,11 +312,20 @@ void BuildShortcutListMenus(Window& window, QMenuBar& bar)
                 if (item->property(kShortcutListActionProperty).isValid()) ValidateShortcutListItem(window, *item);
         });
     }
-    // The keys follow the selection without waiting for a menu to open.
+    // A disabled item's key does nothing, so the keys follow whatever their
+    // tests read without waiting for a menu to open: the selection, the
+    // rows of the list and the clipboard.
     const auto validateAll = [&window, items] {
         for (QAction* item : items) ValidateShortcutListItem(window, *item);
     };
-    GuardedConnect(window.shortcutsTableView()->selectionModel(), &QItemSelectionModel::selectionChanged, &window,
-                   validateAll);
+    QAbstractItemView* table = window.shortcutsTableView();
+    GuardedConnect(table->selectionModel(), &QItemSelectionModel::selectionChanged, &window, validateAll);
+    QAbstractItemModel* rows = table->model();
+    GuardedConnect(rows, &QAbstractItemModel::modelReset, &window, validateAll);
+    GuardedConnect(rows, &QAbstractItemModel::rowsInserted, &window, validateAll);
+    GuardedConnect(rows, &QAbstractItemModel::rowsRemoved, &window, validateAll);
+    GuardedConnect(rows, &QAbstractItemModel::layoutChanged, &window, validateAll);
+    GuardedConnect(rows, &QAbstractItemModel::dataChanged, &window, validateAll);
+    GuardedConnect(QGuiApplication::clipboard(), &QClipboard::dataChanged, &window, validateAll);
     validateAll();
 }

@@ -33,6 +33,7 @@ const std::map<std::string, Rule>& Rules()
         auto ready = [](const ActionContext& c) { return c.Ready(); };
         table["put"] = ready;
         table["viewVerboseFileList"] = ready;
+        table["refreshButton"] = [](const ActionContext& c) { return RefreshButtonEnabled(c.state, c.powerUserAsync); };
         table["goBack"] = [](const ActionContext& c) { return c.CanAct() && c.canGoBack; };
         table["quicklook"] = [](const ActionContext& c) {
             return c.quickLookShowing || (c.NonEmpty() && !c.AnyFolder() && c.CanAct());
@@ -73,7 +74,9 @@ bool ActionContext::Ready() const { return Connected() && (powerUserAsync || Idl
 
 bool ActionContext::Free() const { return powerUserAsync || Idle(state) || state == WindowState::NOT_CONNECTED; }
 
-bool ActionContext::CanAct() const
+bool ActionContext::CanAct() const { return RefreshButtonEnabled(state, powerUserAsync); }
+
+bool RefreshButtonEnabled(int state, bool powerUserAsync)
 {
     switch (state_kind(state)) {
     case kind_NotConnected: return false;
@@ -84,7 +87,7 @@ bool ActionContext::CanAct() const
     case kind_Receiving:
     case kind_Other: return powerUserAsync;
     }
-    return false;
+    return false;  // a state of no kind
 }
 
 std::string ActionForModifiers(const std::string& action, bool option, bool shift)

@@ -34,6 +34,12 @@ struct ActionContext {
     bool AllFiles() const { return entryCount > 0 && !entries.not_file; }
 };
 
+// The refresh button's enabled state for a window state (ludra_state): on
+// when idle, idle-disconnected or keeping the connection alive; while
+// stopping, retrying or busy only with "PowerUserAsync"; off when not
+// connected.
+bool RefreshButtonEnabled(int state, bool powerUserAsync);
+
 // Whether `action` (an action's name, "get", "deleteSelected") is enabled.
 // Unknown names are enabled: the window answers every action it lists.
 bool ActionEnabled(const std::string& action, const ActionContext& context);

@@ -1,13 +1,15 @@
 #include "ui/transfer/file_list_model.h"
 
+#include "core/exception_logging.h"
 #include "engine/window/transfer_window.h"
+#include "model/coded_item.h"
+#include "system/icon.h"
 #include "system/number_text.h"
 #include "ui/icon.h"
 
 #include <QDateTime>
 #include <QIcon>
 #include <QLocale>
-#include <QStyle>
 
 #include <algorithm>
 #include <cctype>
@@ -30,13 +32,14 @@ QString DateText(const CodedFFname& entry)
     return QLocale().toString(date, QLocale::ShortFormat);
 }
 
-QIcon EntryIcon(const CodedFFname& entry)
+// The cache key of an icon value: what QIconFromIcon draws it from.
+std::string IconKey(const Utilities::Icon& icon)
 {
-    switch (entry.code) {
-    case FOLDER_FF_CODE: return Utilities::StandardIcon(QStyle::SP_DirIcon);
-    case ALIAS_FF_CODE: return Utilities::StandardIcon(QStyle::SP_FileLinkIcon);
-    default: return Utilities::StandardIcon(QStyle::SP_FileIcon);
-    }
+    std::string key = icon.IsProgramImage() ? "image:" : "theme:";
+    key += icon.Name();
+    for (const std::string& fallback : icon.FallbackNames()) key += '\n' + fallback;
+    key += "\nbadge:" + icon.BadgeName();
+    return key;
 }
 
 }  // namespace
@@ -59,6 +62,23 @@ void FileListModel::DetachRecord()
 int FileListModel::EntryCount() const
 {
     return mTw != nullptr && mTw->file_list ? mTw->file_list->Count() : 0;
+}
+
+QIcon FileListModel::EntryIcon(const CodedItem& item) const
+{
+    const std::shared_ptr<const Utilities::Icon> icon = item.GetIcon();
+    if (!icon) return {};
+    // A listing holds many entries of few types: each icon is drawn once.
+    const std::string key = IconKey(*icon);
+    const auto found = mIcons.find(key);
+    if (found != mIcons.end()) return found->second;
+    QIcon drawn;
+    try {
+        drawn = Utilities::QIconFromIcon(*icon);
+    } catch (...) {
+        LogCurrentException();
+    }
+    return mIcons.emplace(key, drawn).first->second;
 }
 
 bool FileListModel::EntryAt(int coded, CodedFFname& entry) const
@@ -92,7 +112,7 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const
         }
         break;
     case Qt::DecorationRole:
-        if (column == ListingColumn::Name) return EntryIcon(entry);
+        if (column == ListingColumn::Name) return EntryIcon(*item);
         break;
     case kDateRole:
         if (column == ListingColumn::Date && entry.ldate != 0)

@@ -12,13 +12,16 @@
 #include "ui/transfer/listing_order.h"
 
 #include <QAbstractTableModel>
+#include <QIcon>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+class CodedItem;
 struct TransferWindow;
 
 class FileListModel final : public QAbstractTableModel {
@@ -80,9 +83,12 @@ public:
 
 private:
     bool EntryAt(int coded, CodedFFname& entry) const;
+    // The entry's own icon (of its file type, badged for links), drawn.
+    QIcon EntryIcon(const CodedItem& item) const;
 
     TransferWindow* mTw;
     std::vector<int> mHidden;  // ascending coded indexes
     std::optional<std::string> mFilter;
     ListingOrder mOrder;
+    mutable std::map<std::string, QIcon> mIcons;  // by what each is drawn from
 };

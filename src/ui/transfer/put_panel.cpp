@@ -1,13 +1,22 @@
 #include "ui/transfer/put_panel.h"
 
+#include "core/exception_logging.h"
 #include "core/localized_string.h"
+#include "core/transcript_text.h"
+#include "engine/services/capability_cache.h"
 #include "engine/services/local_items.h"
 #include "engine/services/window_glue.h"
 #include "engine/window/transfer_window.h"
 #include "model/protocol.h"
 #include "model/security_options.h"
+#include "model/unique_upload_names.h"
 #include "prefs/preferences_table.h"
+#include "system/ftp_server_types.h"
+#include "system/name_extensions.h"
+#include "system/transfer_names.h"
 #include "transfer/format_codes.h"
+#include "transfer/upload_services.h"
+#include "transfer/uploader.h"
 #include "ui/guarded_connect.h"
 #include "ui/transfer/listing_order.h"
 #include "ui/transfer/sheets.h"
@@ -28,7 +37,10 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <system_error>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -40,6 +52,8 @@ constexpr int kResume = 3;
 constexpr int kBinaryCode = 4;
 constexpr int kAutomaticCode = 9;
 constexpr int64_t kMacEpochOffset = 2082844800;
+// A put-as name fills the record's name field at most.
+constexpr size_t kLongestPutAsName = kCodedNameSize - 1;
 
 QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
 
@@ -56,6 +70,10 @@ struct PutPanelWidgets {
     QComboBox* existing = nullptr;
     QCheckBox* hidden = nullptr;
     QLineEdit* putAs = nullptr;
+    int32_t serverType = 0;
+    // The extension the last format choice added to the put-as name.
+    std::shared_ptr<std::optional<std::string>> lastExtensionFromFormat =
+        std::make_shared<std::optional<std::string>>();
 };
 
 std::vector<fs::path> ChosenItems(const PutPanelWidgets& widgets)
@@ -68,18 +86,138 @@ std::vector<fs::path> ChosenItems(const PutPanelWidgets& widgets)
 
 bool SingleFile(const std::vector<fs::path>& items) { return items.size() == 1 && !IsFolder(items.front()); }
 
-void UpdateForSelection(const PutPanelWidgets& widgets)
+std::optional<fs::path> SingleFileChosen(const PutPanelWidgets& widgets)
 {
     const std::vector<fs::path> items = ChosenItems(widgets);
-    const bool single = SingleFile(items);
-    widgets.putAs->setEnabled(single);
-    widgets.putAs->setText(items.size() == 1 ? Text(items.front().filename().string()) : QString());
-    // Resuming continues a file sent as binary data, one file at a time.
-    const int tag = widgets.format->currentData().toInt();
-    const bool resumable = single && (tag == kBinaryCode || tag == kAutomaticCode);
-    auto* model = static_cast<QStandardItemModel*>(widgets.existing->model());
-    if (QStandardItem* resume = model->item(kResume - 1)) resume->setEnabled(resumable);
-    if (!resumable && widgets.existing->currentData().toInt() == kResume) widgets.existing->setCurrentIndex(0);
+    if (!SingleFile(items)) return std::nullopt;
+    return items.front();
+}
+
+int SelectedFormatCode(const PutPanelWidgets& widgets) { return FormatCodeFromTag(widgets.format->currentData().toInt()); }
+
+QStandardItem* MenuItem(QComboBox* menu, int tag)
+{
+    const int row = menu->findData(tag);
+    return row < 0 ? nullptr : static_cast<QStandardItemModel*>(menu->model())->item(row);
+}
+
+// Automatic resolved for the file; binary data when the choice fails.
+int16_t ResolvedFormat(const Utilities::FileRef& file, int code)
+{
+    int16_t format = int16_t(code);
+    if (format != kAutomaticCode) return format;
+    try {
+        choose_upload_format(file, format);
+    } catch (...) {
+        LogCurrentException();
+        format = kBinaryCode;
+    }
+    return format;
+}
+
+// The name a single file is put under in the format: the server's form of
+// `name`, with the extension the format's type adds or substitutes.
+std::string OutgoingName(const Utilities::FileRef& file, const std::string& name, int code, int32_t serverType,
+                         std::optional<std::string>& extension)
+{
+    const std::string uploadType =
+        code == kAutomaticCode ? automatic_upload_type(file) : FormatCodeToAbstractType(code).GetIdentifier();
+    const std::string localType = CurrentUploadFileTypes().TypeForLocalFile(file);
+    std::string added;
+    const std::string outgoing = outgoing_upload_name(remoteNameForUpload(name, serverType), uploadType, localType, added);
+    extension = added.empty() ? std::nullopt : std::optional<std::string>(added);
+    return outgoing;
+}
+
+// Without a single file the field shows the one chosen folder's name (or
+// the shown folder's when nothing is chosen) and cannot be edited.
+void ShowNameWithoutSingleFile(const PutPanelWidgets& widgets)
+{
+    const std::vector<fs::path> items = ChosenItems(widgets);
+    std::optional<fs::path> folder;
+    if (items.size() == 1) {
+        folder = items.front();
+    } else if (items.empty()) {
+        const QString shown = widgets.model->filePath(widgets.files->currentIndex());
+        if (!shown.isEmpty() && IsFolder(shown.toStdString())) folder = fs::path(shown.toStdString());
+    }
+    const std::string name = folder ? remoteNameForUpload(folder->filename().string(), widgets.serverType) : "";
+    widgets.putAs->setText(Text(name));
+    widgets.putAs->setReadOnly(true);
+    widgets.putAs->setEnabled(false);
+    widgets.lastExtensionFromFormat->reset();
+}
+
+// Formats the one chosen file cannot take are disabled: the Macintosh
+// formats for forks of 2 GB or names of 32 bytes and more. A disabled
+// selection falls back to Automatic.
+void UpdateFormatMenu(const PutPanelWidgets& widgets)
+{
+    const std::optional<fs::path> single = SingleFileChosen(widgets);
+    for (int row = 0; row < widgets.format->count(); ++row) {
+        const int code = FormatCodeFromTag(widgets.format->itemData(row).toInt());
+        bool enabled = true;
+        if (single) {
+            const Utilities::FileRef file(single->string(), false);
+            const int16_t resolved = ResolvedFormat(file, code);
+            try {
+                enabled = fork_sizes_fit_format(file, resolved) && name_fits_format(file, resolved);
+            } catch (...) {
+                LogCurrentException();
+            }
+        }
+        static_cast<QStandardItemModel*>(widgets.format->model())->item(row)->setEnabled(enabled);
+        if (!enabled && row == widgets.format->currentIndex() && code != kAutomaticCode)
+            widgets.format->setCurrentIndex(widgets.format->findData(kAutomaticCode));
+    }
+}
+
+// Resuming continues one file sent as binary data.
+void UpdateIfAFileAlreadyExistsMenu(const PutPanelWidgets& widgets)
+{
+    const std::optional<fs::path> single = SingleFileChosen(widgets);
+    const int code = SelectedFormatCode(widgets);
+    const bool resumable =
+        single && (code == kBinaryCode ||
+                   (code == kAutomaticCode && ResolvedFormat(Utilities::FileRef(single->string(), false), code) ==
+                                                  kBinaryCode));
+    if (QStandardItem* resume = MenuItem(widgets.existing, kResume)) resume->setEnabled(resumable);
+    if (!resumable && widgets.existing->currentData().toInt() == kResume)
+        widgets.existing->setCurrentIndex(widgets.existing->findData(kStoreUnderName));
+}
+
+void PanelSelectionDidChange(const PutPanelWidgets& widgets)
+{
+    if (const std::optional<fs::path> single = SingleFileChosen(widgets)) {
+        const Utilities::FileRef file(single->string(), false);
+        const std::string name =
+            OutgoingName(file, single->filename().string(), SelectedFormatCode(widgets), widgets.serverType,
+                         *widgets.lastExtensionFromFormat);
+        widgets.putAs->setText(Text(name));
+        widgets.putAs->setReadOnly(false);
+        widgets.putAs->setEnabled(true);
+    } else {
+        ShowNameWithoutSingleFile(widgets);
+    }
+    UpdateFormatMenu(widgets);
+    UpdateIfAFileAlreadyExistsMenu(widgets);
+}
+
+// A new format keeps a name the user typed: only the extension the last
+// format added is taken off before the new format's rule applies.
+void FormatChosen(const PutPanelWidgets& widgets)
+{
+    if (const std::optional<fs::path> single = SingleFileChosen(widgets)) {
+        std::string name = widgets.putAs->text().toStdString();
+        if (const std::optional<std::string> added = std::exchange(*widgets.lastExtensionFromFormat, std::nullopt))
+            name = Utilities::StripNameExtension(name, *added);
+        const Utilities::FileRef file(single->string(), false);
+        widgets.putAs->setText(Text(
+            OutgoingName(file, name, SelectedFormatCode(widgets), widgets.serverType, *widgets.lastExtensionFromFormat)));
+    } else {
+        ShowNameWithoutSingleFile(widgets);
+    }
+    UpdateIfAFileAlreadyExistsMenu(widgets);
 }
 
 }  // namespace
@@ -123,6 +261,7 @@ void ShowPutPanel(QWidget* window, const PutPanelOptions& options, PutPanelCompl
     layout->addWidget(message);
 
     PutPanelWidgets widgets;
+    widgets.serverType = options.serverType;
     widgets.model = new QFileSystemModel(dialog);
     widgets.model->setRootPath(QDir::rootPath());
     const auto filters = [](bool hidden) {
@@ -198,17 +337,21 @@ void ShowPutPanel(QWidget* window, const PutPanelOptions& options, PutPanelCompl
     const auto updateButton = [widgets, put] { put->setEnabled(!ChosenItems(widgets).empty()); };
     GuardedConnect(widgets.files->selectionModel(), &QItemSelectionModel::selectionChanged, dialog,
                    [widgets, updateButton] {
-                       UpdateForSelection(widgets);
+                       PanelSelectionDidChange(widgets);
                        updateButton();
                    });
-    GuardedConnect(widgets.format, &QComboBox::currentIndexChanged, dialog, [widgets] { UpdateForSelection(widgets); });
+    // The user's choice of a format; the panel's own fallbacks to
+    // Automatic leave the name as it is.
+    GuardedConnect(widgets.format, &QComboBox::activated, dialog, [widgets] { FormatChosen(widgets); });
     GuardedConnect(widgets.hidden, &QCheckBox::toggled, dialog,
                    [widgets, filters](bool on) { widgets.model->setFilter(filters(on)); });
     updateButton();
-    UpdateForSelection(widgets);
+    PanelSelectionDidChange(widgets);
 
     const bool storeUniqueOffered = options.storeUniqueSupported;
-    OpenSheet(window, dialog, [widgets, storeUniqueOffered, completion = std::move(completion)](int result) {
+    // Text sent over SFTP keeps the local line ends; FTP sends CR LF.
+    const int16_t textEol = options.serverType == serverType_UnixPaths ? 0 : 3;
+    OpenSheet(window, dialog, [widgets, storeUniqueOffered, textEol, completion = std::move(completion)](int result) {
         if (result != QDialog::Accepted) return;
         PutPanelAnswer answer;
         const int choice = widgets.existing->currentData().toInt();
@@ -224,11 +367,19 @@ void ShowPutPanel(QWidget* window, const PutPanelOptions& options, PutPanelCompl
         if (answer.as_name) {
             const fs::path& file = chosen.front();
             const std::string typed = widgets.putAs->text().toStdString();
-            answer.name.SetName(typed.empty() ? file.filename().c_str() : typed.c_str());
+            std::string name = typed.empty() ? file.filename().string() : typed;
+            name.resize(Utilities::UTF8SafeCutLength(name, kLongestPutAsName));
+            answer.name.SetName(name.c_str());
             answer.name.code = DOC_FF_CODE;
+            // The size the server will have: the file as the format encodes it.
+            const Utilities::FileRef ref(file.string(), false);
+            try {
+                answer.name.size = encoded_upload_size(ref, ResolvedFormat(ref, answer.format1), textEol);
+            } catch (...) {
+                LogCurrentException();
+                answer.name.size = -1;
+            }
             std::error_code error;
-            const auto size = fs::file_size(file, error);
-            answer.name.size = error ? -1 : int64_t(size);
             const auto modified = fs::last_write_time(file, error);
             if (!error) {
                 const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
@@ -244,8 +395,10 @@ void QtPutPanels::put_panel_for_window(TransferWindow* tw, PutPanelCompletion co
 {
     PutPanelOptions options;
     options.host = tw->hostname;
-    // Unique names need the server's own command; FTP offers it.
-    options.storeUniqueSupported = tw->connection_type != 3;
+    options.storeUniqueSupported = IsStoreUniqueSupported(tw);
+    options.macBinarySupported = ServerSupportsMacBinary(tw);
+    options.serverType = GetServerType(tw);
+    options.appleSingleSupported = options.serverType == serverType_MachTen;
     options.initialFormatCode = int(CommandToFormatCode(tw->upload_format));
     // The one file's record carries the connection's security bytes.
     const uint8_t authentication = uint8_t(tw->connection_type);
@@ -265,7 +418,7 @@ void QtPutPanels::put_panel_for_shortcut(void* shortcut_window, const ItemAccess
     const RemoteItemSpecConstPtr location = spec->GetRemoteItemSpec();
     PutPanelOptions options;
     options.host = location->GetHost();
-    options.storeUniqueSupported = location->GetProtocol() != &IProtocol::SFTP;
+    options.storeUniqueSupported = location->GetProtocol() != nullptr && canUploadWithUniqueName(*location->GetProtocol());
     // The one file's record carries the location's security bytes.
     LegacyConnectionType authentication;
     uint8_t encrypt = 0;

@@ -7,6 +7,7 @@
 
 #include "engine/files/put_entry_points.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,6 +17,11 @@ class QWidget;
 struct PutPanelOptions {
     std::string host;
     bool storeUniqueSupported = false;
+    // What the server takes of the Macintosh formats; kept for the
+    // automatic choice, which does not depend on them today.
+    bool macBinarySupported = false;
+    bool appleSingleSupported = false;
+    int32_t serverType = 0;  // 0 for a shortcut's location
     int initialFormatCode = 9;  // codes without an item open on Automatic (9)
 };
 

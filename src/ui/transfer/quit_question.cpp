@@ -3,6 +3,7 @@
 #include "engine/services/window_glue.h"
 #include "engine/window/transfer_window.h"
 #include "ui/transfer/transfer_window_controller.h"
+#include "ui/transfer/transfer_window_glue_qt.h"
 #include "ui/transfer/transfer_window_list.h"
 #include "ui/transfer/window_lifecycle.h"
 
@@ -40,9 +41,29 @@ void ApplicationShouldTerminate(std::function<void(bool quit)> reply)
     });
 }
 
+namespace {
+
+std::function<void()>& InstalledApplicationQuit()
+{
+    static std::function<void()> quit;
+    return quit;
+}
+
+}  // namespace
+
+void InstallApplicationQuit(std::function<void()> quit) { InstalledApplicationQuit() = std::move(quit); }
+
 void RequestApplicationQuit()
 {
+    if (const std::function<void()>& quit = InstalledApplicationQuit()) {
+        quit();
+        return;
+    }
     ApplicationShouldTerminate([](bool quit) {
         if (quit) QApplication::quit();
     });
 }
+
+bool QtTransferWindowGlue::QuitRequiresInteraction() { return ::QuitRequiresInteraction(); }
+
+void QtTransferWindowGlue::TerminateApplication() { RequestApplicationQuit(); }

@@ -11,5 +11,9 @@ bool QuitRequiresInteraction();
 // Asks about the busy windows one after another, then answers: true to
 // quit, false when the user cancelled.
 void ApplicationShouldTerminate(std::function<void(bool quit)> reply);
-// The Quit command: ApplicationShouldTerminate, quitting on consent.
+// The Quit command: the program's own quit once installed, else
+// ApplicationShouldTerminate, quitting on consent.
 void RequestApplicationQuit();
+// The program's quit (its delegate reviews unsaved lists, asks about the
+// busy windows and runs the terminate steps), installed at start-up.
+void InstallApplicationQuit(std::function<void()> quit);

@@ -107,13 +107,18 @@ QDialog* OpenSheetOf(QWidget* window)
     return qobject_cast<QDialog*>(window->property(kOpenSheetProperty).value<QObject*>());
 }
 
-void ShowEnterLongNameSheet(QWidget* window, const std::string& prompt, const std::string& initial, int start,
-                            int length, const std::string& okTitle, TextAnswer ok, PlainAnswer cancel)
+namespace {
+
+// The prompt, the line and OK and Cancel; OK is enabled only while the line
+// holds text.
+QDialog* MakeEnterLongNameDialog(QWidget* window, const char* name, const std::string& prompt,
+                                 const std::string& initial, int start, int length, const std::string& okTitle,
+                                 QLineEdit*& field)
 {
-    QDialog* dialog = MakeSheet(window, "enterLongNameSheet", Text(prompt));
+    QDialog* dialog = MakeSheet(window, name, Text(prompt));
     auto* layout = new QVBoxLayout(dialog);
     AddLabel(layout, Text(prompt), "promptTextField");
-    auto* field = new QLineEdit(Text(initial));
+    field = new QLineEdit(Text(initial));
     field->setObjectName("nameTextField");
     field->setAccessibleName(Text(prompt));
     field->setMinimumWidth(360);
@@ -126,6 +131,17 @@ void ShowEnterLongNameSheet(QWidget* window, const std::string& prompt, const st
     const int size = int(field->text().size());
     const int from = std::clamp(start, 0, size);
     field->setSelection(from, std::clamp(length, 0, size - from));
+    return dialog;
+}
+
+}  // namespace
+
+void ShowEnterLongNameSheet(QWidget* window, const std::string& prompt, const std::string& initial, int start,
+                            int length, const std::string& okTitle, TextAnswer ok, PlainAnswer cancel)
+{
+    QLineEdit* field = nullptr;
+    QDialog* dialog =
+        MakeEnterLongNameDialog(window, "enterLongNameSheet", prompt, initial, start, length, okTitle, field);
     OpenSheet(window, dialog, [field, ok = std::move(ok), cancel = std::move(cancel)](int result) {
         if (result == QDialog::Accepted) {
             if (ok) ok(field->text().toStdString());
@@ -133,6 +149,31 @@ void ShowEnterLongNameSheet(QWidget* window, const std::string& prompt, const st
             cancel();
         }
     });
+}
+
+void ShowEnterLongNameWindow(const std::string& prompt, std::function<bool(const std::string&)> accept)
+{
+    QLineEdit* field = nullptr;
+    QDialog* dialog = MakeEnterLongNameDialog(nullptr, "enterLongNameWindow", prompt, std::string(), 0, 0,
+                                              std::string(), field);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // OK hands the text over with the window still up; it closes only when
+    // the text is taken, and stays as it is otherwise.
+    auto* box = dialog->findChild<QDialogButtonBox*>("buttons");
+    QObject::disconnect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(box, &QDialogButtonBox::accepted, dialog, [dialog, field, accept = std::move(accept)] {
+        bool taken = false;
+        try {
+            taken = !accept || accept(field->text().toStdString());
+        } catch (...) {
+            ReportCurrentExceptionInWindow(ToWindowRef(dialog));
+        }
+        if (taken) dialog->accept();
+    });
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
 }
 
 void ShowCertificateSheet(QWidget* window, const std::string& host, const std::string& description,

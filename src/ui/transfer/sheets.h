@@ -30,6 +30,11 @@ void TrackOpenSheet(QWidget* window, QDialog* dialog);
 // the text. An empty okTitle keeps "OK". Cancel runs `cancel` when given.
 void ShowEnterLongNameSheet(QWidget* window, const std::string& prompt, const std::string& initial, int start,
                             int length, const std::string& okTitle, TextAnswer ok, PlainAnswer cancel);
+// The same prompt in a window of its own, modal for the application, with
+// an empty line: OK passes the text to `accept`, and the window closes only
+// when that answers true (a refused text stays for the user to correct);
+// Cancel closes it without asking.
+void ShowEnterLongNameWindow(const std::string& prompt, std::function<bool(const std::string&)> accept);
 // The question whether to trust a certificate that could not be verified;
 // Show Certificate shows subject, issuer, validity and SHA-256 of the
 // server's certificate (DER, the leaf first).

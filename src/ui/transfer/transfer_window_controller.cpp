@@ -1,11 +1,13 @@
 #include "ui/transfer/transfer_window_controller.h"
 
 #include "core/error.h"
+#include "core/exception_logging.h"
 #include "core/localized_string.h"
 #include "engine/browse/name_commands.h"
 #include "engine/browse/name_dialogs.h"
 #include "engine/browse/navigation.h"
 #include "engine/browse/selection.h"
+#include "engine/commands/command_flags.h"
 #include "engine/commands/commands.h"
 #include "engine/files/put_entry_points.h"
 #include "engine/services/window_glue.h"
@@ -17,12 +19,16 @@
 #include "ui/alert_runners.h"
 #include "ui/application_menu_hook.h"
 #include "ui/content_scaling.h"
+#include "system/application_lookup.h"
+#include "system/application_ref.h"
 #include "ui/guarded_connect.h"
+#include "ui/icon.h"
 #include "model/transfer_window_access.h"
 #include "ui/transfer/action_engine.h"
 #include "ui/transfer/contextual_menu.h"
 #include "ui/transfer/file_list_model.h"
 #include "ui/transfer/folder_menus.h"
+#include "ui/transfer/quick_look_glue.h"
 #include "ui/transfer/rename_in_place.h"
 #include "ui/transfer/responsive_date_field.h"
 #include "ui/transfer/file_table_view.h"
@@ -37,6 +43,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -54,6 +61,8 @@
 namespace {
 
 constexpr int16_t kVMSServerType = 2;
+constexpr const char* kRefreshPlainImage = "arrow-clockwise-plain";
+constexpr const char* kRefreshHoverImage = "arrow-clockwise-mouseover";
 
 QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
 
@@ -279,6 +288,16 @@ void TransferWindowController::BuildActions()
         }
     }
 
+    // The refresh button shows its arrow, lit while the pointer is over it.
+    if (QAction* refresh = toolbarActions["refreshButton"]) {
+        mRefreshAction = refresh;
+        SetRefreshImage(kRefreshPlainImage);
+        if (auto* button = qobject_cast<QToolButton*>(toolbar->widgetForAction(refresh))) {
+            button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            button->installEventFilter(this);
+        }
+    }
+
     mRecentButton = new QToolButton;
     Name(mRecentButton, "recentToolbarItem", tr("Recent folders"));
     mRecentButton->setText(tr("Recent"));
@@ -347,6 +366,54 @@ void TransferWindowController::BuildActions()
 
     mContextMenu = new QMenu(this);
     Name(mContextMenu, "contextualMenu", tr("File actions"));
+    SetWebViewToolbarItemImage();
+}
+
+void TransferWindowController::SetWebViewToolbarItemImage()
+{
+    QAction* webview = findChild<QAction*>("webviewFromToolbarAction");
+    if (webview == nullptr) return;
+    try {
+        // The icon of the program that opens web addresses, when known.
+        const std::optional<Utilities::ApplicationRef> browser = Utilities::DefaultHandlerForURLScheme("http");
+        if (!browser) return;
+        const QIcon icon = Utilities::ApplicationIcon(*browser);
+        if (icon.isNull()) return;
+        webview->setIcon(icon);
+        if (auto* button = findChild<QToolButton*>("webviewButton"))
+            button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    } catch (...) {
+        LogCurrentException();
+    }
+}
+
+void TransferWindowController::RefreshToolbars()
+{
+    for (TransferWindowController* window : TransferWindowsInOrder()) window->SetWebViewToolbarItemImage();
+}
+
+void TransferWindowController::SetRefreshImage(const char* name)
+{
+    if (mRefreshAction == nullptr) return;
+    try {
+        mRefreshAction->setIcon(Utilities::LoadBundleImage(name));
+    } catch (...) {
+        LogCurrentException();
+    }
+}
+
+bool TransferWindowController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (mRefreshAction != nullptr && watched == findChild<QToolButton*>("refreshButton")) {
+        if (event->type() == QEvent::Enter) {
+            // Only a button that can be pressed now lights up.
+            if (mRefreshAction->isEnabled() && (mTw == nullptr || !TransferWindowHasSheet(mTw)))
+                SetRefreshImage(kRefreshHoverImage);
+        } else if (event->type() == QEvent::Leave) {
+            SetRefreshImage(kRefreshPlainImage);
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TransferWindowController::UpdateRecentFoldersMenu()
@@ -422,6 +489,22 @@ void TransferWindowController::ReloadTable()
     mModel->UpdateFilter();
     mTable->clearSelection();
     UpdateItemCountText();
+}
+
+void TransferWindowController::RecomputeKinds()
+{
+    if (mTw == nullptr || mTw->window_id == 0 || !mTw->file_list) return;
+    // The kinds may reorder a listing sorted by kind: the selected entries
+    // stay selected at their new places.
+    std::vector<CodedItemPtr> selected;
+    for (const int coded : SelectedCodedIndexes())
+        if (CodedItemPtr item = mTw->file_list->ItemAt(coded + 1)) selected.push_back(std::move(item));
+    mTw->file_list->RecomputeKinds();
+    mModel->UpdateFilter();
+    std::set<int> reselect;
+    for (const CodedItemPtr& item : selected)
+        if (const int index = mTw->file_list->IndexOf(item.get()); index > 0) reselect.insert(index - 1);
+    RestoreSelection(reselect);
 }
 
 void TransferWindowController::EntriesInserted(const std::set<int>& codedIndexes)
@@ -525,6 +608,12 @@ void TransferWindowController::SelectionChanged()
     mTw->selection_summary = summary;
     if (!same) state_kind_changed(mTw);
     UpdateButtons();
+    // An open preview follows the selection while the window is at rest.
+    const int state = mTw->ludra_state;
+    const bool atRest =
+        state == WindowState::NOT_CONNECTED || state == WindowState::IDLE_DISC || state == WindowState::IDLE;
+    if (IsQuickLookShowing() && summary.items && summary.no_folder && atRest)
+        ActionEngine().SelectionCommandDlog(cmd_View, mTw, cmd_flag::view_quick_look_media, false, nullptr);
 }
 
 void TransferWindowController::UpdateButtons()

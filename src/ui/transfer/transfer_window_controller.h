@@ -41,6 +41,9 @@ public:
 
     // ---- What the engine's glue tells the window ----
     void ReloadTable();
+    // The file types changed: the listing's kind texts are looked up again
+    // and the table shows them.
+    void RecomputeKinds();
     // Entries arrived at (or left) these coded indexes of the listing.
     void EntriesInserted(const std::set<int>& codedIndexes);
     void EntriesRemoved(const std::set<int>& codedIndexes);
@@ -88,6 +91,13 @@ public:
     void UpdatePathMenu();
     void SortByColumn(ListingColumn column);
 
+    // The web-address button shows the icon of the program that opens web
+    // addresses, when there is one.
+    void SetWebViewToolbarItemImage();
+    // The same for every transfer window (the application became active:
+    // the default browser may have changed).
+    static void RefreshToolbars();
+
     // Asks whether to close a busy window; the answer gets true for Close.
     void ShowBusyWindowWarning(std::function<void(bool close)> answer);
     // Closes without asking (the engine and the busy question's Close).
@@ -95,6 +105,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The refresh button's hover image.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildActions();
@@ -103,6 +115,7 @@ private:
     void SelectionChanged();
     void RestoreSelection(const std::set<int>& codedIndexes);
     void ApplySortIndicator();
+    void SetRefreshImage(const char* name);
 
     TransferWindow* mTw;
     uint32_t mWindowID;
@@ -123,6 +136,7 @@ private:
     QMenu* mRecentMenu = nullptr;
     QMenu* mPathMenu = nullptr;
     QMenu* mContextMenu = nullptr;
+    QAction* mRefreshAction = nullptr;  // the toolbar's refresh button
     std::set<int> mSelectedCodedIndexes;
     bool mClosingAllowed = false;
     bool mUpdatingSelection = false;

@@ -5,6 +5,7 @@
 #include "core/error_alerts.h"
 #include "core/exception_logging.h"
 #include "core/localized_string.h"
+#include "core/services_notifications.h"
 #include "core/text_conversion.h"
 #include "core/transcript.h"
 #include "engine/browse/name_commands.h"
@@ -20,6 +21,7 @@
 #include "engine/window/transfer_window.h"
 #include "engine/window/window_states.h"
 #include "model/listed_names.h"
+#include "prefs/preferences_table.h"
 #include "prefs/text_encoding_preferences.h"
 #include "protocol/gftp.h"
 #include "model/transfer_window_access.h"
@@ -199,41 +201,48 @@ static ConnectSheetOpener& InstalledConnectSheetOpener();
 
 void QtTransferWindowGlue::HandleWindowException(TransferWindow* tw)
 {
-    std::optional<DomainError> reconnectAfter;
-    std::optional<ErrorDescription> serverError;
     try {
         throw;
     } catch (const TransferWindowError& failure) {
-        if (failure.offerNewConnection) reconnectAfter = failure.error;
         // The failure carries the engine's error and the server's reply;
         // the exception object itself names no error of its own.
-        serverError = DescribeServerError(failure);
+        ShowServerErrorSheet(failure);
+        return;
     } catch (...) {
     }
-    TransferWindowController* window = tw != nullptr ? ControllerOf(tw) : nullptr;
-    if (!serverError) {
-        ReportCurrentExceptionInWindow(ToWindowRef(window));
-        return;
-    }
-    const ErrorDescription& description = *serverError;
-    // Without the connect windows there is no sheet to come back to.
-    if (!reconnectAfter || window == nullptr || TransferWindowHasSheet(tw) || !InstalledConnectSheetOpener()) {
-        if (WindowCanTakeSheet(ToWindowRef(window))) {
-            ::ErrorAlertSheet(ToWindowRef(window), description.message, description.explanation, description.help, {});
-        } else {
-            RunErrorAlert(description.message, description.explanation, description.help);
-        }
+    ReportCurrentExceptionInWindow(ToWindowRef(tw != nullptr ? ControllerOf(tw) : nullptr));
+}
+
+void QtTransferWindowGlue::ShowServerErrorSheet(const TransferWindowError& failure)
+{
+    const ErrorDescription description = DescribeServerError(failure);
+    // Someone working in another program hears that Ludra needs them.
+    if (ApplicationIsInBackground) do_notif(1, NotifySound.Get().c_str(), true);
+    TransferWindow* tw = failure.window != nullptr ? TransferWindowFromID(failure.window->window_id) : nullptr;
+    TransferWindowController* window = ControllerOf(tw);
+    if (window == nullptr) return;
+    if (!IsTransferWindowMain(tw)) BringTransferWindowToFront(tw);
+    if (TransferWindowHasSheet(tw)) {
+        // One error at a time: a second one while the first is read is
+        // already in the transcript. Over any other sheet the error comes
+        // in an alert of its own.
+        if (!IsErrorAlertShowing(tw)) RunErrorAlert(description.message, description.explanation, description.help);
         return;
     }
     // A failure that ends the session: once the error is read, the window
     // is disconnected and its connect sheet comes back with the error.
+    // Without the connect windows there is no sheet to come back to.
+    std::function<void()> dismissed;
+    if (failure.offerNewConnection && InstalledConnectSheetOpener()) {
+        dismissed = [id = tw->window_id, error = failure.error] {
+            TransferWindow* record = TransferWindowFromID(id);
+            if (record == nullptr) return;
+            disconnect_window(record, false, false, false);
+            new_connection_window(record, std::nullopt, error, false);
+        };
+    }
     ::ErrorAlertSheet(ToWindowRef(window), description.message, description.explanation, description.help,
-                      [id = tw->window_id, error = *reconnectAfter] {
-                          TransferWindow* record = TransferWindowFromID(id);
-                          if (record == nullptr) return;
-                          disconnect_window(record, false, false, false);
-                          new_connection_window(record, std::nullopt, error, false);
-                      });
+                      std::move(dismissed));
 }
 
 void QtTransferWindowGlue::ReportCommandError(TransferWindow* tw, int32_t status, const std::string& text)
@@ -331,11 +340,9 @@ void QtTransferWindowGlue::AskTextSheet(TransferWindow* tw, const std::string& p
 }
 
 void QtTransferWindowGlue::ShowEnterLongNameSheetForCommand(const std::string& prompt,
-                                                            std::function<void(const std::string&)> answer)
+                                                            std::function<bool(const std::string&)> accept)
 {
-    TransferWindow* front = FrontmostTransferWindow();
-    ShowEnterLongNameSheet(front != nullptr ? ControllerOf(front) : nullptr, prompt, std::string(), 0, 0,
-                           std::string(), std::move(answer), nullptr);
+    ShowEnterLongNameWindow(prompt, std::move(accept));
 }
 
 void QtTransferWindowGlue::ShowGetByNameSheet(TransferWindow* tw)
@@ -634,6 +641,7 @@ void InstallTransferWindows()
     InstallTransferWindowDebugging(std::make_shared<QtTransferWindowDebugging>());
     InstallShortcutPasteboardWriters();
     InstallQuickLookPanel();
+    ReleaseMessagesWindowsWhenClosed();
     // No preview copy outlives the run.
     if (QCoreApplication* application = QCoreApplication::instance())
         QObject::connect(application, &QCoreApplication::aboutToQuit, application, [] {

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+struct TransferWindowError;
+
 // Shows the connect sheet on a transfer window; the connect windows install
 // it at start-up. Until then the sheet answers "cancelled".
 using ConnectSheetOpener =
@@ -36,6 +38,11 @@ public:
     void CloseTransferWindow(TransferWindow* tw) override;
     void EndTransferWindowSheet(TransferWindow* tw) override;
     void HandleWindowException(TransferWindow* tw) override;
+    // The error of a failed server operation on its window: the
+    // transcript line, the attention sound while Ludra is in the background,
+    // the window brought forward, then an error sheet on it (an alert over
+    // another sheet; nothing more while an error alert is up).
+    void ShowServerErrorSheet(const TransferWindowError& failure);
     void ReportCommandError(TransferWindow* tw, int32_t status, const std::string& text) override;
 
     // ---- Sheets ----
@@ -57,7 +64,7 @@ public:
     void AskTextSheet(TransferWindow* tw, const std::string& prompt, const std::string& initial,
                       std::function<void(const std::string&)> answer) override;
     void ShowEnterLongNameSheetForCommand(const std::string& prompt,
-                                          std::function<void(const std::string&)> answer) override;
+                                          std::function<bool(const std::string&)> accept) override;
     void ShowGetByNameSheet(TransferWindow* tw) override;
     void ConfirmAlertSheet(TransferWindow* tw, const std::string& message, const std::string& explanation,
                            const std::string& button, std::function<void()> confirmed) override;
@@ -105,6 +112,10 @@ public:
     // ---- Shortcut lists (untitled_shortcut_list.cpp) ----
     void OpenUntitledShortcutList(TransferWindow* tw, const std::string& title,
                                   const std::vector<std::string>& paths) override;
+
+    // ---- Quitting after an upload (quit_question.cpp) ----
+    bool QuitRequiresInteraction() override;
+    void TerminateApplication() override;
 };
 
 // Installs the glue and the put panels (start-up, once the record table

@@ -40,14 +40,6 @@ std::string NameOf(const QAction& item) { return item.property(kActionNameProper
 
 }  // namespace
 
-bool RefreshButtonEnabled(int state, bool powerUserAsync)
-{
-    ActionContext context;
-    context.state = state;
-    context.powerUserAsync = powerUserAsync;
-    return context.CanAct();
-}
-
 const WindowAction* FindWindowAction(const std::string& name)
 {
     for (const WindowAction& action : TransferWindowActions())

@@ -63,8 +63,3 @@ void ValidateWindowActions(TransferWindowController& window, const QList<QAction
 
 // The window's content scale becomes 1.2 to the power of the step.
 void UpdateContentScale(TransferWindowController& window, short step);
-
-// The refresh button's enabled state for a window state: on when idle,
-// idle-disconnected or keeping the connection alive; while stopping,
-// retrying or busy only with "PowerUserAsync"; off when not connected.
-bool RefreshButtonEnabled(int state, bool powerUserAsync);

@@ -17,6 +17,8 @@
 #include "prefs/preferences_table.h"
 #include "transfer/format_codes.h"
 #include "ui/guarded_connect.h"
+#include "ui/ludra_controller.h"
+#include "ui/text_window_controller.h"
 #include "ui/transfer/sheets.h"
 #include "ui/transfer/busy_cursor.h"
 #include "ui/transfer/transfer_status_entry.h"
@@ -28,8 +30,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMenu>
+#include <QTimer>
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -193,6 +197,18 @@ bool TransferWindowHasSheet(TransferWindow* tw)
     return false;
 }
 
+bool IsErrorAlertShowing(TransferWindow* tw)
+{
+    TransferWindowController* controller = ControllerOf(tw);
+    if (controller == nullptr) return false;
+    for (QDialog* dialog : controller->findChildren<QDialog*>()) {
+        if (dialog->isVisible() && dialog->windowModality() != Qt::NonModal &&
+            dialog->property(kErrorAlertProperty).toBool())
+            return true;
+    }
+    return false;
+}
+
 bool IsTransferWindowReusable(TransferWindow* tw)
 {
     return tw->window_id != 0 && !TransferWindowHasSheet(tw) &&
@@ -261,6 +277,28 @@ TransferWindow* FindTransferWindowWhere(const std::function<bool(TransferWindow*
         if (twinds[slot].window_id != 0 && predicate(&twinds[slot])) return &twinds[slot];
     }
     return nullptr;
+}
+
+TransferWindow* TransferWindowForTextWindow(const TextWindowRef& window)
+{
+    if (!window) return nullptr;
+    return FindTransferWindowWhere([&](TransferWindow* tw) {
+        return tw->message_window && tw->message_window->controller() == window.controller();
+    });
+}
+
+void ReleaseMessagesWindowsWhenClosed()
+{
+    TextWindowController::SetWindowClosedHandler([](TextWindowController* closed) {
+        // A handle that does not own the window, only to look it up.
+        const TextWindowRef handle(std::shared_ptr<TextWindowController>(std::shared_ptr<void>(), closed));
+        TransferWindow* tw = TransferWindowForTextWindow(handle);
+        if (tw == nullptr) return;
+        // The next message opens a new window. The closed one goes on a
+        // later turn, not inside its own close.
+        TextWindowRef released = std::exchange(*tw->message_window, TextWindowRef());
+        QTimer::singleShot(0, QCoreApplication::instance(), [released] {});
+    });
 }
 
 TransferWindow* FrontmostTransferWindow()

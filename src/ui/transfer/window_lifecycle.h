@@ -13,6 +13,7 @@
 class QMenu;
 class QObject;
 class QAction;
+class TextWindowRef;
 struct TransferWindow;
 
 // 0 and the new window in *out, or -108 when every slot has a window (no
@@ -28,6 +29,8 @@ void DisposeTransferWindow(TransferWindow* tw);
 
 // ---- Predicates ----
 bool TransferWindowHasSheet(TransferWindow* tw);
+// The window shows an error alert (LudraController's) as its sheet.
+bool IsErrorAlertShowing(TransferWindow* tw);
 bool IsTransferWindowReusable(TransferWindow* tw);
 bool IsTransferWindowAvailable(TransferWindow* tw);
 bool IsFreshTransferWindow(TransferWindow* tw);
@@ -41,6 +44,11 @@ bool TransferWindowMatchesLocation(TransferWindow* tw, const RemoteItemSpec& spe
 TransferWindow* FindReusableTransferWindow(const std::function<bool(TransferWindow*)>& predicate, bool acceptBusy);
 TransferWindow* FindTransferWindowWhere(const std::function<bool(TransferWindow*)>& predicate);
 TransferWindow* FrontmostTransferWindow();
+// The window whose server-messages window this is; none for any other.
+TransferWindow* TransferWindowForTextWindow(const TextWindowRef& window);
+// From now on, a messages window that the user closes is let go by its
+// transfer window (installed with the transfer windows).
+void ReleaseMessagesWindowsWhenClosed();
 bool AnyTransferWindowOpen(TransferWindow* tw);
 
 // The window to run a command for the location: the given window when

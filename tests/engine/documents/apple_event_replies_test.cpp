@@ -144,7 +144,7 @@ TEST_F(AppleEventRepliesTest, PartnerWindowsResumeTheirSharedRequestOnce)
         events->resumed.clear();
         events->replies[7] = AEDesc::MakeRecord(MakeDescType("aevt"));
         tw->suspended_event = partner->suspended_event = 7;
-        EXPECT_TRUE(IsSuspendedEventShared(tw));
+        EXPECT_FALSE(IsSuspendedEventUnshared(tw));
 
         resume_apple_event(tw, failing ? kRefused : DomainError());
         // Without an error the partner answers; an error answers at once.

@@ -24,9 +24,11 @@ protected:
     void SetUp() override
     {
         InstallHeadlessServices();
-        // Names ending in ".open" open with an application.
-        AbstractType::TypeForFileName("x.open", StandardTypes::Data())
-            .SetTransferAction(AbstractType::transferAction_SaveAndOpen);
+        // Names ending in ".open" or ".noapp" open with their type's
+        // application; ".noapp" has none.
+        for (const char* name : {"x.open", "x.noapp"})
+            AbstractType::TypeForFileName(name, StandardTypes::Data())
+                .SetTransferAction(AbstractType::transferAction_SaveAndOpen);
         types = std::make_shared<RecordingDownloadFileTypes>();
         InstallDownloadFileTypes(types);
         folder = MakeScratchFolder("postprocess");
@@ -40,14 +42,14 @@ protected:
         WriteFile(folder / name, "data");
         return Utilities::FileRef((folder / name).string(), false);
     }
-    // An application whose program has gone since it was chosen.
-    void GoneApplication(const std::string& name)
+    // The type of `file` opens with an application that cannot run: its
+    // program is not executable.
+    void BrokenApplication(const std::string& file, const std::string& name)
     {
         WriteFile(folder / name, "#!/bin/sh\n");
-        DownloadTypeChoice choice;
-        choice.application = Utilities::ApplicationRef(Utilities::FileRef((folder / name).string(), false));
-        types->typeForNames = choice;
-        fs::remove(folder / name);
+        fs::permissions(folder / name, fs::perms::owner_read | fs::perms::owner_write);
+        AbstractType::TypeForFileName(file, StandardTypes::Data())
+            .SetApplication(Utilities::ApplicationRef(Utilities::FileRef((folder / name).string(), false)));
     }
     size_t Alerts() const { return RecordedAlerts().size(); }
 
@@ -57,7 +59,7 @@ protected:
 
 TEST_F(PostProcessTest, AFileThatCannotBeOpenedIsReportedAndStillListed)
 {
-    GoneApplication("viewer");
+    BrokenApplication("photo.open", "viewer");
     // A long name of two-byte characters, whose type comes from the display
     // name: the alert is cut between two characters.
     std::string name;
@@ -80,15 +82,14 @@ TEST_F(PostProcessTest, WithoutAnApplicationOrAnOpenRequestTheFileIsOnlyListed)
         bool open;
         bool withApplication;
     } cases[] = {
-        {"photo.open", true, false},   // the type's application is not there
+        {"photo.noapp", true, false},  // the type names no application
         {"notes.txt", true, true},     // the type does not open its files
         {"photo.open", false, true},   // the download was not an opening
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + (c.open ? " open" : "") + (c.withApplication ? " application" : ""));
         ClearRecordedCalls();
-        types->typeForNames.reset();
-        if (c.withApplication) GoneApplication("editor");
+        if (c.withApplication) BrokenApplication(c.name, "editor");
         FinishedFiles finished;
         report_postprocess_error(File(c.name), std::nullopt, true, c.open, finished);
         EXPECT_EQ(finished.size(), 1u);

@@ -113,3 +113,55 @@ TEST_F(RecursiveUploadTest, TreeWithFilesIsSentWhole)
 }
 
 }  // namespace
+
+namespace {
+
+// The end of an upload: a droplet's upload that asks to quit asks the
+// program to quit unless quitting needs the user; one that ends in the
+// parent folder still reports the paths it skipped.
+TEST_F(RecursiveUploadTest, QuitAfterPutAsksToQuitOnceDone)
+{
+    struct Case {
+        bool quit;
+        bool needsInteraction;
+        bool terminates;
+    };
+    const Case cases[] = {{true, false, true}, {true, true, false}, {false, false, false}};
+    const fs::path local = test_support::MakeScratchFolder("local") / "drop";
+    Write(local / "a.txt", "a");
+    ASSERT_NO_FATAL_FAILURE(ConnectToSftpServer());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "quit " << c.quit << ", interaction " << c.needsInteraction);
+        fakes.glue->quitNeedsInteraction = c.needsInteraction;
+        tw->local_files = {local};
+        const uint64_t flags = encode_upload_args(0, 0, false, false, false, false, false, false, c.quit);
+        ASSERT_TRUE(Run(cmd_Put, {}, std::chrono::seconds(60), flags));
+        EXPECT_TRUE(Errors().empty());
+        EXPECT_EQ(test_support::EngineCallsStartingWith("TerminateApplication").size(), c.terminates ? 1u : 0u);
+        EXPECT_EQ(Items(root / "drop"), (std::vector<std::string>{"a.txt"}));
+    }
+}
+
+TEST_F(RecursiveUploadTest, UploadEndingInTheParentReportsSkippedLongPaths)
+{
+    const fs::path local = test_support::MakeScratchFolder("local") / "tree";
+    // Three folders of long names make a server path longer than a folder
+    // path may be.
+    fs::path tooDeep = local / "deep";
+    for (const char letter : {'a', 'b', 'c'}) tooDeep /= std::string(200, letter);
+    Write(tooDeep / "lost.txt", "lost");
+    Write(local / "kept.txt", "kept");
+    ASSERT_NO_FATAL_FAILURE(ConnectToSftpServer());
+    tw->local_files = {local};
+    // Asked to quit too: an upload that skipped items stays on screen.
+    const uint64_t flags = encode_upload_args(0, 0, false, false, false, false, true, false, true);
+    ASSERT_TRUE(Run(cmd_Put, {}, std::chrono::seconds(60), flags));
+    const std::vector<std::string> errors = Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("deep"), std::string::npos) << errors[0];
+    EXPECT_TRUE(fs::exists(root / "tree" / "kept.txt"));
+    EXPECT_EQ(std::string(tw->work_dir), root.parent_path().string());
+    EXPECT_TRUE(test_support::EngineCallsStartingWith("TerminateApplication").empty());
+}
+
+}  // namespace

@@ -175,6 +175,7 @@ void RecordingGlue::CloseTransferWindow(TransferWindow*)
 {
     Record("CloseTransferWindow");
 }
+void RecordingGlue::TerminateApplication() { Record("TerminateApplication"); }
 void RecordingGlue::HandleWindowException(TransferWindow*)
 {
     try {
@@ -236,10 +237,10 @@ void RecordingGlue::AskTextSheet(TransferWindow*, const std::string& prompt, con
     textAnswer = std::move(answer);
 }
 void RecordingGlue::ShowEnterLongNameSheetForCommand(const std::string& prompt,
-                                                     std::function<void(const std::string&)> answer)
+                                                     std::function<bool(const std::string&)> accept)
 {
     Record("ShowEnterLongNameSheetForCommand " + prompt);
-    textAnswer = std::move(answer);
+    textAnswer = [accept = std::move(accept)](const std::string& text) { accept(text); };
 }
 void RecordingGlue::ConfirmAlertSheet(TransferWindow*, const std::string& message, const std::string&,
                                       const std::string&, std::function<void()> confirmed)

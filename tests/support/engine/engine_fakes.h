@@ -87,7 +87,7 @@ public:
     void AskTextSheet(TransferWindow*, const std::string& prompt, const std::string&,
                       std::function<void(const std::string&)> answer) override;
     void ShowEnterLongNameSheetForCommand(const std::string& prompt,
-                                          std::function<void(const std::string&)> answer) override;
+                                          std::function<bool(const std::string&)> accept) override;
     void ConfirmAlertSheet(TransferWindow*, const std::string& message, const std::string&, const std::string&,
                            std::function<void()> confirmed) override;
     // The selection is selectedRows of the window's file_list.
@@ -127,6 +127,12 @@ public:
     std::optional<OpenSheet> openSheet;
     void AnswerOK(const std::string& text = std::string());
     void AnswerCancel();
+
+    // Quitting after an upload: the request is recorded; quitting needs the
+    // user only when a test says so.
+    bool QuitRequiresInteraction() override { return quitNeedsInteraction; }
+    void TerminateApplication() override;
+    bool quitNeedsInteraction = false;
 
     bool queuedCommands = false;
     // Runs inside RunNextQueuedCommand, so a test can act inside a step.

@@ -164,7 +164,7 @@ TEST_F(MirrorWindow, SeedsSetSidesDirectionAndStrays)
     EXPECT_FALSE(window->leftFolder().has_value());
     EXPECT_FALSE(window->leftAccessSpec());
     EXPECT_FALSE(window->leftLocalPathTextField()->isEnabled());
-    EXPECT_EQ(window->leftLocalPathTextField()->text(), "None (localize for Mirror window)");
+    EXPECT_EQ(window->leftLocalPathTextField()->text(), "None");
     EXPECT_FALSE(ButtonsEnabled());
 
     window->seedWithUpload(true, false);

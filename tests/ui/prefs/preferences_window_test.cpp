@@ -4,19 +4,29 @@
 // fitted to its pane.
 #include "prefs_window_test_support.h"
 
+#include "engine/services/shortcuts_window_services.h"
 #include "platform/user_defaults.h"
 #include "prefs/preferences_table.h"
 #include "prefs/preferred_encoding_choice.h"
 #include "prefs/text_encoding_preferences.h"
+#include "shortcuts/shortcut_fixtures.h"
+#include "support/listed_shortcuts_window.h"
 #include "types/abstract_type.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QPainter>
+#include <QPixmap>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -237,6 +247,78 @@ TEST(PreferencesWindow, ADefaultShortcutThatIsGoneShowsNoDefault)
     Choose(ItemTagged(window, "defaultShortcutPopUpButton", 1));
     EXPECT_EQ(Stored("DefaultShortcut"), "");
     CloseWindow();
+}
+
+// The shortcuts of a default shortcuts window, for the menu and for the
+using test_support::ListedShortcuts;
+
+// What the open menu showed checked, after which `choose` (when not empty)
+// was clicked in it, else the menu closed with Escape.
+struct MenuVisit {
+    QString checked;
+    QPixmap picture;
+};
+
+MenuVisit VisitMenu(QPushButton& button, const QString& choose)
+{
+    MenuVisit visit;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr || !menu->isVisible()) return;
+        timer.stop();
+        for (QAction* item : menu->actions())
+            if (item->isChecked()) visit.checked = item->text();
+        const QPoint at = button.window()->mapFromGlobal(menu->mapToGlobal(QPoint()));
+        QPixmap picture(std::max(button.window()->width(), at.x() + menu->width()),
+                        std::max(button.window()->height(), at.y() + menu->height()));
+        picture.fill(Qt::white);
+        QPainter painter(&picture);
+        painter.drawPixmap(0, 0, button.window()->grab());
+        painter.drawPixmap(at, menu->grab());
+        painter.end();
+        visit.picture = picture;
+        for (QAction* item : menu->actions()) {
+            if (!choose.isEmpty() && item->text() == choose) {
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+                return;
+            }
+        }
+        QTest::keyClick(menu, Qt::Key_Escape);
+    });
+    timer.start(10);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    ui_test::RunLaterTurns();
+    return visit;
+}
+
+TEST(PreferencesWindow, TheStoredDefaultShortcutIsShownCheckedAndAChoiceStaysCheckedOnScreen)
+{
+    const ShortcutPtr mirror = shortcut_fixtures::Make("Mirror", "ftp://ann@mirror.example.org/pub/", "ID-Mirror");
+    const ShortcutPtr backups = shortcut_fixtures::Make("Backups", "sftp://kim@backup.example.net/", "ID-Backups");
+    InstallShortcutsWindowServices(std::make_unique<ListedShortcuts>(std::vector<ShortcutPtr>{mirror, backups}));
+    StorePreference(DefaultShortcut, std::string("ID-Backups"));
+    PreferencesWindowController* window = OpenWindow(true);
+    auto* button = Control<QPushButton>(window, "defaultShortcutPopUpButton");
+    for (int pane = 0; pane < window->tabView()->count(); ++pane)
+        if (window->tabView()->widget(pane)->isAncestorOf(button)) window->tabView()->setCurrentIndex(pane);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_EQ(button->text(), "Backups") << "the stored default before the menu was ever opened";
+
+    MenuVisit visit = VisitMenu(*button, "Mirror");
+    EXPECT_EQ(visit.checked, "Backups");
+    EXPECT_EQ(Stored("DefaultShortcut"), "ID-Mirror");
+    EXPECT_EQ(button->text(), "Mirror");
+    visit = VisitMenu(*button, QString());
+    EXPECT_EQ(visit.checked, "Mirror") << "the choice is checked when the menu opens again";
+    const auto file = test_support::ScreenshotFolder() / "preferences-default-shortcut-menu.png";
+    EXPECT_TRUE(visit.picture.save(QString::fromStdString(file.string()), "PNG")) << file;
+
+    // A new window shows the choice too.
+    window = OpenWindow();
+    EXPECT_EQ(Control<QPushButton>(window, "defaultShortcutPopUpButton")->text(), "Mirror");
+    CloseWindow();
+    InstallShortcutsWindowServices(nullptr);
 }
 
 TEST(PreferencesWindow, EveryControlHasAnAccessibleName)

@@ -108,9 +108,16 @@ TEST_F(ProxyPane, HostAndPortShareTheProxyServerPreference)
     EXPECT_EQ(Stored("ProxyServer"), "gate") << "an emptied port is the default port";
     Type("proxyPortTextField", "21");
     EXPECT_EQ(Stored("ProxyServer"), "gate") << "port 21 is never written";
-    Type("proxyPortTextField", "70000");
-    EXPECT_EQ(Stored("ProxyServer"), "gate:7000") << "the fifth digit would make no port";
-    EXPECT_EQ(Field("proxyPortTextField")->text(), "70000");
+    // A keystroke that would make no port is refused: the field shows the
+    // port stored.
+    const std::pair<const char*, const char*> ports[] = {{"70000", "7000"}, {"65536", "6553"}, {"65535", "65535"},
+                                                         {"123456", "12345"}};
+    for (const auto& [typed, shown] : ports) {
+        SCOPED_TRACE(typed);
+        Type("proxyPortTextField", typed);
+        EXPECT_EQ(Field("proxyPortTextField")->text(), shown);
+        EXPECT_EQ(Stored("ProxyServer"), std::string("gate:") + shown);
+    }
     Type("proxyPortTextField", "12x4");
     EXPECT_EQ(Field("proxyPortTextField")->text(), "124") << "digits only";
     EXPECT_EQ(Stored("ProxyServer"), "gate:124");

@@ -7,6 +7,7 @@
 #include "support/recording_action_engine.h"
 #include "ui/shell/application_actions.h"
 #include "support/test_home.h"
+#include "ui/shell/shortcut_windows_hook.h"
 #include "ui/transfer/transfer_window_test_support.h"
 
 #include <QAction>
@@ -90,6 +91,54 @@ TEST_F(ApplicationActionsTest, ResumeDownloadIsDisabledWithoutAFreeRecord)
     EXPECT_FALSE(Item(*mWindow, "newShortcut")->isEnabled());
     EXPECT_TRUE(Item(*mWindow, "showAboutWindow")->isEnabled());
     EXPECT_FALSE(ApplicationActionEnabled("noSuchAction"));
+}
+
+// A shortcuts window that the frame can show and activate.
+class ShownShortcutsWindow final : public ShortcutWindowsHook {
+public:
+    void PreloadDefaultShortcutsWindow() override {}
+    bool DefaultShortcutsWindowExists() override { return true; }
+    QWidget* DefaultShortcutsWindowIfMade() override { return &window; }
+    void ShowDefaultShortcutsWindow() override
+    {
+        window.show();
+        window.activateWindow();
+    }
+    bool DefaultShortcutsWindowOnScreen() override { return window.isVisible(); }
+    void ReloadDefaultShortcutsIfChanged() override {}
+    int32_t ReloadDefaultShortcuts() override { return 0; }
+    void OpenShortcutListDocument(const std::filesystem::path&) override {}
+    void OpenUntitledShortcutList(const ShortcutCollectionSavedDataPtr&) override {}
+    void NewShortcut() override {}
+    QWidget window;
+};
+
+TEST_F(ApplicationActionsTest, TheWindowItemsAreCheckedWhileTheirWindowIsTheActiveOne)
+{
+    auto shortcuts = std::make_shared<ShownShortcutsWindow>();
+    InstallShortcutWindowsHook(shortcuts);
+    QAction* show = Item(*mWindow, "showShortcuts");
+    QAction* transcript = Item(*mWindow, "windowMenuShowTranscript");
+    ASSERT_TRUE(show != nullptr && transcript != nullptr);
+    mWindow->show();
+    mWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mWindow.get()));
+    Opened("windowMenu");
+    EXPECT_FALSE(show->isChecked());
+    EXPECT_FALSE(transcript->isChecked()) << "the transcript is not in front";
+
+    show->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shortcuts->window));
+    Opened("windowMenu");
+    EXPECT_TRUE(show->isChecked());
+    EXPECT_FALSE(transcript->isChecked());
+
+    mWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mWindow.get()));
+    Opened("windowMenu");
+    EXPECT_FALSE(show->isChecked());
+    shortcuts->window.hide();
+    InstallShortcutWindowsHook(nullptr);
 }
 
 TEST_F(ApplicationActionsTest, EveryItemIsNamedForAssistiveTools)

@@ -17,11 +17,13 @@
 #include "ui/shortcuts/shortcut_list_window_controller.h"
 #include "ui/shortcuts/shortcut_wrapper.h"
 #include "../ui_test_support.h"
+#include "list_window_user.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -34,6 +36,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -329,6 +332,69 @@ TEST_F(ShortcutEditingCommandsTest, DuplicateNewAndEditChangeTheListAndSaveIt)
     EXPECT_EQ(Default().find("Renamed", true)->GetID(), id);
     EXPECT_EQ(Default().count(), before.size());
     EXPECT_EQ(StoredNames().find(before[1]), std::string::npos) << before[1];
+}
+
+TEST_F(ShortcutEditingCommandsTest, DeletingRowsThatDuplicateMadeRemovesEveryOneOfThem)
+{
+    namespace U = list_window_user;
+    ShortcutListWindowController& window = Default();
+    U::BringToFront(window);
+    auto* edit = window.findChild<QMenu*>("editMenu");
+    auto* remote = window.findChild<QMenu*>("remoteMenu");
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(remote, nullptr);
+    auto item = [&window](const char* name) { return window.findChild<QAction*>(QString(name) + "Action"); };
+    struct Case {
+        const char* name;
+        bool selectAll;              // Ctrl+A, else a click on each copy
+        const char* command;         // the key Delete, or the Remote menu's item
+        const char* answer;
+        const char* remaining;       // stored order
+        std::vector<std::string> remoteItems;  // what the server is told to delete
+    };
+    const Case cases[] = {
+        {"Delete on the two copies", false, "delete", "Delete", "Mirror,Server,Backups", {}},
+        {"Select All, then Delete", true, "delete", "Delete", "", {}},
+        {"Delete Items, shortcuts only", false, "deleteSelected", "Delete only shortcuts", "Mirror,Server,Backups",
+         {}},
+        {"Delete Items, with the remote item", false, "deleteSelected", "Delete shortcuts and remote items",
+         "Mirror,Server,Backups", {"shortcuts 10 0x0 Archive"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreUserList(kEntries);
+        ASSERT_EQ(ReloadDefaultShortcuts(GetDefaultShortcutsWindow()), 0);
+        engine.calls.clear();
+        // Archive (row 0) duplicated from the Edit menu: rows 0 and 1 by name.
+        U::ClickRow(window, 0);
+        U::ChooseFromMenu(*edit, *item("duplicate"), window.mapToGlobal(QPoint(10, 10)));
+        ASSERT_EQ(StoredNames(), "Mirror,Archive,Server,Backups,Archive");
+        if (c.selectAll) {
+            QTest::keyClick(window.shortcutsTableView(), Qt::Key_A, Qt::ControlModifier);
+        } else {
+            U::ClickRow(window, 0);
+            U::ClickRow(window, 1, Qt::LeftButton, Qt::ControlModifier);
+        }
+        if (std::string(c.command) == "delete") {
+            QTest::keyClick(window.shortcutsTableView(), Qt::Key_Delete);
+        } else {
+            U::ChooseFromMenu(*remote, *item(c.command), window.mapToGlobal(QPoint(10, 10)));
+        }
+        QMessageBox* sheet = U::OpenSheet(window);
+        ASSERT_NE(sheet, nullptr);
+        U::ClickSheetButton(*sheet, c.answer);
+        EXPECT_EQ(StoredNames(), c.remaining);
+        // The rows shown, by name.
+        std::vector<std::string> shown;
+        for (std::stringstream names(c.remaining); !names.eof();) {
+            std::string name;
+            if (std::getline(names, name, ',') && !name.empty()) shown.push_back(name);
+        }
+        std::sort(shown.begin(), shown.end());
+        EXPECT_EQ(RowNames(window), shown);
+        EXPECT_EQ(engine.calls, c.remoteItems);
+    }
+    window.hide();
 }
 
 TEST_F(ShortcutEditingCommandsTest, AnEditedShortcutWhoseRecordWentWithAReloadIsAppended)

@@ -7,6 +7,7 @@
 #include "support/recording_shortcut_action_engine.h"
 #include "support/test_home.h"
 #include "ui/shell/application_actions.h"
+#include "ui/shortcuts/collect_shortcuts.h"
 #include "ui/shortcuts/shortcut_list_context_menu.h"
 #include "ui/shortcuts/shortcut_list_menu_validation.h"
 #include "ui/shortcuts/shortcut_list_saving.h"
@@ -15,6 +16,7 @@
 #include "webmap/webview_mapping.h"
 #include "webmap/webview_mappings_controller.h"
 #include "../ui_test_support.h"
+#include "list_window_user.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -23,6 +25,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -326,6 +329,72 @@ TEST_F(ShortcutListMenusTest, TheEditMenuCutsCopiesPastesAndDeletesThroughItsKey
     EXPECT_FALSE(Item("delete").isEnabled());
     PerformShortcutListAction(window, "cut", &Item("cut"));
     EXPECT_EQ(window.count(), 4u);
+}
+
+TEST_F(ShortcutListMenusTest, TheKeysWorkWheneverTheirCommandsWouldWithoutAMenuOpenedFirst)
+{
+    namespace U = list_window_user;
+    U::BringToFront(window);
+    QTableView* table = window.shortcutsTableView();
+    table->setFocus();
+
+    // Copied in another list while this one waits: Ctrl+V pastes it.
+    ShortcutListWindowController elsewhere;
+    auto copied = boost::make_shared<ShortcutCollection>(std::string());
+    copied->Append(Make("E copied", "ftp://u@127.0.0.1/e/"));
+    elsewhere.populateWithShortcuts(copied);
+    QGuiApplication::clipboard()->setMimeData(collectShortcutsFromSelection(elsewhere, {0}, false).release());
+    QTest::keyClick(table, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(window.count(), 5u);
+    EXPECT_NE(window.find("E copied", true), nullptr);
+
+    // Rows put into a list that was empty: Ctrl+A selects them, wherever
+    // the focus is in the window.
+    window.populateWithShortcuts(boost::make_shared<ShortcutCollection>(std::string()));
+    QTest::keyClick(table, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(window.count(), 1u);
+    window.appendShortcut(Make("F dropped", "ftp://u@127.0.0.1/f/"));
+    auto* help = window.findChild<QPushButton*>("helpButton");
+    ASSERT_NE(help, nullptr);
+    help->setFocus();
+    QTest::keyClick(help, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(window.selectedRows(), (ShortcutRows{0, 1}));
+
+    // The clipboard emptied elsewhere: Ctrl+V adds nothing.
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(table, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(window.count(), 2u);
+    window.hide();
+}
+
+TEST_F(ShortcutListMenusTest, ARealRightClickOpensTheMenuForTheClickedRowAndKeepsTheSelection)
+{
+    namespace U = list_window_user;
+    U::BringToFront(window);
+    Select({1, 2});
+    // Outside the selection: the menu concerns row 0 only.
+    U::ClickRow(window, 0, Qt::RightButton);
+    QMenu* menu = U::OpenMenu();
+    ASSERT_NE(menu, nullptr) << "the right button opens the menu";
+    EXPECT_EQ(window.selectedRows(), (ShortcutRows{1, 2})) << "the click leaves the selection";
+    QAction* duplicate = menu->findChild<QAction*>("duplicateContextItem");
+    ASSERT_NE(duplicate, nullptr);
+    EXPECT_NE(menu->findChild<QAction*>("editShortcutContextItem"), nullptr) << "a menu for one row";
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(duplicate).center());
+    QApplication::processEvents();
+    EXPECT_EQ(window.count(), 5u);
+    EXPECT_EQ(window.itemAtIndex(0), window.itemAtIndex(1)) << "row 0 duplicated";
+    EXPECT_EQ(window.itemAtIndex(0)->GetName(), "A folder");
+
+    // Inside the selection: the menu concerns the selected rows.
+    Select({2, 3});
+    U::ClickRow(window, 3, Qt::RightButton);
+    menu = U::OpenMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->findChild<QAction*>("editShortcutContextItem"), nullptr) << "a menu for two rows";
+    EXPECT_EQ(window.selectedRows(), (ShortcutRows{2, 3}));
+    menu->close();
+    window.hide();
 }
 
 TEST_F(ShortcutListMenusTest, SaveDropletShortcutMakesADropletForTheFirstSelectedRowWithoutItsPassword)

@@ -5,7 +5,9 @@
 // by another program is read again, our own saves are not, and edits a
 // failed save kept are not replaced without asking; a save into a full file
 // system; and its picture.
+#include "core/error_alerts.h"
 #include "core/error_handler.h"
+#include "core/exception_logging.h"
 #include "core/user_action.h"
 #include "platform/user_defaults.h"
 #include "prefs/preferences_table.h"
@@ -28,6 +30,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +39,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 using namespace shortcut_fixtures;
 using namespace default_shortcuts_fixtures;
@@ -166,23 +170,51 @@ TEST_F(DefaultShortcutsWindowTest, AFileChangedOutsideIsReadAgainButNotAfterOurO
     DefaultShortcutsFile.Set(Utilities::Alias());
 }
 
-TEST_F(DefaultShortcutsWindowTest, AnUnreadableFileIsReportedOnceLeftAsItIsAndTheStoredListShown)
+TEST_F(DefaultShortcutsWindowTest, AnUnreadableFileIsReportedOncePerChangeLeftAsItIsAndTheStoredListShown)
 {
     const fs::path file = test_support::MakeScratchFolder("garbage") / "Broken shortcuts";
     const std::string garbage("\x01\xffnot a list\x00\x7f", 15);
     test_support::WriteFile(file, garbage);
     DefaultShortcutsFile.Set(Utilities::Alias(Utilities::FileRef(file.string(), false)));
-    std::vector<std::string> reports;
-    const ScopedErrorHandler recording(ErrorHandler([&] { reports.push_back(CurrentUserActionDescription()); }));
+    // What the alert would show: the texts of each report about the file
+    // (a save to the stored list may fail here for want of a keyring).
+    std::vector<ErrorDescription> reports;
+    const ScopedErrorHandler recording(ErrorHandler([&] {
+        const ErrorDescription report = DescribeCurrentException();
+        if (report.message.find(file.string()) != std::string::npos) reports.push_back(report);
+    }));
     EXPECT_EQ(ShortcutWindows().ReloadDefaultShortcuts(), 0);
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_NE(reports[0].find(file.string()), std::string::npos) << reports[0];
-    EXPECT_NE(reports[0].find("the stored shortcuts are shown instead"), std::string::npos) << reports[0];
+    EXPECT_EQ(reports[0].message, "The default shortcuts file \u201c" + file.string() +
+                                      "\u201d could not be read because it is not a shortcut list file (its contents "
+                                      "are not a property list).");
+    EXPECT_EQ(reports[0].explanation.value_or("").find("error"), std::string::npos) << *reports[0].explanation;
+    EXPECT_NE(reports[0].explanation.value_or("").find("Replace it with a shortcut list file, or remove it"), std::string::npos)
+        << *reports[0].explanation;
     EXPECT_EQ(RowNames(DefaultWindow()), (std::vector<std::string>{"Archive", "Backups", "Mirror", "Web site"}));
-    // A change is saved to the stored list, never over the unreadable file.
+
+    // Activations, also after a change saved to the stored list, never
+    // bring it back: the file is as it was reported.
+    for (int activation = 0; activation < 3; ++activation) ShortcutWindows().ReloadDefaultShortcutsIfChanged();
     AddBookmark(Make("Cache", "ftp://cache.example.org/"), GetDefaultShortcutsWindow());
-    EXPECT_EQ(test_support::ReadFile(file), garbage);
+    ShortcutWindows().ReloadDefaultShortcutsIfChanged();
+    EXPECT_EQ(reports.size(), 1u);
+    EXPECT_EQ(test_support::ReadFile(file), garbage) << "a change is saved to the stored list, never over the file";
     EXPECT_NE(PlistlibReading(DomainFile(), "Shortcuts v2").find("\"Name\": \"Cache\""), std::string::npos);
+
+    // Each change of the file is reported once, with what is wrong now.
+    PlistlibWrite(file, "[1, 2, 3]", true);
+    ShortcutWindows().ReloadDefaultShortcutsIfChanged();
+    ShortcutWindows().ReloadDefaultShortcutsIfChanged();
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_NE(reports[1].message.find("because it is a property list, but holds no list of shortcuts."),
+              std::string::npos)
+        << reports[1].message;
+    // Mended: read, and nothing reported.
+    PlistlibWrite(file, List(Entry("Mended", "ftp://mended.example.org/")), true);
+    ShortcutWindows().ReloadDefaultShortcutsIfChanged();
+    EXPECT_EQ(reports.size(), 2u);
+    EXPECT_EQ(RowNames(DefaultWindow()), std::vector<std::string>{"Mended"});
     DefaultShortcutsFile.Set(Utilities::Alias());
 }
 
@@ -341,6 +373,59 @@ TEST_F(ShortcutListWindowTest, ShortcutsComeInTheShownOrderAndSelectionHelpersWo
     table.keyboardSearch("Brav");
     EXPECT_EQ(table.currentIndex().row(), 2);
     EXPECT_EQ(table.currentIndex().column(), ShortcutTableModel::kNameColumn);
+}
+
+// Each alert the program puts up, answered with OK: its texts kept, and
+// the first one photographed.
+struct AnsweredAlerts {
+    std::vector<QString> texts;
+    fs::path picture;
+};
+
+std::shared_ptr<AnsweredAlerts> AnswerEveryAlert(QObject& owner, const fs::path& picture)
+{
+    auto answered = std::make_shared<AnsweredAlerts>();
+    answered->picture = picture;
+    auto* timer = new QTimer(&owner);
+    QObject::connect(timer, &QTimer::timeout, [answered] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible()) return;
+        answered->texts.push_back(box->text() + "\n" + box->informativeText());
+        if (answered->texts.size() == 1) box->grab().save(QString::fromStdString(answered->picture.string()), "PNG");
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == "OK") QTest::mouseClick(button, Qt::LeftButton);
+    });
+    timer->start(20);
+    return answered;
+}
+
+TEST_F(DefaultShortcutsWindowTest, AnUnreadableFileAlertsOnceOnScreen)
+{
+    QObject owner;
+    const fs::path picture = test_support::ScreenshotFolder() / "default-shortcuts-unreadable-alert.png";
+    const std::shared_ptr<AnsweredAlerts> alerts = AnswerEveryAlert(owner, picture);
+    const ScopedErrorHandler alerting(ErrorHandler([] { ReportCurrentException(); }));
+    ShortcutListWindowController& window = DefaultWindow();
+    ShortcutWindows().ShowDefaultShortcutsWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    const fs::path file = test_support::MakeScratchFolder("alert") / "Team shortcuts";
+    test_support::WriteFile(file, "not a list");
+    DefaultShortcutsFile.Set(Utilities::Alias(Utilities::FileRef(file.string(), false)));
+    // The program becomes active again after each OK.
+    for (int activation = 0; activation < 4; ++activation) {
+        ShortcutWindows().ReloadDefaultShortcutsIfChanged();
+        QApplication::processEvents();
+    }
+    ASSERT_EQ(alerts->texts.size(), 1u);
+    EXPECT_TRUE(alerts->texts[0].startsWith(QString::fromStdString("The default shortcuts file \u201c" +
+                                                                   file.string() + "\u201d could not be read")))
+        << alerts->texts[0].toStdString();
+    EXPECT_FALSE(alerts->texts[0].contains("Mac OS error")) << alerts->texts[0].toStdString();
+    EXPECT_TRUE(fs::exists(picture));
+    EXPECT_EQ(RowNames(window), (std::vector<std::string>{"Archive", "Backups", "Mirror", "Web site"}));
+    window.hide();
+    DefaultShortcutsFile.Set(Utilities::Alias());
 }
 
 TEST_F(DefaultShortcutsWindowTest, OnScreen)

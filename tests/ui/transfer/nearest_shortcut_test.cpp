@@ -7,6 +7,7 @@
 #include "shortcuts/nearest_shortcut.h"
 #include "shortcuts/recent_connections.h"
 #include "shortcuts/shortcut_collection.h"
+#include "support/listed_shortcuts_window.h"
 #include "ui/transfer/window_title.h"
 
 #include <gtest/gtest.h>
@@ -31,14 +32,7 @@ ShortcutPtr MakeShortcut(const std::string& name, const std::string& address)
                                         name);
 }
 
-class ListedShortcuts final : public ShortcutsWindowServices {
-public:
-    explicit ListedShortcuts(std::vector<ShortcutPtr> shortcuts) : mShortcuts(std::move(shortcuts)) {}
-    std::vector<ShortcutPtr> DefaultShortcutsWindowShortcuts() override { return mShortcuts; }
-
-private:
-    std::vector<ShortcutPtr> mShortcuts;
-};
+using test_support::ListedShortcuts;
 
 class NearestShortcutTest : public ::testing::Test {
 protected:
