@@ -3,6 +3,7 @@
 #include "model/coded_ffname_list.h"
 
 #include "core/text_conversion.h"
+#include "model/listed_names.h"
 #include "model/name_collation.h"
 #include "system/text_utilities.h"
 
@@ -64,7 +65,7 @@ int CodedFFnameList::FindByName(std::string_view name, bool raw) const
             if (mItems[at]->GetRawName() == name) return int(at + 1);
         return -1;
     }
-    const std::string display = Utilities::FromPreferredEncodingOrMacRoman(std::string(name));
+    const std::string display = ListedNameAsText(std::string(name));
     for (size_t at = 0; at < mItems.size(); ++at)
         if (EqualIgnoringCase(mItems[at]->GetName(), display)) return int(at + 1);
     return -1;

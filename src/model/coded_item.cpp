@@ -4,6 +4,7 @@
 #include "core/exception_logging.h"
 #include "core/text_conversion.h"
 #include "core/interned_string_table.h"
+#include "model/listed_names.h"
 #include "model/listing_type_services.h"
 #include "model/name_collation.h"
 #include "prefs/preferences_table.h"
@@ -117,10 +118,16 @@ void CodedItem::ForgetNameCaches()
     mCaseSensitiveKey.clear();
 }
 
+std::string ListedNameAsText(const std::string& name)
+{
+    if (Utilities::IsValidUTF8(name.data(), name.size())) return name;
+    return Utilities::FromPreferredEncodingOrMacRoman(name);
+}
+
 const std::string& CodedItem::GetName() const
 {
     if (!mHasName) {
-        mName = Utilities::FromPreferredEncodingOrMacRoman(mRawName);
+        mName = ListedNameAsText(mRawName);
         mHasName = true;
     }
     return mName;

@@ -1,6 +1,7 @@
 #include "prefs/preferences_table.h"
 
 #include "prefs/alias_storage.h"
+#include "prefs/preferred_encoding_choice.h"
 #include "prefs/environment_storage.h"
 #include "prefs/legacy_text_storage.h"
 #include "prefs/proxy_password_storage.h"
@@ -311,6 +312,22 @@ Preference<unsigned int> PreferredEncoding(Key<unsigned int>("PreferredEncoding"
                                            ResourcePreferenceStorage<unsigned int>(kLegacyDefaults, 110, 0, false),
                                            Default<unsigned int>(Utilities::kDefaultPreferredEncoding),
                                            boost::bind(Utilities::IsAvailableTextEncoding, _1), false);
+bool PreferredEncodingChosen()
+{
+    PreferredEncoding.Flush();  // a pending change is the user's
+    const boost::optional<unsigned int> stored = Key<unsigned int>("PreferredEncoding").Read();
+    return stored && Utilities::IsAvailableTextEncoding(*stored);
+}
+
+void ChoosePreferredEncoding(unsigned int encoding)
+{
+    PreferredEncoding.Set(encoding);
+    PreferredEncoding.Flush();
+    // Set writes nothing when the value equals the one in use (the default
+    // included); the choice itself must be stored.
+    Key<unsigned int>("PreferredEncoding").Write(encoding);
+}
+
 Preference<unsigned int> PreferredNormalizationForm(Key<unsigned int>("PreferredNormalizationForm"),
                                                     Default<unsigned int>(Utilities::kDefaultNormalizationForm),
                                                     boost::bind(IsOneOf<unsigned int>, _1, 2u, 0u), false);

@@ -132,6 +132,9 @@ public:
     virtual bool ftp_control_protected() = 0;
     virtual bool ftp_unix_paths();
     virtual bool ftp_unix_listing();
+    // The connection's names travel as UTF-8 (rather than in the preferred
+    // encoding), so every character of a name can be sent.
+    virtual bool ftp_names_in_utf8() { return false; }
     // The message to show with a failure.
     virtual std::string ftp_server_message() = 0;
     // The code of the server's last reply (FTP); 0 when there is none.

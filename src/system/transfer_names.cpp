@@ -105,7 +105,7 @@ void RemoveLastCharacter(std::string& name)
 
 }  // namespace
 
-std::string remoteNameForUpload(const std::string& localName, int32_t serverType)
+std::string remoteNameForUpload(const std::string& localName, int32_t serverType, bool utf8Names)
 {
     std::string name = localName;
     if (Utilities::StripTrailingSpacesOnUploadSetting()) {
@@ -120,6 +120,7 @@ std::string remoteNameForUpload(const std::string& localName, int32_t serverType
             if (byte == '/') byte = ':';
         }
     }
+    if (utf8Names) return name;
     return Utilities::FromPreferredEncoding(Utilities::ToPreferredEncodingLossy(name));
 }
 

@@ -67,7 +67,7 @@ int16_t ProduceFile(Uploader& u, const WalkItem& item, CodedFFname& entry, bool&
         binary = !types.ConformsTo(outgoing, "public.text");
         macbinary = types.ConformsTo(outgoing, "com.apple.macbinary-archive");
         std::string extension;
-        const std::string name = outgoing_upload_name(remoteNameForUpload(item.name, int32_t(u.server_type)),
+        const std::string name = outgoing_upload_name(remoteNameForUpload(item.name, int32_t(u.server_type), u.utf8_names),
                                                       outgoing, fileType, extension);
         strlcpyUTF8(entry.name, name.c_str(), kLongestRemoteName + 1);
         u.file_ref = item.ref;
@@ -89,7 +89,7 @@ void FolderStart(Uploader& u, const WalkItem& item, CodedFFname& entry, bool& fo
     entry.code = FOLDER_FF_CODE;
     entry.size = -1;
     entry.ldate = getContentModTime(item.ref);
-    strlcpyUTF8(entry.name, remoteNameForUpload(item.name, int32_t(u.server_type)).c_str(), kLongestRemoteName + 1);
+    strlcpyUTF8(entry.name, remoteNameForUpload(item.name, int32_t(u.server_type), u.utf8_names).c_str(), kLongestRemoteName + 1);
     folderStart = true;
     u.current_ref = item.ref;
     ++u.walk_depth;

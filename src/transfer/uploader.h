@@ -59,6 +59,7 @@ struct Uploader {
     bool store_unique = false;
     int16_t text_eol = 0;
     uint32_t server_type = 0;
+    bool utf8_names = false;  // the connection's names travel as UTF-8
     // Text encoder: a CR held back from the previous step.
     uint8_t carry_byte = 0;
     int16_t carry_count = 0;

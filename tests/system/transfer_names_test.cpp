@@ -62,6 +62,7 @@ TEST_F(TransferNamesTest, UploadNamesFollowServerTypeAndPreferences)
         bool encoded;
         unsigned encoding;
         std::string remote;
+        bool utf8Names = false;  // the connection's names travel as UTF-8
     } cases[] = {
         {"notes.txt  ", serverType_UNIX, true, false, kISOLatin1, "notes.txt"},
         {"notes.txt  ", serverType_UNIX, false, false, kISOLatin1, "notes.txt  "},
@@ -81,11 +82,13 @@ TEST_F(TransferNamesTest, UploadNamesFollowServerTypeAndPreferences)
         {"caf\xC3\xA9", serverType_UNIX, true, false, kISOLatin1, "caf\xC3\xA9"},
         {"\xE6\x97\xA5.txt", serverType_UNIX, true, false, kISOLatin1, "_.txt"},  // not in Latin 1
         {"\xE6\x97\xA5.txt", serverType_UNIX, true, false, kUTF8, "\xE6\x97\xA5.txt"},
+        {"\xE6\x97\xA5.txt", serverType_UNIX, true, false, kISOLatin1, "\xE6\x97\xA5.txt", true},
+        {"a/\n\xE6\x97\xA5 ", serverType_UNIX, true, false, kISOLatin1, "a:_\xE6\x97\xA5", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.local + " to server type " + std::to_string(c.serverType));
         Set(c.strip, c.encoded, c.encoding);
-        EXPECT_EQ(remoteNameForUpload(c.local, c.serverType), c.remote);
+        EXPECT_EQ(remoteNameForUpload(c.local, c.serverType, c.utf8Names), c.remote);
     }
 }
 

@@ -208,6 +208,7 @@ void window_init_upload(TransferWindow* tw, const std::vector<std::filesystem::p
     }
     init_upload(window_uploader(tw), refs, text_format, binary_format, tw->store_unique, eol_style,
                 uint32_t(server_type));
+    window_uploader(tw).utf8_names = tw->protocol != nullptr && tw->protocol->ftp_names_in_utf8();
 }
 
 int16_t window_enumerate_upload_items(TransferWindow* tw)

@@ -1,6 +1,7 @@
 #include "engine/services/recent_folders.h"
 
 #include "core/text_conversion.h"
+#include "model/listed_names.h"
 #include "platform/folders.h"
 #include "platform/property_list.h"
 #include "platform/system_log.h"
@@ -31,20 +32,20 @@ std::string RecentFoldersKey(const std::string& host, const std::string& user)
 {
     // Case-sensitive on purpose: "Anonymous" is a user of its own.
     const std::string account = user == "anonymous" ? std::string() : user;
-    return LowercaseUTF8(Utilities::FromPreferredEncodingOrMacRoman(account)) + "@" +
-           LowercaseUTF8(Utilities::FromPreferredEncodingOrMacRoman(host));
+    return LowercaseUTF8(ListedNameAsText(account)) + "@" +
+           LowercaseUTF8(ListedNameAsText(host));
 }
 
 void AddRecentFolder(const std::string& host, const std::string& user, const std::string& path)
 {
-    RecentFolderTable()[RecentFoldersKey(host, user)].insert(Utilities::FromPreferredEncodingOrMacRoman(path));
+    RecentFolderTable()[RecentFoldersKey(host, user)].insert(ListedNameAsText(path));
 }
 
 void RemoveRecentFolder(const std::string& host, const std::string& user, const std::string& path)
 {
     const auto found = RecentFolderTable().find(RecentFoldersKey(host, user));
     if (found == RecentFolderTable().end()) return;
-    const std::string folder = Utilities::FromPreferredEncodingOrMacRoman(path);
+    const std::string folder = ListedNameAsText(path);
     const std::string below = folder + "/";
     std::erase_if(found->second, [&](const std::string& entry) {
         return entry == folder || entry.compare(0, below.size(), below) == 0;

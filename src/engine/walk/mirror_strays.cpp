@@ -61,7 +61,8 @@ bool IsStray(TransferWindow* tw, const RemoteNames& remote, const std::string& l
 {
     if (remote.local.count(localName) != 0) return false;
     const int32_t serverType = GetServerType(tw);
-    const std::string upload = remoteNameForUpload(localName, serverType);
+    const std::string upload =
+        remoteNameForUpload(localName, serverType, tw->protocol != nullptr && tw->protocol->ftp_names_in_utf8());
     // A name that does not survive the way to the server and back cannot
     // be matched, so it is never taken for a stray.
     if (upload.empty() || localNameForDownload(upload, serverType) != localName) return false;

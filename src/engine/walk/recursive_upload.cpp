@@ -429,7 +429,8 @@ bool MapsToLocalName(TransferWindow* tw, const std::string& name)
     const int32_t serverType = GetServerType(tw);
     if (name.size() >= 256) return false;
     const std::string local = localNameForDownload(name, serverType);
-    return !local.empty() && remoteNameForUpload(local, serverType) == name;
+    const bool utf8Names = tw->protocol != nullptr && tw->protocol->ftp_names_in_utf8();
+    return !local.empty() && remoteNameForUpload(local, serverType, utf8Names) == name;
 }
 
 // One listed server item; answers whether to take the next one at once.

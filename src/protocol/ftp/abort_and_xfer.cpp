@@ -119,13 +119,7 @@ DomainError FTP::ftp_xfer(bool retrieve, const char* name, bool storeUnique, cha
             if (code >= 200 && code <= 299) {
                 if (std::string(mServerMessage) == "File receive OK." || nameBuffer == nullptr || nameSize == 0)
                     return finish({});
-                strlcpyLineUTF8(nameBuffer, mServerMessage, nameSize);
-                try {
-                    const std::string converted = Utilities::FromPreferredEncoding(nameBuffer);
-                    strlcpyUTF8(nameBuffer, converted.c_str(), nameSize);
-                } catch (...) {
-                    return finish(DomainErrorFromCurrentException());
-                }
+                strlcpyLineUTF8(nameBuffer, mServerMessage, nameSize);  // text already (get_reply read it)
                 return finish({});
             }
             switch (code) {

@@ -6,6 +6,8 @@
 #include "core/localized_string.h"
 #include "core/transcript.h"
 #include "prefs/preferences_table.h"
+#include "prefs/preferred_encoding_choice.h"
+#include "protocol/ascii_server_text.h"
 #include "protocol/login_prompts.h"
 #include "system/text_utilities.h"
 #include "transport/line_stream.h"
@@ -13,6 +15,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <strings.h>
 
 namespace {
@@ -89,12 +92,16 @@ DomainError FTP::ftp_syst(char* folder, size_t size)
 {
     for (;;) {
         switch (mSystStep) {
-        case 0:
+        case 0: {
+            const DomainError asked = AskForUTF8();
+            if (asked.IsInProgress()) return asked;
+            if (asked) return asked;
             mServerType = serverType_Unknown;
             mServerTypeTentative = true;
             if (const DomainError sent = send_cmd_verbatim("SYST", nullptr)) return sent;
             mSystStep = 1;
             break;
+        }
         case 1: {
             const DomainError read = Await(get_reply());
             if (read.IsInProgress()) return read;
@@ -154,6 +161,63 @@ DomainError FTP::ftp_syst(char* folder, size_t size)
     }
 }
 
+// The quoted path of a one-line reply read from its own bytes, so that each
+// folder name in it is sent back as the server gave it; nothing when the
+// reply's text serves as it is.
+std::optional<std::string> FTP::PathInReply()
+{
+    const std::string& raw = mRawReplyLine;
+    if (raw.size() < 5 || raw[3] != ' ' || Utilities::IsASCII(raw.data(), raw.size())) return std::nullopt;
+    if (!mNames.NamesInUTF8() && !AsciiMapsToItself(mNames.Encoding().value())) return std::nullopt;
+    const size_t open = raw.find('"', 4);
+    const size_t close = raw.rfind('"');
+    if (open == std::string::npos || close == open) return std::nullopt;
+    try {
+        return mNames.PathFromServer(std::string_view(raw).substr(open + 1, close - open - 1), true);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+// RFC 2640: a server that lists "UTF8" among its features takes and gives
+// names in UTF-8.
+DomainError FTP::AskForUTF8()
+{
+    switch (mFeatStep) {
+    case 0:
+        if (PreferredEncodingChosen()) {
+            mNames.SetServerUsesUTF8(false);
+            return {};
+        }
+        if (const DomainError sent = send_cmd_verbatim("FEAT", nullptr)) return sent;
+        mFeatStep = 1;
+        [[fallthrough]];
+    case 1: {
+        const DomainError read = Await(get_reply());
+        if (read.IsInProgress()) return read;
+        mFeatStep = 0;
+        if (read) return read;
+        bool utf8 = false;
+        if (Positive(mReplyCode)) {
+            std::string_view rest(mServerMessage);
+            while (!rest.empty() && !utf8) {
+                const size_t end = rest.find('\n');
+                std::string_view feature = rest.substr(0, end);
+                rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+                while (!feature.empty() && std::strchr(" \t\r", feature.front())) feature.remove_prefix(1);
+                while (!feature.empty() && std::strchr(" \t\r", feature.back())) feature.remove_suffix(1);
+                utf8 = feature.size() == 4 && strncasecmp(feature.data(), "UTF8", 4) == 0;
+            }
+        }
+        mNames.SetServerUsesUTF8(utf8);
+        return {};
+    }
+    default:
+        mFeatStep = 0;
+        return ftp_errors::kBadStep;
+    }
+}
+
 DomainError FTP::ftp_pwd(char* folder, size_t size)
 {
     for (;;) {
@@ -178,6 +242,8 @@ DomainError FTP::ftp_pwd(char* folder, size_t size)
                 const size_t blank = std::strcspn(mServerMessage, " ");
                 std::memcpy(folder, mServerMessage, blank);
                 folder[blank] = 0;
+            } else if (const std::optional<std::string> path = PathInReply()) {
+                strlcpyUTF8(folder, path->c_str(), size);
             }
             if (mServerType == serverType_TCPConnectII && !mServerTypeTentative && !std::strchr(folder, ':'))
                 strlcatUTF8(folder, ":", size);

@@ -19,6 +19,7 @@
 #include "protocol/gftp.h"
 #include "protocol/ftp/data_connection_logic.h"
 #include "protocol/ftp/ftp_errors.h"
+#include "protocol/server_names.h"
 
 #include <cstdint>
 #include <memory>
@@ -88,6 +89,7 @@ public:
 
     bool ftp_data_protected() override;
     bool ftp_unix_paths() override;
+    bool ftp_names_in_utf8() override { return mNames.NamesInUTF8(); }
     bool ftp_control_protected() override { return mControlProtection != 0; }
     std::string ftp_server_message() override;
     int ftp_last_reply_code() override { return mReplyCode; }
@@ -145,6 +147,8 @@ public:
                                     size_t size);
 
     int ReplyCode() const { return mReplyCode; }
+    // How this connection's names pass between the server and UTF-8.
+    ServerNames& Names() { return mNames; }
     int RepliesOutstanding() const { return mRepliesOutstanding; }
     // The authentication code the connection was opened with.
     uint8_t AuthCode() const { return mAuthCode; }
@@ -300,6 +304,10 @@ private:
 
     // connection_commands.cpp
     void IdentifyServer(const char* systReply);
+    // "FEAT" (only while the user has not chosen an encoding): does the
+    // server list "UTF8"? Any reply is an answer.
+    DomainError AskForUTF8();
+    std::optional<std::string> PathInReply();
     // Sends the command and takes any reply as success.
     DomainError SendExpectingAnyReply(int16_t& step, const char* command);
     // login.cpp: after the firewall's 2xx, the next step for the proxy type.
@@ -316,6 +324,8 @@ private:
 
     int mReplyCode = 0;
     char mReplyLine[kReplyLineSize] = {};
+    std::string mRawReplyLine;  // the last reply line as the server sent it
+    ServerNames mNames;
     int mMultiLineState = 0;
     int mRepliesOutstanding = 0;
 
@@ -354,6 +364,7 @@ private:
     int16_t mPbszStep = 0;
     int16_t mProtStep = 0;
     int16_t mSystStep = 0;
+    int16_t mFeatStep = 0;
     int16_t mPwdStep = 0;
     int16_t mCwdStep = 0;
     int16_t mCdupStep = 0;

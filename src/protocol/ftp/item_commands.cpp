@@ -369,7 +369,8 @@ DomainError FTP::ftp_mlst(const char* name, CodedFFname* entry)
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.size() >= kFactLineSize) line.resize(kFactLineSize - 1);
         *entry = CodedFFname();
-        mListingParser->ParseText(*entry, line, true, false, PreferredEncoding.Get(), LowerCaseVMSNames.Get(),
+        // The reply is text already (get_reply read it).
+        mListingParser->ParseText(*entry, line, true, false, Utilities::encodingUTF8.value(), LowerCaseVMSNames.Get(),
                                   !ShowVMSVersionNumbers.Get(), facts, true);
         if (!mListingParser->TooLongName().empty()) {
             mMlstCommand = mMlstCurrent;

@@ -249,7 +249,7 @@ FTP::Step FTP::listing_line(CodedFFnameList* list, char** verboseLine, bool drai
     if (line[0] == 0) return kDomainErrorInProgress;
     if (draining) mLastLineTick = platform::TickCount();
     try {
-        const std::string converted = Utilities::FromPreferredEncodingOrMacRoman(line);
+        const std::string converted = mNames.TextFromServer(line);
         if (verbose) {
             std::string text = converted.substr(0, kListingLineSize - 1);
             tprintf("%s\n", text.c_str());
@@ -264,8 +264,9 @@ FTP::Step FTP::listing_line(CodedFFnameList* list, char** verboseLine, bool drai
             EndsWith(line, "-al not found"))
             return kDomainErrorInProgress;
         CodedFFname entry;
-        mListingParser->ParseText(entry, line, mLongListingsUsable, mNoEntryYet, PreferredEncoding.Get(),
-                                  LowerCaseVMSNames.Get(), !ShowVMSVersionNumbers.Get(), false, false);
+        mListingParser->ParseText(entry, line, mLongListingsUsable, mNoEntryYet, mNames.Encoding().value(),
+                                  LowerCaseVMSNames.Get(), !ShowVMSVersionNumbers.Get(), false, false,
+                                  [this](std::string_view name) { return mNames.NameFromServer(name); });
         if (const std::string& refused = mListingParser->TooLongName(); !refused.empty()) {
             tprintf("Left out \"%.100s...\": its name of %d bytes is longer than %d\n", refused.c_str(),
                     int(refused.size()), int(kCodedNameSize - 1));

@@ -1107,7 +1107,7 @@ void ListingParser::ParseLine(CodedFFname& entry, bool detailed, bool noEntryYet
 
 void ListingParser::ParseText(CodedFFname& entry, std::string_view text, bool detailed, bool noEntryYet,
                               uint32_t encoding, bool lowerCaseVMSNames, bool stripVMSVersions, bool factsLine,
-                              bool maybeFacts)
+                              bool maybeFacts, const NameDecoder& decodeName)
 {
     mTooLongName.clear();
     size_t skip = 0;
@@ -1140,13 +1140,15 @@ void ListingParser::ParseText(CodedFFname& entry, std::string_view text, bool de
         if (entry.code != DOC_FF_CODE) entry.size = -1;
     };
 
-    // Fact and EPLF names are taken as they are.
+    // Fact names come from replies the engine has read as text already;
+    // EPLF names come as the listing has them.
     if (factsLine || (maybeFacts && LooksLikeFactLine(line))) {
         if (!ParseFacts(line, entry)) line.clear();
         finish(line);
         return;
     }
     if (detailed && line[0] == '+' && ParseEPLF(line, entry)) {
+        if (decodeName) line = decodeName(line);
         finish(line);
         return;
     }
@@ -1181,7 +1183,10 @@ void ListingParser::ParseText(CodedFFname& entry, std::string_view text, bool de
         finish(line);
         return;
     }
-    if (!PassesUnconverted(line, encoding)) line = Converted(line, encoding, false);
+    if (decodeName)
+        line = decodeName(line);
+    else if (!PassesUnconverted(line, encoding))
+        line = Converted(line, encoding, false);
     if (!line.empty() && line[0] == ' ' && IgnoreLeadingFilenameSpace.Get()) line.erase(0, 1);
     finish(line);
 }

@@ -43,8 +43,12 @@ public:
     // The same for a line of any length. A name longer than an entry holds is
     // never cut (a cut name names another item): the entry is left without a
     // name and TooLongName() gives the name.
+    // decodeName, when given, reads the name in place of the encoding (the
+    // connection's own reading of its names, ServerNames).
+    using NameDecoder = std::function<std::string(std::string_view bytes)>;
     void ParseText(CodedFFname& entry, std::string_view line, bool detailed, bool noEntryYet, uint32_t encoding,
-                   bool lowerCaseVMSNames, bool stripVMSVersions, bool factsLine, bool maybeFacts);
+                   bool lowerCaseVMSNames, bool stripVMSVersions, bool factsLine, bool maybeFacts,
+                   const NameDecoder& decodeName = {});
     // The name the last parse refused for its length; empty when none.
     const std::string& TooLongName() const { return mTooLongName; }
 

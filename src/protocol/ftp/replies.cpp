@@ -144,7 +144,8 @@ DomainError FTP::get_reply()
             return result;
         }
         try {
-            strlcpyUTF8(mReplyLine, Utilities::FromPreferredEncodingOrMacRoman(raw).c_str(), sizeof mReplyLine);
+            mRawReplyLine = raw;
+            strlcpyUTF8(mReplyLine, mNames.TextFromServer(raw).c_str(), sizeof mReplyLine);
         } catch (...) {
             const DomainError failure = DomainErrorFromCurrentException();
             ftp_reset();
@@ -230,7 +231,7 @@ DomainError FTP::build_cmd_converted(const char* command, const std::string& arg
 {
     if (HoldsLineBreakOrNul(argument)) return ftp_errors::kCommandRefused;
     try {
-        const std::string line = std::string(command) + Utilities::ToPreferredEncoding(argument);
+        const std::string line = std::string(command) + mNames.ToServer(argument);
         if (HoldsLineBreakOrNul(line)) return ftp_errors::kCommandRefused;
         if (line.size() >= size) return NameTooLong(argument);
         std::memcpy(destination, line.c_str(), line.size() + 1);

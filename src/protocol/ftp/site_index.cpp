@@ -49,7 +49,7 @@ DomainError FTP::ftp_index(const char* arguments, char** text)
         return read == kLineNotComplete ? ftp_errors::kConnectionLost : read;
     }
     try {
-        const std::string shown = Utilities::FromPreferredEncodingOrMacRoman(line);
+        const std::string shown = mNames.TextFromServer(line);
         tprintf("%s\n", shown.c_str());
         const char* result = line;
         if (StartsWithReplyCode(line) && line[3] == '-') {
@@ -68,7 +68,7 @@ DomainError FTP::ftp_index(const char* arguments, char** text)
             if (mReplyCode == 500 || mReplyCode == 501) return ftp_errors::kSiteIndexFailed;
             return mReplyCode / 100 == 2 ? DomainError() : ftp_errors::kUnexpectedReply;
         }
-        mIndexFound = Utilities::FromPreferredEncodingOrMacRoman(FoundPath(result));
+        mIndexFound = mNames.PathFromServer(FoundPath(result), true);
         *text = mIndexFound.data();
         WakeNow();  // more lines may wait in the line buffer
         return kDomainErrorInProgress;

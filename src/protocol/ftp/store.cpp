@@ -221,16 +221,10 @@ FTP::Step FTP::store_reply(bool resume, int64_t* offset)
     case 150:
         if (mUniqueStore) {
             if (const char* file = std::strstr(mServerMessage, "FILE: ")) {
-                char raw[256] = {};
-                strlcpyLineUTF8(raw, file + 6, sizeof raw);
-                try {
-                    const std::string converted = Utilities::FromPreferredEncoding(raw);
-                    strlcpyUTF8(mPreliminaryName, converted.c_str(), sizeof mPreliminaryName);
-                    strlcpyUTF8(mStoredName, converted.c_str(), sizeof mStoredName);
-                    mStoredNameKnown = mStoredName[0] != 0;
-                } catch (...) {
-                    return finish(DomainErrorFromCurrentException());
-                }
+                // The reply is text already (get_reply read it).
+                strlcpyLineUTF8(mPreliminaryName, file + 6, sizeof mPreliminaryName);
+                strlcpyUTF8(mStoredName, mPreliminaryName, sizeof mStoredName);
+                mStoredNameKnown = mStoredName[0] != 0;
             }
         }
         mStoreSetupStep = 10;
@@ -409,14 +403,10 @@ DomainError FTP::TakeUniqueName()
     strlcpyLineUTF8(first, mServerMessage, sizeof first);
     const std::string line = first;
     if (line == "File receive OK." || line == "Transfer completed." || line == "Transfer complete.") return {};
-    try {
-        const std::string converted = Utilities::FromPreferredEncoding(UniqueNameInReply(line));
-        if (!converted.empty()) {
-            strlcpyUTF8(mStoredName, converted.c_str(), sizeof mStoredName);
-            mStoredNameKnown = true;
-        }
-    } catch (...) {
-        return DomainErrorFromCurrentException();
+    const std::string name = UniqueNameInReply(line);  // text already (get_reply read it)
+    if (!name.empty()) {
+        strlcpyUTF8(mStoredName, name.c_str(), sizeof mStoredName);
+        mStoredNameKnown = true;
     }
     return {};
 }

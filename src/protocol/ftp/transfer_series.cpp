@@ -96,7 +96,7 @@ FTP::Step FTP::AbortAfterTimeout(int16_t& step, int16_t retryStep)
 
 void FTP::ResetOperationSteps()
 {
-    mPrepareStep = mOpenStep = mPbszStep = mProtStep = mSystStep = mPwdStep = mCwdStep = mCdupStep = 0;
+    mPrepareStep = mOpenStep = mPbszStep = mProtStep = mSystStep = mFeatStep = mPwdStep = mCwdStep = mCdupStep = 0;
     mNoopStep = mAccountStep = mCmdStep = mUserStep = mQuitStep = 0;
     mPasvStep = mEpsvStep = mPortStep = mSetupStep = 0;
     mDeleteStep = mRenameStep = mRenameStage = mMkdirStep = mMkdirStage = mRmdirStep = mInfoStage = 0;

@@ -14,6 +14,7 @@
 #include "core/domain_error.h"
 #include "model/coded_ffname_list.h"
 #include "protocol/gftp.h"
+#include "protocol/server_names.h"
 #include "protocol/sftp/file_attributes.h"
 #include "protocol/sftp/mem_buff.h"
 #include "protocol/sftp/sftp_errors.h"
@@ -55,6 +56,7 @@ public:
     DomainError ftp_syst(char* folder, size_t size) override { return ftp_pwd(folder, size); }
     DomainError ftp_cwd(const char* path) override;
     DomainError ftp_cdup() override { return ftp_cwd(".."); }
+    bool ftp_names_in_utf8() override { return server_names.NamesInUTF8(); }
     DomainError ftp_pwd(char* folder, size_t size) override;
 
     // ---- Listings and transfers ----
@@ -224,6 +226,8 @@ private:
     uint32_t next_request_id = 1;
     uint32_t last_request_id = 0;
     std::string cwd;
+    // How the connection's names pass between the server and UTF-8.
+    ServerNames server_names;
     std::string handle;
     int64_t cur_offset = 0;
     std::string target_path;

@@ -153,6 +153,9 @@ DomainError SFTP::ftp_open(const char* host, uint16_t port, const char* user, ch
                 store_step = list_step = setstat_op_step = 0;
             open_dir_step = open_file_step = close_step = getfstat_step = setfstat_step = realpath_step =
                 getstat_step = setstat_step = 0;
+            // OpenSSH servers pass the file system's bytes: UTF-8 on
+            // every system of today.
+            server_names.SetServerUsesUTF8(true);
             const std::string userName = user ? user : "";
             const std::string hostName = host ? host : "";
             if (userName.empty() && !AllowEmptySSHUsername.Get())

@@ -23,11 +23,6 @@ namespace {
 // its attribute flags.
 constexpr uint32_t kMinimumNameEntry = 12;
 
-std::string WirePath(const std::string& utf8)
-{
-    return Utilities::ToPreferredEncoding(utf8);
-}
-
 bool OneOf(const std::string& text, size_t at, const char* set)
 {
     return at >= text.size() || (text[at] != '\0' && strchr(set, text[at]) != nullptr);
@@ -86,21 +81,13 @@ int16_t EntryKind(const std::string& name, const std::string& shownLongName, con
     return UNKNOWN_FF_CODE;
 }
 
-// Server text as UTF-8: ASCII passes as it is, the rest goes through the
-// transcoder (which raises when it cannot convert).
-std::string FromServer(const std::string& text, uint32_t encoding, bool orMacRoman)
-{
-    if (IsUnconvertedASCII(text, encoding))
-        return text;
-    return orMacRoman ? Utilities::FromPreferredEncodingOrMacRoman(text) : Utilities::FromPreferredEncoding(text);
-}
-
 // The owner and group names of a batch repeat entry after entry: an ASCII
 // one found among the recent names is not looked up in the table again.
 uint32_t InternOwnerOrGroup(const std::string& word, uint32_t encoding, RecentInternedNames& recent)
 {
     if (!IsUnconvertedASCII(word, encoding))
-        return OwnerAndGroupNameTable().Intern(Utilities::FromPreferredEncodingOrMacRoman(word));
+        return OwnerAndGroupNameTable().Intern(
+            Utilities::FromEncodingOrMacRoman(word, Utilities::TextEncoding(encoding)));
     if (const uint32_t index = recent.Find(word))
         return index;
     const uint32_t index = OwnerAndGroupNameTable().Intern(word);
@@ -155,7 +142,8 @@ DomainError SFTP::sftp_realpath(const std::string& path, std::string* resolved)
     try {
         if (realpath_step == 0) {
             if (const DomainError sent =
-                    send_string_request(SSH2_FXP_REALPATH, path == "." || path == ".." ? path : WirePath(path)))
+                    send_string_request(SSH2_FXP_REALPATH,
+                                        path == "." || path == ".." ? path : server_names.ToServer(path)))
                 return sent;
             realpath_step = 1;
         }
@@ -179,7 +167,7 @@ DomainError SFTP::sftp_realpath(const std::string& path, std::string* resolved)
         if (type != SSH2_FXP_NAME || !reply_has(8) || uint32_t(reply.getnet32()) != last_request_id ||
             reply.getnet32() != 1 || !take_string(&name) || !take_string(&longName))
             return SFTP_BAD_REPLY_ERR;
-        *resolved = Utilities::FromPreferredEncoding(name);
+        *resolved = server_names.PathFromServer(name);
         SFTPFileAttributes ignored;
         ignored.Decode(reply);
         SFTP_CHECK(reply.count() == 0);
@@ -196,7 +184,7 @@ DomainError SFTP::sftp_getstat(const std::string& path, SFTPFileAttributes* attr
     try {
         if (getstat_step == 0) {
             const uint8_t type = server_version == 0 ? SSH2_FXP_STAT_VERSION_0 : SSH2_FXP_STAT;
-            if (const DomainError sent = send_string_request(type, WirePath(path)))
+            if (const DomainError sent = send_string_request(type, server_names.ToServer(path)))
                 return sent;
             getstat_step = 1;
         }
@@ -211,7 +199,8 @@ DomainError SFTP::sftp_setstat(const std::string& path, const SFTPFileAttributes
 {
     try {
         if (setstat_step == 0) {
-            if (const DomainError sent = send_string_attrs_request(SSH2_FXP_SETSTAT, WirePath(path), attrs))
+            if (const DomainError sent =
+                    send_string_attrs_request(SSH2_FXP_SETSTAT, server_names.ToServer(path), attrs))
                 return sent;
             attrs.Dump();
             setstat_step = 1;
@@ -227,7 +216,7 @@ DomainError SFTP::sftp_open_dir(const std::string& path)
 {
     try {
         if (open_dir_step == 0) {
-            if (const DomainError sent = send_string_request(SSH2_FXP_OPENDIR, WirePath(path)))
+            if (const DomainError sent = send_string_request(SSH2_FXP_OPENDIR, server_names.ToServer(path)))
                 return sent;
             open_dir_step = 1;
         }
@@ -242,7 +231,7 @@ DomainError SFTP::sftp_open_file(const std::string& path, uint32_t flags)
 {
     try {
         if (open_file_step == 0) {
-            const std::string wire = WirePath(path);
+            const std::string wire = server_names.ToServer(path);
             begin_packet();
             out_buff.putnet32(1 + 4 + 4 + uint32_t(wire.size()) + 4 + 4);
             out_buff.putbyte(SSH2_FXP_OPEN);
@@ -537,16 +526,16 @@ DomainError SFTP::read_name_entries(std::vector<CodedFFname>* list, std::string*
     // A count that the packet cannot hold is not believed.
     if (count > reply.count() / kMinimumNameEntry)
         return SFTP_BAD_REPLY_ERR;
-    const uint32_t encoding = Utilities::CurrentPreferredEncoding().value();
+    const uint32_t encoding = server_names.Encoding().value();
     RecentInternedNames recent;
     for (uint32_t i = 0; i < count; ++i) {
         std::string wireName, longName;
         if (!take_string(&wireName) || !take_string(&longName) || !reply_has(4))
             return SFTP_BAD_REPLY_ERR;
-        const std::string name = FromServer(wireName, encoding, false);
+        const std::string name = server_names.NameFromServer(wireName);
         SFTPFileAttributes attrs;
         attrs.Decode(reply);
-        const std::string shown = FromServer(longName, encoding, true);
+        const std::string shown = server_names.TextFromServer(longName);
         tprintf("%s\n", shown.c_str());
         if (text)
             text->append(shown).append("\n");
@@ -571,7 +560,7 @@ DomainError SFTP::simple_path_request(uint16_t& step, uint8_t type, const char* 
 {
     try {
         if (step == 0) {
-            if (const DomainError sent = send_string_request(type, WirePath(join_path(cwd, name))))
+            if (const DomainError sent = send_string_request(type, server_names.ToServer(join_path(cwd, name))))
                 return sent;
             step = 1;
         }
@@ -600,8 +589,8 @@ DomainError SFTP::ftp_rename(const char* oldName, const char* newName)
 {
     try {
         if (rename_step == 0) {
-            const std::string from = WirePath(join_path(cwd, oldName));
-            const std::string to = WirePath(join_path(cwd, newName));
+            const std::string from = server_names.ToServer(join_path(cwd, oldName));
+            const std::string to = server_names.ToServer(join_path(cwd, newName));
             begin_packet();
             out_buff.putnet32(1 + 4 + 4 + uint32_t(from.size()) + 4 + uint32_t(to.size()));
             out_buff.putbyte(SSH2_FXP_RENAME);
@@ -663,7 +652,8 @@ DomainError SFTP::ftp_mkdir(const char* name, int32_t* permissions)
         case 3:
             try {
                 if (const DomainError sent =
-                        send_string_attrs_request(SSH2_FXP_MKDIR, WirePath(target_path), SFTPFileAttributes{})) {
+                        send_string_attrs_request(SSH2_FXP_MKDIR, server_names.ToServer(target_path),
+                                                  SFTPFileAttributes{})) {
                     mkdir_step = 0;
                     return sent;
                 }
@@ -761,7 +751,7 @@ SFTPFileAttributes DateAttributes(int64_t date)
 // send leaves each request to be sent by its own routine.
 void SFTP::send_modtime_and_stat(const char* name, int64_t date)
 {
-    const std::string path = WirePath(join_path(cwd, name));
+    const std::string path = server_names.ToServer(join_path(cwd, name));
     const SFTPFileAttributes attrs = DateAttributes(date);
     if (send_string_attrs_request(SSH2_FXP_SETSTAT, path, attrs))
         return;

@@ -25,17 +25,17 @@ uint32_t Net32(const uint8_t* p)
 }
 
 // The string at offset `at` of a composed request, for the transcript.
-std::string RequestString(const uint8_t* packet, uint32_t size, uint32_t at)
+std::string RequestString(const ServerNames& names, const uint8_t* packet, uint32_t size, uint32_t at)
 {
     if (size < at + 4)
         return {};
     const uint32_t length = Net32(packet + at);
     if (size - at - 4 < length)
         return {};
-    return Utilities::FromPreferredEncodingOrMacRoman(std::string(reinterpret_cast<const char*>(packet + at + 4), length));
+    return names.TextFromServer(std::string_view(reinterpret_cast<const char*>(packet + at + 4), length));
 }
 
-void TranscriptRequest(const uint8_t* packet, uint32_t size)
+void TranscriptRequest(const ServerNames& names, const uint8_t* packet, uint32_t size)
 {
     if (size < 9)
         return;
@@ -43,7 +43,7 @@ void TranscriptRequest(const uint8_t* packet, uint32_t size)
     const uint32_t id = Net32(packet + 5);
     switch (type) {
     case SSH2_FXP_OPEN: {
-        const std::string path = RequestString(packet, size, 9);
+        const std::string path = RequestString(names, packet, size, 9);
         const uint32_t flagsAt = 13 + uint32_t(path.size());
         const uint32_t flags = size >= flagsAt + 4 ? Net32(packet + 9 + 4 + Net32(packet + 9)) : 0;
         tprintf("%s %d, %s [%s%s%s%s%s%s ]\n", RequestTypeName(type), int(id), path.c_str(),
@@ -63,13 +63,13 @@ void TranscriptRequest(const uint8_t* packet, uint32_t size)
     case SSH2_FXP_RMDIR:
     case SSH2_FXP_REALPATH:
     case SSH2_FXP_STAT:
-        tprintf("%s %d, %s\n", RequestTypeName(type), int(id), RequestString(packet, size, 9).c_str());
+        tprintf("%s %d, %s\n", RequestTypeName(type), int(id), RequestString(names, packet, size, 9).c_str());
         break;
     case SSH2_FXP_RENAME: {
-        const std::string from = RequestString(packet, size, 9);
+        const std::string from = RequestString(names, packet, size, 9);
         const uint32_t second = 9 + 4 + Net32(packet + 9);
         tprintf("%s %d, %s, %s\n", RequestTypeName(type), int(id), from.c_str(),
-                RequestString(packet, size, second).c_str());
+                RequestString(names, packet, size, second).c_str());
         break;
     }
     default:
@@ -97,7 +97,7 @@ DomainError SFTP::send_packet()
         return stream_error;
     if (!task.IsRunning())
         return SFTP_NOT_CONNECTED_ERR;
-    TranscriptRequest(out_buff.bytes() + packet_start, out_buff.count() - packet_start);
+    TranscriptRequest(server_names, out_buff.bytes() + packet_start, out_buff.count() - packet_start);
     reply_awaited_since = platform::TickCount();
     return flush_output();
 }
@@ -241,7 +241,7 @@ DomainError SFTP::parse_status(uint32_t* outID)
         uint32_t length = 0;
         reply.peeknet32(&length);
         if (length <= reply.count() - 4) {
-            const std::string message = Utilities::FromPreferredEncodingOrMacRoman(reply.getstdstring());
+            const std::string message = server_names.TextFromServer(reply.getstdstring());
             set_server_message(message == "Success" || message == "Failure" ? std::string() : message);
             if (reply_has(4))
                 reply.skipstring();

@@ -3,6 +3,7 @@
 #include "core/text_encoding.h"
 #include "engine/window/current_window.h"
 #include "prefs/preferences_table.h"
+#include "prefs/preferred_encoding_choice.h"
 #include "ui/guarded_connect.h"
 #include "ui/menu_helpers.h"
 #include "ui/prefs/encoding_names.h"
@@ -66,7 +67,8 @@ void PreferencesWindowController::seedPreferredEncodingMenu()
                     for (const Utilities::OfferedTextEncoding& offered : Utilities::OfferedTextEncodings()) {
                         if (offered.tag == tag) encoding = offered.encoding;
                     }
-                    StorePreference(PreferredEncoding, unsigned(encoding));
+                    ChoosePreferredEncoding(unsigned(encoding));
+                    SynchronizeApplicationDefaults();
                     seedPreferredEncodingMenu();
                 });
             });

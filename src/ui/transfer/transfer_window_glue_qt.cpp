@@ -21,6 +21,7 @@
 #include "engine/window/poll_step.h"
 #include "engine/window/transfer_window.h"
 #include "engine/window/window_states.h"
+#include "model/listed_names.h"
 #include "prefs/preferences_table.h"
 #include "prefs/text_encoding_preferences.h"
 #include "protocol/gftp.h"
@@ -127,7 +128,7 @@ auto ForWindow(TransferWindow* tw, Action action)
 void QtTransferWindowGlue::SetTransferWindowTitle(TransferWindow* tw, const std::string& title)
 {
     if (TransferWindowController* window = ControllerOf(tw))
-        window->setWindowTitle(QString::fromStdString(Utilities::FromPreferredEncodingOrMacRoman(title)) + "[*]");
+        window->setWindowTitle(QString::fromStdString(ListedNameAsText(title)) + "[*]");
 }
 
 void QtTransferWindowGlue::UpdateTransferWindowTitle(TransferWindow* tw) { UpdateTransferWindowTitleAndIcon(tw); }

@@ -5,6 +5,7 @@
 #include "peers/proftpd_server.h"
 #include "peers/scripted_ftp_server.h"
 #include "peers/vsftpd_server.h"
+#include "platform/user_defaults.h"
 #include "walk_test_window.h"
 
 #include <algorithm>
@@ -153,6 +154,40 @@ TEST_F(UnreadableFolderTest, IsReportedAndItsLocalCopyIsNeverTakenForStrays)
         test_support::EngineCalls().clear();
     }
     fs::permissions(locked, fs::perms::owner_all);
+}
+
+// With the encoding of server texts left at its default, a server that
+// speaks UTF-8 gets a tree whose names lie beyond Latin 1 under its own
+// names, and the walk finds them again.
+class DefaultEncodingTest : public walk_test::WalkWindowTest {
+protected:
+    void SetUp() override
+    {
+        WalkWindowTest::SetUp();
+        platform::UserDefaults::Domain(platform::kApplicationDomain).removeValue("PreferredEncoding");
+        PreferredEncoding.Forget();
+    }
+};
+
+TEST_F(DefaultEncodingTest, ATreeOfNamesBeyondLatin1IsUploadedAndDownloadedWhole)
+{
+    test_peers::VsftpdServer server(test_peers::FtpServerOptions{.anonymous = false, .localUser = true});
+    server.set("utf8_filesystem", "YES");
+    const fs::path fixture = test_support::MakeScratchFolder("fixture") / "tree";
+    Write(fixture / "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt", "nihongo");
+    Write(fixture / "\xD0\xBF\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0" / "\xC3\x9Cn\xC3\xAF.txt", "inner");
+    ASSERT_TRUE(server.start());
+    ASSERT_NO_FATAL_FAILURE(ConnectToFtp(server));
+    EXPECT_EQ(PreferredEncoding.Get(), 0x0201u);
+    tw->local_files = {fixture};
+    ASSERT_TRUE(Run(cmd_Put, {}, std::chrono::seconds(60)));
+    EXPECT_TRUE(Errors().empty()) << (Errors().empty() ? "" : Errors()[0]);
+    EXPECT_TRUE(SameTrees(fixture, root / "tree"));
+    const fs::path into = test_support::MakeScratchFolder("into");
+    tw->local_files = {into};
+    ASSERT_TRUE(Run(cmd_Get, {"tree"}, std::chrono::seconds(60)));
+    EXPECT_TRUE(Errors().empty()) << (Errors().empty() ? "" : Errors()[0]);
+    EXPECT_TRUE(SameTrees(fixture, into / "tree"));
 }
 
 // A server whose listing of /top names items that lead out of the folder,

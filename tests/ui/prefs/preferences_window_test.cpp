@@ -5,7 +5,9 @@
 #include "prefs_window_test_support.h"
 
 #include "engine/services/shortcuts_window_services.h"
+#include "platform/user_defaults.h"
 #include "prefs/preferences_table.h"
+#include "prefs/preferred_encoding_choice.h"
 #include "prefs/text_encoding_preferences.h"
 #include "shortcuts/shortcut_fixtures.h"
 #include "support/listed_shortcuts_window.h"
@@ -179,6 +181,22 @@ TEST(PreferencesWindow, EncodingsOutsideTheTableShowMacRoman)
     EXPECT_EQ(Stored("PreferredEncoding"), std::to_string(0x08000100));
     window = OpenWindow(true);
     EXPECT_EQ(Selected(window, "preferredEncodingPopUpButton")->text(), "Unicode (UTF-8)");
+    CloseWindow();
+}
+
+// The built-in default chosen by hand is stored: a chosen encoding is kept
+// even where a server says it speaks UTF-8.
+TEST(PreferencesWindow, ChoosingTheDefaultEncodingKeepsItAsAChoice)
+{
+    platform::UserDefaults& defaults = platform::UserDefaults::Domain(platform::kApplicationDomain);
+    defaults.removeValue("PreferredEncoding");
+    ASSERT_FALSE(defaults.synchronize());
+    PreferencesWindowController* window = OpenWindow(true);
+    ASSERT_EQ(Stored("PreferredEncoding"), "<none>");
+    EXPECT_FALSE(PreferredEncodingChosen());
+    Choose(ItemTitled(window, "preferredEncodingPopUpButton", "Western (ISO Latin 1)"));
+    EXPECT_EQ(Stored("PreferredEncoding"), std::to_string(0x0201));
+    EXPECT_TRUE(PreferredEncodingChosen());
     CloseWindow();
 }
 

@@ -1,0 +1,84 @@
+// Names that are not ASCII in a transfer window on vsftpd serving UTF-8
+// names: the table shows them as the server's file system has them, and a
+// row fetched with Get lands in a local file of the same name.
+#include "app/address_arguments.h"
+#include "engine/window/transfer_window.h"
+#include "peers/vsftpd_server.h"
+#include "support/engine/window_login.h"
+#include "transfer_window_harness.h"
+#include "ui/transfer/transfer_window_controller.h"
+
+#include <QDialog>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace fs = std::filesystem;
+using e2e::TransferWindowHarness;
+
+namespace {
+
+// Grüße ünïcødé.txt and 日本語.txt
+const std::string kGreetings = "Gr\xc3\xbc\xc3\x9f" "e \xc3\xbcn\xc3\xaf" "c\xc3\xb8" "d\xc3\xa9.txt";
+const std::string kJapanese = "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.txt";
+
+int RowOf(TransferWindowController* window, const std::string& name)
+{
+    const QStringList rows = TransferWindowHarness::RowNames(window);
+    return int(rows.indexOf(QString::fromStdString(name)));
+}
+
+TEST(TransferWindowNamesTest, UTF8NamesAreShownAndDownloadedUnderTheirNames)
+{
+    test_peers::VsftpdServer server{{.anonymous = false, .localUser = true}};
+    server.set("utf8_filesystem", "YES");
+    const fs::path root = server.userRoot() / "names";
+    fs::create_directories(root);
+    std::ofstream(root / kGreetings) << "greetings\n";
+    std::ofstream(root / kJapanese) << "nihongo\n";
+    ASSERT_TRUE(server.start());
+    TransferWindowHarness harness;
+
+    const std::string address = "ftp://" + test_support::EscapedForAddress(server.account().name) +
+                                "@127.0.0.1:" + std::to_string(server.port()) + "/names/";
+    ASSERT_EQ(OpenTransferAddress(address), 0);
+    TransferWindowController* window = TransferWindowHarness::WaitForWindow();
+    ASSERT_NE(window, nullptr);
+    QDialog* sheet = TransferWindowHarness::WaitForSheet(window, "passwordSheet");
+    ASSERT_NE(sheet, nullptr);
+    TransferWindowHarness::AnswerPassword(sheet, server.account().password);
+    ASSERT_TRUE(TransferWindowHarness::WaitFor(
+        [&] { return window->Record()->file_list_valid && TransferWindowHarness::RowNames(window).size() == 2; }))
+        << TransferWindowHarness::Describe(window);
+    ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
+    QStringList expected{QString::fromStdString(kGreetings), QString::fromStdString(kJapanese)};
+    expected.sort();
+    QStringList shown = TransferWindowHarness::RowNames(window);
+    shown.sort();
+    EXPECT_EQ(shown, expected);
+    TransferWindowHarness::SaveScreenshot(window, "transfer_window_utf8_names");
+
+    // A click on the row, one on Get, and the folder chosen in the sheet.
+    QTableView& table = window->Table();
+    const int row = RowOf(window, kJapanese);
+    ASSERT_GE(row, 0);
+    const QRect cell = table.visualRect(table.model()->index(row, 0));
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QWidget* get = window->findChild<QWidget*>("getButton");
+    ASSERT_NE(get, nullptr);
+    QTest::mouseClick(get, Qt::LeftButton);
+    QDialog* chooser = TransferWindowHarness::WaitForSheet(window, "chooseFolderSheet");
+    ASSERT_NE(chooser, nullptr) << TransferWindowHarness::Describe(window);
+    TransferWindowHarness::ChooseFolder(chooser, harness.downloads);
+    ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
+    EXPECT_EQ(e2e::ReadFile(harness.downloads / kJapanese), "nihongo\n");
+    std::vector<std::string> local;
+    for (const auto& item : fs::directory_iterator(harness.downloads)) local.push_back(item.path().filename().string());
+    EXPECT_EQ(local, std::vector<std::string>{kJapanese});
+    e2e::CloseAllTransferWindows();
+}
+
+}  // namespace
