@@ -490,6 +490,30 @@ TEST_F(SshdInfoWindowTest, RenamePermissionsRefusalsAndSizes)
     });
 }
 
+// Opens "/top/" of the scripted server as the inspector, answers the
+// password sheet, and waits until the row is listed and the window rests;
+// null (with the failure added) when any step does not come.
+TransferWindowController* OpenAsInspector(uint16_t port, const char* row)
+{
+    if (OpenTransferAddress("ftp://inspector@127.0.0.1:" + std::to_string(port) + "/top/") != 0) {
+        ADD_FAILURE() << "the address was refused";
+        return nullptr;
+    }
+    TransferWindowController* window = TransferWindowHarness::WaitForWindow();
+    QDialog* sheet = window != nullptr ? TransferWindowHarness::WaitForSheet(window, "passwordSheet") : nullptr;
+    if (sheet == nullptr) {
+        ADD_FAILURE() << "no window with its password sheet";
+        return nullptr;
+    }
+    TransferWindowHarness::AnswerPassword(sheet, "inspect-pass");
+    if (!TransferWindowHarness::WaitFor([&] { return TransferWindowHarness::RowNames(window).contains(row); }) ||
+        !TransferWindowHarness::WaitForIdle(window->Record())) {
+        ADD_FAILURE() << TransferWindowHarness::Describe(window);
+        return nullptr;
+    }
+    return window;
+}
+
 // A listing without permissions (its entries carry no Unix mode): a change of
 // some bits leaves the items untouched and says so; typing every bit
 // changes them all.
@@ -505,15 +529,8 @@ TEST(ScriptedInfoWindowTest, ItemsOfUnknownPermissionsGetOnlyAWholeChange)
     server.setListing("/top", facts + "a.txt\r\n" + facts + "b.txt\r\n");
     ASSERT_TRUE(server.start());
     TransferWindowHarness harness;
-    ASSERT_EQ(OpenTransferAddress("ftp://inspector@127.0.0.1:" + std::to_string(server.port()) + "/top/"), 0);
-    TransferWindowController* window = TransferWindowHarness::WaitForWindow();
+    TransferWindowController* window = OpenAsInspector(server.port(), "b.txt");
     ASSERT_NE(window, nullptr);
-    QDialog* sheet = TransferWindowHarness::WaitForSheet(window, "passwordSheet");
-    ASSERT_NE(sheet, nullptr);
-    TransferWindowHarness::AnswerPassword(sheet, "inspect-pass");
-    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return TransferWindowHarness::RowNames(window).contains("b.txt"); }))
-        << TransferWindowHarness::Describe(window);
-    ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
     InstallInfoWindows();
     InfoWindowController* info = GetInfo(window, {"a.txt", "b.txt"});
     ASSERT_NE(info, nullptr);
@@ -559,15 +576,8 @@ TEST(ScriptedInfoWindowTest, SetIdAndStickyBitsSurviveAChangeOfOtherBits)
     ASSERT_EQ(::chmod((server.root() / "top" / "drop").c_str(), 01777), 0);
     ASSERT_TRUE(server.start());
     TransferWindowHarness harness;
-    ASSERT_EQ(OpenTransferAddress("ftp://inspector@127.0.0.1:" + std::to_string(server.port()) + "/top/"), 0);
-    TransferWindowController* window = TransferWindowHarness::WaitForWindow();
+    TransferWindowController* window = OpenAsInspector(server.port(), "tool");
     ASSERT_NE(window, nullptr);
-    QDialog* sheet = TransferWindowHarness::WaitForSheet(window, "passwordSheet");
-    ASSERT_NE(sheet, nullptr);
-    TransferWindowHarness::AnswerPassword(sheet, "inspect-pass");
-    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return TransferWindowHarness::RowNames(window).contains("tool"); }))
-        << TransferWindowHarness::Describe(window);
-    ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
     InstallInfoWindows();
 
     struct Case {
