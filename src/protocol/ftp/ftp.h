@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class CLineStream;
 class CStream;
@@ -142,6 +143,17 @@ public:
     // text) converted to the server's encoding.
     DomainError send_cmd_converted(const char* command, const std::string* argument);
     DomainError send_cmd_verbatim(const char* command, const char* argument);
+    // Several commands (a command word with its argument, or with none) in
+    // one write, each counted as a reply awaited, so that the server answers
+    // them in one round trip; the steps that own them then only read their
+    // replies, in order. Nothing is sent, and false returned, when any line
+    // could not be sent alone or the write fails (the steps then send their
+    // commands themselves and report what goes wrong).
+    struct PipelinedCommand {
+        std::string command;
+        const std::string* argument = nullptr;
+    };
+    bool send_cmds_pipelined(const std::vector<PipelinedCommand>& commands);
     // The line send_cmd_converted would send, into destination.
     DomainError build_cmd_converted(const char* command, const std::string& argument, char* destination,
                                     size_t size);
@@ -244,6 +256,15 @@ private:
     // -30001, -30006 or -30008 for a refusal about the named item, else -30000.
     DomainError ItemRefusal(const char* name) const;
     static std::string DateSettingArgument(int form, const char* name, int64_t date);
+    // After an upload's final reply, the follow-up commands whose form is
+    // already known ("SITE CHMOD", the remembered date form, the remembered
+    // fact command) go out in one write when there are two or more.
+    void SendFollowUpsAtOnce(int32_t mode, int64_t date);
+    // A date form that failed with the fact command sent behind it: that
+    // reply is read and dropped first, so that the next form's reply is
+    // its own; the fact command is sent again afterwards. {2, 1} while it
+    // is still to come.
+    DomainError DropFactsSentAhead();
 
     // transfer_series.cpp: the waits and retries of one data connection
     // series. Each moves `step` on and returns nothing when the operation
@@ -272,6 +293,8 @@ private:
     DomainError NameTooLong(const std::string& name);
 
     // retrieve.cpp
+    // "MDTM" and "SIZE" of a download in one write (see send_cmds_pipelined).
+    void AskDateAndSizeAtOnce(const std::string& name, int64_t* total);
     Step retrieve_reply(const char* name, int64_t* total, bool direct);
     Step retrieve_data(char* buffer, int64_t room, int64_t* placed, bool* activity);
     Step retrieve_drain(char* buffer, int64_t room, int64_t* placed, bool* activity, bool binary, bool macBinary);
@@ -422,6 +445,7 @@ private:
     int16_t mModeStage = 0;
     int16_t mModeStep = 0;
     int16_t mMlstStep = 0;
+    bool mFactsSentAhead = false;  // the fact command went out with the other follow-ups
 
     // Listings, downloads, uploads, abort and server-to-server transfers.
     char mCommandBuffer[kReplyLineSize] = {};

@@ -29,6 +29,30 @@ constexpr int64_t kEarliestBelievedDate = 2114380801;
 // commands are no longer tried.
 constexpr int32_t kFailuresBeforeGivingUp = 5;
 constexpr size_t kFactLineSize = 512;
+// The date-setting commands, one per form.
+const char* const kDateCommands[] = {"MFMT ", "MDTM ", "SITE UTIME ", "SITE UTIME ", "SITE UTIME "};
+constexpr int16_t kDateForms = 5;
+
+bool ValidMode(int32_t mode)
+{
+    return static_cast<uint32_t>(mode) >= kCodedPermissionsValid;
+}
+
+// "SITE CHMOD" with the mode's digits and its trailing blank. Three digits
+// are what every server takes; a set-id or sticky bit needs the fourth,
+// which servers that know it read as chmod does, so that a change of other
+// bits does not clear it.
+std::string ChmodCommand(int32_t mode)
+{
+    char command[32] = {};
+    if ((mode & 07000) != 0) {
+        std::snprintf(command, sizeof command, "SITE CHMOD %u%u%u%u ", (mode >> 9) & 7u, (mode >> 6) & 7u,
+                      (mode >> 3) & 7u, mode & 7u);
+    } else {
+        std::snprintf(command, sizeof command, "SITE CHMOD %u%u%u ", (mode >> 6) & 7u, (mode >> 3) & 7u, mode & 7u);
+    }
+    return command;
+}
 
 }  // namespace
 
@@ -202,8 +226,6 @@ std::string FTP::DateSettingArgument(int form, const char* name, int64_t date)
 
 DomainError FTP::ftp_set_modtime(const char* name, int64_t date)
 {
-    static const char* const kCommands[] = {"MFMT ", "MDTM ", "SITE UTIME ", "SITE UTIME ", "SITE UTIME "};
-    constexpr int16_t kForms = 5;
     if (!mSetModtimeActive) {
         if (mDateForm < 0 && mDateFailures >= kFailuresBeforeGivingUp) return ftp_errors::kUnexpectedReply;
         mSetModtimeForm = mDateForm >= 0 ? mDateForm : 0;
@@ -212,7 +234,10 @@ DomainError FTP::ftp_set_modtime(const char* name, int64_t date)
     }
     for (;;) {
         const std::string argument = DateSettingArgument(mSetModtimeForm, name, date);
-        const DomainError reply = Exchange(mSetModtimeStep, kCommands[mSetModtimeForm], &argument);
+        if (mSetModtimeStep == 0 && mFactsSentAhead) {
+            if (const DomainError dropped = DropFactsSentAhead(); dropped.IsInProgress()) return dropped;
+        }
+        const DomainError reply = Exchange(mSetModtimeStep, kDateCommands[mSetModtimeForm], &argument);
         if (reply.IsInProgress()) return reply;
         if (reply) {
             mSetModtimeActive = false;
@@ -224,30 +249,20 @@ DomainError FTP::ftp_set_modtime(const char* name, int64_t date)
             return {};
         }
         // The next form, the remembered one's successors included.
-        if (++mSetModtimeTries >= kForms) {
+        if (++mSetModtimeTries >= kDateForms) {
             mSetModtimeActive = false;
             ++mDateFailures;
             return ftp_errors::kUnexpectedReply;
         }
-        mSetModtimeForm = static_cast<int16_t>((mSetModtimeForm + 1) % kForms);
+        mSetModtimeForm = static_cast<int16_t>((mSetModtimeForm + 1) % kDateForms);
     }
 }
 
 DomainError FTP::ftp_chmod(const char* name, int32_t mode)
 {
     // The name goes to the server in its encoding, as with every command.
-    // Three digits are what every server takes; a set-id or sticky bit needs
-    // the fourth, which servers that know it read as chmod does, so that a
-    // change of other bits does not clear it.
-    char command[32] = {};
-    if ((mode & 07000) != 0) {
-        std::snprintf(command, sizeof command, "SITE CHMOD %u%u%u%u ", (mode >> 9) & 7u, (mode >> 6) & 7u,
-                      (mode >> 3) & 7u, mode & 7u);
-    } else {
-        std::snprintf(command, sizeof command, "SITE CHMOD %u%u%u ", (mode >> 6) & 7u, (mode >> 3) & 7u, mode & 7u);
-    }
     const std::string argument = name;
-    const DomainError reply = Exchange(mChmodStep, command, &argument);
+    const DomainError reply = Exchange(mChmodStep, ChmodCommand(mode).c_str(), &argument);
     if (reply.IsInProgress() || reply) return reply;
     return mReplyCode >= 200 && mReplyCode <= 399 ? DomainError() : ftp_errors::kUnexpectedReply;
 }
@@ -346,6 +361,7 @@ DomainError FTP::ftp_mlst(const char* name, CodedFFname* entry)
         const bool facts = mMlstCurrent == MlstCommand::mlst;
         const DomainError reply = Exchange(mMlstStep, facts ? "MLST " : "STAT ", &argument);
         if (reply.IsInProgress()) return reply;
+        mFactsSentAhead = false;
         if (reply) {
             mMlstTrying = false;
             return reply;
@@ -379,4 +395,46 @@ DomainError FTP::ftp_mlst(const char* name, CodedFFname* entry)
         mMlstCommand = mMlstCurrent;
         return {};
     }
+}
+
+void FTP::SendFollowUpsAtOnce(int32_t mode, int64_t date)
+{
+    if (mRepliesOutstanding > 0 || mChmodStep != 0 || mSetModtimeStep != 0 || mMlstStep != 0) return;
+    const bool setsDate = date != 0 && !(mDateForm < 0 && mDateFailures >= kFailuresBeforeGivingUp);
+    const bool asksFacts = !(mMlstCommand == MlstCommand::none && mMlstFailures >= kFailuresBeforeGivingUp);
+    // A form still to be found is tried one command at a time.
+    if ((setsDate && mDateForm < 0) || (asksFacts && mMlstCommand == MlstCommand::none)) return;
+    const std::string stored = mStoredName;
+    std::string dateArgument;
+    std::vector<PipelinedCommand> commands;
+    if (ValidMode(mode)) commands.push_back({ChmodCommand(mode), &stored});
+    if (setsDate) {
+        dateArgument = DateSettingArgument(mDateForm, mStoredName, date);
+        commands.push_back({kDateCommands[mDateForm], &dateArgument});
+    }
+    if (asksFacts) commands.push_back({mMlstCommand == MlstCommand::mlst ? "MLST " : "STAT ", &stored});
+    if (commands.size() < 2 || !send_cmds_pipelined(commands)) return;
+    if (ValidMode(mode)) mChmodStep = 1;
+    if (setsDate) {
+        mSetModtimeForm = mDateForm;
+        mSetModtimeTries = 0;
+        mSetModtimeActive = true;
+        mSetModtimeStep = 1;
+    }
+    if (asksFacts) {
+        mMlstCurrent = mMlstCommand;
+        mMlstTrying = true;
+        mMlstStep = 1;
+        mFactsSentAhead = true;
+    }
+}
+
+DomainError FTP::DropFactsSentAhead()
+{
+    const DomainError read = get_reply();
+    if (read == kLineNotComplete) return kDomainErrorInProgress;
+    mFactsSentAhead = false;
+    mMlstStep = 0;
+    mMlstTrying = false;
+    return read;
 }

@@ -274,3 +274,29 @@ DomainError FTP::send_cmd_verbatim(const char* command, const char* argument)
     tprintf("%s\n", line.c_str());
     return send_cmd(line.c_str());
 }
+
+bool FTP::send_cmds_pipelined(const std::vector<PipelinedCommand>& commands)
+{
+    if (!mControl || commands.empty()) return false;
+    std::string lines;
+    try {
+        for (const PipelinedCommand& item : commands) {
+            if (item.argument && HoldsLineBreakOrNul(*item.argument)) return false;
+            const std::string line = item.command + (item.argument ? mNames.ToServer(*item.argument) : std::string());
+            if (HoldsLineBreakOrNul(line) || line.size() >= kReplyLineSize) return false;
+            if (!lines.empty()) lines += "\r\n";
+            lines += line;
+        }
+    } catch (...) {
+        return false;  // the step's own send reports the conversion's failure
+    }
+    if (mControl->Putline(lines.c_str())) return false;
+    for (const PipelinedCommand& item : commands)
+        tprintf("%s%s\n", item.command.c_str(), item.argument ? item.argument->c_str() : "");
+    mServerMessage[0] = 0;
+    mOwnMessage = false;
+    mRepliesOutstanding += static_cast<int>(commands.size());
+    mAnswerAwaitedSince = platform::TickCount();
+    mReplyClockRunning = true;
+    return true;
+}

@@ -9,6 +9,7 @@
 #include "core/localized_string.h"
 #include "core/transcript.h"
 #include "platform/ticks.h"
+#include "prefs/preferences_table.h"
 #include "system/number_text.h"
 #include "system/text_utilities.h"
 #include "transport/line_stream.h"
@@ -135,6 +136,7 @@ DomainError FTP::ftp_retrieve(const char* name, bool binary, bool macBinary, cha
     if (!mControl || !mFileData) return ftp_errors::kConnectionLost;
     auto finish = [this](DomainError result) {
         mRetrieveStep = 0;
+        mSizeStep = 0;  // a "SIZE" sent ahead is not read by an ended download
         return result;
     };
     const std::string argument = name;
@@ -154,6 +156,7 @@ DomainError FTP::ftp_retrieve(const char* name, bool binary, bool macBinary, cha
                 return finish(result);
             }
             *activity = true;
+            AskDateAndSizeAtOnce(argument, total);
             mRetrieveStep = 2;
             break;
         case 2: {
@@ -286,6 +289,15 @@ DomainError FTP::ftp_retrieve(const char* name, bool binary, bool macBinary, cha
             return finish(ftp_errors::kBadStep);
         }
     }
+}
+
+void FTP::AskDateAndSizeAtOnce(const std::string& name, int64_t* total)
+{
+    if (NoMdtm.Get() || mRepliesOutstanding > 0 || mModtimeStep != 0 || mSizeStep != 0) return;
+    if (!send_cmds_pipelined({{"MDTM ", &name}, {"SIZE ", &name}})) return;
+    mModtimeStep = 1;
+    mSizeStep = 1;
+    *total = 0;  // as "SIZE" leaves it until its reply
 }
 
 // The preliminary reply to "RETR" (the size it names when "SIZE" did not

@@ -287,6 +287,7 @@ DomainError FTP::ftp_store(const char* data, int64_t count, int32_t mode, bool e
                 if (*next == DomainError() && mStoredNameKnown && mUniqueStore) ReportUniqueName(nameBuffer, nameSize);
                 return *next;
             }
+            if (mStoreStep == 1) SendFollowUpsAtOnce(mode, date);
             break;
         case 1:
             if (ValidMode(mode)) {

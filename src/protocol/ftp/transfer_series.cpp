@@ -103,6 +103,7 @@ void FTP::ResetOperationSteps()
     mSizeStep = mModtimeStep = mSetModtimeStep = mChmodStep = mMacbStep = mDirstyleStep = mModeStage = 0;
     mModeStep = mMlstStep = mIndexStep = 0;
     mMlstTrying = false;
+    mFactsSentAhead = false;
     mSetModtimeActive = false;
     mRetrieveStep = mXferStep = mAbortStep = mListStep = mStoreSetupStep = mStoreStep = 0;
 }
