@@ -7,12 +7,17 @@
 #include "peers/scripted_ftp_server.h"
 #include "prefs/preferences_table.h"
 #include "support/headless_services.h"
+#include "system/date_text.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
+
+#include <sys/stat.h>
+#include <utime.h>
 
 using ::testing::HasSubstr;
 using test_peers::ScriptedFtpServer;
@@ -21,6 +26,7 @@ namespace {
 
 constexpr const char* kUser = "scripted";
 constexpr const char* kPassword = "Scr1pted-pw";
+constexpr int64_t kUnixEpochInMacSeconds = 2082844800;
 
 class MisbehavingServer : public ::testing::Test {
 protected:
@@ -209,6 +215,121 @@ TEST_F(MisbehavingServer, SiteIndexDeliversEveryFoundPath)
               }),
               ftp_errors::kSiteIndexFailed);
     EXPECT_FALSE(ftp_test::Drive([&] { return engine->ftp_noop(); }));
+}
+
+// A download asks for the date and the size in one write: each reply is
+// read as the answer to its own question, a refusal of either included.
+TEST_F(MisbehavingServer, DateAndSizeAskedTogetherEachGetTheirOwnReply)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> mdtmReply;  // empty: the server's own
+        std::vector<std::string> sizeReply;
+        int64_t listed;
+        int64_t date;   // what the download reports
+        int64_t total;
+    } cases[] = {
+        {"dated.bin", {}, {}, 0, kUnixEpochInMacSeconds + 1'600'000'000, 3000},
+        {"undated.bin", {"550 No date for you"}, {}, 0, -1, 3000},
+        {"unsized.bin", {}, {"550 SIZE not allowed here"}, 3000, kUnixEpochInMacSeconds + 1'600'000'000, 3000},
+    };
+    for (const auto& c : cases) {
+        WriteFile(c.name, 3000);
+        const utimbuf times{1'600'000'000, 1'600'000'000};
+        ASSERT_EQ(utime((server.root() / c.name).c_str(), &times), 0);
+        if (!c.mdtmReply.empty()) server.setReply(std::string("MDTM ") + c.name, c.mdtmReply);
+        if (!c.sizeReply.empty()) server.setReply(std::string("SIZE ") + c.name, c.sizeReply);
+    }
+    ASSERT_TRUE(server.start());
+    auto engine = ftp_test::LoggedIn(AccountLogin());
+    ASSERT_TRUE(engine);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<char> buffer(ftp_test::kTransferBufferSize);
+        std::string contents;
+        int64_t reportedDate = 0;
+        int64_t reportedTotal = 0;
+        const DomainError result = ftp_test::Drive([&] {
+            // As the transfer engine calls it: the listed size every call.
+            int64_t count = int64_t(buffer.size());
+            int64_t total = c.listed;
+            int64_t date = 0;
+            bool activity = false;
+            const DomainError step = engine->ftp_retrieve(c.name, true, false, buffer.data(), 0, &count, &total,
+                                                          &date, &activity, false);
+            if (date != 0) reportedDate = date;
+            if (total > 0) reportedTotal = total;
+            if (count > 0) contents.append(buffer.data(), size_t(count));
+            return step;
+        });
+        EXPECT_FALSE(result) << engine->ftp_server_message();
+        EXPECT_EQ(contents.size(), 3000u);
+        EXPECT_EQ(reportedDate, c.date);
+        EXPECT_EQ(reportedTotal, c.total);
+        EXPECT_EQ(engine->RepliesOutstanding(), 0);
+    }
+    EXPECT_FALSE(ftp_test::Drive([&] { return engine->ftp_noop(); }));
+}
+
+// A server that drops the connection on the date question leaves the size
+// question sent with it unanswered: the download ends with the loss.
+TEST_F(MisbehavingServer, ConnectionDroppedOnTheDateQuestionEndsTheDownload)
+{
+    WriteFile("gone.bin", 100);
+    server.dropOn("MDTM");
+    ASSERT_TRUE(server.start());
+    auto engine = ftp_test::LoggedIn(AccountLogin());
+    ASSERT_TRUE(engine);
+    std::string contents;
+    const DomainError result = ftp_test::DownloadToString(*engine, "gone.bin", &contents);
+    EXPECT_TRUE(result);
+    EXPECT_TRUE(contents.empty());
+}
+
+// After an upload the follow-up commands of known form go out together.
+// When the remembered date form is refused for one file, the fact command
+// sent behind it is answered first: that reply is not taken for the next
+// form's, so the date is not reported as set, and the facts are asked
+// again once every form has been tried.
+TEST_F(MisbehavingServer, RefusedDateFormAfterFollowUpsSentTogether)
+{
+    const int64_t firstDate = kUnixEpochInMacSeconds + 1'600'000'000;
+    const int64_t secondDate = kUnixEpochInMacSeconds + 1'500'000'000;
+    char stamp[32] = {};
+    formatServerTimestamp(secondDate, true, stamp);
+    server.setReply(std::string("MFMT ") + stamp + " second.txt", {"550 Not this one"});
+    ASSERT_TRUE(server.start());
+    auto engine = ftp_test::LoggedIn(AccountLogin());
+    ASSERT_TRUE(engine);
+    ftp_test::UploadOptions options;
+    options.mode = int32_t(kCodedPermissionsValid | 0640);
+    options.date = firstDate;
+    const ftp_test::UploadResult first = ftp_test::UploadString(*engine, "first.txt", "one", options);
+    ASSERT_FALSE(first.error) << engine->ftp_server_message();
+    EXPECT_EQ(first.date, firstDate);
+
+    options.date = secondDate;
+    const ftp_test::UploadResult second = ftp_test::UploadString(*engine, "second.txt", "two", options);
+    ASSERT_FALSE(second.error) << engine->ftp_server_message();
+    EXPECT_EQ(uint32_t(second.permissions), kCodedPermissionsValid | 0640);
+    EXPECT_NE(second.date, secondDate);
+    struct stat facts {};
+    ASSERT_EQ(stat((server.root() / "second.txt").c_str(), &facts), 0);
+    EXPECT_EQ(facts.st_mode & 0777, 0640u);
+    EXPECT_NE(int64_t(facts.st_mtime), 1'500'000'000);
+    EXPECT_EQ(engine->RepliesOutstanding(), 0);
+    EXPECT_FALSE(ftp_test::Drive([&] { return engine->ftp_noop(); }));
+
+    std::vector<std::string> afterStore;
+    bool stored = false;
+    for (const std::string& line : server.commands()) {
+        if (line == "STOR second.txt") stored = true;
+        if (stored && line.find("second.txt") != std::string::npos) afterStore.push_back(line);
+    }
+    ASSERT_GE(afterStore.size(), 5u);
+    EXPECT_EQ(afterStore[1], "SITE CHMOD 640 second.txt");
+    EXPECT_EQ(afterStore[2], std::string("MFMT ") + stamp + " second.txt");
+    EXPECT_EQ(afterStore.back(), "MLST second.txt");
 }
 
 }  // namespace

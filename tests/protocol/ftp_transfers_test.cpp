@@ -296,6 +296,40 @@ TEST_F(FtpTransfers, UploadSetsPermissionsAndDateAndReportsThem)
     EXPECT_EQ(int64_t(facts.st_mtime), 1'600'000'000);
 }
 
+// From the second upload on, the permissions, the date and the facts are
+// sent together: every file still gets its own, and reports them.
+TEST_F(FtpTransfers, SuccessiveUploadsEachGetTheirPermissionsAndDate)
+{
+    for (Server kind : {Server::vsftpd, Server::proftpd, Server::pureftpd}) {
+        SCOPED_TRACE(int(kind));
+        auto server = MakeServer(kind, FtpSecurity::plain);
+        ASSERT_TRUE(server->start());
+        auto engine = LogIn(*server);
+        ASSERT_TRUE(engine);
+        const struct {
+            const char* name;
+            uint32_t mode;
+            int64_t unixDate;
+        } files[] = {{"a.txt", 0640, 1'600'000'000}, {"b.txt", 0604, 1'500'000'000}, {"c.txt", 0600, 1'400'000'000}};
+        for (const auto& file : files) {
+            SCOPED_TRACE(file.name);
+            ftp_test::UploadOptions options;
+            options.mode = int32_t(kCodedPermissionsValid | file.mode);
+            options.date = kUnixEpochInMacSeconds + file.unixDate;
+            const ftp_test::UploadResult stored = ftp_test::UploadString(*engine, file.name, file.name, options);
+            ASSERT_FALSE(stored.error) << Transcript();
+            EXPECT_EQ(uint32_t(stored.permissions), kCodedPermissionsValid | file.mode);
+            EXPECT_EQ(stored.date, options.date);
+            struct stat facts {};
+            ASSERT_EQ(stat((server->userRoot() / file.name).c_str(), &facts), 0);
+            EXPECT_EQ(facts.st_mode & 0777, file.mode);
+            EXPECT_EQ(int64_t(facts.st_mtime), file.unixDate);
+            EXPECT_EQ(engine->RepliesOutstanding(), 0);
+        }
+        EXPECT_FALSE(ftp_test::Drive([&] { return engine->ftp_quit(); }));
+    }
+}
+
 TEST_F(FtpTransfers, StoreArgumentsThatCannotGoTogetherSendNothing)
 {
     auto server = MakeServer(Server::vsftpd, FtpSecurity::plain);
