@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -193,24 +194,13 @@ DomainError FTP::ftp_setup_dataconn(long bufferSize, bool lineMode, bool upload,
     for (;;) {
         switch (mSetupStep) {
         case 0: {
-            const short delay = DelayBetweenTransfers.Get();
-            const uint32_t due = mLastDataConnectionTime + static_cast<uint32_t>(delay) * kTicksPerSecond;
-            if (mLastDataConnectionTime != 0 && delay > 0 && delay <= kLongestAppliedDelay &&
-                static_cast<int32_t>(platform::TickCount() - due) < 0) {
+            if (const std::optional<uint32_t> due = DataConnectionDelayDue()) {
                 CancelWake();
-                WakeAt(due);
+                WakeAt(*due);
                 return kDomainErrorInProgress;
             }
-            auto* controlStream = dynamic_cast<CStreamCF*>(mControl->Transport());
-            auto* dataStream = dynamic_cast<CStreamCF*>(stream);
-            if (mAuthCode == authCode_TLS && controlStream && dataStream) {
-                // The data connection's handshake resumes the control
-                // connection's session, as servers that check it demand.
-                transport::SSLPeerID peerID;
-                if (!controlStream->GetSSLPeerID(&peerID)) dataStream->SetSSLPeerID(peerID);
-            }
-            mLastDataConnectionTime = std::max<uint32_t>(platform::TickCount(), 1);  // 0 is "never"
-            if ((mAuthCode == authCode_KerberosV4 || mAuthCode == authCode_GSSAPI) && mRequestedBufferSize != 0) {
+            PrepareDataStream(stream);
+            if (NegotiatesProtectionBuffer()) {
                 const DomainError result = ftp_pbsz(static_cast<uint32_t>(bufferSize));
                 if (result.IsInProgress()) return result;
                 if (result) return result;
@@ -219,9 +209,7 @@ DomainError FTP::ftp_setup_dataconn(long bufferSize, bool lineMode, bool upload,
             break;
         }
         case 3: {
-            const bool forcePassive = ftp_data_protected() && mAuthCode == authCode_TLS &&
-                                      mControlPort == kImplicitTLSPort && mServerType == 8;
-            if (mDataLogic.ChooseMode(forcePassive)) {
+            if (mDataLogic.ChooseMode(ForcesPassive())) {
                 mDataLogic.SendingPASVCommand();
                 mSetupStep = 5;
             } else {
@@ -335,6 +323,61 @@ DomainError FTP::ftp_setup_dataconn(long bufferSize, bool lineMode, bool upload,
             return ftp_errors::kBadStep;
         }
     }
+}
+
+std::optional<uint32_t> FTP::DataConnectionDelayDue() const
+{
+    const short delay = DelayBetweenTransfers.Get();
+    const uint32_t due = mLastDataConnectionTime + static_cast<uint32_t>(delay) * kTicksPerSecond;
+    if (mLastDataConnectionTime != 0 && delay > 0 && delay <= kLongestAppliedDelay &&
+        static_cast<int32_t>(platform::TickCount() - due) < 0)
+        return due;
+    return std::nullopt;
+}
+
+void FTP::PrepareDataStream(CStream* stream)
+{
+    auto* controlStream = dynamic_cast<CStreamCF*>(mControl->Transport());
+    auto* dataStream = dynamic_cast<CStreamCF*>(stream);
+    if (mAuthCode == authCode_TLS && controlStream && dataStream) {
+        // The data connection's handshake resumes the control connection's
+        // session, as servers that check it demand.
+        transport::SSLPeerID peerID;
+        if (!controlStream->GetSSLPeerID(&peerID)) dataStream->SetSSLPeerID(peerID);
+    }
+    mLastDataConnectionTime = std::max<uint32_t>(platform::TickCount(), 1);  // 0 is "never"
+}
+
+bool FTP::NegotiatesProtectionBuffer() const
+{
+    return (mAuthCode == authCode_KerberosV4 || mAuthCode == authCode_GSSAPI) && mRequestedBufferSize != 0;
+}
+
+bool FTP::ForcesPassive()
+{
+    return ftp_data_protected() && mAuthCode == authCode_TLS && mControlPort == kImplicitTLSPort && mServerType == 8;
+}
+
+std::optional<std::string> FTP::PassiveCommandAhead()
+{
+    if (!mControl || !mFileData || mSetupStep != 0 || mPasvStep != 0 || mEpsvStep != 0) return std::nullopt;
+    if (DataConnectionDelayDue() || NegotiatesProtectionBuffer()) return std::nullopt;
+    if (!mDataLogic.WouldChoosePassive(ForcesPassive())) return std::nullopt;
+    return std::string(mUseEPSV ? "EPSV" : "PASV");
+}
+
+void FTP::PassiveCommandSentAhead()
+{
+    PrepareDataStream(mFileData);
+    mDataLogic.ChooseMode(ForcesPassive());
+    mDataLogic.SendingPASVCommand();
+    (mUseEPSV ? mEpsvStep : mPasvStep) = 1;
+    mSetupStep = 5;
+}
+
+void FTP::AbandonPassiveCommandAhead()
+{
+    mSetupStep = mPasvStep = mEpsvStep = 0;
 }
 
 DomainError FTP::ftp_disconnect_dataconn(bool lineMode)

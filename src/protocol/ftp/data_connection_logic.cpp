@@ -61,40 +61,51 @@ void DataConnectionLogic::ResetAll()
 bool DataConnectionLogic::ChooseMode(bool forcePassive)
 {
     mLastCommandSent = 0;
-    const auto choose = [this](bool passive) {
-        mPassive = passive;
-        mPORTStreak = passive ? 0 : mPORTStreak + 1;
-        return passive;
-    };
-    if (forcePassive) return choose(true);
-    if (!UseDataConnectionMagic.Get()) return choose(PreferPassiveMode.Get());
-    if (mPASVFailures >= kFailuresBeforeSwitching) return choose(false);
-    if (mPORTFailures >= kFailuresBeforeSwitching) return choose(true);
+    bool probe = false;
+    const bool passive = Choice(forcePassive, &probe);
+    if (probe) mPORTStreakLimit *= 2;
+    mPassive = passive;
+    mPORTStreak = passive ? 0 : mPORTStreak + 1;
+    return passive;
+}
+
+bool DataConnectionLogic::WouldChoosePassive(bool forcePassive) const
+{
+    bool probe = false;
+    return Choice(forcePassive, &probe);
+}
+
+bool DataConnectionLogic::Choice(bool forcePassive, bool* probe) const
+{
+    if (forcePassive) return true;
+    if (!UseDataConnectionMagic.Get()) return PreferPassiveMode.Get();
+    if (mPASVFailures >= kFailuresBeforeSwitching) return false;
+    if (mPORTFailures >= kFailuresBeforeSwitching) return true;
     if (mPASVFailures != 0 || mPORTFailures != 0) {
         // Keep a mode that has worked on this connection, else switch.
-        if (mPassive) return choose(mLastPASVSuccess != 0);
-        return choose(mLastPORTSuccess == 0);
+        if (mPassive) return mLastPASVSuccess != 0;
+        return mLastPORTSuccess == 0;
     }
-    if (mPASVSuccessCount >= 1 && mPASVSuccessCount <= 9) return choose(true);
-    if (mPASVSuccessCount >= 10 && mPASVSuccessCount > 4 * mPASVFailureCount) return choose(true);
+    if (mPASVSuccessCount >= 1 && mPASVSuccessCount <= 9) return true;
+    if (mPASVSuccessCount >= 10 && mPASVSuccessCount > 4 * mPASVFailureCount) return true;
     if ((mPASVSuccessCount >= 1 || mPASVFailureCount == 0) && mPORTStreak > mPORTStreakLimit) {
         // Probe passive mode now and then while active mode is chosen.
-        mPORTStreakLimit *= 2;
-        return choose(true);
+        *probe = true;
+        return true;
     }
-    if (mLastPORTSuccess > mLastPASVSuccess) return choose(false);
-    if (mLastPASVSuccess > mLastPORTSuccess) return choose(true);
-    if (mTriedPASV && !mTriedPORT) return choose(false);
-    if (mTriedPORT && !mTriedPASV) return choose(true);
+    if (mLastPORTSuccess > mLastPASVSuccess) return false;
+    if (mLastPASVSuccess > mLastPORTSuccess) return true;
+    if (mTriedPASV && !mTriedPORT) return false;
+    if (mTriedPORT && !mTriedPASV) return true;
     const uint32_t pasvAttempts = sPASVSuccesses + sPASVFailures;
     const uint32_t portAttempts = sPORTSuccesses + sPORTFailures;
     if (pasvAttempts != 0 && portAttempts != 0) {
-        return choose(static_cast<double>(sPASVSuccesses) / pasvAttempts >=
-                      static_cast<double>(sPORTSuccesses) / portAttempts);
+        return static_cast<double>(sPASVSuccesses) / pasvAttempts >=
+               static_cast<double>(sPORTSuccesses) / portAttempts;
     }
-    if (pasvAttempts == 0 && portAttempts != 0) return choose(sPORTFailures != 0);
-    if (portAttempts == 0 && pasvAttempts != 0) return choose(sPASVFailures == 0);
-    return choose(PreferPassiveMode.Get());
+    if (pasvAttempts == 0 && portAttempts != 0) return sPORTFailures != 0;
+    if (portAttempts == 0 && pasvAttempts != 0) return sPASVFailures == 0;
+    return PreferPassiveMode.Get();
 }
 
 void DataConnectionLogic::SendingPASVCommand()

@@ -25,6 +25,8 @@ public:
     void ResetAll();
     // True for passive.
     bool ChooseMode(bool forcePassive);
+    // What ChooseMode would answer now, without choosing.
+    bool WouldChoosePassive(bool forcePassive) const;
     void SendingPASVCommand();
     void SendingPORTCommand();
     bool IsPassive() const { return mPassive; }
@@ -40,6 +42,9 @@ public:
 
 private:
     DomainError ReportedError() const;
+    // The choice ChooseMode makes; probe: passive mode is chosen as the
+    // occasional probe during a run of active mode.
+    bool Choice(bool forcePassive, bool* probe) const;
 
     uint32_t mLastPORTSuccess = 0;
     uint32_t mLastPASVSuccess = 0;

@@ -247,6 +247,24 @@ private:
                                uint16_t* port);
     DomainError ConnectDataStream(bool lineMode, const char* host, uint16_t port, bool active, long bufferSize,
                                   bool upload);
+    // The tick until which "DelayBetweenTransfers" holds the next data
+    // connection back, if it does now.
+    std::optional<uint32_t> DataConnectionDelayDue() const;
+    // What every data connection's set-up does first: its TLS session
+    // resumes the control connection's, and its time is noted.
+    void PrepareDataStream(CStream* stream);
+    bool NegotiatesProtectionBuffer() const;
+    bool ForcesPassive();
+    // The passive-mode command ("EPSV" or "PASV") of a download's data
+    // connection when it may go out now with other commands: no delay is
+    // due, no protection buffer is to be negotiated first, and passive mode
+    // is what would be chosen. Once it is sent, PassiveCommandSentAhead
+    // does the set-up's first steps so that ftp_setup_dataconn goes on by
+    // reading its reply; AbandonPassiveCommandAhead forgets it once its
+    // reply has been read for a download that needs no data connection.
+    std::optional<std::string> PassiveCommandAhead();
+    void PassiveCommandSentAhead();
+    void AbandonPassiveCommandAhead();
 
     // item_commands.cpp
     // Sends the command (the argument converted, or none) and reads its
@@ -294,7 +312,9 @@ private:
 
     // retrieve.cpp
     // "MDTM" and "SIZE" of a download in one write (see send_cmds_pipelined).
-    void AskDateAndSizeAtOnce(const std::string& name, int64_t* total);
+    // With them the passive-mode command when the listing says there is
+    // something to fetch (listedSize beyond restartOffset).
+    void AskDateAndSizeAtOnce(const std::string& name, int64_t* total, int64_t listedSize, int64_t restartOffset);
     Step retrieve_reply(const char* name, int64_t* total, bool direct);
     Step retrieve_data(char* buffer, int64_t room, int64_t* placed, bool* activity);
     Step retrieve_drain(char* buffer, int64_t room, int64_t* placed, bool* activity, bool binary, bool macBinary);
@@ -466,6 +486,7 @@ private:
     uint32_t mFinalReplyTick = 0;
     uint32_t mAbortTick = 0;
     int16_t mRetrieveStep = 0;
+    bool mPassiveSentAhead = false;  // this download's "EPSV"/"PASV" went out with "MDTM" and "SIZE"
     int16_t mXferStep = 0;
     int16_t mAbortStep = 0;
     int16_t mListStep = 0;

@@ -18,7 +18,9 @@
 #include <boost/format.hpp>
 
 #include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -137,6 +139,10 @@ DomainError FTP::ftp_retrieve(const char* name, bool binary, bool macBinary, cha
     auto finish = [this](DomainError result) {
         mRetrieveStep = 0;
         mSizeStep = 0;  // a "SIZE" sent ahead is not read by an ended download
+        if (mPassiveSentAhead) {
+            AbandonPassiveCommandAhead();
+            mPassiveSentAhead = false;
+        }
         return result;
     };
     const std::string argument = name;
@@ -156,7 +162,7 @@ DomainError FTP::ftp_retrieve(const char* name, bool binary, bool macBinary, cha
                 return finish(result);
             }
             *activity = true;
-            AskDateAndSizeAtOnce(argument, total);
+            AskDateAndSizeAtOnce(argument, total, listedSize, restartOffset);
             mRetrieveStep = 2;
             break;
         case 2: {
@@ -187,16 +193,21 @@ DomainError FTP::ftp_retrieve(const char* name, bool binary, bool macBinary, cha
                 mSizeKnown = true;
                 mExpectedSize = *total = listedSize;
             }
-            if (!result) {
-                // Nothing is left to fetch: no data connection is opened.
-                if (*total == restartOffset) return finish({});
+            if (!result && *total == restartOffset) {
+                // Nothing is left to fetch: no data connection is opened
+                // (a passive-mode command sent ahead has its reply read).
+                if (!mPassiveSentAhead) return finish({});
+                mRetrieveStep = 17;
+                break;
             }
             *activity = true;
             mRetrieveStep = 3;
             break;
         }
         case 3:
-            mDataLogic.Reset();
+            // A passive-mode command sent ahead came after the series' reset.
+            if (!mPassiveSentAhead) mDataLogic.Reset();
+            mPassiveSentAhead = false;
             mRetrieveStep = 4;
             break;
         case 4:
@@ -284,6 +295,11 @@ DomainError FTP::ftp_retrieve(const char* name, bool binary, bool macBinary, cha
             return *retrieve_drain(buffer, room, count, activity, binary, macBinary);
         case 16:
             return finish(mRetrieveFailure);
+        case 17: {
+            const DomainError read = get_reply();
+            if (read == kLineNotComplete) return kDomainErrorInProgress;
+            return finish({});  // the file is complete whatever that reply says
+        }
         default:
             tprintf("ftp_retrieve_state == %d (should be unreachable)\n", mRetrieveStep);
             return finish(ftp_errors::kBadStep);
@@ -291,13 +307,26 @@ DomainError FTP::ftp_retrieve(const char* name, bool binary, bool macBinary, cha
     }
 }
 
-void FTP::AskDateAndSizeAtOnce(const std::string& name, int64_t* total)
+void FTP::AskDateAndSizeAtOnce(const std::string& name, int64_t* total, int64_t listedSize, int64_t restartOffset)
 {
     if (NoMdtm.Get() || mRepliesOutstanding > 0 || mModtimeStep != 0 || mSizeStep != 0) return;
-    if (!send_cmds_pipelined({{"MDTM ", &name}, {"SIZE ", &name}})) return;
+    std::vector<PipelinedCommand> commands = {{"MDTM ", &name}, {"SIZE ", &name}};
+    std::optional<std::string> passive;
+    if (listedSize > restartOffset) {
+        // The data connection's series starts here instead of after the
+        // size: nothing between them touches it.
+        mDataLogic.Reset();
+        passive = PassiveCommandAhead();
+        if (passive) commands.push_back({*passive});
+    }
+    if (!send_cmds_pipelined(commands)) return;
     mModtimeStep = 1;
     mSizeStep = 1;
     *total = 0;  // as "SIZE" leaves it until its reply
+    if (passive) {
+        PassiveCommandSentAhead();
+        mPassiveSentAhead = true;
+    }
 }
 
 // The preliminary reply to "RETR" (the size it names when "SIZE" did not

@@ -104,6 +104,7 @@ void FTP::ResetOperationSteps()
     mModeStep = mMlstStep = mIndexStep = 0;
     mMlstTrying = false;
     mFactsSentAhead = false;
+    mPassiveSentAhead = false;
     mSetModtimeActive = false;
     mRetrieveStep = mXferStep = mAbortStep = mListStep = mStoreSetupStep = mStoreStep = 0;
 }
