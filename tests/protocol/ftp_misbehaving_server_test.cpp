@@ -12,6 +12,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -330,6 +331,69 @@ TEST_F(MisbehavingServer, RefusedDateFormAfterFollowUpsSentTogether)
     EXPECT_EQ(afterStore[1], "SITE CHMOD 640 second.txt");
     EXPECT_EQ(afterStore[2], std::string("MFMT ") + stamp + " second.txt");
     EXPECT_EQ(afterStore.back(), "MLST second.txt");
+}
+
+// The passive-mode command goes out with "MDTM" and "SIZE" when the listing
+// says there is something to fetch; its reply is still read as its own:
+// a download with nothing left reads it and opens no data connection, a
+// refused "EPSV" falls back to "PASV", and a refused "PASV" is the
+// download's failure when no other mode is to be tried.
+TEST_F(MisbehavingServer, PassiveCommandSentWithTheDateAndSize)
+{
+    const struct {
+        const char* name;
+        const char* command;  // the command refused, or none
+        const char* refusal;
+        bool epsv;
+        int64_t restartOffset;
+        size_t received;
+        DomainError error;
+    } cases[] = {
+        {"fetched.bin", nullptr, nullptr, false, 1000, 0, {}},
+        {"epsv.bin", "EPSV", "500 EPSV not understood", true, 0, 3000, {}},
+        {"pasv.bin", "PASV", "425 Can't open passive connection", false, 0, 0, ftp_errors::kUnexpectedReply},
+    };
+    WriteFile("fetched.bin", 1000);
+    WriteFile("epsv.bin", 3000);
+    WriteFile("pasv.bin", 3000);
+    UseDataConnectionMagic.Set(false);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedFtpServer scripted;
+        scripted.setAccount(kUser, kPassword);
+        std::filesystem::copy_file(server.root() / c.name, scripted.root() / c.name);
+        if (c.command) scripted.setReply(c.command, {c.refusal});
+        ASSERT_TRUE(scripted.start());
+        PreferEpsv.Set(c.epsv);
+        ftp_test::Login login = AccountLogin();
+        login.port = scripted.port();
+        auto engine = ftp_test::LoggedIn(login);
+        PreferEpsv.Set(false);
+        ASSERT_TRUE(engine);
+        std::vector<char> buffer(ftp_test::kTransferBufferSize);
+        std::string contents;
+        const DomainError result = ftp_test::Drive([&] {
+            int64_t count = int64_t(buffer.size());
+            int64_t total = 3000;  // the listing's size
+            int64_t date = 0;
+            bool activity = false;
+            const DomainError step = engine->ftp_retrieve(c.name, true, false, buffer.data(), c.restartOffset,
+                                                          &count, &total, &date, &activity, false);
+            if (count > 0) contents.append(buffer.data(), size_t(count));
+            return step;
+        });
+        EXPECT_EQ(result, c.error) << engine->ftp_server_message();
+        EXPECT_EQ(contents.size(), c.received);
+        if (c.error) {
+            EXPECT_THAT(engine->ftp_server_message(), HasSubstr(c.refusal + 4));
+        }
+        EXPECT_EQ(engine->RepliesOutstanding(), 0);
+        EXPECT_FALSE(ftp_test::Drive([&] { return engine->ftp_noop(); }));
+        const std::vector<std::string> commands = scripted.commands();
+        const bool retrieved = std::find(commands.begin(), commands.end(), std::string("RETR ") + c.name) != commands.end();
+        EXPECT_EQ(retrieved, c.received > 0);
+    }
+    UseDataConnectionMagic.Set(true);
 }
 
 }  // namespace
