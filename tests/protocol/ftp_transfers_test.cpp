@@ -296,6 +296,46 @@ TEST_F(FtpTransfers, UploadSetsPermissionsAndDateAndReportsThem)
     EXPECT_EQ(int64_t(facts.st_mtime), 1'600'000'000);
 }
 
+// With the listing's size given, a download sends its passive-mode command
+// with "MDTM" and "SIZE": on every server, in the clear and protected, in
+// each passive form, the files arrive whole one after the other.
+TEST_F(FtpTransfers, ListedDownloadsAskForTheDataConnectionWithTheDateAndSize)
+{
+    for (Server kind : {Server::vsftpd, Server::proftpd, Server::pureftpd}) {
+        for (FtpSecurity security : {FtpSecurity::plain, FtpSecurity::explicitTls}) {
+            auto server = MakeServer(kind, security);
+            for (const auto& [name, size] : SmallFiles())
+                test_support::WriteFile(server->userRoot() / name, RandomBytes(size, unsigned(size) + 1));
+            ASSERT_TRUE(server->start());
+            for (Mode mode : {Mode::epsv, Mode::pasv}) {
+                SCOPED_TRACE(server->name() + (server->usesTls() ? " PROT P " : " plain ") + Name(mode));
+                UseMode(mode);
+                auto engine = LogIn(*server);
+                ASSERT_TRUE(engine);
+                for (const auto& [name, size] : SmallFiles()) {
+                    SCOPED_TRACE(name);
+                    std::vector<char> buffer(ftp_test::kTransferBufferSize);
+                    std::string contents;
+                    const DomainError result = ftp_test::Drive([&] {
+                        int64_t count = int64_t(buffer.size());
+                        int64_t total = int64_t(size);  // as the listing gave it
+                        int64_t date = 0;
+                        bool activity = false;
+                        const DomainError step = engine->ftp_retrieve(name.c_str(), true, false, buffer.data(), 0,
+                                                                      &count, &total, &date, &activity, false);
+                        if (count > 0) contents.append(buffer.data(), size_t(count));
+                        return step;
+                    });
+                    ASSERT_FALSE(result) << engine->ftp_server_message() << Transcript();
+                    EXPECT_EQ(contents, RandomBytes(size, unsigned(size) + 1));
+                    EXPECT_EQ(engine->RepliesOutstanding(), 0);
+                }
+                EXPECT_FALSE(ftp_test::Drive([&] { return engine->ftp_quit(); }));
+            }
+        }
+    }
+}
+
 // From the second upload on, the permissions, the date and the facts are
 // sent together: every file still gets its own, and reports them.
 TEST_F(FtpTransfers, SuccessiveUploadsEachGetTheirPermissionsAndDate)
