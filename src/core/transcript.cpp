@@ -102,10 +102,10 @@ void FlushHeld()
     if (!messages.empty()) Utilities::Logging::shared().logTranscriptMessages(std::move(messages));
 }
 
-void Hold(const Utilities::TranscriptFilter::Output& output)
+void Hold(Utilities::TranscriptFilter::Output output)
 {
     TranscriptState& state = State();
-    state.heldWindowTexts.push_back(output.window);
+    state.heldWindowTexts.push_back(std::move(output.window));
     if (!output.lines.empty() && LogsTranscript()) {
         for (const std::string& line : output.lines)
             state.heldLogMessages.push_back(Utilities::Logging::TranscriptLineMessage(LogText(line)));
@@ -124,9 +124,9 @@ void WriteText(std::string text, bool hold)
     // What was held goes first, so the order stays as written.
     if (!hold) FlushHeld();
     text = Utilities::TranscriptFilter::CutToLongestText(std::move(text));
-    const Utilities::TranscriptFilter::Output output = state.filter.Process(text);
+    Utilities::TranscriptFilter::Output output = state.filter.Process(text);
     if (hold) {
-        Hold(output);
+        Hold(std::move(output));
         return;
     }
 

@@ -139,15 +139,18 @@ void TextWindowController::appendUtf8(const char* bytes, size_t length)
     }
     // ASCII, as a log's lines mostly are: straight into the waiting text,
     // its line ends made line feeds on the way.
-    mPendingText.reserve(mPendingText.size() + qsizetype(length));
+    const qsizetype start = mPendingText.size();
+    mPendingText.resize(start + qsizetype(length));
+    QChar* out = mPendingText.data() + start;
     for (size_t i = 0; i < length; ++i) {
         char byte = text[i];
         if (byte == '\r') {
             if (i + 1 < length && text[i + 1] == '\n') ++i;
             byte = '\n';
         }
-        mPendingText += QLatin1Char(byte);
+        *out++ = QLatin1Char(byte);
     }
+    mPendingText.resize(out - mPendingText.constData());
     postPendingText();
 }
 

@@ -91,9 +91,14 @@ void QtTextWindows::PruneAndAppendEach(const TextWindowRef& handle, uint32_t lim
         try {
             controller->pruneIfLongerThan(limit, keep);
             if (text.empty()) continue;
-            const std::string converted =
-                TextWindowRef::ConvertForAppend(text.data(), text.size(), encodings, Utilities::encodingUTF8);
-            controller->appendUtf8(converted.data(), converted.size());
+            // ASCII is the same bytes after ConvertForAppend; the rest is decoded.
+            if (Utilities::IsASCII(text.data(), text.size())) {
+                controller->appendUtf8(text.data(), text.size());
+            } else {
+                const std::string converted =
+                    TextWindowRef::ConvertForAppend(text.data(), text.size(), encodings, Utilities::encodingUTF8);
+                controller->appendUtf8(converted.data(), converted.size());
+            }
             appended = true;
         } catch (...) {
             // Reported as a separate call's failure would be; the next texts still go in.
