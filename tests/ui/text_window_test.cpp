@@ -168,8 +168,8 @@ TEST_F(TextWindowTest, PruningCutsWholeLinesFromTheFront)
     }
 }
 
-// Texts handed over together show as the same texts appended one call
-// each, pruned before each: line ends of every kind, UTF-8, bytes in the
+// Texts handed over together show as the same texts decoded and appended
+// one call each, pruned before each: line ends of every kind, UTF-8, bytes in the
 // preferred encoding, empty texts, with the window cut back many times.
 TEST_F(TextWindowTest, TextsAppendedTogetherShowAsSeparateCallsMakeThem)
 {
@@ -180,10 +180,16 @@ TEST_F(TextWindowTest, TextsAppendedTogetherShowAsSeparateCallsMakeThem)
     texts.insert(texts.begin() + 50, "");
     for (const auto& [limit, keep] : {std::pair(200u, 50u), std::pair(100000u, 2000u), std::pair(30u, 5u)}) {
         SCOPED_TRACE(testing::Message() << "limit " << limit << ", keep " << keep);
+        // One call each, the text decoded whole and handed to the view as text.
         View()->clear();
+        const Utilities::TextEncodingList encodings(Utilities::encodingUTF8, Utilities::TextEncoding(kISOLatin1),
+                                                    Utilities::encodingMacRoman);
         for (const std::string& text : texts) {
             TextWindowRef::Prune(handle, limit, keep);
-            if (!text.empty()) Append(text);
+            if (text.empty()) continue;
+            const std::string decoded =
+                TextWindowRef::ConvertForAppend(text.data(), text.size(), encodings, Utilities::encodingUTF8);
+            handle.controller()->append(QString::fromUtf8(decoded.data(), qsizetype(decoded.size())));
         }
         const QString separate = Text();
         View()->clear();
