@@ -43,12 +43,14 @@ TranscriptState& State()
 }
 
 TextWindowRef TranscriptWindow();
-void FlushHeld();
 
 void ReleaseTranscriptWindow()
 {
-    FlushHeld();
     TranscriptState& state = State();
+    // The windows may be gone by now; what is held still reaches the log.
+    state.heldWindowTexts.clear();
+    if (!state.heldLogMessages.empty())
+        Utilities::Logging::shared().logTranscriptMessages(std::exchange(state.heldLogMessages, {}));
     state.windowReleased = true;
     state.window = TextWindowRef();
 }
