@@ -1,33 +1,41 @@
-// A folder of 100,000 files on sshd, listed by a fresh transfer window and
-// by curl and OpenSSH sftp, in rotating rounds on the same server. Every
-// client is timed from its start: the window from its connection on
-// (connect and login included), the peers from process start to exit; CPU
-// counts each client's ssh (the window's ssh child, sftp's ssh; curl has
-// none, and libssh2 picks its own cipher, so its row is marked). Every run
-// is checked: the window ends without an error and holds every entry, a
-// peer exits with 0 and printed every name. For the window it also reports
-// the median time of the connection alone, the time its run-loop passes
-// take while the listing is read (the rest is waiting for the server), and
-// the longest of them (an upper bound on the longest poll step, which must
-// stay under 300 ms). The transcript goes to the application's own hidden
-// transcript window (offscreen), as a user's listing does, and Qt's events
-// are handled after every pass of the loop, as the application does.
-// Run by hand as root (sshd switches to the login's account):
-//   build/bench/navigation_listing_bench
+// Folder listings side by side, in rotating rounds on the same server:
+// 100,000 files on sshd, listed by a fresh transfer window, curl and
+// OpenSSH sftp; 20,000 files on vsftpd, listed by a fresh transfer window,
+// curl's LIST to a file and lftp. Every client is timed from its start: the
+// window from its connection on (connect and login included), the peers
+// from process start to exit; CPU counts each client's ssh (the window's
+// ssh child, sftp's ssh; curl has none, and libssh2 picks its own cipher,
+// so its row is marked). Every run is checked: the window ends without an
+// error and holds every entry, a peer exits with 0 and printed every name.
+// For the window it also reports the time its run-loop passes take while
+// the listing is read (the rest is waiting for the server), and the longest
+// of them (an upper bound on the longest poll step, which must stay under
+// 300 ms); over SFTP also the median time of the connection alone. The
+// transcript goes to the application's own hidden transcript window
+// (offscreen), as a user's listing does, and Qt's events are handled after
+// every pass of the loop, as the application does.
+// Run by hand as root (the servers switch to the test account):
+//   build/bench/navigation_listing_bench [--gtest_filter=...]
 #include "../tests/ui/ui_test_support.h"
 
 #include "engine/walk/dir_stack.h"
 #include "engine/window/poll_step.h"
 #include "engine/window/transfer_window.h"
 #include "engine/window/window_states.h"
+#include "model/protocol.h"
+#include "model/remote_item_spec.h"
 #include "peers/sshd_server.h"
+#include "peers/vsftpd_server.h"
 #include "platform/run_loop.h"
+#include "prefs/preferences_table.h"
 #include "support/engine/engine_fakes.h"
 #include "support/engine/sftp_window.h"
+#include "support/engine/window_login.h"
 #include "support/test_home.h"
 #include "peer_bench_support.h"
 #include "window_bench_support.h"
 
+#include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -47,7 +55,6 @@ using namespace peer_bench;
 
 namespace {
 
-constexpr int kEntries = 100000;
 constexpr int kRounds = 5;
 constexpr const char* kTiming = "all timed from process start or connection to the whole listing";
 
@@ -56,24 +63,31 @@ double Seconds(Clock::duration duration)
     return std::chrono::duration<double>(duration).count();
 }
 
-void MakeEntries(const fs::path& folder)
+void MakeEntries(const fs::path& folder, int count)
 {
     char name[32];
-    for (int index = 0; index < kEntries; ++index) {
+    for (int index = 0; index < count; ++index) {
         std::snprintf(name, sizeof name, "file-%06d.txt", index);
         const int fd = ::open((folder / name).c_str(), O_CREAT | O_WRONLY, 0644);
         if (fd >= 0) ::close(fd);
     }
 }
 
+bool Resting(const TransferWindow* tw)
+{
+    const int16_t state = tw->ludra_state;
+    return !tw->polling &&
+           (state == WindowState::IDLE || state == WindowState::IDLE_DISC || state == WindowState::NOT_CONNECTED);
+}
+
 // Runs the main loop until the window rests, timing every pass that ran
 // work (not the waits between them): the longest into `longest` (ms), their
 // sum into `busy` (s); false after 120 s.
-bool RunUntilIdle(TransferWindow* tw, double& longest, double& busy)
+bool RunUntilResting(TransferWindow* tw, double& longest, double& busy)
 {
     platform::RunLoop& loop = platform::RunLoop::Main();
     const auto deadline = Clock::now() + std::chrono::seconds(120);
-    while (tw->ludra_state != WindowState::IDLE) {
+    while (!Resting(tw)) {
         if (Clock::now() > deadline) return false;
         const auto before = Clock::now();
         if (loop.dispatchPending() > 0) {
@@ -97,25 +111,61 @@ int NamedEntries(const fs::path& output)
     return counted.status == 0 ? std::atoi(counted.output.c_str()) : 0;
 }
 
-class NavigationListing : public ::testing::Test {
+// What both listings share: the window's services, its transcript in the
+// hidden transcript window, the peers' runs and the loop's figures.
+class ListingBench : public ::testing::Test {
 protected:
-    test_peers::SshdServer server;
     fs::path scratch;
-    std::vector<double> connectSeconds;
     std::vector<double> listingBusySeconds;  // the loop's passes while listing, without its waits
     double longestPassMs = 0;
 
-    void SetUp() override
+    void SetUpWindows()
     {
         scratch = test_support::MakeScratchFolder("listing");
-        MakeEntries(server.userRoot());
-        ASSERT_TRUE(server.start());
         ui_test::EnsureApplication();
         test_support::InstallEngineFakes();  // headless services in place of the windows', but for the text windows
         InstallTextWindows(std::make_shared<QtTextWindows>());
         InstallEngineClock(nullptr);  // real ticks: the 15-tick budget counts
     }
     void TearDown() override { test_support::UninstallEngineFakes(); }
+
+    // Runs the window until it rests and checks it: no error, every entry.
+    bool ListedWithoutError(TransferWindow* tw, int entries)
+    {
+        double busy = 0;
+        const bool rested = RunUntilResting(tw, longestPassMs, busy);
+        listingBusySeconds.push_back(busy);
+        return rested && tw->ludra_state == WindowState::IDLE && WindowReportedNoError() && tw->file_list != nullptr &&
+               tw->file_list->Count() == entries;
+    }
+    // A peer's command line, its output kept to count the names it printed.
+    Sample Peer(const std::string& commandLine, int entries)
+    {
+        const fs::path output = scratch / "peer-output";
+        // TimedCommand sends the group's output to /dev/null; the command's own goes to the file.
+        return TimedCommand("{ " + commandLine + " >" + Quote(output.string()) + "; }",
+                            [&, entries] { return NamedEntries(output) == entries; });
+    }
+    void PrintLoopFigures() const
+    {
+        printf("  Ludra window: while listing, the loop's passes take %.3f s (median) and the longest pass %.1f ms\n",
+               Samples::Median(listingBusySeconds), longestPassMs);
+    }
+};
+
+constexpr int kSftpEntries = 100000;
+
+class NavigationListing : public ListingBench {
+protected:
+    test_peers::SshdServer server;
+    std::vector<double> connectSeconds;
+
+    void SetUp() override
+    {
+        SetUpWindows();
+        MakeEntries(server.userRoot(), kSftpEntries);
+        ASSERT_TRUE(server.start());
+    }
 
     // A fresh window connects and lists the folder; the run succeeds when it
     // rests without an error and holds every entry.
@@ -136,25 +186,14 @@ protected:
             invalidate_file_list(tw);
             set_state(tw, WindowState::GETTING_LIST);
             poll_soon(tw);
-            double busy = 0;
-            sample.ok = RunUntilIdle(tw, longestPassMs, busy) && WindowReportedNoError();
-            listingBusySeconds.push_back(busy);
+            sample.ok = ListedWithoutError(tw, kSftpEntries);
         }
         sample.seconds = Seconds(Clock::now() - start);
         const pid_t child = tw->protocol ? tw->protocol->ftp_child_pid() : 0;
         sample.cpu = CpuSeconds(RUSAGE_SELF) - cpuBefore + (child > 0 ? ProcessCpuSeconds(child) : 0);
-        sample.ok = sample.ok && tw->file_list != nullptr && tw->file_list->Count() == kEntries;
         test_support::CloseTestWindow(tw);
         test_support::RunPendingWork();
         return sample;
-    }
-    // A peer's command line, its output kept to count the names it printed.
-    Sample Peer(const std::string& commandLine)
-    {
-        const fs::path output = scratch / "peer-output";
-        // TimedCommand sends the group's output to /dev/null; the command's own goes to the file.
-        return TimedCommand("{ " + commandLine + " >" + Quote(output.string()) + "; }",
-                            [&] { return NamedEntries(output) == kEntries; });
     }
 };
 
@@ -169,20 +208,83 @@ TEST_F(NavigationListing, HundredThousandEntries)
         {"curl (libssh2 cipher)", nullptr,
          [&] {
              return Peer("curl -q -sS --fail -k --key " + key + " --pubkey " + Quote(server.userKeyFile().string() + ".pub") +
-                         " -u " + Quote(server.login() + ":") + " sftp://" + server.host() + ":" +
-                         std::to_string(server.port()) + folder + "/");
+                             " -u " + Quote(server.login() + ":") + " sftp://" + server.host() + ":" +
+                             std::to_string(server.port()) + folder + "/",
+                         kSftpEntries);
          }},
         {"OpenSSH sftp ls -l", nullptr,
          [&] {
              return Peer("sftp -q " + QuotedWords(server.clientOptions()) + "-P " + std::to_string(server.port()) + " -b " +
-                         Quote(batch.string()) + " " + server.login() + "@" + server.host());
+                             Quote(batch.string()) + " " + server.login() + "@" + server.host(),
+                         kSftpEntries);
          }},
     };
     const std::vector<Samples> samples = RunRounds(clients, kRounds);
-    PrintTable("SFTP listing of 100,000 entries", kTiming, clients, samples, kEntries, 0, "entries/s");
-    printf("  Ludra window: connection alone, median %.3f s; while listing, the loop's passes take %.3f s (median)\n"
-           "  and the longest pass %.1f ms\n",
-           Samples::Median(connectSeconds), Samples::Median(listingBusySeconds), longestPassMs);
+    PrintTable("SFTP listing of 100,000 entries", kTiming, clients, samples, kSftpEntries, 0, "entries/s");
+    printf("  Ludra window: connection alone, median %.3f s\n", Samples::Median(connectSeconds));
+    PrintLoopFigures();
+    for (const Samples& client : samples) EXPECT_EQ(client.Failures(), 0);
+}
+
+constexpr int kFtpEntries = 20000;
+
+// The test account's login folder holds the entries; every client lists it
+// right after logging in, in passive mode (EPSV), as curl and lftp do.
+class FtpNavigationListing : public ListingBench {
+protected:
+    test_peers::VsftpdServer server{test_peers::FtpServerOptions{.anonymous = false, .localUser = true}};
+
+    void SetUp() override
+    {
+        SetUpWindows();
+        UseDataConnectionMagic.Set(false);
+        PreferPassiveMode.Set(true);
+        PreferEpsv.Set(true);
+        MakeEntries(server.userRoot(), kFtpEntries);
+        ASSERT_TRUE(server.start());
+    }
+
+    // A fresh window logs in, as the connect sheet makes it, and lists its
+    // login folder; the run succeeds when it rests without an error and
+    // holds every entry.
+    Sample Ludra()
+    {
+        TransferWindow* tw = test_support::OpenTestWindow();
+        if (tw == nullptr) return {};
+        test_support::EngineCalls().clear();
+        auto spec = boost::make_shared<RemoteItemSpec>(IProtocol::FTP, "127.0.0.1", server.port(),
+                                                       server.account().name, server.account().password, "", nullptr);
+        Sample sample = Timed(
+            [&] { return test_support::StartWindowLogin(tw, spec) == 0 && ListedWithoutError(tw, kFtpEntries); },
+            [] { return CpuSeconds(RUSAGE_SELF); });
+        test_support::CloseTestWindow(tw);
+        test_support::RunPendingWork();
+        return sample;
+    }
+    std::string Address() const
+    {
+        return "ftp://" + server.account().name + ":" + server.account().password + "@127.0.0.1:" +
+               std::to_string(server.port()) + "/";
+    }
+    std::string Lftp(const std::string& command) const
+    {
+        return "lftp -c " + Quote("set cmd:fail-exit yes; set net:max-retries 1; open -u " + server.account().name +
+                                  "," + server.account().password + " -p " + std::to_string(server.port()) +
+                                  " 127.0.0.1; " + command);
+    }
+};
+
+TEST_F(FtpNavigationListing, TwentyThousandEntries)
+{
+    const std::vector<Client> clients = {
+        {"Ludra window", nullptr, [&] { return Ludra(); }},
+        {"curl LIST to a file", nullptr, [&] { return Peer("curl -q -sS --fail " + Quote(Address()), kFtpEntries); }},
+        {"lftp ls", nullptr, [&] { return Peer(Lftp("ls"), kFtpEntries); }},
+        {"lftp cls -l", nullptr, [&] { return Peer(Lftp("cls -l"), kFtpEntries); }},
+    };
+    const std::vector<Samples> samples = RunRounds(clients, kRounds);
+    PrintTable("FTP listing of 20,000 entries", kTiming, clients, samples, kFtpEntries, 0, "entries/s");
+    PrintLoopFigures();
     for (const Samples& client : samples) EXPECT_EQ(client.Failures(), 0);
 }
 

@@ -77,6 +77,24 @@ void Log::log(LogMessage message, bool async)
     DeliveryQueue().async([state = mState, message = std::move(message)] { state->deliver(message); });
 }
 
+void Log::logAll(std::vector<LogMessage> messages, bool async)
+{
+    if (messages.empty()) return;
+    if (!async) {
+        for (const LogMessage& message : messages) mState->deliver(message);
+        return;
+    }
+    // One message's failure is dropped as a task's would be; the rest go on.
+    DeliveryQueue().async([state = mState, messages = std::move(messages)] {
+        for (const LogMessage& message : messages) {
+            try {
+                state->deliver(message);
+            } catch (...) {
+            }
+        }
+    });
+}
+
 void Log::flush()
 {
     DeliveryQueue().sync([] {});

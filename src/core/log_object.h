@@ -9,6 +9,7 @@
 #include <memory>
 #include <source_location>
 #include <string>
+#include <vector>
 
 namespace Utilities {
 
@@ -30,6 +31,9 @@ public:
     void log(LogFlag flag, std::string text, bool async,
              std::source_location where = std::source_location::current());
     void log(LogMessage message, bool async);
+    // Messages in order, as that many calls of log would; asynchronously,
+    // as one task of the delivery queue.
+    void logAll(std::vector<LogMessage> messages, bool async);
 
     // Waits until every message logged asynchronously so far is written.
     void flush();

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <source_location>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -108,7 +109,25 @@ void Logging::setup()
 
 void Logging::logTranscriptLine(std::string_view line)
 {
-    if (Log* log = mTranscriptLog.load()) log->log(LogFlag::Info, std::string(line), true);
+    if (Log* log = mTranscriptLog.load()) log->log(TranscriptLineMessage(std::string(line)), true);
+}
+
+LogMessage Logging::TranscriptLineMessage(std::string line)
+{
+    const std::source_location where = std::source_location::current();
+    LogMessage message;
+    message.flag = LogFlag::Info;
+    message.text = std::move(line);
+    message.file = where.file_name();
+    message.function = where.function_name();
+    message.line = where.line();
+    message.timestamp = std::chrono::system_clock::now();
+    return message;
+}
+
+void Logging::logTranscriptMessages(std::vector<LogMessage> messages)
+{
+    if (Log* log = mTranscriptLog.load()) log->logAll(std::move(messages), true);
 }
 
 Log* Logging::transcriptLog() const

@@ -2,9 +2,12 @@
 // standard error into the system log, and the trace-report writer.
 #pragma once
 
+#include "core/log_message.h"
+
 #include <atomic>
 #include <mutex>
 #include <string_view>
+#include <vector>
 
 namespace Utilities {
 
@@ -25,6 +28,11 @@ public:
     // Writes one transcript line to the system log (category "transcript"),
     // without waiting. Nothing before setup.
     void logTranscriptLine(std::string_view line);
+    // The message that logTranscriptLine hands over for the line, stamped
+    // now; and such messages handed over at once, in order, as that many
+    // logTranscriptLine calls would (nothing before setup).
+    static LogMessage TranscriptLineMessage(std::string line);
+    void logTranscriptMessages(std::vector<LogMessage> messages);
 
     // The transcript log; none before setup.
     Log* transcriptLog() const;

@@ -1,5 +1,6 @@
 #include "core/services_text_window.h"
 
+#include "core/exception_logging.h"
 #include "core/service_slot.h"
 #include "core/text_conversion.h"
 #include "core/transcoding.h"
@@ -57,6 +58,27 @@ void TextWindowRef::Prune(const TextWindowRef& handle, uint32_t limit, uint32_t 
 void TextWindowRef::Append(const TextWindowRef& handle, const char* bytes, size_t length)
 {
     Slot().Get()->Append(handle, bytes, length);
+}
+
+void TextWindowRef::PruneAndAppendEach(const TextWindowRef& handle, uint32_t limit, uint32_t keep,
+                                       const std::vector<std::string>& texts)
+{
+    Slot().Get()->PruneAndAppendEach(handle, limit, keep, texts);
+}
+
+void TextWindows::PruneAndAppendEach(const TextWindowRef& handle, uint32_t limit, uint32_t keep,
+                                     const std::vector<std::string>& texts)
+{
+    // A text that fails is reported and the next ones still go in, as with
+    // separate calls.
+    for (const std::string& text : texts) {
+        try {
+            Prune(handle, limit, keep);
+            if (!text.empty()) Append(handle, text.data(), text.size());
+        } catch (...) {
+            LogCurrentException();
+        }
+    }
 }
 
 std::string TextWindowRef::ConvertForAppend(const char* bytes, size_t length,

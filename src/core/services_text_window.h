@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The windowing library's controller of one text window.
 class TextWindowController;
@@ -55,6 +56,11 @@ public:
     // scrolls to the end. Carriage returns, line feeds and their pairs are
     // line ends.
     static void Append(const TextWindowRef& handle, const char* bytes, size_t length);
+    // For each text in order: Prune with limit and keep, then Append (an
+    // empty text appends nothing), as that many calls would; the window's
+    // work common to them is done once.
+    static void PruneAndAppendEach(const TextWindowRef& handle, uint32_t limit, uint32_t keep,
+                                   const std::vector<std::string>& texts);
     // The bytes decoded with the first encoding of the list that accepts
     // them, normalized, in the target encoding; throws TextEncodingError when
     // none does.
@@ -88,6 +94,9 @@ public:
     virtual WindowRef Window(const TextWindowRef& handle) = 0;
     virtual void Prune(const TextWindowRef& handle, uint32_t limit, uint32_t keep) = 0;
     virtual void Append(const TextWindowRef& handle, const char* bytes, size_t length) = 0;
+    // Prune and Append for each text in turn, unless the windows do it faster.
+    virtual void PruneAndAppendEach(const TextWindowRef& handle, uint32_t limit, uint32_t keep,
+                                    const std::vector<std::string>& texts);
     virtual void ScrollToEnd(const TextWindowRef& handle) = 0;
     virtual void ScrollToBeginning(const TextWindowRef& handle) = 0;
     virtual void SetWindowThingTitle(const TextWindowRef& handle, const std::string& title) = 0;

@@ -6,10 +6,13 @@
 #include "core/text_conversion.h"
 #include "core/transcript_filter.h"
 #include "core/transcript_settings.h"
+#include "platform/run_loop.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -25,6 +28,12 @@ struct TranscriptState {
     TextWindowRef window;
     bool failureLogged = false;   // a failed attempt to make the window was reported
     bool windowReleased = false;  // released at exit; never made again
+    // Held lines, already filtered: each text's part for the window (one
+    // entry per text, empty ones included, for they prune too) and the log's
+    // messages; whether their flush is posted to the run loop.
+    std::vector<std::string> heldWindowTexts;
+    std::vector<Utilities::LogMessage> heldLogMessages;
+    bool flushPosted = false;
 };
 
 TranscriptState& State()
@@ -33,9 +42,15 @@ TranscriptState& State()
     return *state;
 }
 
+TextWindowRef TranscriptWindow();
+
 void ReleaseTranscriptWindow()
 {
     TranscriptState& state = State();
+    // The windows may be gone by now; what is held still reaches the log.
+    state.heldWindowTexts.clear();
+    if (!state.heldLogMessages.empty())
+        Utilities::Logging::shared().logTranscriptMessages(std::exchange(state.heldLogMessages, {}));
     state.windowReleased = true;
     state.window = TextWindowRef();
 }
@@ -68,14 +83,57 @@ std::string LogText(const std::string& line)
     }
 }
 
-void WriteText(std::string text)
+bool LogsTranscript()
+{
+    return Utilities::Logging::shared().transcriptLog() != nullptr && Utilities::TranscriptInDebugLogSetting();
+}
+
+// The held texts go to the window and the log as their own calls would
+// have sent them, each sink in one go.
+void FlushHeld()
 {
     TranscriptState& state = State();
+    if (state.heldWindowTexts.empty()) return;
+    const std::vector<std::string> texts = std::exchange(state.heldWindowTexts, {});
+    std::vector<Utilities::LogMessage> messages = std::exchange(state.heldLogMessages, {});
+    try {
+        if (TextWindowRef window = TranscriptWindow()) TextWindowRef::PruneAndAppendEach(window, kPruneLimit, kPruneKeep, texts);
+    } catch (...) {
+        LogCurrentException();
+    }
+    if (!messages.empty()) Utilities::Logging::shared().logTranscriptMessages(std::move(messages));
+}
+
+void Hold(Utilities::TranscriptFilter::Output output)
+{
+    TranscriptState& state = State();
+    state.heldWindowTexts.push_back(std::move(output.window));
+    if (!output.lines.empty() && LogsTranscript()) {
+        for (const std::string& line : output.lines)
+            state.heldLogMessages.push_back(Utilities::Logging::TranscriptLineMessage(LogText(line)));
+    }
+    if (state.flushPosted) return;
+    state.flushPosted = true;
+    platform::RunLoop::Main().post([] {
+        State().flushPosted = false;
+        FlushHeld();
+    });
+}
+
+void WriteText(std::string text, bool hold)
+{
+    TranscriptState& state = State();
+    // What was held goes first, so the order stays as written.
+    if (!hold) FlushHeld();
     text = Utilities::TranscriptFilter::CutToLongestText(std::move(text));
-    const Utilities::TranscriptFilter::Output output = state.filter.Process(text);
+    Utilities::TranscriptFilter::Output output = state.filter.Process(text);
+    if (hold) {
+        Hold(std::move(output));
+        return;
+    }
 
     try {
-        TextWindowRef window = GetTranscriptWindow();
+        TextWindowRef window = TranscriptWindow();
         if (window) {
             TextWindowRef::Prune(window, kPruneLimit, kPruneKeep);
             if (!output.window.empty()) TextWindowRef::Append(window, output.window.data(), output.window.size());
@@ -97,7 +155,7 @@ void tprintf(const char* format, ...)
         va_start(arguments, format);
         std::string text = FormatText(format, arguments);
         va_end(arguments);
-        WriteText(std::move(text));
+        WriteText(std::move(text), false);
     } catch (...) {
         LogCurrentException();
     }
@@ -122,7 +180,35 @@ void TranscriptLog(const char* format, ...)
     va_end(arguments);
 }
 
+void TranscriptHoldLine(const char* line)
+{
+    try {
+        std::string text = line;
+        text += '\n';
+        WriteText(std::move(text), true);
+    } catch (...) {
+        LogCurrentException();
+    }
+}
+
+void TranscriptFlushHeldLines()
+{
+    try {
+        FlushHeld();
+    } catch (...) {
+        LogCurrentException();
+    }
+}
+
 TextWindowRef GetTranscriptWindow()
+{
+    TranscriptFlushHeldLines();
+    return TranscriptWindow();
+}
+
+namespace {
+
+TextWindowRef TranscriptWindow()
 {
     TranscriptState& state = State();
     if (state.windowReleased || state.window) return state.window;
@@ -141,3 +227,5 @@ TextWindowRef GetTranscriptWindow()
     }
     return state.window;
 }
+
+}  // namespace

@@ -18,6 +18,15 @@ void tprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void TranscriptLogv(const char* format, va_list arguments) __attribute__((format(printf, 1, 0)));
 void TranscriptLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Writes the line and a line feed as tprintf("%s\n", line) would, but the
+// text may wait, in order, until the next tprintf, the next
+// TranscriptFlushHeldLines or GetTranscriptWindow call, or the next pass of
+// the main run loop, whichever comes first: a listing's lines reach the
+// window and the log together, not one call each.
+void TranscriptHoldLine(const char* line);
+// Writes what TranscriptHoldLine holds; nothing when it holds nothing.
+void TranscriptFlushHeldLines();
+
 // The transcript window, made hidden on the first call and then shown or
 // left hidden as the "TranscriptVisible" preference says; every call returns
 // a new reference to the same window. Empty when the window cannot be made

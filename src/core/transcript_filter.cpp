@@ -49,6 +49,15 @@ size_t RunEnd(std::string_view text, size_t from)
     return from;
 }
 
+// Whether a blank comes right before a line end: line ends are few, blanks
+// many, so the line ends are looked for.
+bool BlankEndsALine(std::string_view text)
+{
+    for (size_t end = text.find(kLineEnd, 1); end != std::string_view::npos; end = text.find(kLineEnd, end + 1))
+        if (text[end - 1] == ' ') return true;
+    return false;
+}
+
 }  // namespace
 
 bool TranscriptFilter::VerbTest::Take(char byte)
@@ -152,8 +161,11 @@ std::string TranscriptFilter::MaskAndJoinLineEnds(std::string_view text)
     return output;
 }
 
-std::string TranscriptFilter::MarkTrailingBlanks(std::string_view text)
+std::string TranscriptFilter::MarkTrailingBlanks(std::string text)
 {
+    // Most texts have no blank before a line end or at their end and none
+    // held from before: nothing to mark.
+    if (mHeldBlanks == 0 && (text.empty() || text.back() != ' ') && !BlankEndsALine(text)) return text;
     // Blanks that ended the previous text come first: this text decides
     // whether they end a line. The whole stays within the longest text.
     const size_t held = std::min(mHeldBlanks, kMaximumTextLength - std::min(text.size(), kMaximumTextLength));

@@ -62,7 +62,7 @@ private:
     std::string MaskAndJoinLineEnds(std::string_view text);
     bool TakeByte(char byte);
     void StartLine();
-    std::string MarkTrailingBlanks(std::string_view text);
+    std::string MarkTrailingBlanks(std::string text);
     void CollectLines(std::string_view window, std::vector<std::string>& lines);
 
     // The tests still open: the current line's, and those of texts that

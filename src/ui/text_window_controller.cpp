@@ -25,6 +25,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -126,6 +127,35 @@ void TextWindowController::append(const QString& text)
     lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     mPendingText += lines;
+    postPendingText();
+}
+
+void TextWindowController::appendUtf8(const char* bytes, size_t length)
+{
+    const std::string_view text(bytes, length);
+    if (std::any_of(text.begin(), text.end(), [](char byte) { return (byte & 0x80) != 0; })) {
+        append(QString::fromUtf8(bytes, qsizetype(length)));
+        return;
+    }
+    // ASCII, as a log's lines mostly are: straight into the waiting text,
+    // its line ends made line feeds on the way.
+    const qsizetype start = mPendingText.size();
+    mPendingText.resize(start + qsizetype(length));
+    QChar* out = mPendingText.data() + start;
+    for (size_t i = 0; i < length; ++i) {
+        char byte = text[i];
+        if (byte == '\r') {
+            if (i + 1 < length && text[i + 1] == '\n') ++i;
+            byte = '\n';
+        }
+        *out++ = QLatin1Char(byte);
+    }
+    mPendingText.resize(out - mPendingText.constData());
+    postPendingText();
+}
+
+void TextWindowController::postPendingText()
+{
     if (mPendingText.isEmpty() || mFlushPosted || !mWindow || !mWindow->isVisible()) return;
     mFlushPosted = true;
     QMetaObject::invokeMethod(

@@ -38,6 +38,8 @@ public:
     // is shown. Whatever reads or changes the view's text here, or reaches
     // the view through textView(), puts it in first.
     void append(const QString& text);
+    // append() of UTF-8 bytes.
+    void appendUtf8(const char* bytes, size_t length);
     // When the text is longer than limit characters, deletes the front up to
     // the first line that begins within the last keep characters; nothing
     // when no line begins there.
@@ -77,6 +79,7 @@ protected:
 
 private:
     void scrollToEndNow() const;
+    void postPendingText();
 
     QPointer<QWidget> mWindow;
     QPlainTextEdit* mTextView = nullptr;

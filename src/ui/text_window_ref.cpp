@@ -1,6 +1,7 @@
 // The text-window handle's operations on the Qt text windows.
 #include "core/services_text_window.h"
 
+#include "core/exception_logging.h"
 #include "core/text_conversion.h"
 #include "core/text_encoding_settings.h"
 #include "core/throw_with_backtrace.h"
@@ -73,8 +74,38 @@ void QtTextWindows::Append(const TextWindowRef& handle, const char* bytes, size_
 {
     if (!handle) return;
     const std::string text = TextWindowRef::ConvertForAppend(bytes, length, AppendEncodings(), Utilities::encodingUTF8);
-    handle.controller()->append(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    handle.controller()->appendUtf8(text.data(), text.size());
     handle.controller()->changeSelectionAndScrollToEnd();
+}
+
+void QtTextWindows::PruneAndAppendEach(const TextWindowRef& handle, uint32_t limit, uint32_t keep,
+                                       const std::vector<std::string>& texts)
+{
+    if (!handle) return;
+    // The encodings are read once; each text is still decoded on its own,
+    // and the scroll to the end waits with the appended text anyway.
+    const Utilities::TextEncodingList encodings = AppendEncodings();
+    TextWindowController* controller = handle.controller();
+    bool appended = false;
+    for (const std::string& text : texts) {
+        try {
+            controller->pruneIfLongerThan(limit, keep);
+            if (text.empty()) continue;
+            // ASCII is the same bytes after ConvertForAppend; the rest is decoded.
+            if (Utilities::IsASCII(text.data(), text.size())) {
+                controller->appendUtf8(text.data(), text.size());
+            } else {
+                const std::string converted =
+                    TextWindowRef::ConvertForAppend(text.data(), text.size(), encodings, Utilities::encodingUTF8);
+                controller->appendUtf8(converted.data(), converted.size());
+            }
+            appended = true;
+        } catch (...) {
+            // Reported as a separate call's failure would be; the next texts still go in.
+            LogCurrentException();
+        }
+    }
+    if (appended) controller->changeSelectionAndScrollToEnd();
 }
 
 void QtTextWindows::ScrollToEnd(const TextWindowRef& handle)

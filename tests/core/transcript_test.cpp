@@ -3,6 +3,7 @@
 #include "core/transcript.h"
 #include "core/transcript_settings.h"
 #include "log_test_support.h"
+#include "platform/run_loop.h"
 #include "platform/system_log.h"
 #include "support/headless_services.h"
 #include "support/settings_fakes.h"
@@ -13,6 +14,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using ::testing::HasSubstr;
@@ -244,6 +246,65 @@ TEST_F(TranscriptTest, WindowIsOneHiddenTranscriptWindowPrunedBeforeEachText)
     const auto prunes = test_support::TextWindowState(window)->prunes;
     ASSERT_EQ(prunes.size(), 2u);
     EXPECT_EQ(prunes[0], (std::pair<uint32_t, uint32_t>(100000, 2000)));
+}
+
+// Lines held for a listing reach the window and the log exactly as the
+// same texts written one tprintf call each: masked, marked, pruned before
+// each text, in order with the texts written around them.
+TEST_F(TranscriptTest, HeldLinesShowAsSeparateCallsWouldAndInOrder)
+{
+    const std::string pw = kPassword;
+    const std::vector<std::pair<bool, std::string>> texts = {
+        {false, "150 Here comes the listing.\n"},
+        {true, "-rw-r--r--    1 0  0  6 Dec 24  2019 one.txt"},
+        {true, "-rw-r--r--    1 0  0  6 Dec 24  2019 two blanks  "},
+        {true, "PASS " + pw},
+        {true, "caf\xC3\xA9 and \xE9t\xE9"},
+        {false, "a note without its line end "},
+        {true, "-rw-r--r--    1 0  0  6 Dec 24  2019 after the note"},
+        {true, std::string(5000, 'x')},
+        {false, "226 Directory send OK.\n"},
+    };
+    auto write = [&](bool holding) {
+        test_support::ClearTextWindow(window);
+        const size_t logged = LoggedLines().size();
+        const size_t prunes = test_support::TextWindowState(window)->prunes.size();
+        for (const auto& [held, text] : texts) {
+            if (held && holding) {
+                TranscriptHoldLine(text.c_str());
+            } else {
+                tprintf(held ? "%s\n" : "%s", text.c_str());
+            }
+        }
+        // The last text came through tprintf: nothing waits any more.
+        const std::string shown = WindowText();
+        std::vector<std::string> lines = LoggedLines();
+        lines.erase(lines.begin(), lines.begin() + long(logged));
+        return std::tuple(shown, lines, test_support::TextWindowState(window)->prunes.size() - prunes);
+    };
+    const auto [separateWindow, separateLog, separatePrunes] = write(false);
+    const auto [heldWindow, heldLog, heldPrunes] = write(true);
+    EXPECT_EQ(heldWindow, separateWindow);
+    EXPECT_EQ(heldLog, separateLog);
+    EXPECT_EQ(heldPrunes, separatePrunes);
+    EXPECT_EQ(heldPrunes, texts.size()) << "pruned before each text";
+    EXPECT_THAT(heldWindow, Not(HasSubstr(pw)));
+    EXPECT_THAT(heldWindow, HasSubstr(std::string("two blanks") + kDiamond + kDiamond + "\r"));
+}
+
+// What is held shows once the main run loop has run a pass, or whenever
+// the window is asked for.
+TEST_F(TranscriptTest, HeldLinesShowAfterAPassOfTheRunLoopOrWhenTheWindowIsAskedFor)
+{
+    TranscriptHoldLine("first");
+    platform::RunLoop::Main().dispatchPending();
+    EXPECT_EQ(WindowText(), "first\r");
+    TranscriptHoldLine("second");
+    EXPECT_EQ(test_support::TextWindowState(GetTranscriptWindow())->text, "first\rsecond\r");
+    TranscriptHoldLine("third");
+    TranscriptFlushHeldLines();
+    EXPECT_EQ(WindowText(), "first\rsecond\rthird\r");
+    EXPECT_EQ(LoggedLines().back(), "third");
 }
 
 TEST_F(TranscriptTest, TranscriptLogWritesOneLine)

@@ -10,6 +10,7 @@
 #include "peers/vsftpd_server.h"
 #include "core/services_text_window.h"
 #include "core/transcript.h"
+#include "platform/run_loop.h"
 #include "prefs/preferences_table.h"
 #include "support/headless_services.h"
 #include "support/test_home.h"
@@ -112,6 +113,72 @@ TEST_F(FtpListings, RealServersListEveryFileWithItsSize)
         EXPECT_NE(text.find("with space.bin\n"), std::string::npos) << text;
         EXPECT_NE(text.find("4321"), std::string::npos) << text;
         EXPECT_FALSE(ftp_test::Drive([&] { return engine->ftp_noop(); }));
+    }
+}
+
+// Every line a listing reads is in the transcript once, whole and in the
+// order read, as soon as ftp_list has ended: after a complete listing, and
+// when the server goes away in the middle of one (a throttled listing, the
+// server stopped once some entries have arrived, the first 64 KiB sent at
+// once and the rest slowly).
+TEST_F(FtpListings, TranscriptShowsEveryLineReadWholeAndInOrderAlsoWhenTheConnectionDrops)
+{
+    std::vector<std::string> lines;
+    std::string listing;
+    for (int i = 0; i < 3000; ++i) {
+        lines.push_back("-rw-r--r--    1 0        0            " + std::to_string(1000 + i) + " Dec 24  2019 entry-" +
+                        std::to_string(i) + ".txt");
+        listing += lines.back() + "\r\n";
+    }
+    for (const bool drop : {false, true}) {
+        SCOPED_TRACE(drop ? "the server stops midway" : "a complete listing");
+        test_peers::ScriptedFtpServer server;
+        server.setAccount("ann", "secret-word");
+        server.setListing("/", listing);
+        if (drop) server.setThrottle(20000);
+        ASSERT_TRUE(server.start());
+        auto engine = LogInAsAnn(server);
+        ASSERT_TRUE(engine);
+        // Read without GetTranscriptWindow, which would write what waits.
+        const TextWindowRef window = GetTranscriptWindow();
+        test_support::ClearTextWindow(window);
+
+        CodedFFnameList list;
+        DomainError result = kDomainErrorInProgress;
+        bool stopped = false;
+        ASSERT_TRUE(platform::RunLoop::Main().runUntil(
+            [&] {
+                result = engine->ftp_list(&list);
+                if (drop && list.Count() >= 50 && !stopped) {
+                    server.stop();
+                    stopped = true;
+                }
+                return !result.IsInProgress();
+            },
+            std::chrono::seconds(30)));
+        std::vector<std::string> shown;
+        const std::string text = test_support::TextWindowState(window)->text;
+        for (size_t from = 0; from < text.size();) {
+            const size_t end = std::min(text.find('\r', from), text.size());
+            const std::string line = text.substr(from, end - from);
+            if (line.rfind("-rw-r--r--", 0) == 0) shown.push_back(line);
+            from = end + 1;
+        }
+        if (!drop) {
+            EXPECT_FALSE(result) << text;
+            EXPECT_EQ(shown, lines);
+            EXPECT_GT(text.find("\r226 "), text.rfind(lines.back())) << "the final reply comes after the lines";
+            continue;
+        }
+        EXPECT_TRUE(result) << "the listing ended by the drop is a failure";
+        ASSERT_GE(list.Count(), 50);
+        // One shown line per entry taken; the last may be a line the drop cut.
+        ASSERT_EQ(int(shown.size()), list.Count()) << text;
+        ASSERT_LT(shown.size(), lines.size());
+        for (size_t i = 0; i + 1 < shown.size(); ++i) EXPECT_EQ(shown[i], lines[i]);
+        EXPECT_EQ(lines[shown.size() - 1].rfind(shown.back(), 0), 0u) << shown.back();
+        EXPECT_EQ(text.find("LIST"), text.rfind("LIST")) << "the listing was not asked again";
+        EXPECT_LT(text.find("LIST"), text.find(shown.front())) << text;
     }
 }
 

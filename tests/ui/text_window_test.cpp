@@ -18,6 +18,7 @@
 #include <QWidget>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -164,6 +165,36 @@ TEST_F(TextWindowTest, PruningCutsWholeLinesFromTheFront)
             TextWindowRef::Prune(handle, c.limit, c.keep);
             EXPECT_EQ(Text(), c.left);
         }
+    }
+}
+
+// Texts handed over together show as the same texts decoded and appended
+// one call each, pruned before each: line ends of every kind, UTF-8, bytes in the
+// preferred encoding, empty texts, with the window cut back many times.
+TEST_F(TextWindowTest, TextsAppendedTogetherShowAsSeparateCallsMakeThem)
+{
+    const std::vector<std::string> kinds = {"line end\r",     "pair\r\nand feed\n", "\r",  "caf\xC3\xA9\r",
+                                            "\xE9t\xE9 latin\r", "",                  "open ", "\nafter a feed\r"};
+    std::vector<std::string> texts;
+    for (int i = 0; i < 200; ++i) texts.push_back(std::to_string(i) + " " + kinds[size_t(i) % kinds.size()]);
+    texts.insert(texts.begin() + 50, "");
+    for (const auto& [limit, keep] : {std::pair(200u, 50u), std::pair(100000u, 2000u), std::pair(30u, 5u)}) {
+        SCOPED_TRACE(testing::Message() << "limit " << limit << ", keep " << keep);
+        // One call each, the text decoded whole and handed to the view as text.
+        View()->clear();
+        const Utilities::TextEncodingList encodings(Utilities::encodingUTF8, Utilities::TextEncoding(kISOLatin1),
+                                                    Utilities::encodingMacRoman);
+        for (const std::string& text : texts) {
+            TextWindowRef::Prune(handle, limit, keep);
+            if (text.empty()) continue;
+            const std::string decoded =
+                TextWindowRef::ConvertForAppend(text.data(), text.size(), encodings, Utilities::encodingUTF8);
+            handle.controller()->append(QString::fromUtf8(decoded.data(), qsizetype(decoded.size())));
+        }
+        const QString separate = Text();
+        View()->clear();
+        TextWindowRef::PruneAndAppendEach(handle, limit, keep, texts);
+        EXPECT_EQ(Text(), separate);
     }
 }
 

@@ -45,6 +45,15 @@ bool EndsWith(const char* text, const char* suffix)
     return length >= suffixLength && std::strcmp(text + length - suffixLength, suffix) == 0;
 }
 
+// A listing's lines wait in the transcript while more of them follow at
+// once (TranscriptHoldLine); they are written when no line waits any more
+// and when the listing ends.
+DomainError WrittenWhenEnded(DomainError result)
+{
+    if (!result.IsInProgress()) TranscriptFlushHeldLines();
+    return result;
+}
+
 }  // namespace
 
 bool FTP::ftp_unix_paths()
@@ -60,13 +69,13 @@ void FTP::StopDetailedListings()
 
 DomainError FTP::ftp_list(CodedFFnameList* list)
 {
-    return RunListing(list, nullptr, nullptr);
+    return WrittenWhenEnded(RunListing(list, nullptr, nullptr));
 }
 
 DomainError FTP::ftp_verbose_list(const char* command, char** line)
 {
     *line = nullptr;
-    return RunListing(nullptr, command, line);
+    return WrittenWhenEnded(RunListing(nullptr, command, line));
 }
 
 DomainError FTP::RunListing(CodedFFnameList* list, const char* verboseCommand, char** verboseLine)
@@ -209,6 +218,7 @@ FTP::Step FTP::listing_line(CodedFFnameList* list, char** verboseLine, bool drai
     char line[kListingLineSize];
     const DomainError read = mListing->Getline(line, sizeof line);
     if (read == kLineNotComplete) {
+        TranscriptFlushHeldLines();
         if (!mListing->Disconnected()) {
             if (!draining) {
                 if (verbose && !ftp_control_protected()) return verbose_early_reply();
@@ -252,14 +262,14 @@ FTP::Step FTP::listing_line(CodedFFnameList* list, char** verboseLine, bool drai
         const std::string converted = mNames.TextFromServer(line);
         if (verbose) {
             std::string text = converted.substr(0, kListingLineSize - 1);
-            tprintf("%s\n", text.c_str());
+            TranscriptHoldLine(text.c_str());
             text += '\n';
             *verboseLine = static_cast<char*>(std::malloc(text.size() + 1));
             if (*verboseLine == nullptr) return finish(DomainError{kErrorDomainMacOS, -108});
             std::memcpy(*verboseLine, text.c_str(), text.size() + 1);
             return kDomainErrorInProgress;
         }
-        tprintf("%s\n", converted.c_str());
+        TranscriptHoldLine(converted.c_str());
         if (!draining && mSentDashAl && mNoEntryYet && closedBefore && std::strlen(line) >= 14 &&
             EndsWith(line, "-al not found"))
             return kDomainErrorInProgress;
