@@ -109,6 +109,18 @@ std::shared_ptr<HostResolver> InstalledHostResolver()
 
 void HostLookup::StartAddresses(const std::string& name, Done done)
 {
+    // A dotted IPv4 address (every passive reply's) needs no name server and
+    // the system's resolver gives it back unchanged, so it is answered on the
+    // main loop without a thread: a data connection per file starts no thread.
+    in_addr numeric{};
+    if (dynamic_cast<SystemResolver*>(InstalledHostResolver().get()) != nullptr &&
+        inet_pton(AF_INET, name.c_str(), &numeric) == 1) {
+        HostLookupAnswer answer;
+        answer.addresses.push_back({AF_INET, ntohl(numeric.s_addr)});
+        mToken = std::make_shared<Done>(std::move(done));
+        platform::RunLoop::Main().post(Delivery(mToken, std::move(answer)));
+        return;
+    }
     Start([name](HostResolver& resolver) { return resolver.LookUpAddresses(name); }, std::move(done));
 }
 
@@ -124,14 +136,20 @@ void HostLookup::Abandon() { mToken.reset(); }
 void HostLookup::Start(std::function<HostLookupAnswer(HostResolver&)> question, Done done)
 {
     mToken = std::make_shared<Done>(std::move(done));
-    std::weak_ptr<Done> token = mToken;
-    std::thread([resolver = InstalledHostResolver(), question = std::move(question), token]() mutable {
-        HostLookupAnswer answer = question(*resolver);
-        platform::RunLoop::Main().post([token, answer = std::move(answer)] {
-            auto done = token.lock();
-            if (done) (*done)(answer);
-        });
+    std::thread([resolver = InstalledHostResolver(), question = std::move(question),
+                 token = std::weak_ptr<Done>(mToken)]() mutable {
+        platform::RunLoop::Main().post(Delivery(token, question(*resolver)));
     }).detach();
+}
+
+// Hands an answer to the lookup's callback on the main loop, unless the
+// lookup was abandoned or restarted since.
+std::function<void()> HostLookup::Delivery(std::weak_ptr<Done> token, HostLookupAnswer answer)
+{
+    return [token = std::move(token), answer = std::move(answer)] {
+        auto done = token.lock();
+        if (done) (*done)(answer);
+    };
 }
 
 }  // namespace transport

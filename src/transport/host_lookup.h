@@ -64,6 +64,7 @@ public:
 
 private:
     void Start(std::function<HostLookupAnswer(HostResolver&)> question, Done done);
+    static std::function<void()> Delivery(std::weak_ptr<Done> token, HostLookupAnswer answer);
 
     std::shared_ptr<Done> mToken;
 };

@@ -176,3 +176,22 @@ TEST(SystemNameLookup, NumericAndLocalNamesResolveWithoutTheNetwork)
     EXPECT_FALSE(stream->ResolveResult(&address));
     EXPECT_EQ(address, INADDR_LOOPBACK);
 }
+
+// A dotted address is answered without a resolver thread, yet still from the
+// loop: the stream that asked sees "in progress" first, as for any name, and
+// a second lookup started before the answer drops the first one's.
+TEST(SystemNameLookup, DottedAddressesAnswerFromTheLoopAndTheLastOneWins)
+{
+    Owner owner;
+    StreamPtr stream = MakeStream(owner);
+    uint32_t address = 1;
+    ASSERT_FALSE(stream->ResolveStart("10.1.2.3"));
+    EXPECT_TRUE(stream->ResolveResult(&address).IsInProgress());
+    ASSERT_FALSE(stream->ResolveStart("192.168.7.9"));
+    ASSERT_TRUE(RunUntil([&] { return !stream->ResolveResult(&address).IsInProgress(); }));
+    EXPECT_FALSE(stream->ResolveResult(&address));
+    EXPECT_EQ(address, 0xC0A80709u);
+    platform::RunLoop::Main().runOnce(std::chrono::milliseconds(0));  // where the first answer would arrive
+    EXPECT_FALSE(stream->ResolveResult(&address));
+    EXPECT_EQ(address, 0xC0A80709u);
+}
