@@ -16,6 +16,7 @@
 #include "peers/proftpd_server.h"
 #include "peers/pure_ftpd_server.h"
 #include "peers/vsftpd_server.h"
+#include "platform/file_descriptor.h"
 #include "prefs/preferences_table.h"
 #include "support/headless_services.h"
 #include "support/test_home.h"
@@ -28,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -114,15 +116,20 @@ protected:
         return "ftp://127.0.0.1:" + std::to_string(server.port()) + "/" + name;
     }
 
+    // Each piece the engine hands over goes to the file in one write, as the
+    // transfer engine writes it (stdio would split it at its buffer's size).
     static bool LudraGet(FTP& engine, const std::string& name, const fs::path& to)
     {
-        FILE* out = fopen(to.c_str(), "wb");
-        if (out == nullptr) return false;
+        platform::FileDescriptor out(open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+        if (!out) return false;
         bool written = true;
         const ftp_test::DownloadResult result = ftp_test::Download(
-            engine, name, [&](const char* bytes, size_t count) { written = written && fwrite(bytes, 1, count, out) == count; },
+            engine, name,
+            [&](const char* bytes, size_t count) {
+                written = written && !platform::WriteAll(out.get(), std::string_view(bytes, count));
+            },
             0, true, std::chrono::seconds(300));
-        written = fclose(out) == 0 && written;
+        written = !out.close() && written;
         EXPECT_FALSE(result.error) << engine.ftp_server_message();
         return !result.error && written;
     }

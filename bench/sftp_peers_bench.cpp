@@ -13,6 +13,7 @@
 #include "../tests/protocol/sftp_session.h"
 
 #include "peers/sshd_server.h"
+#include "platform/file_descriptor.h"
 #include "protocol/sftp/ssh_command.h"
 #include "support/headless_services.h"
 #include "support/test_home.h"
@@ -22,6 +23,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -131,10 +133,12 @@ protected:
         return sample;
     }
 
+    // What each call hands over goes to the file in one write, as the
+    // transfer engine writes it (stdio would split it at its buffer's size).
     static bool LudraGet(SFTPSession& session, const std::string& name, const fs::path& to)
     {
-        FILE* out = fopen(to.c_str(), "wb");
-        if (out == nullptr) return false;
+        platform::FileDescriptor out(open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+        if (!out) return false;
         std::vector<char> buffer(1 << 20);
         bool written = true;
         const DomainError result = session.Run([&] {
@@ -142,10 +146,10 @@ protected:
             bool progress = false;
             const DomainError step = session.engine.ftp_retrieve(name.c_str(), true, false, buffer.data(), 0, &length,
                                                                  &size, &date, &progress, false);
-            written = written && fwrite(buffer.data(), 1, size_t(length), out) == size_t(length);
+            written = written && !platform::WriteAll(out.get(), std::string_view(buffer.data(), size_t(length)));
             return step;
         });
-        written = fclose(out) == 0 && written;
+        written = !out.close() && written;
         EXPECT_FALSE(result);
         return !result && written;
     }

@@ -59,17 +59,26 @@ bool SocketChannel::ReadActive() const { return mReadClient && mReadInterest && 
 
 bool SocketChannel::WriteActive() const { return mWriteClient && mWriteArmed && !mWriteFinished && !mHandshaking; }
 
-void SocketChannel::UpdateWatch()
+uint32_t SocketChannel::WantedEvents() const
 {
+    if (!mReadClient && !mWriteClient) return 0;
+    if (mHandshaking) return mHandshakeWants;
     uint32_t events = 0;
-    if (mHandshaking) {
-        events = mHandshakeWants;
-    } else {
-        if (ReadActive()) events |= mReadWantsWrite ? RunLoop::Writable : RunLoop::Readable;
-        if (WriteActive()) events |= mWriteWantsRead ? RunLoop::Readable : RunLoop::Writable;
-        if (mCloseNotifyPending) events |= RunLoop::Writable;
-    }
-    if (!mReadClient && !mWriteClient) events = 0;
+    if (ReadActive()) events |= mReadWantsWrite ? RunLoop::Writable : RunLoop::Readable;
+    if (WriteActive()) events |= mWriteWantsRead ? RunLoop::Readable : RunLoop::Writable;
+    if (mCloseNotifyPending) events |= RunLoop::Writable;
+    return events;
+}
+
+void SocketChannel::UpdateWatch(bool keepIdleWritable)
+{
+    uint32_t events = WantedEvents();
+    // A write client told that it can write mostly writes again within the
+    // same pass: the writable interest stays registered in between, so that
+    // a stream of writes changes the watch not at all. Readiness that then
+    // finds no write waiting takes the interest out (HandleEvents).
+    if (keepIdleWritable && (mWatchedEvents & RunLoop::Writable) && mWriteClient && !mWriteFinished && !mHandshaking)
+        events |= RunLoop::Writable;
     if (mWatch == 0) {
         if (events == 0) return;
         std::weak_ptr<SocketChannel> weak = weak_from_this();
@@ -88,6 +97,7 @@ void SocketChannel::HandleEvents(uint32_t ready)
         ContinueHandshake();
         return;
     }
+    const bool writableWanted = (WantedEvents() & RunLoop::Writable) != 0;
     if (mCloseNotifyPending && (ready & RunLoop::Writable)) SendCloseNotify();
     const bool readReady = ReadActive() && (ready & (mReadWantsWrite ? RunLoop::Writable : RunLoop::Readable));
     const bool writeReady = WriteActive() && (ready & (mWriteWantsRead ? RunLoop::Readable : RunLoop::Writable));
@@ -96,7 +106,9 @@ void SocketChannel::HandleEvents(uint32_t ready)
         mWriteArmed = false;
         mWriteClient(Event::canAcceptBytes);
     }
-    UpdateWatch();
+    // Writable readiness that nobody waited for: the interest kept after
+    // the last write is given up until the client writes again.
+    UpdateWatch(writableWanted || !(ready & RunLoop::Writable));
 }
 
 void SocketChannel::PostEvent(bool toReader, Event event)

@@ -77,7 +77,10 @@ private:
     void SendCloseNotify();
     explicit SocketChannel(int socket);
 
-    void UpdateWatch();
+    uint32_t WantedEvents() const;
+    // keepIdleWritable: a registered writable interest stays while the
+    // write side is open, even when no write waits.
+    void UpdateWatch(bool keepIdleWritable = true);
     void HandleEvents(uint32_t events);
     void ContinueHandshake();
     void Fail(bool readSide, bool writeSide, DomainError error);

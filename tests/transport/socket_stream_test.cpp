@@ -395,3 +395,80 @@ TEST(SocketStream, BuffersAReaderKeepsStayAsTheyWereWhileTheAdapterReadsOn)
     EXPECT_GT(shown, 8);
     channel->Close();
 }
+
+// The owner writes a chunk whenever the stream can take one, as an upload
+// does; between chunks the socket's writable interest stays registered.
+// Once the writes stop, the loop soon sleeps again; a write that later fills the socket still goes on once the
+// peer reads again, to the last byte.
+TEST(SocketStream, WritesAfterAnIdleSpellGoOnWhenTheSocketDrainsAndTheIdleLoopSleeps)
+{
+    Connection connection;
+    ASSERT_TRUE(connection.open(true));
+    CStreamCF& stream = *connection.stream;
+    const std::string chunks = Pattern(8 << 20);
+    constexpr size_t kChunk = 131072;
+    size_t sent = 0;
+    ASSERT_TRUE(RunUntil([&] {
+        if (sent < chunks.size() && stream.CanWrite()) {
+            EXPECT_FALSE(stream.Write(chunks.data() + sent, static_cast<int64_t>(kChunk)));
+            sent += kChunk;
+        }
+        connection.peer.Pump();
+        return connection.peer.received.size() == chunks.size() && stream.WriteBufferSize() == 0;
+    }));
+    EXPECT_TRUE(connection.peer.received == chunks);
+
+    // The can-accept event owed for the last write, then at most one wake
+    // for the interest kept after it; from then on the loop sleeps.
+    int lastBusyPass = -1;
+    for (int pass = 0; pass < 10; ++pass) {
+        if (platform::RunLoop::Main().runOnce(std::chrono::milliseconds(5)) > 0) lastBusyPass = pass;
+    }
+    EXPECT_LE(lastBusyPass, 1);
+
+    // Far more than the kernel holds while the peer reads nothing.
+    const std::string more = Pattern(32 << 20, chunks.size());
+    ASSERT_TRUE(stream.CanWrite());
+    ASSERT_FALSE(stream.Write(more.data(), static_cast<int64_t>(more.size())));
+    for (int pass = 0; pass < 5; ++pass) platform::RunLoop::Main().runOnce(std::chrono::milliseconds(5));
+    EXPECT_GT(stream.WriteBufferSize(), 0);
+    ASSERT_TRUE(RunUntil([&] {
+        connection.peer.Pump();
+        return connection.peer.received.size() == chunks.size() + more.size();
+    }));
+    EXPECT_TRUE(connection.peer.received == chunks + more);
+    EXPECT_EQ(stream.WriteBufferSize(), 0);
+}
+
+// A peer that goes away while a large write is still in flight: the stream
+// reports the failure (and wakes its owner), whether or not the writable
+// interest was kept from an earlier write.
+TEST(SocketStream, PeerResetInTheMiddleOfAWriteIsReported)
+{
+    for (const bool writtenBefore : {false, true}) {
+        SCOPED_TRACE(writtenBefore ? "after an earlier write" : "first write");
+        Connection connection;
+        ASSERT_TRUE(connection.open(true));
+        CStreamCF& stream = *connection.stream;
+        if (writtenBefore) {
+            ASSERT_FALSE(stream.Write("data", 4));
+            ASSERT_TRUE(RunUntil([&] {
+                connection.peer.Pump();
+                return connection.peer.received.size() == 4 && stream.WriteBufferSize() == 0;
+            }));
+            for (int pass = 0; pass < 3; ++pass) platform::RunLoop::Main().runOnce(std::chrono::milliseconds(5));
+        }
+        const std::string data = Pattern(32 << 20);
+        ASSERT_FALSE(stream.Write(data.data(), static_cast<int64_t>(data.size())));
+        for (int pass = 0; pass < 3; ++pass) platform::RunLoop::Main().runOnce(std::chrono::milliseconds(5));
+        ASSERT_GT(stream.WriteBufferSize(), 0);
+        const linger reset{1, 0};
+        setsockopt(connection.peer.fd(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        const int wakesBefore = connection.owner.wakes;
+        connection.peer = RawSocket();
+        ASSERT_TRUE(RunUntil([&] { return connection.owner.wakes > wakesBefore && stream.Result(); }));
+        EXPECT_TRUE(stream.Result() == DomainError::FromErrno(ECONNRESET) ||
+                    stream.Result() == DomainError::FromErrno(EPIPE))
+            << stream.Result().GetCode();
+    }
+}
