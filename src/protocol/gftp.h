@@ -93,6 +93,11 @@ public:
     virtual DomainError ftp_retrieve(const char* name, bool binary, bool macBinary, char* buffer,
                                      int64_t restartOffset, int64_t* count, int64_t* total, int64_t* date,
                                      bool* activity, bool direct) = 0;
+    // The file the caller downloads next, from the start and in the current
+    // folder, once the coming download ends (empty: none known). An engine
+    // may ask for it early; whatever it sends ahead is taken back when the
+    // next operation is another.
+    virtual void ftp_retrieve_next(const char* /*name*/) {}
     // offset: where the upload starts (the server's size when resuming).
     virtual DomainError ftp_store_setup(const char* name, bool binary, bool macBinary, bool storeUnique, bool resume,
                                         int64_t localSize, int64_t* offset) = 0;

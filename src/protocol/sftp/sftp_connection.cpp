@@ -327,6 +327,12 @@ DomainError SFTP::ftp_reset()
     readdir_ids.clear();
     close_pipelined = false;
     stat_pipelined = false;
+    forget_ahead();
+    next_retrieve_name.clear();
+    held_ids.clear();
+    held_replies.clear();
+    dropped_ids.clear();
+    close_on_handle_id = 0;
     return {};
 }
 

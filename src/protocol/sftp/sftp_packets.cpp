@@ -88,6 +88,10 @@ uint32_t SFTP::new_request_id()
 
 void SFTP::begin_packet()
 {
+    // A request of another operation than the download the requests sent
+    // ahead were for: they are taken back first.
+    if (!ahead.path.empty() && retrieve_step == 0 && !sending_ahead)
+        abandon_ahead();
     packet_start = out_buff.count();
 }
 
@@ -126,6 +130,7 @@ DomainError SFTP::flush_output()
 
 DomainError SFTP::read_packet()
 {
+    set_aside_replies();
     uint32_t length = 0;
     if (read_buff.peeknet32(&length)) {
         // Not a packet: a greeting printed on ssh's standard output, or a

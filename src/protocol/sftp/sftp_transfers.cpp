@@ -57,10 +57,27 @@ DomainError SFTP::ftp_retrieve(const char* name, bool, bool, char* buffer, int64
     };
     switch (retrieve_step) {
     case 0: {
-        target_path = join_path(cwd, name);
+        if (open_file_step == 0) {
+            target_path = join_path(cwd, name);
+            if (!ahead.path.empty()) {
+                set_aside_replies();
+                if (ahead.path != target_path || (ahead.fstat_id != 0 && resumeOffset != 0)) {
+                    abandon_ahead();
+                } else if (held_replies.count(ahead.open_id) == 0) {
+                    // The OPEN sent ahead is this one: its reply wakes the engine.
+                    CancelWake();
+                    return kDomainErrorInProgress;
+                } else {
+                    adopt_ahead();
+                }
+            }
+        }
         const DomainError result = sftp_open_file(target_path, SSH2_FXF_READ);
         if (waiting(result))
             return result;
+        // The FSTAT and READs sent ahead, if any, are this download's own.
+        const AheadRequests taken = std::move(ahead);
+        forget_ahead();
         if (result == SFTP_NO_SUCH_FILE_ERR || result == SFTP_PERMISSION_DENIED_ERR)
             return result;
         if (result)
@@ -71,8 +88,16 @@ DomainError SFTP::ftp_retrieve(const char* name, bool, bool, char* buffer, int64
         cur_offset = read_offset = resumeOffset;
         outstanding_reads.clear();
         got_eof = false;
-        if (const DomainError sent = send_fstat_with_first_reads())
+        if (taken.fstat_id != 0) {
+            getfstat_step = 1;
+            last_request_id = taken.fstat_id;
+            outstanding_reads = taken.reads;
+            read_offset = taken.read_offset;
+        } else if (const DomainError sent = send_fstat_with_first_reads()) {
             return fail(sent);
+        }
+        send_ahead_open(next_retrieve_name.empty() ? std::string() : join_path(cwd, next_retrieve_name));
+        next_retrieve_name.clear();
         retrieve_step = 1;
         [[fallthrough]];
     }
@@ -109,6 +134,12 @@ DomainError SFTP::ftp_retrieve(const char* name, bool, bool, char* buffer, int64
     case 3: {
         if (fileSize && remote_size >= 0)
             *fileSize = remote_size;
+        if (close_step == 0) {
+            if (const DomainError sent = send_handle_request(SSH2_FXP_CLOSE))
+                return fail(sent);
+            close_step = 1;
+            send_ahead_reads();
+        }
         const DomainError result = sftp_close_item();
         if (waiting(result))
             return result;
@@ -125,18 +156,23 @@ DomainError SFTP::ftp_retrieve(const char* name, bool, bool, char* buffer, int64
 
 DomainError SFTP::send_read_request()
 {
+    return send_read_request(handle, &read_offset, &outstanding_reads);
+}
+
+DomainError SFTP::send_read_request(const std::string& on, int64_t* offset, std::deque<OutstandingRead>* queue)
+{
     begin_packet();
-    out_buff.putnet32(uint32_t(handle.size()) + 21);
+    out_buff.putnet32(uint32_t(on.size()) + 21);
     out_buff.putbyte(SSH2_FXP_READ);
     const uint32_t id = new_request_id();
     out_buff.putnet32(id);
-    out_buff.putstring(handle.data(), uint32_t(handle.size()));
-    out_buff.putnet64(uint64_t(read_offset));
+    out_buff.putstring(on.data(), uint32_t(on.size()));
+    out_buff.putnet64(uint64_t(*offset));
     out_buff.putnet32(uint32_t(max_block));
     if (const DomainError sent = send_packet())
         return sent;
-    outstanding_reads.push_back({id, read_offset});
-    read_offset += max_block;
+    queue->push_back({id, *offset});
+    *offset += max_block;
     return {};
 }
 
