@@ -181,6 +181,27 @@ private:
         return result == SFTP_WOULD_BLOCK_ERR;
     }
 
+    // Requests composed together reach the child in one write: while a
+    // batch is open, sending only queues them in out_buff, and the batch's
+    // end writes them. A failed write is kept as the stream's error, which
+    // the next step returns.
+    class RequestBatch {
+    public:
+        explicit RequestBatch(SFTP& owner) : sftp(owner) { ++sftp.batch_depth; }
+        ~RequestBatch()
+        {
+            if (--sftp.batch_depth == 0)
+                sftp.end_batch();
+        }
+        RequestBatch(const RequestBatch&) = delete;
+        RequestBatch& operator=(const RequestBatch&) = delete;
+
+    private:
+        SFTP& sftp;
+    };
+    uint32_t batch_depth = 0;
+    void end_batch();
+
     // ---- Request routines ----
     DomainError sftp_realpath(const std::string& path, std::string* resolved);
     DomainError sftp_getstat(const std::string& path, SFTPFileAttributes* attrs);

@@ -758,6 +758,7 @@ void SFTP::send_modtime_and_stat(const char* name, int64_t date)
 {
     const std::string path = server_names.ToServer(join_path(cwd, name));
     const SFTPFileAttributes attrs = DateAttributes(date);
+    RequestBatch batch(*this);
     if (send_string_attrs_request(SSH2_FXP_SETSTAT, path, attrs))
         return;
     attrs.Dump();

@@ -110,7 +110,7 @@ DomainError SFTP::send_packet()
 // event, so the engine never blocks on a child that is busy writing to us.
 DomainError SFTP::flush_output()
 {
-    if (out_buff.count() == 0 || !task.CanWrite())
+    if (batch_depth > 0 || out_buff.count() == 0 || !task.CanWrite())
         return {};
     int32_t length = int32_t(out_buff.count());
     const DomainError result = task.Write(out_buff.bytes(), &length);
@@ -126,6 +126,12 @@ DomainError SFTP::flush_output()
     if (out_buff.count() == 0)
         out_buff.clear();
     return {};
+}
+
+void SFTP::end_batch()
+{
+    if (const DomainError result = flush_output(); result && !stream_error)
+        stream_error = result;
 }
 
 DomainError SFTP::read_packet()

@@ -88,6 +88,7 @@ DomainError SFTP::ftp_retrieve(const char* name, bool, bool, char* buffer, int64
         cur_offset = read_offset = resumeOffset;
         outstanding_reads.clear();
         got_eof = false;
+        RequestBatch batch(*this);
         if (taken.fstat_id != 0) {
             getfstat_step = 1;
             last_request_id = taken.fstat_id;
@@ -135,6 +136,7 @@ DomainError SFTP::ftp_retrieve(const char* name, bool, bool, char* buffer, int64
         if (fileSize && remote_size >= 0)
             *fileSize = remote_size;
         if (close_step == 0) {
+            RequestBatch batch(*this);
             if (const DomainError sent = send_handle_request(SSH2_FXP_CLOSE))
                 return fail(sent);
             close_step = 1;
@@ -460,6 +462,7 @@ DomainError SFTP::pump_writes()
 // is left once they arrive.
 DomainError SFTP::send_fstat_and_close()
 {
+    RequestBatch batch(*this);
     if (const DomainError sent = send_handle_request(SSH2_FXP_FSTAT))
         return sent;
     const uint32_t fstatID = last_request_id;
@@ -508,25 +511,31 @@ DomainError SFTP::ftp_store(const char* data, int64_t count, int32_t permissions
             return SFTP_NOT_CONNECTED_ERR;
         if (count > 0)
             send_buff.putbytes(data, uint32_t(count));
-        // Acknowledgements first: each one frees a slot for the next WRITE,
-        // and once they are read from the buffer nothing else would wake
-        // this step to pack the data they made room for.
-        if (const DomainError result = process_write_acknowledgements()) {
-            // The answers to a FSTAT and CLOSE already sent would otherwise
-            // meet the next request.
-            if (close_pipelined)
-                ftp_reset();
-            return result;
-        }
-        if (const DomainError result = pump_writes())
-            return result;
-        // Once every byte is in a WRITE, the FSTAT and CLOSE follow them at
-        // once: the server answers requests on one handle in order, so the
-        // FSTAT sees every WRITE. With permissions to set first, they wait.
-        if (last && send_buff.count() == 0 && !close_pipelined && uint32_t(permissions) < kCodedPermissionsValid) {
-            if (const DomainError sent = send_fstat_and_close()) {
-                store_step = 0;
-                return sent;
+        {
+            // The last WRITEs, the FSTAT and the CLOSE go out in one write.
+            RequestBatch batch(*this);
+            // Acknowledgements first: each one frees a slot for the next
+            // WRITE, and once they are read from the buffer nothing else
+            // would wake this step to pack the data they made room for.
+            if (const DomainError result = process_write_acknowledgements()) {
+                // The answers to a FSTAT and CLOSE already sent would
+                // otherwise meet the next request.
+                if (close_pipelined)
+                    ftp_reset();
+                return result;
+            }
+            if (const DomainError result = pump_writes())
+                return result;
+            // Once every byte is in a WRITE, the FSTAT and CLOSE follow them
+            // at once: the server answers requests on one handle in order,
+            // so the FSTAT sees every WRITE. With permissions to set first,
+            // they wait.
+            if (last && send_buff.count() == 0 && !close_pipelined &&
+                uint32_t(permissions) < kCodedPermissionsValid) {
+                if (const DomainError sent = send_fstat_and_close()) {
+                    store_step = 0;
+                    return sent;
+                }
             }
         }
         if (!last || out_buff.count() > 0 || send_buff.count() > 0 || !outstanding_acks.empty()) {
