@@ -114,6 +114,11 @@ public:
     // bytes are then sent from there, not copied); valid until the next
     // call on the engine. Null when the engine lends none.
     virtual char* ftp_store_space(int64_t /*count*/) { return nullptr; }
+    // The file the caller uploads next, whole (neither resumed nor under a
+    // unique name) and into the current folder, once the coming upload
+    // ends (empty: none known). An engine may create it early when it is
+    // new; it removes it again when the next operation is another.
+    virtual void ftp_store_next(const char* /*name*/) {}
 
     // ---- Items ----
     virtual DomainError ftp_delete(const char* name) = 0;

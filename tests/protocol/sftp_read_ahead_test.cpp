@@ -1,6 +1,7 @@
-// Downloads told the next file: the next file's OPEN, FSTAT and READs go
-// out while the current download runs. The next download takes them, and
-// whatever else runs next finds the connection in step.
+// Transfers told the next file: a download's next OPEN, FSTAT and READs,
+// and an upload's OPEN of a new next file, go out while the current file
+// finishes. The next transfer takes them; whatever else runs next finds
+// the connection in step and the server as the operations left it.
 #include "sftp_session.h"
 
 #include "peers/sshd_server.h"
@@ -139,6 +140,52 @@ TEST_F(SFTPReadAhead, AnotherOperationNextFindsTheConnectionInStep)
         EXPECT_TRUE(copy == next);
     }
     EXPECT_TRUE(sftp.ftp_connected());
+}
+
+// Uploads told the next file: a new file, a file the server already has
+// (replaced whole), then a file named but never sent, which the server
+// does not keep; the date of each upload is set.
+TEST_F(SFTPReadAhead, AnUploadOpensOnlyANewNextFileAndTakesItBackWhenNotSent)
+{
+    const int64_t date = int64_t(2082844800) + 1'500'000'000;
+    Put("old.bin", RandomBytes(9000, 7));
+    const std::vector<std::pair<std::string, std::string>> uploads = {
+        {"new.bin", RandomBytes(5000, 1)}, {"old.bin", RandomBytes(3000, 2)}, {"last.bin", RandomBytes(40'000, 3)}};
+    const std::vector<std::string> next = {"old.bin", "last.bin", "never.bin"};
+    for (size_t i = 0; i < uploads.size(); ++i) {
+        SCOPED_TRACE(uploads[i].first);
+        sftp.ftp_store_next(next[i].c_str());
+        int64_t stored = 0;
+        ASSERT_EQ(session.Upload(uploads[i].first, uploads[i].second, false, false, nullptr, 0, nullptr, date, &stored),
+                  DomainError());
+        EXPECT_EQ(stored, date);
+        EXPECT_TRUE(test_support::ReadFile(root / uploads[i].first) == uploads[i].second);
+    }
+    // The next operation is another: the file made for never.bin goes.
+    std::vector<CodedFFname> entries;
+    ASSERT_EQ(session.Run([&] { return sftp.ListEntries(&entries); }), DomainError());
+    EXPECT_EQ(entries.size(), 3u);
+    EXPECT_FALSE(fs::exists(root / "never.bin"));
+}
+
+// A file named next that the server has is never touched when the next
+// operation is another, and a download named next after an upload is
+// not taken for an upload.
+TEST_F(SFTPReadAhead, AFileTheServerHasIsLeftAsItWas)
+{
+    const std::string kept = RandomBytes(6000, 4);
+    Put("kept.bin", kept);
+    const int64_t date = int64_t(2082844800) + 1'500'000'000;
+    sftp.ftp_store_next("kept.bin");
+    ASSERT_EQ(session.Upload("a.bin", "first", false, false, nullptr, 0, nullptr, date), DomainError());
+    std::string copy;
+    ASSERT_EQ(Download("kept.bin", "", &copy), DomainError());
+    EXPECT_TRUE(copy == kept);
+    EXPECT_TRUE(test_support::ReadFile(root / "kept.bin") == kept);
+    sftp.ftp_store_next("made.bin");
+    ASSERT_EQ(session.Upload("b.bin", "second", false, false, nullptr, 0, nullptr, date), DomainError());
+    EXPECT_EQ(Download("made.bin", "", &copy), SFTP_NO_SUCH_FILE_ERR);
+    EXPECT_FALSE(fs::exists(root / "made.bin"));
 }
 
 }  // namespace

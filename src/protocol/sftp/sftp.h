@@ -78,6 +78,10 @@ public:
     void ftp_retrieve_next(const char* name) override { next_retrieve_name = name ? name : ""; }
     DomainError ftp_store_setup(const char* name, bool binary, bool resume, bool storeUnique, bool resumeUpload,
                                 int64_t size, int64_t* resumeOffset) override;
+    // Remembered for the upload under way: the SETSTAT and STAT of its
+    // date are followed by an OPEN that creates this file only when it does
+    // not exist (see AheadRequests).
+    void ftp_store_next(const char* name) override { next_store_name = name ? name : ""; }
     bool ftp_can_send() override;
     int64_t ftp_bytes_unsent() override;
     DomainError ftp_store(const char* data, int64_t count, int32_t permissions, bool last, char* name, int nameSize,
@@ -285,6 +289,7 @@ private:
     // such reply is dropped.
     struct AheadRequests {
         std::string path;  // the file opened ahead; empty: nothing ahead
+        bool created = false;  // an upload's new file, removed when not wanted
         uint32_t open_id = 0;
         uint32_t fstat_id = 0;  // 0: no FSTAT or READ sent ahead
         std::deque<OutstandingRead> reads;
@@ -292,16 +297,23 @@ private:
     };
     AheadRequests ahead;
     std::string next_retrieve_name;
+    std::string next_store_name;
     std::set<uint32_t> held_ids;                   // replies to hold aside when they come
     std::map<uint32_t, std::string> held_replies;  // whole packets held aside, by id
     std::set<uint32_t> dropped_ids;                // replies to drop when they come
     uint32_t close_on_handle_id = 0;               // a dropped OPEN whose handle is closed when it comes
+    std::string remove_on_handle_path;             // and the file it created, removed then
     bool sending_ahead = false;
+    bool adopted_store_open = false;  // ftp_store_setup waits for the OPEN sent ahead
     // Moves the whole replies at the front of read_buff that are held or
     // dropped out of the way.
     void set_aside_replies();
     void drop_reply(uint32_t id, const uint8_t* packet, uint32_t length);
-    void send_ahead_open(const std::string& path);
+    // create: the OPEN of an upload, which makes the file only when it is
+    // new (the EXCL flag), so that taking it back never touches a file the
+    // server had.
+    void send_ahead_open(const std::string& path, bool create);
+    void take_back_file(const std::string& opened, const std::string& createdPath);
     void send_ahead_reads();
     // The download of the file opened ahead takes what was sent for it,
     // once the OPEN's reply is held: the held replies go back to the front

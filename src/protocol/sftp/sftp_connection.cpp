@@ -329,6 +329,9 @@ DomainError SFTP::ftp_reset()
     stat_pipelined = false;
     forget_ahead();
     next_retrieve_name.clear();
+    next_store_name.clear();
+    remove_on_handle_path.clear();
+    adopted_store_open = false;
     held_ids.clear();
     held_replies.clear();
     dropped_ids.clear();

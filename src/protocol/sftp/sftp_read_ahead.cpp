@@ -67,26 +67,44 @@ void SFTP::drop_reply(uint32_t id, const uint8_t* packet, uint32_t size)
     if (id != close_on_handle_id)
         return;
     close_on_handle_id = 0;
+    const std::string created = std::move(remove_on_handle_path);
+    remove_on_handle_path.clear();
     std::string opened;
-    if (!HandleOfReply(packet, size, &opened))
-        return;
+    if (HandleOfReply(packet, size, &opened))
+        take_back_file(opened, created);
+}
+
+// Closes a handle opened ahead and removes the file when the OPEN created
+// it; their replies are dropped.
+void SFTP::take_back_file(const std::string& opened, const std::string& createdPath)
+{
     const uint32_t awaited = last_request_id;
     sending_ahead = true;
-    if (!send_string_request(SSH2_FXP_CLOSE, opened))
-        dropped_ids.insert(last_request_id);
+    try {
+        RequestBatch batch(*this);
+        if (!send_string_request(SSH2_FXP_CLOSE, opened))
+            dropped_ids.insert(last_request_id);
+        if (!createdPath.empty() &&
+            !send_string_request(SSH2_FXP_REMOVE, server_names.ToServer(createdPath)))
+            dropped_ids.insert(last_request_id);
+    } catch (...) {
+        LogCurrentException();
+    }
     sending_ahead = false;
     last_request_id = awaited;
 }
 
-void SFTP::send_ahead_open(const std::string& path)
+void SFTP::send_ahead_open(const std::string& path, bool create)
 {
     if (!ahead.path.empty() || path.empty() || path == target_path)
         return;
     const uint32_t awaited = last_request_id;
     sending_ahead = true;
     try {
-        if (!send_open_request(path, SSH2_FXF_READ)) {
+        const uint32_t flags = create ? uint32_t(SSH2_FXF_WRITE | SSH2_FXF_CREAT | SSH2_FXF_EXCL) : uint32_t(SSH2_FXF_READ);
+        if (!send_open_request(path, flags)) {
             ahead.path = path;
+            ahead.created = create;
             ahead.open_id = last_request_id;
             held_ids.insert(ahead.open_id);
         }
@@ -158,20 +176,16 @@ void SFTP::abandon_ahead()
     const bool handleCame =
         reply != held_replies.end() &&
         HandleOfReply(reinterpret_cast<const uint8_t*>(reply->second.data()), uint32_t(reply->second.size()), &opened);
-    if (reply == held_replies.end())
+    if (reply == held_replies.end()) {
         close_on_handle_id = taken.open_id;
+        remove_on_handle_path = taken.created ? taken.path : std::string();
+    }
     for (uint32_t id : held_ids)
         dropped_ids.insert(id);
     held_ids.clear();
     held_replies.clear();
-    if (handleCame) {
-        const uint32_t awaited = last_request_id;
-        sending_ahead = true;
-        if (!send_string_request(SSH2_FXP_CLOSE, opened))
-            dropped_ids.insert(last_request_id);
-        sending_ahead = false;
-        last_request_id = awaited;
-    }
+    if (handleCame)
+        take_back_file(opened, taken.created ? taken.path : std::string());
 }
 
 void SFTP::forget_ahead()

@@ -10,6 +10,7 @@
 #include "system/text_utilities.h"
 
 #include <ctime>
+#include <utility>
 
 using namespace sftp;
 
@@ -61,7 +62,7 @@ DomainError SFTP::ftp_retrieve(const char* name, bool, bool, char* buffer, int64
             target_path = join_path(cwd, name);
             if (!ahead.path.empty()) {
                 set_aside_replies();
-                if (ahead.path != target_path || (ahead.fstat_id != 0 && resumeOffset != 0)) {
+                if (ahead.created || ahead.path != target_path || (ahead.fstat_id != 0 && resumeOffset != 0)) {
                     abandon_ahead();
                 } else if (held_replies.count(ahead.open_id) == 0) {
                     // The OPEN sent ahead is this one: its reply wakes the engine.
@@ -97,7 +98,7 @@ DomainError SFTP::ftp_retrieve(const char* name, bool, bool, char* buffer, int64
         } else if (const DomainError sent = send_fstat_with_first_reads()) {
             return fail(sent);
         }
-        send_ahead_open(next_retrieve_name.empty() ? std::string() : join_path(cwd, next_retrieve_name));
+        send_ahead_open(next_retrieve_name.empty() ? std::string() : join_path(cwd, next_retrieve_name), false);
         next_retrieve_name.clear();
         retrieve_step = 1;
         [[fallthrough]];
@@ -296,9 +297,28 @@ DomainError SFTP::ftp_store_setup(const char* name, bool, bool, bool storeUnique
             target_path = join_path(cwd, store_name);
             const uint32_t flags = SSH2_FXF_WRITE | SSH2_FXF_CREAT | (resume_upload ? 0u : uint32_t(SSH2_FXF_TRUNC)) |
                                    (storeUnique ? uint32_t(SSH2_FXF_EXCL) : 0u);
+            if (open_file_step == 0 && !ahead.path.empty()) {
+                set_aside_replies();
+                if (!ahead.created || ahead.path != target_path || storeUnique || resume_upload) {
+                    abandon_ahead();
+                } else if (held_replies.count(ahead.open_id) == 0) {
+                    // The new file's OPEN sent ahead is this one: its reply wakes the engine.
+                    CancelWake();
+                    return kDomainErrorInProgress;
+                } else {
+                    adopt_ahead();
+                    adopted_store_open = true;
+                }
+            }
             const DomainError result = sftp_open_file(target_path, flags);
             if (waiting(result))
                 return result;
+            forget_ahead();
+            if (std::exchange(adopted_store_open, false) && result) {
+                // The file was there (or could not be made) when opened ahead:
+                // the upload's own OPEN tells what happens to it.
+                break;
+            }
             if (storeUnique && result == SFTP_FAILURE_ERR) {
                 // The name is taken: try the next, up to a bound.
                 if (++unique_count > kMaxUniqueNames) {
@@ -603,8 +623,14 @@ DomainError SFTP::ftp_store(const char* data, int64_t count, int32_t permissions
         if (name && nameSize > 0)
             strlcpyUTF8(name, store_name.c_str(), size_t(nameSize));
         if (modificationDate != 0) {
-            if (setstat_step == 0 && !stat_pipelined)
+            if (setstat_step == 0 && !stat_pipelined) {
+                // The next file's OPEN goes out behind them: the upload is
+                // complete on the server once the CLOSE has succeeded.
+                RequestBatch batch(*this);
                 send_modtime_and_stat(store_name.c_str(), modificationDate);
+                send_ahead_open(next_store_name.empty() ? std::string() : join_path(cwd, next_store_name), true);
+                next_store_name.clear();
+            }
             const DomainError result = ftp_set_modtime(store_name.c_str(), modificationDate);
             if (result.IsInProgress())
                 return result;
@@ -631,11 +657,25 @@ DomainError SFTP::ftp_store(const char* data, int64_t count, int32_t permissions
         if (result.IsInProgress())
             return result;
         stored_date = result ? 0 : uint64_t(date);
+        store_step = 6;
+        [[fallthrough]];
+    }
+    case 6:
+        if (name && nameSize > 0)
+            strlcpyUTF8(name, store_name.c_str(), size_t(nameSize));
         if (outDate)
             *outDate = int64_t(stored_date);
+        // A new file made ahead is known to be the server's before anything
+        // else is asked, so that taking it back always goes first.
+        if (ahead.created && task.IsRunning()) {
+            set_aside_replies();
+            if (held_replies.count(ahead.open_id) == 0) {
+                CancelWake();
+                return kDomainErrorInProgress;
+            }
+        }
         store_step = 0;
         return {};
-    }
     default:
         SFTP_CHECK(!"a known ftp_store step");
         store_step = 0;
