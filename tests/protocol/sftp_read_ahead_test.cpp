@@ -188,4 +188,17 @@ TEST_F(SFTPReadAhead, AFileTheServerHasIsLeftAsItWas)
     EXPECT_FALSE(fs::exists(root / "made.bin"));
 }
 
+// An upload stopped after a file whose next file was made ahead: the stop
+// waits until the server has removed it, then ends the connection.
+TEST_F(SFTPReadAhead, AStopBetweenUploadsLeavesNoFileForTheNextOne)
+{
+    const int64_t date = int64_t(2082844800) + 1'500'000'000;
+    sftp.ftp_store_next("next.bin");
+    ASSERT_EQ(session.Upload("a.bin", "first", false, false, nullptr, 0, nullptr, date), DomainError());
+    EXPECT_EQ(session.Run([&] { return sftp.ftp_abort(); }), SFTP_NOT_CONNECTED_ERR);
+    EXPECT_FALSE(sftp.ftp_connected());
+    EXPECT_EQ(test_support::ReadFile(root / "a.bin"), "first");
+    EXPECT_FALSE(fs::exists(root / "next.bin"));
+}
+
 }  // namespace

@@ -303,6 +303,7 @@ private:
     std::set<uint32_t> dropped_ids;                // replies to drop when they come
     uint32_t close_on_handle_id = 0;               // a dropped OPEN whose handle is closed when it comes
     std::string remove_on_handle_path;             // and the file it created, removed then
+    uint32_t removal_id = 0;                       // the REMOVE of such a file, until its reply comes
     bool sending_ahead = false;
     bool adopted_store_open = false;  // ftp_store_setup waits for the OPEN sent ahead
     // Moves the whole replies at the front of read_buff that are held or
@@ -320,6 +321,9 @@ private:
     // of read_buff and the OPEN's reply is the next one expected.
     void adopt_ahead();
     void abandon_ahead();
+    // Takes back a new file made ahead for an upload; true while its
+    // removal has not been answered.
+    bool taking_back_new_file();
     void forget_ahead();
     // A listing's READDIRs not yet answered, oldest first; how many NAME
     // batches it has read; how it ends once those answers are in.

@@ -50,6 +50,8 @@ void SFTP::set_aside_replies()
         if (held_ids.erase(id)) {
             held_replies[id].assign(reinterpret_cast<const char*>(packet), size_t(length) + 4);
         } else if (dropped_ids.erase(id)) {
+            if (id == removal_id)
+                removal_id = 0;
             drop_reply(id, packet, length + 4);
         } else {
             return;
@@ -85,8 +87,10 @@ void SFTP::take_back_file(const std::string& opened, const std::string& createdP
         if (!send_string_request(SSH2_FXP_CLOSE, opened))
             dropped_ids.insert(last_request_id);
         if (!createdPath.empty() &&
-            !send_string_request(SSH2_FXP_REMOVE, server_names.ToServer(createdPath)))
+            !send_string_request(SSH2_FXP_REMOVE, server_names.ToServer(createdPath))) {
             dropped_ids.insert(last_request_id);
+            removal_id = last_request_id;
+        }
     } catch (...) {
         LogCurrentException();
     }
@@ -191,4 +195,14 @@ void SFTP::abandon_ahead()
 void SFTP::forget_ahead()
 {
     ahead = AheadRequests();
+}
+
+bool SFTP::taking_back_new_file()
+{
+    if (!task.IsRunning())
+        return false;
+    if (ahead.created)
+        abandon_ahead();
+    set_aside_replies();
+    return removal_id != 0 || !remove_on_handle_path.empty();
 }
