@@ -241,8 +241,12 @@ TEST_F(SFTPPeers, SmallFilesDownAndUp)
                      if (session.Run([&] { return session.engine.ftp_cwd("small"); }) ||
                          session.Run([&] { return session.engine.ListEntries(&entries); }))
                          return false;
-                     for (const auto& entry : entries)
-                         if (!LudraGet(session, entry.name, down / entry.name)) return false;
+                     // Each download is told the next file, as the transfer
+                     // engine tells a recursive download's files.
+                     for (size_t i = 0; i < entries.size(); ++i) {
+                         session.engine.ftp_retrieve_next(i + 1 < entries.size() ? entries[i + 1].name : "");
+                         if (!LudraGet(session, entries[i].name, down / entries[i].name)) return false;
+                     }
                      return true;
                  },
                  gotRight);

@@ -93,6 +93,11 @@ public:
     virtual DomainError ftp_retrieve(const char* name, bool binary, bool macBinary, char* buffer,
                                      int64_t restartOffset, int64_t* count, int64_t* total, int64_t* date,
                                      bool* activity, bool direct) = 0;
+    // The file the caller downloads next, from the start and in the current
+    // folder, once the coming download ends (empty: none known). An engine
+    // may ask for it early; whatever it sends ahead is taken back when the
+    // next operation is another.
+    virtual void ftp_retrieve_next(const char* /*name*/) {}
     // offset: where the upload starts (the server's size when resuming).
     virtual DomainError ftp_store_setup(const char* name, bool binary, bool macBinary, bool storeUnique, bool resume,
                                         int64_t localSize, int64_t* offset) = 0;
@@ -109,6 +114,11 @@ public:
     // bytes are then sent from there, not copied); valid until the next
     // call on the engine. Null when the engine lends none.
     virtual char* ftp_store_space(int64_t /*count*/) { return nullptr; }
+    // The file the caller uploads next, whole (neither resumed nor under a
+    // unique name) and into the current folder, once the coming upload
+    // ends (empty: none known). An engine may create it early when it is
+    // new; it removes it again when the next operation is another.
+    virtual void ftp_store_next(const char* /*name*/) {}
 
     // ---- Items ----
     virtual DomainError ftp_delete(const char* name) = 0;

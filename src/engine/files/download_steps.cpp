@@ -185,6 +185,19 @@ int32_t BeginEditDownload(TransferWindow* tw, bool binhex)
     return 0;
 }
 
+// The file the transfer pass of a recursive download takes right after
+// this one, in the same server folder: the next queued step when it is a
+// file to fetch; empty otherwise.
+std::string NextQueuedDownload(const TransferWindow* tw)
+{
+    if (tw->is_preflight || !tw->mAnnex) return {};
+    const auto& queue = tw->mAnnex->transfer_queue.Items();
+    if (queue.empty() || !queue.front()) return {};
+    const TransferSpec& next = *queue.front();
+    if (!next.IsFile() || next.IsUpToDateFile() || next.IsDeletion()) return {};
+    return next.ToCodedFFname().name;
+}
+
 // ---- Retrieving ----
 
 // Hands a stalled or failed retrieval to the retry rules; true when a
@@ -434,6 +447,7 @@ void step_download_file_start(TransferWindow* tw)
         }
         tw->decode_download = DecodingDecision(tw);
         BeginDownload(tw, binhex, tw->local_folder, UserStarted(tw), tw->decode_download);
+        tw->protocol->ftp_retrieve_next(NextQueuedDownload(tw).c_str());
         break;
     case EKind::edit:
         if (const int32_t error = BeginEditDownload(tw, binhex); error != 0) {

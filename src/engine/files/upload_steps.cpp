@@ -174,11 +174,25 @@ std::string IsoTime()
     return text;
 }
 
+// The file the transfer pass of a recursive upload sends right after this
+// one, into the same server folder: the next queued step when it is a
+// file sent whole under its own name; empty otherwise.
+std::string NextQueuedUpload(const TransferWindow* tw)
+{
+    if (!Recursive(tw) || !tw->did_preflight || tw->is_preflight || tw->resume_upload || !tw->mAnnex) return {};
+    const auto& queue = tw->mAnnex->transfer_queue.Items();
+    if (queue.empty() || !queue.front()) return {};
+    const TransferSpec& next = *queue.front();
+    if (!next.IsFile() || next.IsUpToDateFile() || next.IsDeletion() || next.IsUniqueName()) return {};
+    return next.ToCodedFFname().name;
+}
+
 }  // namespace
 
 void step_upload_setting_up(TransferWindow* tw)
 {
     AssertNotCounting(tw, RPUT_SETTING_UP);
+    tw->protocol->ftp_store_next(NextQueuedUpload(tw).c_str());
     const bool resume = tw->upload_retrying ? tw->resume_on_retry : tw->resume_upload;
     const int64_t size = window_upload_file_size(tw);
     DomainError result = tw->protocol->ftp_store_setup(tw->cur_name.name, tw->binary_xfer, tw->macbin_xfer,

@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -70,8 +71,17 @@ public:
     DomainError ftp_retrieve(const char* name, bool binary, bool resume, char* buffer, int64_t resumeOffset,
                              int64_t* length, int64_t* fileSize, int64_t* modificationDate, bool* progress,
                              bool direct) override;
+    // Remembered for the download under way: its FSTAT and first READs
+    // are followed by the OPEN of this file, and its CLOSE by that file's
+    // FSTAT and first READs, so that the next download finds its answers
+    // waiting (see AheadRequests).
+    void ftp_retrieve_next(const char* name) override { next_retrieve_name = name ? name : ""; }
     DomainError ftp_store_setup(const char* name, bool binary, bool resume, bool storeUnique, bool resumeUpload,
                                 int64_t size, int64_t* resumeOffset) override;
+    // Remembered for the upload under way: the SETSTAT and STAT of its
+    // date are followed by an OPEN that creates this file only when it does
+    // not exist (see AheadRequests).
+    void ftp_store_next(const char* name) override { next_store_name = name ? name : ""; }
     bool ftp_can_send() override;
     int64_t ftp_bytes_unsent() override;
     DomainError ftp_store(const char* data, int64_t count, int32_t permissions, bool last, char* name, int nameSize,
@@ -175,6 +185,27 @@ private:
         return result == SFTP_WOULD_BLOCK_ERR;
     }
 
+    // Requests composed together reach the child in one write: while a
+    // batch is open, sending only queues them in out_buff, and the batch's
+    // end writes them. A failed write is kept as the stream's error, which
+    // the next step returns.
+    class RequestBatch {
+    public:
+        explicit RequestBatch(SFTP& owner) : sftp(owner) { ++sftp.batch_depth; }
+        ~RequestBatch()
+        {
+            if (--sftp.batch_depth == 0)
+                sftp.end_batch();
+        }
+        RequestBatch(const RequestBatch&) = delete;
+        RequestBatch& operator=(const RequestBatch&) = delete;
+
+    private:
+        SFTP& sftp;
+    };
+    uint32_t batch_depth = 0;
+    void end_batch();
+
     // ---- Request routines ----
     DomainError sftp_realpath(const std::string& path, std::string* resolved);
     DomainError sftp_getstat(const std::string& path, SFTPFileAttributes* attrs);
@@ -197,6 +228,7 @@ private:
     // ---- Transfers ----
     DomainError retrieve_data(char* buffer, int64_t room, int64_t* length, bool* progress);
     DomainError send_read_request();
+    DomainError send_open_request(const std::string& path, uint32_t flags);
     DomainError send_fstat_with_first_reads();
     DomainError send_fstat_and_close();
     void send_modtime_and_stat(const char* name, int64_t date);
@@ -244,6 +276,55 @@ private:
         int64_t offset;
     };
     std::deque<OutstandingRead> outstanding_reads;
+    // A READ of max_block bytes at *offset on the handle `on`, queued.
+    DomainError send_read_request(const std::string& on, int64_t* offset, std::deque<OutstandingRead>* queue);
+
+    // ---- Requests sent ahead for the next download ----
+    // The file named by ftp_retrieve_next is opened while the current
+    // download runs, and once its handle has come, its FSTAT and first
+    // READs go out behind the current file's CLOSE. Their replies are held
+    // aside by id, whenever they come, until the download of that file
+    // takes them back in order; any other operation first takes back what
+    // was sent ahead: a handle that came (or comes) is closed and every
+    // such reply is dropped.
+    struct AheadRequests {
+        std::string path;  // the file opened ahead; empty: nothing ahead
+        bool created = false;  // an upload's new file, removed when not wanted
+        uint32_t open_id = 0;
+        uint32_t fstat_id = 0;  // 0: no FSTAT or READ sent ahead
+        std::deque<OutstandingRead> reads;
+        int64_t read_offset = 0;
+    };
+    AheadRequests ahead;
+    std::string next_retrieve_name;
+    std::string next_store_name;
+    std::set<uint32_t> held_ids;                   // replies to hold aside when they come
+    std::map<uint32_t, std::string> held_replies;  // whole packets held aside, by id
+    std::set<uint32_t> dropped_ids;                // replies to drop when they come
+    uint32_t close_on_handle_id = 0;               // a dropped OPEN whose handle is closed when it comes
+    std::string remove_on_handle_path;             // and the file it created, removed then
+    uint32_t removal_id = 0;                       // the REMOVE of such a file, until its reply comes
+    bool sending_ahead = false;
+    bool adopted_store_open = false;  // ftp_store_setup waits for the OPEN sent ahead
+    // Moves the whole replies at the front of read_buff that are held or
+    // dropped out of the way.
+    void set_aside_replies();
+    void drop_reply(uint32_t id, const uint8_t* packet, uint32_t length);
+    // create: the OPEN of an upload, which makes the file only when it is
+    // new (the EXCL flag), so that taking it back never touches a file the
+    // server had.
+    void send_ahead_open(const std::string& path, bool create);
+    void take_back_file(const std::string& opened, const std::string& createdPath);
+    void send_ahead_reads();
+    // The download of the file opened ahead takes what was sent for it,
+    // once the OPEN's reply is held: the held replies go back to the front
+    // of read_buff and the OPEN's reply is the next one expected.
+    void adopt_ahead();
+    void abandon_ahead();
+    // Takes back a new file made ahead for an upload; true while its
+    // removal has not been answered.
+    bool taking_back_new_file();
+    void forget_ahead();
     // A listing's READDIRs not yet answered, oldest first; how many NAME
     // batches it has read; how it ends once those answers are in.
     std::deque<uint32_t> readdir_ids;

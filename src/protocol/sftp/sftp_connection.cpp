@@ -327,6 +327,16 @@ DomainError SFTP::ftp_reset()
     readdir_ids.clear();
     close_pipelined = false;
     stat_pipelined = false;
+    forget_ahead();
+    next_retrieve_name.clear();
+    next_store_name.clear();
+    remove_on_handle_path.clear();
+    removal_id = 0;
+    adopted_store_open = false;
+    held_ids.clear();
+    held_replies.clear();
+    dropped_ids.clear();
+    close_on_handle_id = 0;
     return {};
 }
 
@@ -338,6 +348,13 @@ DomainError SFTP::ftp_quit()
 
 DomainError SFTP::ftp_abort()
 {
+    // An upload stopped between two files leaves no new file made ahead
+    // for the next one: the connection ends once the server has removed it
+    // (or within the stall limit).
+    if (taking_back_new_file() && !reply_overdue()) {
+        CancelWake();
+        return kDomainErrorInProgress;
+    }
     ftp_reset();
     return SFTP_NOT_CONNECTED_ERR;
 }

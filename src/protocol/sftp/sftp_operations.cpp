@@ -231,15 +231,7 @@ DomainError SFTP::sftp_open_file(const std::string& path, uint32_t flags)
 {
     try {
         if (open_file_step == 0) {
-            const std::string wire = server_names.ToServer(path);
-            begin_packet();
-            out_buff.putnet32(1 + 4 + 4 + uint32_t(wire.size()) + 4 + 4);
-            out_buff.putbyte(SSH2_FXP_OPEN);
-            out_buff.putnet32(new_request_id());
-            out_buff.putstring(wire.data(), uint32_t(wire.size()));
-            out_buff.putnet32(flags);
-            SFTPFileAttributes{}.Encode(out_buff);
-            if (const DomainError sent = send_packet())
+            if (const DomainError sent = send_open_request(path, flags))
                 return sent;
             open_file_step = 1;
         }
@@ -248,6 +240,19 @@ DomainError SFTP::sftp_open_file(const std::string& path, uint32_t flags)
         open_file_step = 0;
         return DomainErrorFromCurrentException();
     }
+}
+
+DomainError SFTP::send_open_request(const std::string& path, uint32_t flags)
+{
+    const std::string wire = server_names.ToServer(path);
+    begin_packet();
+    out_buff.putnet32(1 + 4 + 4 + uint32_t(wire.size()) + 4 + 4);
+    out_buff.putbyte(SSH2_FXP_OPEN);
+    out_buff.putnet32(new_request_id());
+    out_buff.putstring(wire.data(), uint32_t(wire.size()));
+    out_buff.putnet32(flags);
+    SFTPFileAttributes{}.Encode(out_buff);
+    return send_packet();
 }
 
 DomainError SFTP::sftp_close_item()
@@ -753,6 +758,7 @@ void SFTP::send_modtime_and_stat(const char* name, int64_t date)
 {
     const std::string path = server_names.ToServer(join_path(cwd, name));
     const SFTPFileAttributes attrs = DateAttributes(date);
+    RequestBatch batch(*this);
     if (send_string_attrs_request(SSH2_FXP_SETSTAT, path, attrs))
         return;
     attrs.Dump();

@@ -88,6 +88,10 @@ uint32_t SFTP::new_request_id()
 
 void SFTP::begin_packet()
 {
+    // A request of another operation than the download the requests sent
+    // ahead were for: they are taken back first.
+    if (!ahead.path.empty() && retrieve_step == 0 && !sending_ahead)
+        abandon_ahead();
     packet_start = out_buff.count();
 }
 
@@ -106,7 +110,7 @@ DomainError SFTP::send_packet()
 // event, so the engine never blocks on a child that is busy writing to us.
 DomainError SFTP::flush_output()
 {
-    if (out_buff.count() == 0 || !task.CanWrite())
+    if (batch_depth > 0 || out_buff.count() == 0 || !task.CanWrite())
         return {};
     int32_t length = int32_t(out_buff.count());
     const DomainError result = task.Write(out_buff.bytes(), &length);
@@ -124,8 +128,15 @@ DomainError SFTP::flush_output()
     return {};
 }
 
+void SFTP::end_batch()
+{
+    if (const DomainError result = flush_output(); result && !stream_error)
+        stream_error = result;
+}
+
 DomainError SFTP::read_packet()
 {
+    set_aside_replies();
     uint32_t length = 0;
     if (read_buff.peeknet32(&length)) {
         // Not a packet: a greeting printed on ssh's standard output, or a

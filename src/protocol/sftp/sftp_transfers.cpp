@@ -10,6 +10,7 @@
 #include "system/text_utilities.h"
 
 #include <ctime>
+#include <utility>
 
 using namespace sftp;
 
@@ -57,10 +58,27 @@ DomainError SFTP::ftp_retrieve(const char* name, bool, bool, char* buffer, int64
     };
     switch (retrieve_step) {
     case 0: {
-        target_path = join_path(cwd, name);
+        if (open_file_step == 0) {
+            target_path = join_path(cwd, name);
+            if (!ahead.path.empty()) {
+                set_aside_replies();
+                if (ahead.created || ahead.path != target_path || (ahead.fstat_id != 0 && resumeOffset != 0)) {
+                    abandon_ahead();
+                } else if (held_replies.count(ahead.open_id) == 0) {
+                    // The OPEN sent ahead is this one: its reply wakes the engine.
+                    CancelWake();
+                    return kDomainErrorInProgress;
+                } else {
+                    adopt_ahead();
+                }
+            }
+        }
         const DomainError result = sftp_open_file(target_path, SSH2_FXF_READ);
         if (waiting(result))
             return result;
+        // The FSTAT and READs sent ahead, if any, are this download's own.
+        const AheadRequests taken = std::move(ahead);
+        forget_ahead();
         if (result == SFTP_NO_SUCH_FILE_ERR || result == SFTP_PERMISSION_DENIED_ERR)
             return result;
         if (result)
@@ -71,8 +89,17 @@ DomainError SFTP::ftp_retrieve(const char* name, bool, bool, char* buffer, int64
         cur_offset = read_offset = resumeOffset;
         outstanding_reads.clear();
         got_eof = false;
-        if (const DomainError sent = send_fstat_with_first_reads())
+        RequestBatch batch(*this);
+        if (taken.fstat_id != 0) {
+            getfstat_step = 1;
+            last_request_id = taken.fstat_id;
+            outstanding_reads = taken.reads;
+            read_offset = taken.read_offset;
+        } else if (const DomainError sent = send_fstat_with_first_reads()) {
             return fail(sent);
+        }
+        send_ahead_open(next_retrieve_name.empty() ? std::string() : join_path(cwd, next_retrieve_name), false);
+        next_retrieve_name.clear();
         retrieve_step = 1;
         [[fallthrough]];
     }
@@ -109,6 +136,13 @@ DomainError SFTP::ftp_retrieve(const char* name, bool, bool, char* buffer, int64
     case 3: {
         if (fileSize && remote_size >= 0)
             *fileSize = remote_size;
+        if (close_step == 0) {
+            RequestBatch batch(*this);
+            if (const DomainError sent = send_handle_request(SSH2_FXP_CLOSE))
+                return fail(sent);
+            close_step = 1;
+            send_ahead_reads();
+        }
         const DomainError result = sftp_close_item();
         if (waiting(result))
             return result;
@@ -125,18 +159,23 @@ DomainError SFTP::ftp_retrieve(const char* name, bool, bool, char* buffer, int64
 
 DomainError SFTP::send_read_request()
 {
+    return send_read_request(handle, &read_offset, &outstanding_reads);
+}
+
+DomainError SFTP::send_read_request(const std::string& on, int64_t* offset, std::deque<OutstandingRead>* queue)
+{
     begin_packet();
-    out_buff.putnet32(uint32_t(handle.size()) + 21);
+    out_buff.putnet32(uint32_t(on.size()) + 21);
     out_buff.putbyte(SSH2_FXP_READ);
     const uint32_t id = new_request_id();
     out_buff.putnet32(id);
-    out_buff.putstring(handle.data(), uint32_t(handle.size()));
-    out_buff.putnet64(uint64_t(read_offset));
+    out_buff.putstring(on.data(), uint32_t(on.size()));
+    out_buff.putnet64(uint64_t(*offset));
     out_buff.putnet32(uint32_t(max_block));
     if (const DomainError sent = send_packet())
         return sent;
-    outstanding_reads.push_back({id, read_offset});
-    read_offset += max_block;
+    queue->push_back({id, *offset});
+    *offset += max_block;
     return {};
 }
 
@@ -258,9 +297,28 @@ DomainError SFTP::ftp_store_setup(const char* name, bool, bool, bool storeUnique
             target_path = join_path(cwd, store_name);
             const uint32_t flags = SSH2_FXF_WRITE | SSH2_FXF_CREAT | (resume_upload ? 0u : uint32_t(SSH2_FXF_TRUNC)) |
                                    (storeUnique ? uint32_t(SSH2_FXF_EXCL) : 0u);
+            if (open_file_step == 0 && !ahead.path.empty()) {
+                set_aside_replies();
+                if (!ahead.created || ahead.path != target_path || storeUnique || resume_upload) {
+                    abandon_ahead();
+                } else if (held_replies.count(ahead.open_id) == 0) {
+                    // The new file's OPEN sent ahead is this one: its reply wakes the engine.
+                    CancelWake();
+                    return kDomainErrorInProgress;
+                } else {
+                    adopt_ahead();
+                    adopted_store_open = true;
+                }
+            }
             const DomainError result = sftp_open_file(target_path, flags);
             if (waiting(result))
                 return result;
+            forget_ahead();
+            if (std::exchange(adopted_store_open, false) && result) {
+                // The file was there (or could not be made) when opened ahead:
+                // the upload's own OPEN tells what happens to it.
+                break;
+            }
             if (storeUnique && result == SFTP_FAILURE_ERR) {
                 // The name is taken: try the next, up to a bound.
                 if (++unique_count > kMaxUniqueNames) {
@@ -424,6 +482,7 @@ DomainError SFTP::pump_writes()
 // is left once they arrive.
 DomainError SFTP::send_fstat_and_close()
 {
+    RequestBatch batch(*this);
     if (const DomainError sent = send_handle_request(SSH2_FXP_FSTAT))
         return sent;
     const uint32_t fstatID = last_request_id;
@@ -472,25 +531,31 @@ DomainError SFTP::ftp_store(const char* data, int64_t count, int32_t permissions
             return SFTP_NOT_CONNECTED_ERR;
         if (count > 0)
             send_buff.putbytes(data, uint32_t(count));
-        // Acknowledgements first: each one frees a slot for the next WRITE,
-        // and once they are read from the buffer nothing else would wake
-        // this step to pack the data they made room for.
-        if (const DomainError result = process_write_acknowledgements()) {
-            // The answers to a FSTAT and CLOSE already sent would otherwise
-            // meet the next request.
-            if (close_pipelined)
-                ftp_reset();
-            return result;
-        }
-        if (const DomainError result = pump_writes())
-            return result;
-        // Once every byte is in a WRITE, the FSTAT and CLOSE follow them at
-        // once: the server answers requests on one handle in order, so the
-        // FSTAT sees every WRITE. With permissions to set first, they wait.
-        if (last && send_buff.count() == 0 && !close_pipelined && uint32_t(permissions) < kCodedPermissionsValid) {
-            if (const DomainError sent = send_fstat_and_close()) {
-                store_step = 0;
-                return sent;
+        {
+            // The last WRITEs, the FSTAT and the CLOSE go out in one write.
+            RequestBatch batch(*this);
+            // Acknowledgements first: each one frees a slot for the next
+            // WRITE, and once they are read from the buffer nothing else
+            // would wake this step to pack the data they made room for.
+            if (const DomainError result = process_write_acknowledgements()) {
+                // The answers to a FSTAT and CLOSE already sent would
+                // otherwise meet the next request.
+                if (close_pipelined)
+                    ftp_reset();
+                return result;
+            }
+            if (const DomainError result = pump_writes())
+                return result;
+            // Once every byte is in a WRITE, the FSTAT and CLOSE follow them
+            // at once: the server answers requests on one handle in order,
+            // so the FSTAT sees every WRITE. With permissions to set first,
+            // they wait.
+            if (last && send_buff.count() == 0 && !close_pipelined &&
+                uint32_t(permissions) < kCodedPermissionsValid) {
+                if (const DomainError sent = send_fstat_and_close()) {
+                    store_step = 0;
+                    return sent;
+                }
             }
         }
         if (!last || out_buff.count() > 0 || send_buff.count() > 0 || !outstanding_acks.empty()) {
@@ -558,8 +623,14 @@ DomainError SFTP::ftp_store(const char* data, int64_t count, int32_t permissions
         if (name && nameSize > 0)
             strlcpyUTF8(name, store_name.c_str(), size_t(nameSize));
         if (modificationDate != 0) {
-            if (setstat_step == 0 && !stat_pipelined)
+            if (setstat_step == 0 && !stat_pipelined) {
+                // The next file's OPEN goes out behind them: the upload is
+                // complete on the server once the CLOSE has succeeded.
+                RequestBatch batch(*this);
                 send_modtime_and_stat(store_name.c_str(), modificationDate);
+                send_ahead_open(next_store_name.empty() ? std::string() : join_path(cwd, next_store_name), true);
+                next_store_name.clear();
+            }
             const DomainError result = ftp_set_modtime(store_name.c_str(), modificationDate);
             if (result.IsInProgress())
                 return result;
@@ -586,11 +657,25 @@ DomainError SFTP::ftp_store(const char* data, int64_t count, int32_t permissions
         if (result.IsInProgress())
             return result;
         stored_date = result ? 0 : uint64_t(date);
+        store_step = 6;
+        [[fallthrough]];
+    }
+    case 6:
+        if (name && nameSize > 0)
+            strlcpyUTF8(name, store_name.c_str(), size_t(nameSize));
         if (outDate)
             *outDate = int64_t(stored_date);
+        // A new file made ahead is known to be the server's before anything
+        // else is asked, so that taking it back always goes first.
+        if (ahead.created && task.IsRunning()) {
+            set_aside_replies();
+            if (held_replies.count(ahead.open_id) == 0) {
+                CancelWake();
+                return kDomainErrorInProgress;
+            }
+        }
         store_step = 0;
         return {};
-    }
     default:
         SFTP_CHECK(!"a known ftp_store step");
         store_step = 0;
