@@ -141,15 +141,23 @@ void PollPort::Post() const
 {
     platform::RunLoop::Main().post([id = mWindowID] {
         try {
-            if (TransferWindow* tw = TransferWindowFromID(id)) poll_once(tw);
+            if (TransferWindow* tw = TransferWindowFromID(id)) {
+                tw->poll_posted = false;
+                poll_once(tw);
+            }
         } catch (...) {
             LogCurrentException();
         }
     });
 }
 
+// One request waits on the loop at a time: it runs after whatever asks
+// again, which is all a request asks. A listing asks once per line it
+// reads, and each extra request would cost a pass of the window's step.
 void poll_soon(TransferWindow* tw)
 {
+    if (tw->poll_posted) return;
+    tw->poll_posted = true;
     tw->poll_port.Post();
 }
 

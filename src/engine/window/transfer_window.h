@@ -170,6 +170,7 @@ struct TransferWindow {
     int32_t last_download_error = 0;  // the last download step's result when negative, else 0
     bool window_open = false;
     bool polling = false;
+    bool poll_posted = false;  // a poll_soon request waits on the main loop, not yet run
     bool work_dir_valid = false;
     bool info_valid = false;
     bool file_list_valid = false;

@@ -69,6 +69,30 @@ TEST_F(PollStepTest, ARequestDuringTheWindowsOwnStepIsReplayedAfterIt)
     EXPECT_EQ(Steps(tw), 2);
 }
 
+// Requests made before the posted one runs are one request; one made
+// during the step that request runs is another, run on a later pass.
+TEST_F(PollStepTest, RequestsWaitingTogetherRunOneStepAndOneMadeDuringItRunsAnother)
+{
+    CountSteps();
+    for (int request = 0; request < 1000; ++request) poll_soon(tw);
+    poll_soon(other);
+    RunPendingWork();
+    EXPECT_EQ(Steps(tw), 1);
+    EXPECT_EQ(Steps(other), 1);
+
+    fakes.glue->onRunNextQueuedCommand = [](TransferWindow* window) {
+        EngineCalls().push_back("step " + std::to_string(window->window_id));
+        if (EngineCalls().size() < 4) {
+            poll_soon(window);  // as a listing asks once per line it reads
+            poll_soon(window);
+        }
+    };
+    EngineCalls().clear();
+    poll_soon(tw);
+    RunPendingWork();
+    EXPECT_EQ(Steps(tw), 4);
+}
+
 TEST_F(PollStepTest, ANumberThatIsNoStateRunsNothingAndResetsTheFlags)
 {
     tw->ludra_state = 250;
