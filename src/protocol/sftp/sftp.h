@@ -321,6 +321,10 @@ private:
     // of read_buff and the OPEN's reply is the next one expected.
     void adopt_ahead();
     void abandon_ahead();
+    // Before an OPEN of its own: what became of the OPEN sent ahead, which
+    // is taken back unless `fits` says it is this open's.
+    enum class AheadOpen { None, Waiting, Adopted };
+    AheadOpen settle_ahead_open(bool fits);
     // Takes back a new file made ahead for an upload; true while its
     // removal has not been answered.
     bool taking_back_new_file();

@@ -151,6 +151,24 @@ void SFTP::send_ahead_reads()
     last_request_id = awaited;
 }
 
+SFTP::AheadOpen SFTP::settle_ahead_open(bool fits)
+{
+    if (ahead.path.empty())
+        return AheadOpen::None;
+    set_aside_replies();
+    if (!fits) {
+        abandon_ahead();
+        return AheadOpen::None;
+    }
+    if (held_replies.count(ahead.open_id) == 0) {
+        // The OPEN sent ahead is this one: its reply wakes the engine.
+        CancelWake();
+        return AheadOpen::Waiting;
+    }
+    adopt_ahead();
+    return AheadOpen::Adopted;
+}
+
 void SFTP::adopt_ahead()
 {
     // The held replies go back in front of what is buffered, in the order

@@ -60,18 +60,10 @@ DomainError SFTP::ftp_retrieve(const char* name, bool, bool, char* buffer, int64
     case 0: {
         if (open_file_step == 0) {
             target_path = join_path(cwd, name);
-            if (!ahead.path.empty()) {
-                set_aside_replies();
-                if (ahead.created || ahead.path != target_path || (ahead.fstat_id != 0 && resumeOffset != 0)) {
-                    abandon_ahead();
-                } else if (held_replies.count(ahead.open_id) == 0) {
-                    // The OPEN sent ahead is this one: its reply wakes the engine.
-                    CancelWake();
-                    return kDomainErrorInProgress;
-                } else {
-                    adopt_ahead();
-                }
-            }
+            const bool fits =
+                !ahead.created && ahead.path == target_path && (ahead.fstat_id == 0 || resumeOffset == 0);
+            if (settle_ahead_open(fits) == AheadOpen::Waiting)
+                return kDomainErrorInProgress;
         }
         const DomainError result = sftp_open_file(target_path, SSH2_FXF_READ);
         if (waiting(result))
@@ -297,18 +289,13 @@ DomainError SFTP::ftp_store_setup(const char* name, bool, bool, bool storeUnique
             target_path = join_path(cwd, store_name);
             const uint32_t flags = SSH2_FXF_WRITE | SSH2_FXF_CREAT | (resume_upload ? 0u : uint32_t(SSH2_FXF_TRUNC)) |
                                    (storeUnique ? uint32_t(SSH2_FXF_EXCL) : 0u);
-            if (open_file_step == 0 && !ahead.path.empty()) {
-                set_aside_replies();
-                if (!ahead.created || ahead.path != target_path || storeUnique || resume_upload) {
-                    abandon_ahead();
-                } else if (held_replies.count(ahead.open_id) == 0) {
-                    // The new file's OPEN sent ahead is this one: its reply wakes the engine.
-                    CancelWake();
+            if (open_file_step == 0) {
+                const bool fits = ahead.created && ahead.path == target_path && !storeUnique && !resume_upload;
+                const AheadOpen settled = settle_ahead_open(fits);
+                if (settled == AheadOpen::Waiting)
                     return kDomainErrorInProgress;
-                } else {
-                    adopt_ahead();
+                if (settled == AheadOpen::Adopted)
                     adopted_store_open = true;
-                }
             }
             const DomainError result = sftp_open_file(target_path, flags);
             if (waiting(result))
