@@ -447,11 +447,18 @@ TEST_F(DropTest, APreviewIsFetchedOnceWhileItsFileIsUnchanged)
 {
     TransferWindowController* window = LogIn();
     ASSERT_NE(window, nullptr);
+    // As a user previews a file: with the panel closed (an open panel would
+    // follow the new selection by itself), select the row, press Quick Look,
+    // and wait for the panel to show that file's copy.
     const auto preview = [&](const char* name) {
+        if (IsQuickLookShowing()) PerformWindowAction(*window, "quicklook", nullptr);
         TransferWindowHarness::SelectNames(window, {name});
-        if (IsQuickLookShowing()) CloseQuickLook();
         PerformWindowAction(*window, "quicklook", nullptr);
-        return TransferWindowHarness::WaitFor([] { return IsQuickLookShowing(); }) &&
+        return TransferWindowHarness::WaitFor([&] {
+                   QuickLookController& panel = QuickLookController::sharedController();
+                   return IsQuickLookShowing() && panel.numberOfPreviewItems() == 1 &&
+                          QUrl(panel.previewItemAtIndex(0)).fileName() == QLatin1String(name);
+               }) &&
                TransferWindowHarness::WaitForIdle(window->Record());
     };
     ASSERT_TRUE(preview("a.txt")) << TransferWindowHarness::Describe(window);
