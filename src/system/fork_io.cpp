@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -73,6 +74,25 @@ FSIORefNum FreeRefNum()
     return candidate;
 }
 
+// The status of the item an open descriptor stands for, read from the
+// descriptor itself: the item opened is the one the reference names exactly
+// when their identities (device, inode, birth time) are equal, whatever has
+// since taken its path.
+bool ReadOpenedStatus(int descriptor, Utilities::detail::ItemStatus& status)
+{
+    struct statx info {};
+    if (::statx(descriptor, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &info) != 0) return false;
+    status.identity.device = makedev(info.stx_dev_major, info.stx_dev_minor);
+    status.identity.inode = info.stx_ino;
+    const bool born = (info.stx_mask & STATX_BTIME) != 0;
+    status.identity.birthSeconds = born ? info.stx_btime.tv_sec : 0;
+    status.identity.birthNanoseconds = born ? info.stx_btime.tv_nsec : 0;
+    status.mode = info.stx_mode;
+    status.size = info.stx_size;
+    status.modificationSeconds = info.stx_mtime.tv_sec;
+    return true;
+}
+
 // Opens the data fork of the item the reference names, never through a link
 // and never blocking on a FIFO that took the file's place.
 OSErr OpenDataFork(const Utilities::FileRef& item, int8_t permission, OpenFork& fork)
@@ -85,17 +105,16 @@ OSErr OpenDataFork(const Utilities::FileRef& item, int8_t permission, OpenFork& 
         descriptor.reset(::open(fork.path.c_str(), O_RDONLY | kFlags));
     }
     if (!descriptor) return StatusFromErrno(errno);
-    struct stat opened {};
-    Utilities::detail::ItemStatus named;
-    const bool same = ::fstat(descriptor.get(), &opened) == 0 && Utilities::detail::ReadItemStatus(fork.path, named) == 0 &&
-                      named.identity == item.GetIdentity() && named.identity.device == opened.st_dev &&
-                      named.identity.inode == opened.st_ino;
-    if (!same || !S_ISREG(opened.st_mode)) {
+    Utilities::detail::ItemStatus opened;
+    const bool same = ReadOpenedStatus(descriptor.get(), opened) && opened.identity == item.GetIdentity();
+    if (!same || !opened.IsRegularFile()) {
         return static_cast<OSErr>(same ? Utilities::kNotAFileStatus : Utilities::kFileNotFoundStatus);
     }
-    ::fcntl(descriptor.get(), F_SETFL, ::fcntl(descriptor.get(), F_GETFL) & ~O_NONBLOCK);
+    // The status flags hold nothing but O_NONBLOCK, which reads and writes
+    // of the open file must not keep.
+    ::fcntl(descriptor.get(), F_SETFL, 0);
     fork.descriptor = std::move(descriptor);
-    if (!fork.writable) fork.knownSize = opened.st_size;
+    if (!fork.writable) fork.knownSize = static_cast<int64_t>(opened.size);
     return kNoErr;
 }
 
@@ -316,6 +335,16 @@ OSErr getForkSizes(const Utilities::FileRef& item, uint64_t& dataForkSize, uint6
     try {
         std::string path;
         const Utilities::CatalogInfo info = item.GetCatalogInfoAndPath(path);
+        return getForkSizes(info, path, dataForkSize, resourceForkSize);
+    } catch (...) {
+        return StatusFromCurrentFileException();
+    }
+}
+
+OSErr getForkSizes(const Utilities::CatalogInfo& info, const std::string& path, uint64_t& dataForkSize,
+                   uint64_t& resourceForkSize)
+{
+    try {
         const uint64_t resourceSize = info.isFolder ? 0 : Utilities::ResourceForkSizeAt(path);
         dataForkSize = info.isFolder ? 0 : info.dataLength;
         resourceForkSize = resourceSize;

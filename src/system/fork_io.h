@@ -49,6 +49,10 @@ OSErr setForkPosition(FSIORefNum refNum, uint16_t positionMode, int64_t offset);
 OSErr getForkSize(FSIORefNum refNum, int64_t& size);
 // The logical sizes of both forks of an item; the outs are untouched on failure.
 OSErr getForkSizes(const Utilities::FileRef& item, uint64_t& dataForkSize, uint64_t& resourceForkSize);
+// The same from the item's catalog information just read and its path: only
+// the resource fork is looked up.
+OSErr getForkSizes(const Utilities::CatalogInfo& info, const std::string& path, uint64_t& dataForkSize,
+                   uint64_t& resourceForkSize);
 // True when the mark is at the end, and also when either is not known.
 bool isForkAtEnd(FSIORefNum refNum);
 

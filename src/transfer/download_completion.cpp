@@ -184,22 +184,27 @@ void Downloader::complete_file(const Utilities::FileRef& file)
     const std::string path = file.GetPath();
     FinderInfoBytes info{};
     if (GetFileFinderInfo(path, info) == 0) {
+        // What the file's attribute holds, so that bytes it already has are
+        // not written again.
+        FinderInfoBytes onDisk = info;
         const auto putCode = [&info](size_t at, uint32_t code) {
             for (int i = 0; i < 4; ++i) info[at + size_t(i)] = static_cast<uint8_t>(code >> (24 - 8 * i));
         };
         if (file_type == 0 && file_creator == kPartialFileCreator) {
             putCode(0, 0);
             putCode(4, 0);
-            SetFileFinderInfo(path, info);
             try {
                 auto& types = CurrentDownloadFileTypes();
                 const auto choice = types.TypeForFileName(file_name);
                 if (choice && choice->application) {
+                    // The application the file opens with is looked up
+                    // without the partial file's codes.
+                    if (SetFileFinderInfo(path, info) == 0) onDisk = info;
                     const auto current = types.ApplicationForFile(file);
                     if (!current || current->GetFile() != choice->application->GetFile())
                         Utilities::BindToApplication(file, choice->identifier, *choice->application);
                     // The binding may have given the file a creator: it is kept.
-                    GetFileFinderInfo(path, info);
+                    if (GetFileFinderInfo(path, info) == 0) onDisk = info;
                     if (choice->classicApplication) putCode(0, choice->firstFileType);
                 }
             } catch (...) {
@@ -210,7 +215,7 @@ void Downloader::complete_file(const Utilities::FileRef& file)
             putCode(4, file_creator);
         }
         download_output::CleanFinderFlags(info.data());
-        SetFileFinderInfo(path, info);
+        if (info != onDisk) SetFileFinderInfo(path, info);
     }
     if (mod_time != 0 && !DontPreserveDates.Get()) setItemDates(file, static_cast<int64_t>(mod_time));
 }

@@ -15,6 +15,11 @@ public:
     // The next entry's name; nothing at the end or on an error.
     std::optional<std::string> Next();
     const Utilities::FileRef& Folder() const { return mFolder; }
+    // Of the entry Next() gave last, from what the folder's listing says of
+    // it: whether it is a symbolic link (its status is read only when the
+    // listing does not say), and its path.
+    bool EntryIsSymbolicLink() const;
+    std::string EntryPath() const { return mIterator->path().string(); }
 
 private:
     Utilities::FileRef mFolder;

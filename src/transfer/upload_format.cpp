@@ -132,6 +132,14 @@ UploadForkSizes read_upload_fork_sizes(const Utilities::FileRef& file)
     return sizes;
 }
 
+UploadForkSizes read_upload_fork_sizes(const Utilities::CatalogInfo& catalog, const std::string& path)
+{
+    UploadForkSizes sizes;
+    sizes.status = getForkSizes(catalog, path, sizes.dataSize, sizes.rsrcSize);
+    if (sizes.status != 0) sizes.dataSize = sizes.rsrcSize = 0;
+    return sizes;
+}
+
 std::string automatic_upload_type(const Utilities::FileRef& file)
 {
     std::string fileType;

@@ -152,11 +152,14 @@ OSErr binary_upload_set_position(Uploader& u, int64_t offset)
     return setForkPosition(u.fork_ref, fsFromStart, offset);
 }
 
+// The data fork's size alone: the resource fork is not looked up.
 int64_t upload_file_size(const Uploader& u)
 {
     if (!u.file_ref) return -1;
-    uint64_t dataSize = 0;
-    uint64_t rsrcSize = 0;
-    if (getForkSizes(*u.file_ref, dataSize, rsrcSize) != 0) return -1;
-    return static_cast<int64_t>(dataSize);
+    try {
+        const Utilities::CatalogInfo info = u.file_ref->GetCatalogInfo(false);
+        return info.isFolder ? 0 : static_cast<int64_t>(info.dataLength);
+    } catch (...) {
+        return -1;
+    }
 }

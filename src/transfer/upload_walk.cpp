@@ -25,11 +25,13 @@ namespace {
 constexpr uint16_t kInvisibleFlag = 0x4000;
 constexpr int16_t kErrTooManyFolderLevels = -42;  // tmfoErr: too many open folders
 constexpr size_t kLongestRemoteName = 511;
+constexpr int64_t kMacToUnixSeconds = 2082844800;  // 1904 to 1970, as getContentModTime counts
 
 struct WalkItem {
     Utilities::FileRef ref;
     Utilities::CatalogInfo catalog;
     std::string name;
+    std::string path;  // the item's path when the walk took it
 };
 
 bool IsInvisible(const Utilities::CatalogInfo& catalog)
@@ -45,17 +47,18 @@ int16_t StatusOfCurrentException()
 
 // A file is set up for its format exactly as a single upload is; its name
 // is the server's form with the format's extension rules. Its type and fork
-// sizes are read once for the whole set-up.
+// sizes are read once for the whole set-up, its date and data size from the
+// status the walk has just read.
 int16_t ProduceFile(Uploader& u, const WalkItem& item, CodedFFname& entry, bool& binary, bool& macbinary,
                     std::optional<Utilities::FileRef>& fileOut)
 {
     entry.code = DOC_FF_CODE;
-    entry.ldate = getContentModTime(item.ref);
+    entry.ldate = item.catalog.modificationTime + kMacToUnixSeconds;
     UploadForkSizes sizes;
     try {
         auto& types = CurrentUploadFileTypes();
         const std::string fileType = types.TypeForLocalFile(item.ref);
-        sizes = read_upload_fork_sizes(item.ref);
+        sizes = read_upload_fork_sizes(item.catalog, item.path);
         u.upload_format = types.ConformsTo(fileType, "public.text") ? u.text_files_format : u.other_files_format;
         std::string outgoing;
         if (u.upload_format == AUTOMATIC_FORMAT) {
@@ -136,7 +139,7 @@ int16_t TakeTopLevelItem(Uploader& u, CodedFFname& entry, bool& folderStart, boo
                 }
                 ref = *target;
             }
-            WalkItem candidate{ref, ref.GetCatalogInfo(), name};
+            WalkItem candidate{ref, ref.GetCatalogInfo(), name, ref.GetPath()};
             if (!IsInvisible(candidate.catalog)) item = std::move(candidate);
         } catch (...) {
             LogCurrentException();
@@ -180,15 +183,17 @@ int16_t TakeFolderItem(Uploader& u, CodedFFname& entry, bool& folderStart, bool&
             const Utilities::FileRef& folder = level->Folder();
             if (IsSkippedInFolder(folder, *name)) continue;
             Utilities::FileRef ref(folder, *name, false);
-            if (IsSymbolicLink(ref)) {
+            std::string path = level->EntryPath();
+            if (level->EntryIsSymbolicLink()) {
                 std::optional<Utilities::FileRef> target = LinkTarget(folder, *name);
                 if (!target) {
                     NoteLinkNotFollowed(ref);
                     continue;
                 }
                 ref = *target;
+                path = ref.GetPath();
             }
-            item = WalkItem{ref, ref.GetCatalogInfo(), *name};
+            item = WalkItem{ref, ref.GetCatalogInfo(), *name, std::move(path)};
             if (IsInvisible(item->catalog)) continue;
         } catch (...) {
             LogCurrentException();
@@ -230,6 +235,12 @@ UploadFolderIterator::UploadFolderIterator(const Utilities::FileRef& folder) : m
 {
     std::error_code error;
     mIterator = std::filesystem::directory_iterator(folder.GetPath(), error);
+}
+
+bool UploadFolderIterator::EntryIsSymbolicLink() const
+{
+    std::error_code error;
+    return mIterator->is_symlink(error);
 }
 
 std::optional<std::string> UploadFolderIterator::Next()

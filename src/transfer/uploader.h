@@ -110,6 +110,8 @@ struct UploadForkSizes {
     uint64_t rsrcSize = 0;
 };
 UploadForkSizes read_upload_fork_sizes(const Utilities::FileRef& file);
+// The same from the file's catalog information just read and its path.
+UploadForkSizes read_upload_fork_sizes(const Utilities::CatalogInfo& catalog, const std::string& path);
 // The same answers as the calls above, from the file's type
 // (UploadFileTypes::TypeForLocalFile) and sizes just read.
 std::string automatic_upload_type(const Utilities::FileRef& file, const std::string& fileType,

@@ -268,6 +268,38 @@ TEST_F(ForkIO, OpeningRefusesFoldersLinksAndWritesWithoutPermission)
     EXPECT_EQ(ReadFile(file), "text");
 }
 
+// A reference names one item: when another file or a FIFO has taken its
+// path, opening finds the item missing (fnfErr), reads nothing of the
+// newcomer and never waits on the FIFO; the item itself opens for reading
+// and for writing.
+TEST_F(ForkIO, OpeningFindsOnlyTheItemTheReferenceNames)
+{
+    for (const int8_t permission : {Utilities::fsRdPerm, Utilities::fsRdWrPerm}) {
+        SCOPED_TRACE(int(permission));
+        const fs::path file = NewFile("named", "mine");
+        const FileRef named(file.string(), false);
+        FSIORefNum refNum = Open(file, permission);
+        uint64_t count = 4;
+        char bytes[4] = {};
+        EXPECT_EQ(readFork(refNum, count, bytes), 0);
+        EXPECT_EQ(std::string(bytes, count), "mine");
+        EXPECT_EQ(closeFork(refNum), 0);
+
+        WriteFile(mFolder / "other", "theirs");
+        fs::rename(mFolder / "other", file);
+        refNum = 0;
+        EXPECT_EQ(openFork(named, false, permission, refNum), -43);
+        EXPECT_EQ(refNum, 0);
+        EXPECT_EQ(ReadFile(file), "theirs");
+
+        fs::remove(file);
+        ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+        EXPECT_EQ(openFork(named, false, permission, refNum), -43);
+        EXPECT_EQ(refNum, 0);
+        fs::remove(file);
+    }
+}
+
 TEST_F(ForkIO, SameFileContentsComparesEveryByte)
 {
     std::mt19937 random(7);

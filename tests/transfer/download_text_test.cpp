@@ -159,4 +159,26 @@ TEST_F(TextDownloadTest, CompletionTakesTypeAndDatesAndNeverOpensARunnableFile)
     EXPECT_EQ(mTypes->namesAsked.size(), 3u) << "the type is chosen by the file's name";
 }
 
+// A complete download's Finder information holds no trace of the partial
+// file: every byte is zero, with or without a type chosen for its name.
+TEST_F(TextDownloadTest, CompletionClearsThePartialFilesFinderInformation)
+{
+    const std::string contents(5000, 'b');
+    const std::vector<std::optional<DownloadTypeChoice>> choices = {std::nullopt,
+                                                                    DownloadTypeChoice{"public.data", std::nullopt}};
+    for (size_t i = 0; i < choices.size(); ++i) {
+        SCOPED_TRACE(i);
+        mGlue->requests.clear();
+        mTypes->typeForNames = choices[i];
+        const std::string name = "file" + std::to_string(i);
+        Download(contents, 1024, true, nullptr, name);
+        ASSERT_EQ(mGlue->requests.size(), 1u);
+        const Utilities::FileRef file = mGlue->requests[0].file;
+        FinderInfoBytes info{};
+        ASSERT_EQ(GetFileFinderInfo(file.GetPath(), info), 0);
+        EXPECT_EQ(info, FinderInfoBytes{});
+        EXPECT_EQ(test_support::ReadFile(file.GetPath()), contents);
+    }
+}
+
 }  // namespace

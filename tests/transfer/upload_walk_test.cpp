@@ -3,10 +3,12 @@
 #include "model/coded_ffname.h"
 #include "prefs/preferences_table.h"
 #include "support/resource_fork_builder.h"
+#include "system/local_files.h"
 #include "transfer/format_codes.h"
 
 #include <gmock/gmock.h>
 
+#include <map>
 #include <set>
 
 namespace {
@@ -19,6 +21,7 @@ using ::testing::UnorderedElementsAre;
 // (the folder just finished), or "error CODE".
 struct Walk {
     std::vector<std::string> items;
+    std::map<std::string, CodedFFname> files;  // each file's entry by name
     Uploader u;
 };
 
@@ -44,6 +47,7 @@ void RunWalk(Walk& walk, const std::vector<Utilities::FileRef>& refs, int16_t te
             EXPECT_EQ(entry.size, walk.u.encoded_size);
             walk.items.push_back(std::string("file ") + entry.name + " " + std::to_string(walk.u.upload_format) +
                                  (binary ? " binary" : "") + (macbinary ? " macbinary" : ""));
+            walk.files[entry.name] = entry;
         }
         close_upload_file(walk.u);
     }
@@ -153,6 +157,61 @@ TEST_F(UploadWalkTest, FilesGetTheirFormatNameAndLimits)
         RunWalk(walk, {File(mRoot / "short"), File(mRoot / std::string(40, 'n'))}, kFormatMacBinaryIII,
                 kFormatMacBinaryIII);
         EXPECT_THAT(walk.items, ElementsAre("error -21021", "file short.bin 3 binary macbinary"));
+    }
+}
+
+// Inside a folder a file's date, size and format come from the status the
+// walk reads as it takes the file; they are what the file's own status and
+// forks give, for a resource fork in an attribute or in a sidecar and for a
+// link followed to its file.
+TEST_F(UploadWalkTest, FilesInFoldersGetTheDateSizeAndFormatOfTheirOwnStatusAndForks)
+{
+    auto types = std::make_shared<FakeUploadFileTypes>();
+    types->extensions["com.apple.macbinary-archive"] = "bin";
+    types->appendExtension.insert("com.apple.macbinary-archive");
+    InstallUploadFileTypes(types);
+    const auto fork = test_support::BuildResourceFork({{Code4("CODE"), 0, "code"}});
+    const std::string forkBytes(fork.begin(), fork.end());
+    const std::filesystem::path inside = mRoot / "f";
+    Folder(inside);
+    struct Case {
+        std::string file;   // made in the folder
+        std::string data;
+        std::string rsrc;   // its resource fork; a large one goes to a sidecar
+        std::string sent;   // the name it is sent under
+        std::string target; // the file the link "file" points to, when not empty
+    };
+    const std::vector<Case> cases = {
+        {"plain", std::string(5000, 'p'), "", "plain", ""},
+        {"app", "data", forkBytes, "app.bin", ""},
+        {"big", "d", forkBytes + std::string(6000, 'r'), "big.bin", ""},
+        {"link", "", "", "link.bin", "app"},
+    };
+    std::map<std::string, int64_t> ages = {{"plain", 86400}, {"app", 2 * 86400}, {"big", 3 * 86400}};
+    for (const Case& c : cases) {
+        if (!c.target.empty()) {
+            std::filesystem::create_symlink(c.target, inside / c.file);
+            continue;
+        }
+        const auto ref = File(inside / c.file, c.data);
+        if (!c.rsrc.empty()) Utilities::WriteResourceFork(ref, c.rsrc);
+        std::filesystem::last_write_time(inside / c.file,
+                                         std::filesystem::file_time_type::clock::now() - std::chrono::seconds(ages[c.file]));
+    }
+    Walk walk;
+    RunWalk(walk, {Folder(inside)}, kFormatText, AUTOMATIC_FORMAT);
+    ASSERT_EQ(walk.files.size(), cases.size());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Utilities::FileRef file((inside / (c.target.empty() ? c.file : c.target)).string(), false);
+        ASSERT_TRUE(walk.files.count(c.sent));
+        const CodedFFname& entry = walk.files.at(c.sent);
+        EXPECT_EQ(entry.ldate, getContentModTime(file));
+        const int16_t format = c.sent.ends_with(".bin") ? kFormatMacBinaryIII : kFormatBinary;
+        EXPECT_EQ(entry.size, encoded_upload_size(file, format, 0));
+        if (format == kFormatBinary) {
+            EXPECT_EQ(entry.size, int64_t(c.data.size()));
+        }
     }
 }
 
