@@ -104,6 +104,8 @@ void FlushHeld()
     if (!messages.empty()) Utilities::Logging::shared().logTranscriptMessages(std::move(messages));
 }
 
+void PostFlush();
+
 void Hold(Utilities::TranscriptFilter::Output output)
 {
     TranscriptState& state = State();
@@ -112,6 +114,23 @@ void Hold(Utilities::TranscriptFilter::Output output)
         for (const std::string& line : output.lines)
             state.heldLogMessages.push_back(Utilities::Logging::TranscriptLineMessage(LogText(line)));
     }
+    PostFlush();
+}
+
+// A plain line (TranscriptFilter::TakePlainLine): its window text, and the
+// one line it completes for the log.
+void Hold(std::string window, std::string_view line)
+{
+    TranscriptState& state = State();
+    state.heldWindowTexts.push_back(std::move(window));
+    if (LogsTranscript())
+        state.heldLogMessages.push_back(Utilities::Logging::TranscriptLineMessage(LogText(std::string(line))));
+    PostFlush();
+}
+
+void PostFlush()
+{
+    TranscriptState& state = State();
     if (state.flushPosted) return;
     state.flushPosted = true;
     platform::RunLoop::Main().post([] {
@@ -182,8 +201,22 @@ void TranscriptLog(const char* format, ...)
 
 void TranscriptHoldLine(const char* line)
 {
+    TranscriptHoldLine(std::string_view(line));
+}
+
+void TranscriptHoldLine(std::string_view line)
+{
     try {
-        std::string text = line;
+        // A line the filter lets through as it is skips the filter's copies.
+        if (State().filter.TakePlainLine(line)) {
+            std::string window;
+            window.reserve(line.size() + 1);
+            window.append(line);
+            window += '\r';
+            Hold(std::move(window), line);
+            return;
+        }
+        std::string text(line);
         text += '\n';
         WriteText(std::move(text), true);
     } catch (...) {

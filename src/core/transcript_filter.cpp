@@ -93,6 +93,20 @@ TranscriptFilter::Output TranscriptFilter::Process(std::string_view text)
     return output;
 }
 
+bool TranscriptFilter::TakePlainLine(std::string_view line)
+{
+    const bool atLineStart = !mMaskingLine && mHeldBlanks == 0 && mLogLine.empty() && mVerbTests.size() == 1 &&
+                             mVerbTests.front() == VerbTest();
+    if (!atLineStart || line.empty() || line.size() >= kMaximumTextLength || line.back() == ' ') return false;
+    if (std::any_of(line.begin(), line.end(), IsLineEnd)) return false;
+    // The verb test of the line's start, as TakeByte would run it.
+    VerbTest test;
+    for (size_t i = 0; i < line.size() && test.step != VerbTest::Step::Decided; ++i)
+        if (test.Take(line[i])) return false;
+    mLastWasCarriageReturn = false;
+    return true;
+}
+
 void TranscriptFilter::StartLine()
 {
     mVerbTests.assign(1, VerbTest());
