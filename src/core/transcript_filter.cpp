@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace Utilities {
 
@@ -98,11 +99,13 @@ bool TranscriptFilter::TakePlainLine(std::string_view line)
     const bool atLineStart = !mMaskingLine && mHeldBlanks == 0 && mLogLine.empty() && mVerbTests.size() == 1 &&
                              mVerbTests.front() == VerbTest();
     if (!atLineStart || line.empty() || line.size() >= kMaximumTextLength || line.back() == ' ') return false;
-    if (std::any_of(line.begin(), line.end(), IsLineEnd)) return false;
-    // The verb test of the line's start, as TakeByte would run it.
-    VerbTest test;
-    for (size_t i = 0; i < line.size() && test.step != VerbTest::Step::Decided; ++i)
-        if (test.Take(line[i])) return false;
+    if (std::memchr(line.data(), '\r', line.size()) != nullptr || std::memchr(line.data(), '\n', line.size()) != nullptr)
+        return false;
+    // The verb test of the line's start, as TakeByte would run it: blanks,
+    // then four bytes.
+    size_t word = 0;
+    while (word < line.size() && IsLeadingBlank(line[word])) ++word;
+    if (line.size() - word >= 4 && IsSecretVerb(line.substr(word, 4))) return false;
     mLastWasCarriageReturn = false;
     return true;
 }
