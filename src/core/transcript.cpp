@@ -94,13 +94,16 @@ void FlushHeld()
 {
     TranscriptState& state = State();
     if (state.heldWindowTexts.empty()) return;
-    const std::vector<std::string> texts = std::exchange(state.heldWindowTexts, {});
+    std::vector<std::string> texts = std::exchange(state.heldWindowTexts, {});
     std::vector<Utilities::LogMessage> messages = std::exchange(state.heldLogMessages, {});
     try {
         if (TextWindowRef window = TranscriptWindow()) TextWindowRef::PruneAndAppendEach(window, kPruneLimit, kPruneKeep, texts);
     } catch (...) {
         LogCurrentException();
     }
+    // The next batch of a listing is as long: it is held in the same room.
+    texts.clear();
+    if (state.heldWindowTexts.empty()) state.heldWindowTexts.swap(texts);
     if (!messages.empty()) Utilities::Logging::shared().logTranscriptMessages(std::move(messages));
 }
 
