@@ -82,8 +82,9 @@ bool Resting(const TransferWindow* tw)
 
 // Runs the main loop until the window rests, timing every pass that ran
 // work (not the waits between them): the longest into `longest` (ms), their
-// sum into `busy` (s); false after 120 s.
-bool RunUntilResting(TransferWindow* tw, double& longest, double& busy)
+// sum into `busy` (s), the one the window rested after into `last` (ms);
+// false after 120 s.
+bool RunUntilResting(TransferWindow* tw, double& longest, double& busy, double& last)
 {
     platform::RunLoop& loop = platform::RunLoop::Main();
     const auto deadline = Clock::now() + std::chrono::seconds(120);
@@ -95,6 +96,7 @@ bool RunUntilResting(TransferWindow* tw, double& longest, double& busy)
             const double pass = Seconds(Clock::now() - before);
             longest = std::max(longest, pass * 1000);
             busy += pass;
+            last = pass * 1000;
             continue;
         }
         // Nothing ran, so nothing was posted either: wait for the next event.
@@ -118,6 +120,7 @@ protected:
     fs::path scratch;
     std::vector<double> listingBusySeconds;  // the loop's passes while listing, without its waits
     double longestPassMs = 0;
+    std::vector<double> lastPassMs;  // the pass that ended the listing: what follows its last byte
 
     void SetUpWindows()
     {
@@ -132,9 +135,10 @@ protected:
     // Runs the window until it rests and checks it: no error, every entry.
     bool ListedWithoutError(TransferWindow* tw, int entries)
     {
-        double busy = 0;
-        const bool rested = RunUntilResting(tw, longestPassMs, busy);
+        double busy = 0, last = 0;
+        const bool rested = RunUntilResting(tw, longestPassMs, busy, last);
         listingBusySeconds.push_back(busy);
+        lastPassMs.push_back(last);
         return rested && tw->ludra_state == WindowState::IDLE && WindowReportedNoError() && tw->file_list != nullptr &&
                tw->file_list->Count() == entries;
     }
@@ -148,8 +152,9 @@ protected:
     }
     void PrintLoopFigures() const
     {
-        printf("  Ludra window: while listing, the loop's passes take %.3f s (median) and the longest pass %.1f ms\n",
-               Samples::Median(listingBusySeconds), longestPassMs);
+        printf("  Ludra window: while listing, the loop's passes take %.3f s (median) and the longest pass %.1f ms;"
+               " the pass that ends the listing %.1f ms (median)\n",
+               Samples::Median(listingBusySeconds), longestPassMs, Samples::Median(lastPassMs));
     }
 };
 

@@ -94,15 +94,20 @@ void FlushHeld()
 {
     TranscriptState& state = State();
     if (state.heldWindowTexts.empty()) return;
-    const std::vector<std::string> texts = std::exchange(state.heldWindowTexts, {});
+    std::vector<std::string> texts = std::exchange(state.heldWindowTexts, {});
     std::vector<Utilities::LogMessage> messages = std::exchange(state.heldLogMessages, {});
     try {
         if (TextWindowRef window = TranscriptWindow()) TextWindowRef::PruneAndAppendEach(window, kPruneLimit, kPruneKeep, texts);
     } catch (...) {
         LogCurrentException();
     }
+    // The next batch of a listing is as long: it is held in the same room.
+    texts.clear();
+    if (state.heldWindowTexts.empty()) state.heldWindowTexts.swap(texts);
     if (!messages.empty()) Utilities::Logging::shared().logTranscriptMessages(std::move(messages));
 }
+
+void PostFlush();
 
 void Hold(Utilities::TranscriptFilter::Output output)
 {
@@ -112,6 +117,23 @@ void Hold(Utilities::TranscriptFilter::Output output)
         for (const std::string& line : output.lines)
             state.heldLogMessages.push_back(Utilities::Logging::TranscriptLineMessage(LogText(line)));
     }
+    PostFlush();
+}
+
+// A plain line (TranscriptFilter::TakePlainLine): its window text, and the
+// one line it completes for the log.
+void Hold(std::string window, std::string_view line)
+{
+    TranscriptState& state = State();
+    state.heldWindowTexts.push_back(std::move(window));
+    if (LogsTranscript())
+        state.heldLogMessages.push_back(Utilities::Logging::TranscriptLineMessage(LogText(std::string(line))));
+    PostFlush();
+}
+
+void PostFlush()
+{
+    TranscriptState& state = State();
     if (state.flushPosted) return;
     state.flushPosted = true;
     platform::RunLoop::Main().post([] {
@@ -182,8 +204,22 @@ void TranscriptLog(const char* format, ...)
 
 void TranscriptHoldLine(const char* line)
 {
+    TranscriptHoldLine(std::string_view(line));
+}
+
+void TranscriptHoldLine(std::string_view line)
+{
     try {
-        std::string text = line;
+        // A line the filter lets through as it is skips the filter's copies.
+        if (State().filter.TakePlainLine(line)) {
+            std::string window;
+            window.reserve(line.size() + 1);
+            window.append(line);
+            window += '\r';
+            Hold(std::move(window), line);
+            return;
+        }
+        std::string text(line);
         text += '\n';
         WriteText(std::move(text), true);
     } catch (...) {

@@ -9,6 +9,7 @@
 #include "core/services_text_window.h"
 
 #include <cstdarg>
+#include <string_view>
 
 // Formats like printf (the text is cut at 4,094 bytes, never inside a
 // UTF-8 character) and writes the result to the transcript. Reports no error.
@@ -24,6 +25,7 @@ void TranscriptLog(const char* format, ...) __attribute__((format(printf, 1, 2))
 // the main run loop, whichever comes first: a listing's lines reach the
 // window and the log together, not one call each.
 void TranscriptHoldLine(const char* line);
+void TranscriptHoldLine(std::string_view line);
 // Writes what TranscriptHoldLine holds; nothing when it holds nothing.
 void TranscriptFlushHeldLines();
 

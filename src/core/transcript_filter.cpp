@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace Utilities {
 
@@ -91,6 +92,22 @@ TranscriptFilter::Output TranscriptFilter::Process(std::string_view text)
     output.window = MarkTrailingBlanks(MaskAndJoinLineEnds(text));
     CollectLines(output.window, output.lines);
     return output;
+}
+
+bool TranscriptFilter::TakePlainLine(std::string_view line)
+{
+    const bool atLineStart = !mMaskingLine && mHeldBlanks == 0 && mLogLine.empty() && mVerbTests.size() == 1 &&
+                             mVerbTests.front() == VerbTest();
+    if (!atLineStart || line.empty() || line.size() >= kMaximumTextLength || line.back() == ' ') return false;
+    if (std::memchr(line.data(), '\r', line.size()) != nullptr || std::memchr(line.data(), '\n', line.size()) != nullptr)
+        return false;
+    // The verb test of the line's start, as TakeByte would run it: blanks,
+    // then four bytes.
+    size_t word = 0;
+    while (word < line.size() && IsLeadingBlank(line[word])) ++word;
+    if (line.size() - word >= 4 && IsSecretVerb(line.substr(word, 4))) return false;
+    mLastWasCarriageReturn = false;
+    return true;
 }
 
 void TranscriptFilter::StartLine()

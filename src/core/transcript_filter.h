@@ -45,6 +45,14 @@ public:
     // The text is at most kMaximumTextLength bytes (CutToLongestText).
     Output Process(std::string_view text);
 
+    // Whether Process(line + "\n") would show the line as it is, with one
+    // line end, and leave the filter at the start of the next line: the
+    // filter is at the start of a line, and the line holds no line end, is
+    // short enough, does not end with a blank and does not begin with a
+    // secret verb. A listing's lines mostly are such lines; true means the
+    // line is taken as Process would have taken it.
+    bool TakePlainLine(std::string_view line);
+
 private:
     // Whether a line or a text begins with a secret verb: blanks, then the
     // verb's four bytes.

@@ -263,6 +263,16 @@ TEST_F(TranscriptTest, HeldLinesShowAsSeparateCallsWouldAndInOrder)
         {false, "a note without its line end "},
         {true, "-rw-r--r--    1 0  0  6 Dec 24  2019 after the note"},
         {true, std::string(5000, 'x')},
+        {false, "a reply that ends with a carriage return\r"},
+        {true, "-rw-r--r--    1 0  0  6 Dec 24  2019 after the carriage return"},
+        {false, "\na line feed of its own\n"},
+        {true, "  pass " + pw},
+        {true, "\tAcCt " + pw},
+        {true, "ab"},
+        {true, "ADA"},
+        {true, "with\ra carriage return inside"},
+        {true, std::string(4093, 'y')},
+        {true, std::string(4094, 'z')},
         {false, "226 Directory send OK.\n"},
     };
     auto write = [&](bool holding) {

@@ -23,6 +23,7 @@
 namespace {
 
 constexpr uint32_t kListingStepTicks = 15;
+constexpr uint32_t kCallsPerClockReading = 32;
 
 bool IsHiddenEntry(const CodedItem& entry, bool omitDotFiles)
 {
@@ -108,11 +109,13 @@ void step_getting_list(TransferWindow* tw)
     const uint32_t deadline = EngineTickCount() + kListingStepTicks;
     CodedFFnameList arrived;
     DomainError answer;
-    for (;;) {
+    for (uint32_t calls = 1;; ++calls) {
         const int before = arrived.Count();
         answer = tw->protocol->ftp_list(&arrived);
-        if (!answer.IsInProgress() || arrived.Count() == before || int32_t(EngineTickCount() - deadline) >= 0)
-            break;
+        if (!answer.IsInProgress() || arrived.Count() == before) break;
+        // A call reads one line, far below a tick: the clock is read every
+        // few calls only.
+        if (calls % kCallsPerClockReading == 0 && int32_t(EngineTickCount() - deadline) >= 0) break;
     }
     DropHiddenEntries(arrived);
     // The window shows the listing growing while it is read.

@@ -17,6 +17,7 @@
 #include "platform/ticks.h"
 #include "prefs/preferences_table.h"
 #include "prefs/text_encoding_preferences.h"
+#include "protocol/ascii_server_text.h"
 #include "protocol/ftp/listing_parser.h"
 #include "system/text_utilities.h"
 #include "transport/line_stream.h"
@@ -259,9 +260,15 @@ FTP::Step FTP::listing_line(CodedFFnameList* list, char** verboseLine, bool drai
     if (line[0] == 0) return kDomainErrorInProgress;
     if (draining) mLastLineTick = platform::TickCount();
     try {
-        const std::string converted = mNames.TextFromServer(line);
+        // The connection's encoding, read once for the line; ASCII in an
+        // encoding that keeps it is its own text and its own names.
+        const uint32_t encoding = mNames.Encoding().value();
+        const std::string_view bytes(line);
+        const bool unconverted = IsUnconvertedASCII(bytes, encoding);
+        const std::string converted = unconverted ? std::string() : mNames.TextFromServer(bytes);
         if (verbose) {
-            std::string text = converted.substr(0, kListingLineSize - 1);
+            std::string text(unconverted ? bytes.substr(0, kListingLineSize - 1)
+                                         : std::string_view(converted).substr(0, kListingLineSize - 1));
             TranscriptHoldLine(text.c_str());
             text += '\n';
             *verboseLine = static_cast<char*>(std::malloc(text.size() + 1));
@@ -269,14 +276,19 @@ FTP::Step FTP::listing_line(CodedFFnameList* list, char** verboseLine, bool drai
             std::memcpy(*verboseLine, text.c_str(), text.size() + 1);
             return kDomainErrorInProgress;
         }
-        TranscriptHoldLine(converted.c_str());
+        if (unconverted)
+            TranscriptHoldLine(bytes);
+        else
+            TranscriptHoldLine(converted.c_str());
         if (!draining && mSentDashAl && mNoEntryYet && closedBefore && std::strlen(line) >= 14 &&
             EndsWith(line, "-al not found"))
             return kDomainErrorInProgress;
         CodedFFname entry;
-        mListingParser->ParseText(entry, line, mLongListingsUsable, mNoEntryYet, mNames.Encoding().value(),
-                                  LowerCaseVMSNames.Get(), !ShowVMSVersionNumbers.Get(), false, false,
-                                  [this](std::string_view name) { return mNames.NameFromServer(name); });
+        mListingParser->ParseText(entry, line, mLongListingsUsable, mNoEntryYet, encoding, LowerCaseVMSNames.Get(),
+                                  !ShowVMSVersionNumbers.Get(), false, false, [this, encoding](std::string_view name) {
+                                      return IsUnconvertedASCII(name, encoding) ? std::string(name)
+                                                                                : mNames.NameFromServer(name);
+                                  });
         if (const std::string& refused = mListingParser->TooLongName(); !refused.empty()) {
             tprintf("Left out \"%.100s...\": its name of %d bytes is longer than %d\n", refused.c_str(),
                     int(refused.size()), int(kCodedNameSize - 1));

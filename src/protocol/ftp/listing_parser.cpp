@@ -16,10 +16,24 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <string_view>
 
 namespace {
+
+// Seconds from 1904 to 1970, the C library's epoch (2001 is 978,307,200
+// seconds after 1970).
+constexpr int64_t kMacEpochToUnixEpoch = kMacEpochToReferenceDate - 978307200;
+static_assert(kMacEpochToUnixEpoch == 2082844800);
+
+// The clock in whole seconds since 1904, as CurrentMacSeconds gives it: a
+// listing's every time-of-day date reads it, and the C library's time()
+// reads the whole seconds without asking the clock for its nanoseconds.
+int64_t NowInMacSeconds()
+{
+    return int64_t(std::time(nullptr)) + kMacEpochToUnixEpoch;
+}
 
 // ---- Character classes (the C locale's) ----
 
@@ -424,7 +438,7 @@ bool MatchMonthFirstDate(std::string_view line, size_t start, LocalDates& dates,
         hour = n;
         ++number;
         minute = digitsAt(number);
-        const int64_t now = CurrentMacSeconds();
+        const int64_t now = NowInMacSeconds();
         year = dates.YearOf(now);
         int64_t seconds = dates.Seconds(year, month, day, hour, minute, 0);
         if (seconds > now + 86400) {
