@@ -370,6 +370,58 @@ TEST_F(FtpTransfers, SuccessiveUploadsEachGetTheirPermissionsAndDate)
     }
 }
 
+// An upload told the next one's name sends that upload's passive-mode
+// command with its follow-ups, and the next upload opens its data connection
+// from that reply. Whatever else comes next instead (another name, a
+// listing, a download, the end of the session) finds the replies in step:
+// the passive reply nobody took is read and dropped.
+TEST_F(FtpTransfers, TheNextUploadsDataConnectionIsAskedForWithTheFollowUps)
+{
+    for (Server kind : {Server::vsftpd, Server::proftpd, Server::pureftpd}) {
+        for (FtpSecurity security : {FtpSecurity::plain, FtpSecurity::explicitTls}) {
+            auto server = MakeServer(kind, security);
+            test_support::WriteFile(server->userRoot() / "there.txt", "already there\n");
+            ASSERT_TRUE(server->start());
+            for (Mode mode : {Mode::epsv, Mode::pasv}) {
+                SCOPED_TRACE(server->name() + (server->usesTls() ? " PROT P " : " plain ") + Name(mode));
+                UseMode(mode);
+                auto engine = LogIn(*server);
+                ASSERT_TRUE(engine);
+                const auto upload = [&](const std::string& name, const std::string& next) {
+                    engine->ftp_store_next(next.c_str());
+                    const ftp_test::UploadResult stored = ftp_test::UploadString(*engine, name, name + " bytes\n");
+                    EXPECT_FALSE(stored.error) << engine->ftp_server_message() << Transcript();
+                    EXPECT_EQ(test_support::ReadFile(server->userRoot() / name), name + " bytes\n");
+                };
+                const std::string passive = Name(mode);
+                // The first upload finds the fact command; from the second on
+                // the follow-ups go out together, the next passive command with them.
+                upload("a.txt", "b.txt");
+                upload("b.txt", "c.txt");
+                std::string shown = Transcript();  // its printable characters: the commands sent together are adjacent
+                std::erase_if(shown, [](char c) { return c < ' ' || (c & 0x80) != 0; });
+                EXPECT_NE(shown.find("T b.txt" + passive), std::string::npos) << shown;  // after "STAT"/"MLST b.txt"
+                EXPECT_EQ(engine->RepliesOutstanding(), 1);  // the passive reply, for c.txt
+                upload("c.txt", "d.txt");
+                upload("e.txt", "f.txt");  // not the one announced
+                std::vector<CodedFFname> entries;
+                ASSERT_FALSE(ftp_test::List(*engine, &entries)) << Transcript();
+                EXPECT_EQ(ftp_test::Names(entries),
+                          (std::vector<std::string>{"a.txt", "b.txt", "c.txt", "e.txt", "there.txt"}));
+                upload("f.txt", "g.txt");
+                std::string back;
+                ASSERT_FALSE(ftp_test::DownloadToString(*engine, "there.txt", &back)) << Transcript();
+                EXPECT_EQ(back, "already there\n");
+                upload("g.txt", "h.txt");
+                EXPECT_FALSE(ftp_test::Drive([&] { return engine->ftp_quit(); })) << Transcript();
+                EXPECT_EQ(engine->RepliesOutstanding(), 0);
+                for (const char* name : {"a.txt", "b.txt", "c.txt", "e.txt", "f.txt", "g.txt"})
+                    fs::remove(server->userRoot() / name);
+            }
+        }
+    }
+}
+
 TEST_F(FtpTransfers, StoreArgumentsThatCannotGoTogetherSendNothing)
 {
     auto server = MakeServer(Server::vsftpd, FtpSecurity::plain);

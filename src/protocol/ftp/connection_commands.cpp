@@ -539,6 +539,7 @@ DomainError FTP::ftp_reset()
     mUserResent = false;
     mSecurityProbeDone = false;
     ResetOperationSteps();
+    mStaleReplies = mRepliesBeforeStale = 0;  // no reply comes on a connection let go
     return {};
 }
 

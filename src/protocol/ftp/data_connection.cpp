@@ -191,6 +191,7 @@ DomainError FTP::ftp_setup_dataconn(long bufferSize, bool lineMode, bool upload,
 {
     if (!mControl || !mListing || !mFileData) return ftp_errors::kConnectionLost;
     CStream* stream = lineMode ? mListing->Transport() : mFileData;
+    TakeBackStorePassiveAhead();  // another transfer than the upload it was sent for
     for (;;) {
         switch (mSetupStep) {
         case 0: {
@@ -378,6 +379,16 @@ void FTP::PassiveCommandSentAhead()
 void FTP::AbandonPassiveCommandAhead()
 {
     mSetupStep = mPasvStep = mEpsvStep = 0;
+}
+
+void FTP::TakeBackStorePassiveAhead()
+{
+    if (mStorePassiveAheadFor.empty()) return;
+    mStorePassiveAheadFor.clear();
+    AbandonPassiveCommandAhead();
+    // The replies awaited besides the passive one came before it.
+    mRepliesBeforeStale = std::max(mRepliesOutstanding - 1, 0);
+    ++mStaleReplies;
 }
 
 DomainError FTP::ftp_disconnect_dataconn(bool lineMode)

@@ -74,6 +74,7 @@ public:
     DomainError ftp_store(const char* data, int64_t count, int32_t mode, bool eof, char* nameBuffer, int nameSize,
                           int32_t* permissions, int64_t date, int64_t* outDate) override;
     char* ftp_store_space(int64_t count) override;
+    void ftp_store_next(const char* name) override { mNextStoreName = name ? name : ""; }
     DomainError ftp_delete(const char* name) override;
     DomainError ftp_rename(const char* oldName, const char* newName) override;
     DomainError ftp_mkdir(const char* name, int32_t* mode) override;
@@ -136,6 +137,8 @@ public:
     // preliminary reply the wait has no limit of its own: the data's rules
     // apply.
     DomainError get_reply();
+    // get_reply's reading of the next reply, whoever's it is.
+    DomainError read_reply();
     // One command line. A line holding CR or LF, or one that does not fit
     // kReplyLineSize, is refused whole and nothing is sent.
     DomainError send_cmd(const char* line);
@@ -283,6 +286,11 @@ private:
     // its own; the fact command is sent again afterwards. {2, 1} while it
     // is still to come.
     DomainError DropFactsSentAhead();
+    // The next upload's passive-mode command, sent behind an upload's
+    // follow-up commands, is taken back when anything but that upload comes
+    // next: its reply is read and dropped before the next reply, and the
+    // data connection's steps start afresh.
+    void TakeBackStorePassiveAhead();
 
     // transfer_series.cpp: the waits and retries of one data connection
     // series. Each moves `step` on and returns nothing when the operation
@@ -486,7 +494,11 @@ private:
     uint32_t mFinalReplyTick = 0;
     uint32_t mAbortTick = 0;
     int16_t mRetrieveStep = 0;
-    bool mPassiveSentAhead = false;  // this download's "EPSV"/"PASV" went out with "MDTM" and "SIZE"
+    bool mPassiveSentAhead = false;  // this transfer's "EPSV"/"PASV" went out ahead, with other commands
+    std::string mNextStoreName;      // the upload the caller sends after this one (ftp_store_next)
+    std::string mStorePassiveAheadFor;  // the upload whose "EPSV"/"PASV" went out with the last follow-ups
+    int mStaleReplies = 0;           // replies to read and drop (of passive commands taken back)
+    int mRepliesBeforeStale = 0;     // replies still to read, for their own steps, before those
     int16_t mXferStep = 0;
     int16_t mAbortStep = 0;
     int16_t mListStep = 0;

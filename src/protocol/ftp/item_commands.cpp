@@ -14,7 +14,9 @@
 #include "transport/line_stream.h"
 
 #include <cstring>
+#include <optional>
 #include <strings.h>
+#include <utility>
 
 namespace {
 
@@ -399,6 +401,7 @@ DomainError FTP::ftp_mlst(const char* name, CodedFFname* entry)
 
 void FTP::SendFollowUpsAtOnce(int32_t mode, int64_t date)
 {
+    const std::string next = std::exchange(mNextStoreName, std::string());  // this upload's announcement only
     if (mRepliesOutstanding > 0 || mChmodStep != 0 || mSetModtimeStep != 0 || mMlstStep != 0) return;
     const bool setsDate = date != 0 && !(mDateForm < 0 && mDateFailures >= kFailuresBeforeGivingUp);
     const bool asksFacts = !(mMlstCommand == MlstCommand::none && mMlstFailures >= kFailuresBeforeGivingUp);
@@ -413,7 +416,19 @@ void FTP::SendFollowUpsAtOnce(int32_t mode, int64_t date)
         commands.push_back({kDateCommands[mDateForm], &dateArgument});
     }
     if (asksFacts) commands.push_back({mMlstCommand == MlstCommand::mlst ? "MLST " : "STAT ", &stored});
+    // The next upload's passive-mode command goes with them: its reply is
+    // read when that upload opens its data connection.
+    std::optional<std::string> passive;
+    if (!commands.empty() && !next.empty() && mStaleReplies == 0) {
+        mDataLogic.Reset();
+        passive = PassiveCommandAhead();
+        if (passive) commands.push_back({*passive});
+    }
     if (commands.size() < 2 || !send_cmds_pipelined(commands)) return;
+    if (passive) {
+        PassiveCommandSentAhead();
+        mStorePassiveAheadFor = next;
+    }
     if (ValidMode(mode)) mChmodStep = 1;
     if (setsDate) {
         mSetModtimeForm = mDateForm;

@@ -112,6 +112,19 @@ void FTP::StartReplyClockAfterData()
 
 DomainError FTP::get_reply()
 {
+    for (;;) {
+        const DomainError read = read_reply();
+        if (read || mStaleReplies == 0 || mReplyCode < 200) return read;
+        if (mRepliesBeforeStale > 0) {
+            --mRepliesBeforeStale;
+            return read;
+        }
+        --mStaleReplies;  // a passive-mode reply that no transfer took
+    }
+}
+
+DomainError FTP::read_reply()
+{
     if (!mControl) return ftp_errors::kConnectionLost;
     for (;;) {
         const bool disconnected = mControl->Disconnected();
@@ -213,6 +226,7 @@ DomainError FTP::send_cmd(const char* line)
         return ftp_errors::kCommandRefused;
     }
     if (!mControl) return ftp_errors::kConnectionLost;
+    TakeBackStorePassiveAhead();
     DomainError result = mControl->Putline(line);
     if (!result) {
         ++mRepliesOutstanding;
@@ -290,6 +304,7 @@ bool FTP::send_cmds_pipelined(const std::vector<PipelinedCommand>& commands)
     } catch (...) {
         return false;  // the step's own send reports the conversion's failure
     }
+    TakeBackStorePassiveAhead();
     if (mControl->Putline(lines.c_str())) return false;
     for (const PipelinedCommand& item : commands)
         tprintf("%s%s\n", item.command.c_str(), item.argument ? item.argument->c_str() : "");

@@ -132,7 +132,15 @@ DomainError FTP::ftp_store_setup(const char* name, bool binary, bool macBinary, 
             break;
         }
         case 2:
-            mDataLogic.Reset();
+            // The passive-mode command sent with the last upload's
+            // follow-ups serves this upload when it is the one announced
+            // (any command since took it back).
+            if (!mStorePassiveAheadFor.empty() && mStorePassiveAheadFor == name && !resume) {
+                mStorePassiveAheadFor.clear();
+            } else {
+                TakeBackStorePassiveAhead();
+                mDataLogic.Reset();
+            }
             mStoreSetupStep = 3;
             break;
         case 3:

@@ -105,6 +105,7 @@ void FTP::ResetOperationSteps()
     mMlstTrying = false;
     mFactsSentAhead = false;
     mPassiveSentAhead = false;
+    TakeBackStorePassiveAhead();  // its reply still comes
     mSetModtimeActive = false;
     mRetrieveStep = mXferStep = mAbortStep = mListStep = mStoreSetupStep = mStoreStep = 0;
 }
