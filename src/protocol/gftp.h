@@ -117,7 +117,8 @@ public:
     // The file the caller uploads next, whole (neither resumed nor under a
     // unique name) and into the current folder, once the coming upload
     // ends (empty: none known). An engine may create it early when it is
-    // new; it removes it again when the next operation is another.
+    // new, or ask for its data connection early; it undoes that when the
+    // next operation is another.
     virtual void ftp_store_next(const char* /*name*/) {}
 
     // ---- Items ----
