@@ -164,7 +164,8 @@ void FTP::ClearConnectionState()
 {
     mMultiLineState = 0;
     mRepliesOutstanding = 1;  // the greeting
-    mStaleReplies = mRepliesBeforeStale = 0;
+    mPassiveReplyToDrop = false;
+    mRepliesBeforeDropped = 0;
     mStorePassiveAheadFor.clear();
     mTransferTypeUnknown = true;
     mMacBinaryAvailable = false;

@@ -539,7 +539,8 @@ DomainError FTP::ftp_reset()
     mUserResent = false;
     mSecurityProbeDone = false;
     ResetOperationSteps();
-    mStaleReplies = mRepliesBeforeStale = 0;  // no reply comes on a connection let go
+    mPassiveReplyToDrop = false;  // no reply comes on a connection let go
+    mRepliesBeforeDropped = 0;
     return {};
 }
 

@@ -387,8 +387,8 @@ void FTP::TakeBackStorePassiveAhead()
     mStorePassiveAheadFor.clear();
     AbandonPassiveCommandAhead();
     // The replies awaited besides the passive one came before it.
-    mRepliesBeforeStale = std::max(mRepliesOutstanding - 1, 0);
-    ++mStaleReplies;
+    mRepliesBeforeDropped = std::max(mRepliesOutstanding - 1, 0);
+    mPassiveReplyToDrop = true;
 }
 
 DomainError FTP::ftp_disconnect_dataconn(bool lineMode)

@@ -137,8 +137,6 @@ public:
     // preliminary reply the wait has no limit of its own: the data's rules
     // apply.
     DomainError get_reply();
-    // get_reply's reading of the next reply, whoever's it is.
-    DomainError read_reply();
     // One command line. A line holding CR or LF, or one that does not fit
     // kReplyLineSize, is refused whole and nothing is sent.
     DomainError send_cmd(const char* line);
@@ -291,6 +289,8 @@ private:
     // next: its reply is read and dropped before the next reply, and the
     // data connection's steps start afresh.
     void TakeBackStorePassiveAhead();
+    // get_reply's reading of the next reply, whoever's it is.
+    DomainError read_reply();
 
     // transfer_series.cpp: the waits and retries of one data connection
     // series. Each moves `step` on and returns nothing when the operation
@@ -494,11 +494,11 @@ private:
     uint32_t mFinalReplyTick = 0;
     uint32_t mAbortTick = 0;
     int16_t mRetrieveStep = 0;
-    bool mPassiveSentAhead = false;  // this transfer's "EPSV"/"PASV" went out ahead, with other commands
+    bool mPassiveSentAhead = false;  // this download's "EPSV"/"PASV" went out with "MDTM" and "SIZE"
     std::string mNextStoreName;      // the upload the caller sends after this one (ftp_store_next)
     std::string mStorePassiveAheadFor;  // the upload whose "EPSV"/"PASV" went out with the last follow-ups
-    int mStaleReplies = 0;           // replies to read and drop (of passive commands taken back)
-    int mRepliesBeforeStale = 0;     // replies still to read, for their own steps, before those
+    bool mPassiveReplyToDrop = false;   // the reply of a passive-mode command taken back is still to come
+    int mRepliesBeforeDropped = 0;      // replies to read, for their own steps, before that one
     int16_t mXferStep = 0;
     int16_t mAbortStep = 0;
     int16_t mListStep = 0;

@@ -419,7 +419,7 @@ void FTP::SendFollowUpsAtOnce(int32_t mode, int64_t date)
     // The next upload's passive-mode command goes with them: its reply is
     // read when that upload opens its data connection.
     std::optional<std::string> passive;
-    if (!commands.empty() && !next.empty() && mStaleReplies == 0) {
+    if (!commands.empty() && !next.empty() && !mPassiveReplyToDrop) {
         mDataLogic.Reset();
         passive = PassiveCommandAhead();
         if (passive) commands.push_back({*passive});

@@ -114,12 +114,12 @@ DomainError FTP::get_reply()
 {
     for (;;) {
         const DomainError read = read_reply();
-        if (read || mStaleReplies == 0 || mReplyCode < 200) return read;
-        if (mRepliesBeforeStale > 0) {
-            --mRepliesBeforeStale;
+        if (read || !mPassiveReplyToDrop || mReplyCode < 200) return read;
+        if (mRepliesBeforeDropped > 0) {
+            --mRepliesBeforeDropped;
             return read;
         }
-        --mStaleReplies;  // a passive-mode reply that no transfer took
+        mPassiveReplyToDrop = false;  // a passive-mode reply that no transfer took
     }
 }
 
