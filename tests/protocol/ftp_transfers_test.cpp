@@ -26,6 +26,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <random>
 #include <set>
@@ -125,6 +126,27 @@ protected:
             EXPECT_EQ(engine->ftp_data_protected(), server.usesTls());
         }
         return engine;
+    }
+
+    // `body` on a fresh login to each server, in the clear and protected, in
+    // EPSV and in PASV; `prepare` fills the server's folder before it starts.
+    static void OnEachServerInEachPassiveForm(const std::function<void(FtpPeerServer&)>& prepare,
+                                              const std::function<void(FtpPeerServer&, FTP&, Mode)>& body)
+    {
+        for (Server kind : {Server::vsftpd, Server::proftpd, Server::pureftpd}) {
+            for (FtpSecurity security : {FtpSecurity::plain, FtpSecurity::explicitTls}) {
+                auto server = MakeServer(kind, security);
+                prepare(*server);
+                ASSERT_TRUE(server->start());
+                for (Mode mode : {Mode::epsv, Mode::pasv}) {
+                    SCOPED_TRACE(server->name() + (server->usesTls() ? " PROT P " : " plain ") + Name(mode));
+                    UseMode(mode);
+                    auto engine = LogIn(*server);
+                    ASSERT_TRUE(engine);
+                    body(*server, *engine, mode);
+                }
+            }
+        }
     }
 
     static std::unique_ptr<FTP> LogInAsAnn(const test_peers::ScriptedFtpServer& server)
@@ -301,39 +323,32 @@ TEST_F(FtpTransfers, UploadSetsPermissionsAndDateAndReportsThem)
 // each passive form, the files arrive whole one after the other.
 TEST_F(FtpTransfers, ListedDownloadsAskForTheDataConnectionWithTheDateAndSize)
 {
-    for (Server kind : {Server::vsftpd, Server::proftpd, Server::pureftpd}) {
-        for (FtpSecurity security : {FtpSecurity::plain, FtpSecurity::explicitTls}) {
-            auto server = MakeServer(kind, security);
+    OnEachServerInEachPassiveForm(
+        [](FtpPeerServer& server) {
             for (const auto& [name, size] : SmallFiles())
-                test_support::WriteFile(server->userRoot() / name, RandomBytes(size, unsigned(size) + 1));
-            ASSERT_TRUE(server->start());
-            for (Mode mode : {Mode::epsv, Mode::pasv}) {
-                SCOPED_TRACE(server->name() + (server->usesTls() ? " PROT P " : " plain ") + Name(mode));
-                UseMode(mode);
-                auto engine = LogIn(*server);
-                ASSERT_TRUE(engine);
-                for (const auto& [name, size] : SmallFiles()) {
-                    SCOPED_TRACE(name);
-                    std::vector<char> buffer(ftp_test::kTransferBufferSize);
-                    std::string contents;
-                    const DomainError result = ftp_test::Drive([&] {
-                        int64_t count = int64_t(buffer.size());
-                        int64_t total = int64_t(size);  // as the listing gave it
-                        int64_t date = 0;
-                        bool activity = false;
-                        const DomainError step = engine->ftp_retrieve(name.c_str(), true, false, buffer.data(), 0,
-                                                                      &count, &total, &date, &activity, false);
-                        if (count > 0) contents.append(buffer.data(), size_t(count));
-                        return step;
-                    });
-                    ASSERT_FALSE(result) << engine->ftp_server_message() << Transcript();
-                    EXPECT_EQ(contents, RandomBytes(size, unsigned(size) + 1));
-                    EXPECT_EQ(engine->RepliesOutstanding(), 0);
-                }
-                EXPECT_FALSE(ftp_test::Drive([&] { return engine->ftp_quit(); }));
+                test_support::WriteFile(server.userRoot() / name, RandomBytes(size, unsigned(size) + 1));
+        },
+        [](FtpPeerServer&, FTP& engine, Mode) {
+            for (const auto& [name, size] : SmallFiles()) {
+                SCOPED_TRACE(name);
+                std::vector<char> buffer(ftp_test::kTransferBufferSize);
+                std::string contents;
+                const DomainError result = ftp_test::Drive([&] {
+                    int64_t count = int64_t(buffer.size());
+                    int64_t total = int64_t(size);  // as the listing gave it
+                    int64_t date = 0;
+                    bool activity = false;
+                    const DomainError step = engine.ftp_retrieve(name.c_str(), true, false, buffer.data(), 0, &count,
+                                                                 &total, &date, &activity, false);
+                    if (count > 0) contents.append(buffer.data(), size_t(count));
+                    return step;
+                });
+                ASSERT_FALSE(result) << engine.ftp_server_message() << Transcript();
+                EXPECT_EQ(contents, RandomBytes(size, unsigned(size) + 1));
+                EXPECT_EQ(engine.RepliesOutstanding(), 0);
             }
-        }
-    }
+            EXPECT_FALSE(ftp_test::Drive([&] { return engine.ftp_quit(); }));
+        });
 }
 
 // From the second upload on, the permissions, the date and the facts are
@@ -377,49 +392,40 @@ TEST_F(FtpTransfers, SuccessiveUploadsEachGetTheirPermissionsAndDate)
 // the passive reply nobody took is read and dropped.
 TEST_F(FtpTransfers, TheNextUploadsDataConnectionIsAskedForWithTheFollowUps)
 {
-    for (Server kind : {Server::vsftpd, Server::proftpd, Server::pureftpd}) {
-        for (FtpSecurity security : {FtpSecurity::plain, FtpSecurity::explicitTls}) {
-            auto server = MakeServer(kind, security);
-            test_support::WriteFile(server->userRoot() / "there.txt", "already there\n");
-            ASSERT_TRUE(server->start());
-            for (Mode mode : {Mode::epsv, Mode::pasv}) {
-                SCOPED_TRACE(server->name() + (server->usesTls() ? " PROT P " : " plain ") + Name(mode));
-                UseMode(mode);
-                auto engine = LogIn(*server);
-                ASSERT_TRUE(engine);
-                const auto upload = [&](const std::string& name, const std::string& next) {
-                    engine->ftp_store_next(next.c_str());
-                    const ftp_test::UploadResult stored = ftp_test::UploadString(*engine, name, name + " bytes\n");
-                    EXPECT_FALSE(stored.error) << engine->ftp_server_message() << Transcript();
-                    EXPECT_EQ(test_support::ReadFile(server->userRoot() / name), name + " bytes\n");
-                };
-                const std::string passive = Name(mode);
-                // The first upload finds the fact command; from the second on
-                // the follow-ups go out together, the next passive command with them.
-                upload("a.txt", "b.txt");
-                upload("b.txt", "c.txt");
-                std::string shown = Transcript();  // its printable characters: the commands sent together are adjacent
-                std::erase_if(shown, [](char c) { return c < ' ' || (c & 0x80) != 0; });
-                EXPECT_NE(shown.find("T b.txt" + passive), std::string::npos) << shown;  // after "STAT"/"MLST b.txt"
-                EXPECT_EQ(engine->RepliesOutstanding(), 1);  // the passive reply, for c.txt
-                upload("c.txt", "d.txt");
-                upload("e.txt", "f.txt");  // not the one announced
-                std::vector<CodedFFname> entries;
-                ASSERT_FALSE(ftp_test::List(*engine, &entries)) << Transcript();
-                EXPECT_EQ(ftp_test::Names(entries),
-                          (std::vector<std::string>{"a.txt", "b.txt", "c.txt", "e.txt", "there.txt"}));
-                upload("f.txt", "g.txt");
-                std::string back;
-                ASSERT_FALSE(ftp_test::DownloadToString(*engine, "there.txt", &back)) << Transcript();
-                EXPECT_EQ(back, "already there\n");
-                upload("g.txt", "h.txt");
-                EXPECT_FALSE(ftp_test::Drive([&] { return engine->ftp_quit(); })) << Transcript();
-                EXPECT_EQ(engine->RepliesOutstanding(), 0);
-                for (const char* name : {"a.txt", "b.txt", "c.txt", "e.txt", "f.txt", "g.txt"})
-                    fs::remove(server->userRoot() / name);
-            }
-        }
-    }
+    OnEachServerInEachPassiveForm(
+        [](FtpPeerServer& server) { test_support::WriteFile(server.userRoot() / "there.txt", "already there\n"); },
+        [](FtpPeerServer& server, FTP& engine, Mode mode) {
+            const auto upload = [&](const std::string& name, const std::string& next) {
+                engine.ftp_store_next(next.c_str());
+                const ftp_test::UploadResult stored = ftp_test::UploadString(engine, name, name + " bytes\n");
+                EXPECT_FALSE(stored.error) << engine.ftp_server_message() << Transcript();
+                EXPECT_EQ(test_support::ReadFile(server.userRoot() / name), name + " bytes\n");
+            };
+            const std::string passive = Name(mode);
+            // The first upload finds the fact command; from the second on
+            // the follow-ups go out together, the next passive command with them.
+            upload("a.txt", "b.txt");
+            upload("b.txt", "c.txt");
+            std::string shown = Transcript();  // its printable characters: the commands sent together are adjacent
+            std::erase_if(shown, [](char c) { return c < ' ' || (c & 0x80) != 0; });
+            EXPECT_NE(shown.find("T b.txt" + passive), std::string::npos) << shown;  // after "STAT"/"MLST b.txt"
+            EXPECT_EQ(engine.RepliesOutstanding(), 1);  // the passive reply, for c.txt
+            upload("c.txt", "d.txt");
+            upload("e.txt", "f.txt");  // not the one announced
+            std::vector<CodedFFname> entries;
+            ASSERT_FALSE(ftp_test::List(engine, &entries)) << Transcript();
+            EXPECT_EQ(ftp_test::Names(entries),
+                      (std::vector<std::string>{"a.txt", "b.txt", "c.txt", "e.txt", "there.txt"}));
+            upload("f.txt", "g.txt");
+            std::string back;
+            ASSERT_FALSE(ftp_test::DownloadToString(engine, "there.txt", &back)) << Transcript();
+            EXPECT_EQ(back, "already there\n");
+            upload("g.txt", "h.txt");
+            EXPECT_FALSE(ftp_test::Drive([&] { return engine.ftp_quit(); })) << Transcript();
+            EXPECT_EQ(engine.RepliesOutstanding(), 0);
+            for (const char* name : {"a.txt", "b.txt", "c.txt", "e.txt", "f.txt", "g.txt"})
+                fs::remove(server.userRoot() / name);
+        });
 }
 
 TEST_F(FtpTransfers, StoreArgumentsThatCannotGoTogetherSendNothing)

@@ -12,22 +12,13 @@
 
 #include <filesystem>
 #include <map>
-#include <random>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
+using sftp_test::RandomBytes;
 using sftp_test::SFTPSession;
 
 namespace {
-
-std::string RandomBytes(size_t size, unsigned seed)
-{
-    std::mt19937 generator(seed);
-    std::string bytes(size, '\0');
-    for (auto& byte : bytes)
-        byte = char(generator());
-    return bytes;
-}
 
 std::string Sha256(const fs::path& file)
 {

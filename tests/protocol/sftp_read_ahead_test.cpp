@@ -11,21 +11,12 @@
 
 #include <filesystem>
 #include <functional>
-#include <random>
 
 namespace fs = std::filesystem;
+using sftp_test::RandomBytes;
 using sftp_test::SFTPSession;
 
 namespace {
-
-std::string RandomBytes(size_t size, unsigned seed)
-{
-    std::mt19937 generator(seed);
-    std::string bytes(size, '\0');
-    for (auto& byte : bytes)
-        byte = char(generator());
-    return bytes;
-}
 
 class SFTPReadAhead : public ::testing::Test {
 protected:

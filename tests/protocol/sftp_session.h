@@ -9,10 +9,21 @@
 
 #include <chrono>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 namespace sftp_test {
+
+// `size` bytes that depend only on the seed.
+inline std::string RandomBytes(size_t size, unsigned seed)
+{
+    std::mt19937 generator(seed);
+    std::string bytes(size, '\0');
+    for (auto& byte : bytes)
+        byte = char(generator());
+    return bytes;
+}
 
 // What a step that never finishes gives instead of hanging the test.
 inline constexpr DomainError kTimedOut{99, 99};
