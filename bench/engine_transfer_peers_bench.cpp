@@ -1,8 +1,8 @@
 // Side-by-side file transfers on loopback through the whole transfer engine
 // (a window's download and upload steps, the decoder and encoder, the
 // protocol engine) and through lftp, curl and OpenSSH sftp, against one sshd
-// with one cipher, in one run. Prints MB/s and client CPU seconds per GiB
-// with the ratios to the faster peer. Every run of every client is checked:
+// with one cipher and key exchange, in one run. Prints MB/s and client CPU
+// seconds per GiB with the ratios to the faster peer. Every run of every client is checked:
 // Ludra's window ends its command without an error, a peer exits with 0, and
 // the SHA-256 of each copy is the original's. Each client runs kRounds times,
 // the order rotating every round; the tables give medians and bests. Ludra
@@ -48,7 +48,6 @@ namespace {
 
 using namespace peer_bench;
 
-constexpr const char* kCipher = "aes128-gcm@openssh.com";
 constexpr size_t kBigBytes = size_t(1) << 30;
 constexpr int kRounds = 3;
 constexpr const char* kTiming = "all timed from process start or connection to the end of the transfer";
@@ -117,7 +116,7 @@ protected:
 
     std::string SSHOptions() const
     {
-        return QuotedWords(server.clientOptions()) + "-c " + kCipher + " ";
+        return QuotedWords(WithSshCrypto(server.clientOptions()));
     }
     std::string Destination() const { return server.login() + "@" + server.host(); }
     std::string SftpURL(const std::string& name) const
@@ -128,8 +127,7 @@ protected:
     bool Connect(TransferWindow* tw)
     {
         std::vector<std::string> command = {"/usr/bin/ssh"};
-        for (const auto& option : server.clientOptions()) command.push_back(option);
-        command.insert(command.end(), {"-c", kCipher});
+        for (const auto& option : WithSshCrypto(server.clientOptions())) command.push_back(option);
         auto standard = sftp::SSHArguments(server.login(), server.host(), server.port(), nullptr);
         command.insert(command.end(), standard.begin() + 1, standard.end());
         return ConnectSftpWindow(tw, command, server.login(), server.host(), server.port());
@@ -171,7 +169,7 @@ TEST_F(EnginePeers, SftpGetAndPut)
          [&] { return TimedCommand(curlLogin + "-o " + Quote(out.string()) + " " + SftpURL("big.bin"), gotRight); }},
     };
     const std::vector<Samples> getSamples = RunRounds({get.begin(), get.end() - 1}, kRounds);
-    PrintTable("SFTP 1 GiB get, " + std::string(kCipher), kTiming, {get.begin(), get.end() - 1}, getSamples,
+    PrintTable("SFTP 1 GiB get, " + SshCryptoLabel(), kTiming, {get.begin(), get.end() - 1}, getSamples,
                double(kBigBytes), double(kBigBytes));
     const std::vector<Samples> curlGet = RunRounds({get.back()}, kRounds);
     PrintTable("SFTP 1 GiB get, curl apart (its own cipher)", kTiming, {get.back()}, curlGet, double(kBigBytes),
@@ -202,7 +200,7 @@ TEST_F(EnginePeers, SftpGetAndPut)
          }},
     };
     const std::vector<Samples> putSamples = RunRounds({put.begin(), put.end() - 1}, kRounds);
-    PrintTable("SFTP 1 GiB put, " + std::string(kCipher), kTiming, {put.begin(), put.end() - 1}, putSamples,
+    PrintTable("SFTP 1 GiB put, " + SshCryptoLabel(), kTiming, {put.begin(), put.end() - 1}, putSamples,
                double(kBigBytes), double(kBigBytes));
     const std::vector<Samples> curlPut = RunRounds({put.back()}, kRounds);
     PrintTable("SFTP 1 GiB put, curl apart (its own cipher)", kTiming, {put.back()}, curlPut, double(kBigBytes),

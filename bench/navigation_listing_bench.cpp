@@ -4,8 +4,9 @@
 // curl's LIST to a file and lftp. Every client is timed from its start: the
 // window from its connection on (connect and login included), the peers
 // from process start to exit; CPU counts each client's ssh (the window's
-// ssh child, sftp's ssh; curl has none, and libssh2 picks its own cipher,
-// so its row is marked). Every run is checked: the window ends without an
+// ssh child, sftp's ssh; curl has none). The ssh-based clients share one
+// cipher and key exchange, printed in the title; libssh2 picks its own
+// cipher, so curl's row is marked. Every run is checked: the window ends without an
 // error and holds every entry, a peer exits with 0 and printed every name.
 // For the window it also reports the time its run-loop passes take while
 // the listing is read (the rest is waiting for the server), and the longest
@@ -182,7 +183,7 @@ protected:
         const double cpuBefore = CpuSeconds(RUSAGE_SELF);
         const auto start = Clock::now();
         Sample sample;
-        sample.ok = bool(test_support::ConnectSFTPWindow(tw, server.clientOptions(), server.host(), server.port(),
+        sample.ok = bool(test_support::ConnectSFTPWindow(tw, WithSshCrypto(server.clientOptions()), server.host(), server.port(),
                                                          server.login()));
         connectSeconds.push_back(Seconds(Clock::now() - start));
         if (sample.ok) {
@@ -219,13 +220,13 @@ TEST_F(NavigationListing, HundredThousandEntries)
          }},
         {"OpenSSH sftp ls -l", nullptr,
          [&] {
-             return Peer("sftp -q " + QuotedWords(server.clientOptions()) + "-P " + std::to_string(server.port()) + " -b " +
+             return Peer("sftp -q " + QuotedWords(WithSshCrypto(server.clientOptions())) + "-P " + std::to_string(server.port()) + " -b " +
                              Quote(batch.string()) + " " + server.login() + "@" + server.host(),
                          kSftpEntries);
          }},
     };
     const std::vector<Samples> samples = RunRounds(clients, kRounds);
-    PrintTable("SFTP listing of 100,000 entries", kTiming, clients, samples, kSftpEntries, 0, "entries/s");
+    PrintTable("SFTP listing of 100,000 entries, " + SshCryptoLabel(), kTiming, clients, samples, kSftpEntries, 0, "entries/s");
     printf("  Ludra window: connection alone, median %.3f s\n", Samples::Median(connectSeconds));
     PrintLoopFigures();
     for (const Samples& client : samples) EXPECT_EQ(client.Failures(), 0);

@@ -41,6 +41,22 @@ inline std::string QuotedWords(const std::vector<std::string>& words)
     return line;
 }
 
+// Every ssh-based client of an SFTP row runs with one cipher and one key
+// exchange, named in the row's title, so that a row compares the clients and
+// not the crypto ssh picks by default. The key exchange is the one curl's
+// libssh2 uses (it has no post-quantum one); its cipher stays its own, and
+// its rows say so.
+inline constexpr const char* kSshCipher = "aes128-gcm@openssh.com";
+inline constexpr const char* kSshKeyExchange = "curve25519-sha256";
+
+inline std::vector<std::string> WithSshCrypto(std::vector<std::string> options)
+{
+    options.insert(options.end(), {"-c", kSshCipher, "-o", std::string("KexAlgorithms=") + kSshKeyExchange});
+    return options;
+}
+
+inline std::string SshCryptoLabel() { return std::string(kSshCipher) + ", " + kSshKeyExchange; }
+
 inline std::string Sha256(const std::filesystem::path& file)
 {
     return test_support::RunCommand("sha256sum " + Quote(file.string()) + " | cut -d' ' -f1").output;

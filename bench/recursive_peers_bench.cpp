@@ -1,7 +1,7 @@
 // Side-by-side recursive transfers on loopback SFTP: a tree of 10,000 files
 // of 4 KiB in 100 folders fetched, sent and mirrored unchanged by Ludra's
 // transfer windows, by OpenSSH's sftp -r and by lftp's mirror, all against
-// one sshd in one run; and over FTP a tree of 2,000 such files (a data
+// one sshd in one run, with one cipher and key exchange (in each title); and over FTP a tree of 2,000 such files (a data
 // connection each) fetched and sent by Ludra's windows and lftp's mirror on
 // one vsftpd. Ludra's window runs on the engine's own transfer data
 // (files opened, written and closed as in the program). Each phase runs
@@ -97,7 +97,7 @@ protected:
     std::string SSH() const
     {
         std::string command = "ssh -a -x";
-        for (const auto& option : server.clientOptions()) command += " " + option;
+        for (const auto& option : WithSshCrypto(server.clientOptions())) command += " " + option;
         return command;
     }
     std::string Port() const { return std::to_string(server.port()); }
@@ -106,7 +106,7 @@ protected:
     {
         const fs::path batchFile = local / "batch";
         test_support::WriteFile(batchFile, batch);
-        return TimedCommand("sftp -q " + QuotedWords(server.clientOptions()) + "-P " + Port() + " -b " + Quote(batchFile.string()) + " " +
+        return TimedCommand("sftp -q " + QuotedWords(WithSshCrypto(server.clientOptions())) + "-P " + Port() + " -b " + Quote(batchFile.string()) + " " +
                                 server.login() + "@" + server.host(),
                             check);
     }
@@ -122,7 +122,7 @@ protected:
     // both finish without an error sheet and `check` then holds.
     Sample Ludra(const std::function<bool()>& command, const std::function<bool()>& check)
     {
-        return LudraOn([&] { ConnectToSshd(server); }, command, check);
+        return LudraOn([&] { ConnectToSshd(server, WithSshCrypto({})); }, command, check);
     }
     Sample LudraOn(const std::function<void()>& connect, const std::function<bool()>& command,
                    const std::function<bool()>& check)
@@ -170,7 +170,7 @@ TEST_F(RecursivePeers, RecursiveGet)
          }},
     };
     const std::vector<Samples> getSamples = RunRounds(get, kRounds);
-    PrintTable("recursive get of 10,000 files of 4 KiB", kTiming, get, getSamples, kFiles, bytes, "files/s");
+    PrintTable("recursive get of 10,000 files of 4 KiB, " + SshCryptoLabel(), kTiming, get, getSamples, kFiles, bytes, "files/s");
     for (const Samples& client : getSamples) EXPECT_EQ(client.Failures(), 0);
 }
 
@@ -206,7 +206,7 @@ TEST_F(RecursivePeers, UnchangedMirror)
          }},
     };
     const std::vector<Samples> mirrorSamples = RunRounds(mirror, kMirrorRounds);
-    PrintTable("unchanged mirror of 10,000 files", kTiming, mirror, mirrorSamples, kFiles, bytes, "files/s");
+    PrintTable("unchanged mirror of 10,000 files, " + SshCryptoLabel(), kTiming, mirror, mirrorSamples, kFiles, bytes, "files/s");
     for (const Samples& client : mirrorSamples) EXPECT_EQ(client.Failures(), 0);
 }
 
@@ -235,7 +235,7 @@ TEST_F(RecursivePeers, RecursivePut)
          }},
     };
     const std::vector<Samples> putSamples = RunRounds(put, kRounds);
-    PrintTable("recursive put of 10,000 files of 4 KiB", kTiming, put, putSamples, kFiles, bytes, "files/s");
+    PrintTable("recursive put of 10,000 files of 4 KiB, " + SshCryptoLabel(), kTiming, put, putSamples, kFiles, bytes, "files/s");
     for (const Samples& client : putSamples) EXPECT_EQ(client.Failures(), 0);
 }
 
@@ -260,7 +260,7 @@ TEST_F(RecursivePeers, GetInfoCountOfTenThousandFiles)
          }},
     };
     const std::vector<Samples> samples = RunRounds(count, kRounds);
-    PrintTable("Get Info count of 10,000 files in 100 folders", kTiming, count, samples, kFiles, bytes, "files/s");
+    PrintTable("Get Info count of 10,000 files in 100 folders, " + SshCryptoLabel(), kTiming, count, samples, kFiles, bytes, "files/s");
     for (const Samples& client : samples) EXPECT_EQ(client.Failures(), 0);
 }
 

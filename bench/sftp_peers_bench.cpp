@@ -1,6 +1,6 @@
 // Side-by-side SFTP throughput on loopback: Ludra's engine, OpenSSH's sftp
-// and the "ssh cat" ceiling, all against one sshd with one cipher for every
-// client (printed with each table), in one run. Every client is timed from
+// and the "ssh cat" ceiling, all against one sshd with one cipher and key
+// exchange for every client (printed with each table), in one run. Every client is timed from
 // its start: Ludra from the start of its ssh child (login included) to its
 // quit, a peer from its process start to its exit; CPU counts each client's
 // ssh. Each client runs kRounds times, the order rotating every round;
@@ -36,7 +36,6 @@ namespace {
 
 using namespace peer_bench;
 
-constexpr const char* kCipher = "aes128-gcm@openssh.com";
 constexpr size_t kBigBytes = size_t(512) << 20;
 constexpr int kSmallFiles = 2000;
 constexpr int kRounds = 3;
@@ -80,7 +79,7 @@ protected:
         ASSERT_TRUE(server.start());
     }
 
-    std::string SSHOptions() const { return QuotedWords(server.clientOptions()) + "-c " + kCipher + " "; }
+    std::string SSHOptions() const { return QuotedWords(WithSshCrypto(server.clientOptions())); }
     std::string Destination() const { return server.login() + "@" + server.host(); }
 
     Sample OpenSSHSftp(const std::string& batch, const std::function<bool()>& check)
@@ -103,8 +102,7 @@ protected:
     bool Open(SFTPSession& session)
     {
         std::vector<std::string> command = {"/usr/bin/ssh"};
-        for (const auto& option : server.clientOptions()) command.push_back(option);
-        command.insert(command.end(), {"-c", kCipher});
+        for (const auto& option : WithSshCrypto(server.clientOptions())) command.push_back(option);
         auto standard = sftp::SSHArguments(server.login(), server.host(), server.port(), nullptr);
         command.insert(command.end(), standard.begin() + 1, standard.end());
         const DomainError result = session.Open(command, server.login(), server.host(), server.port());
@@ -204,7 +202,7 @@ TEST_F(SFTPPeers, BigFileDownAndUp)
          [&] { return SshCat(server.userRoot() / "big.bin", out, gotRight); }},
     };
     const std::vector<Samples> getSamples = RunRounds(get, kRounds);
-    PrintTable("SFTP 512 MiB get, " + std::string(kCipher), kTiming, get, getSamples, double(kBigBytes),
+    PrintTable("SFTP 512 MiB get, " + SshCryptoLabel(), kTiming, get, getSamples, double(kBigBytes),
                double(kBigBytes));
 
     const std::string localDigest = Sha256(local / "big.bin");
@@ -220,7 +218,7 @@ TEST_F(SFTPPeers, BigFileDownAndUp)
          [&] { return OpenSSHSftp("put " + (local / "big.bin").string() + " up.bin\n", putRight); }},
     };
     const std::vector<Samples> putSamples = RunRounds(put, kRounds);
-    PrintTable("SFTP 512 MiB put, " + std::string(kCipher), kTiming, put, putSamples, double(kBigBytes),
+    PrintTable("SFTP 512 MiB put, " + SshCryptoLabel(), kTiming, put, putSamples, double(kBigBytes),
                double(kBigBytes));
     for (const auto* samples : {&getSamples, &putSamples})
         for (const Samples& client : *samples) EXPECT_EQ(client.Failures(), 0);
@@ -255,7 +253,7 @@ TEST_F(SFTPPeers, SmallFilesDownAndUp)
          [&] { return OpenSSHSftp("get -r small " + down.string() + "\n", gotRight); }},
     };
     const std::vector<Samples> getSamples = RunRounds(get, kRounds);
-    PrintTable("SFTP get of 2,000 small files, " + std::string(kCipher), kTiming, get, getSamples, kSmallFiles,
+    PrintTable("SFTP get of 2,000 small files, " + SshCryptoLabel(), kTiming, get, getSamples, kSmallFiles,
                smallBytes, "files/s");
 
     const fs::path up = server.userRoot() / "up";
@@ -280,7 +278,7 @@ TEST_F(SFTPPeers, SmallFilesDownAndUp)
          [&] { return OpenSSHSftp("mkdir up\nput -r " + (local / "small").string() + "/* up\n", putRight); }},
     };
     const std::vector<Samples> putSamples = RunRounds(put, kRounds);
-    PrintTable("SFTP put of 2,000 small files, " + std::string(kCipher), kTiming, put, putSamples, kSmallFiles,
+    PrintTable("SFTP put of 2,000 small files, " + SshCryptoLabel(), kTiming, put, putSamples, kSmallFiles,
                smallBytes, "files/s");
     for (const auto* samples : {&getSamples, &putSamples})
         for (const Samples& client : *samples) EXPECT_EQ(client.Failures(), 0);

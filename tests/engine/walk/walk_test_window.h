@@ -110,10 +110,12 @@ protected:
     }
 
     // Connects through ssh to the server, whose user root is the folder.
-    void ConnectToSshd(test_peers::SshdServer& server)
+    void ConnectToSshd(test_peers::SshdServer& server, const std::vector<std::string>& moreOptions = {})
     {
         auto engine = std::make_unique<SFTP>();
-        engine->SetSSHOptions(server.clientOptions());
+        std::vector<std::string> options = server.clientOptions();
+        options.insert(options.end(), moreOptions.begin(), moreOptions.end());
+        engine->SetSSHOptions(options);
         root = std::filesystem::canonical(server.userRoot());
         SetTextField(tw->hostname, server.host());
         Adopt(std::move(engine), server.login(), server.port());
