@@ -6,14 +6,6 @@
 
 namespace {
 
-// Seconds between 1 January 1970 (the C library's epoch) and 1 January 2001.
-constexpr int64_t kUnixEpochToReferenceDate = 978307200;
-
-int64_t MacSecondsFromUnixTime(int64_t unixSeconds)
-{
-    return unixSeconds - kUnixEpochToReferenceDate + kMacEpochToReferenceDate;
-}
-
 void FillDateTimeRec(const std::tm& fields, DateTimeRec& record)
 {
     record.year = static_cast<int16_t>(fields.tm_year + 1900);

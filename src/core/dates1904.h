@@ -11,6 +11,13 @@
 
 // Seconds between 1 January 1904 and 1 January 2001, the platform's reference date.
 inline constexpr int64_t kMacEpochToReferenceDate = 3061152000;
+// Seconds between 1 January 1970 (the C library's epoch) and 1 January 2001.
+inline constexpr int64_t kUnixEpochToReferenceDate = 978307200;
+
+inline constexpr int64_t MacSecondsFromUnixTime(int64_t unixSeconds)
+{
+    return unixSeconds - kUnixEpochToReferenceDate + kMacEpochToReferenceDate;
+}
 
 // Calendar fields; dayOfWeek counts 1 = Sunday to 7 = Saturday.
 struct DateTimeRec {

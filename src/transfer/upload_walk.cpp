@@ -4,6 +4,7 @@
 // Symbolic links to folders are never followed, so a link that points back
 // up the tree cannot make the walk go round; a link to a file sends the
 // file. The walk opens at most kMaximumWalkDepth folder levels.
+#include "core/dates1904.h"
 #include "core/exception_logging.h"
 #include "core/transcript.h"
 #include "model/coded_ffname.h"
@@ -25,7 +26,6 @@ namespace {
 constexpr uint16_t kInvisibleFlag = 0x4000;
 constexpr int16_t kErrTooManyFolderLevels = -42;  // tmfoErr: too many open folders
 constexpr size_t kLongestRemoteName = 511;
-constexpr int64_t kMacToUnixSeconds = 2082844800;  // 1904 to 1970, as getContentModTime counts
 
 struct WalkItem {
     Utilities::FileRef ref;
@@ -53,7 +53,7 @@ int16_t ProduceFile(Uploader& u, const WalkItem& item, CodedFFname& entry, bool&
                     std::optional<Utilities::FileRef>& fileOut)
 {
     entry.code = DOC_FF_CODE;
-    entry.ldate = item.catalog.modificationTime + kMacToUnixSeconds;
+    entry.ldate = MacSecondsFromUnixTime(item.catalog.modificationTime);  // as getContentModTime counts
     UploadForkSizes sizes;
     try {
         auto& types = CurrentUploadFileTypes();

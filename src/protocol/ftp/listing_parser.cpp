@@ -22,17 +22,12 @@
 
 namespace {
 
-// Seconds from 1904 to 1970, the C library's epoch (2001 is 978,307,200
-// seconds after 1970).
-constexpr int64_t kMacEpochToUnixEpoch = kMacEpochToReferenceDate - 978307200;
-static_assert(kMacEpochToUnixEpoch == 2082844800);
-
 // The clock in whole seconds since 1904, as CurrentMacSeconds gives it: a
 // listing's every time-of-day date reads it, and the C library's time()
 // reads the whole seconds without asking the clock for its nanoseconds.
 int64_t NowInMacSeconds()
 {
-    return int64_t(std::time(nullptr)) + kMacEpochToUnixEpoch;
+    return MacSecondsFromUnixTime(std::time(nullptr));
 }
 
 // ---- Character classes (the C locale's) ----
