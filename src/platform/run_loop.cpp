@@ -392,8 +392,13 @@ void RunLoop::State::updateTimerFd()
         }
         return;
     }
+    // A timerfd set for an earlier time than the earliest queued timer stays
+    // set: it wakes a pass that finds nothing due, and that pass sets it
+    // again. A time-out pushed back on every pass while data flows, or a
+    // short timer armed and cancelled on every pass, then costs no system
+    // call each time.
     const Clock::time_point due = std::get<0>(*dueOrder.begin());
-    if (timerFdArmed && timerFdDue == due) return;
+    if (timerFdArmed && timerFdDue <= due) return;
     itimerspec setting{};
     setting.it_value = ToTimespec(due);
     if (::timerfd_settime(timerFd.get(), TFD_TIMER_ABSTIME, &setting, nullptr) != 0) ThrowErrno("timerfd_settime");

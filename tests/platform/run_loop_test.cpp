@@ -134,6 +134,27 @@ TEST(RunLoopTimers, RescheduleMovesArmsAgainAndCancelReleases)
     EXPECT_EQ(loop.runOnce(20ms), 0);
 }
 
+// The loop's wake-up may stay set for a time a timer no longer has: that
+// wake runs nothing, and each timer still fires at its own time only.
+TEST(RunLoopTimers, ATimerMovedLaterOrCancelledFiresOnlyAtItsNewTime)
+{
+    RunLoop loop;
+    int firings = 0;
+    Clock::time_point firedAt{};
+    const auto start = Clock::now();
+    const RunLoop::TimerId moved = loop.addTimer(10ms, {}, [&] {
+        ++firings;
+        firedAt = Clock::now();
+    });
+    const RunLoop::TimerId cancelled = loop.addTimer(5ms, {}, [] { ADD_FAILURE() << "a cancelled timer fired"; });
+    loop.cancelTimer(cancelled);
+    loop.rescheduleTimer(moved, 20ms);
+    loop.rescheduleTimer(moved, 40ms);
+    ASSERT_TRUE(loop.runUntil([&] { return firings == 1; }, 5s));
+    EXPECT_GE(firedAt - start, 40ms);
+    EXPECT_FALSE(loop.runUntil([&] { return firings > 1; }, 30ms));
+}
+
 TEST(RunLoopTimers, IdleLoopWithAFarTimerUsesNoCpu)
 {
     RunLoop loop;

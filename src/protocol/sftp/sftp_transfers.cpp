@@ -20,6 +20,8 @@ namespace {
 constexpr DomainError kUploadAlreadyComplete{kErrorDomainMacOS, -30042};
 // A new WRITE is packed only when less than this waits to be written.
 constexpr uint32_t kRepackThreshold = 1500;
+// Replies a download lets come before it sends that many READs again.
+constexpr size_t kReadsPerRefill = 4;
 
 std::string UniqueName(const std::string& name, int32_t count)
 {
@@ -202,14 +204,21 @@ DomainError SFTP::retrieve_data(char* buffer, int64_t room, int64_t* length, boo
             // Without a known size, one request at a time until the end shows.
             const size_t limit =
                 MultipleOutstandingSFTPReads.Get() && remote_size >= 0 ? size_t(max_outstanding) : 1;
-            // One request past the known size goes out with the others, so
-            // the end of the file shows without a round trip of its own.
-            while (outstanding_reads.size() < limit &&
-                   (outstanding_reads.empty() || read_offset < remote_size + max_block)) {
-                if (const DomainError sent = send_read_request())
-                    return sent;
-                if (progress)
-                    *progress = true;
+            // The pipeline is topped up once a few replies have come, in one
+            // write: a write a reply would cost this engine, ssh and the
+            // server a wake-up and a packet each.
+            const size_t refillAt = limit > kReadsPerRefill ? limit - kReadsPerRefill : 0;
+            if (outstanding_reads.size() <= refillAt) {
+                RequestBatch batch(*this);
+                // One request past the known size goes out with the others, so
+                // the end of the file shows without a round trip of its own.
+                while (outstanding_reads.size() < limit &&
+                       (outstanding_reads.empty() || read_offset < remote_size + max_block)) {
+                    if (const DomainError sent = send_read_request())
+                        return sent;
+                    if (progress)
+                        *progress = true;
+                }
             }
         }
         if (room - *length < max_block) {
