@@ -137,20 +137,23 @@ void TextWindowController::appendUtf8(const char* bytes, size_t length)
         append(QString::fromUtf8(bytes, qsizetype(length)));
         return;
     }
-    // ASCII, as a log's lines mostly are: straight into the waiting text,
-    // its line ends made line feeds on the way.
-    const qsizetype start = mPendingText.size();
-    mPendingText.resize(start + qsizetype(length));
-    QChar* out = mPendingText.data() + start;
-    for (size_t i = 0; i < length; ++i) {
-        char byte = text[i];
-        if (byte == '\r') {
-            if (i + 1 < length && text[i + 1] == '\n') ++i;
-            byte = '\n';
-        }
-        *out++ = QLatin1Char(byte);
+    appendAscii(bytes, length);
+}
+
+void TextWindowController::appendAscii(const char* bytes, size_t length)
+{
+    // ASCII, as a log's lines mostly are, goes straight into the waiting
+    // text a run at a time, its line ends (CR or CR LF) made line feeds.
+    const std::string_view text(bytes, length);
+    size_t from = 0;
+    while (from < text.size()) {
+        const size_t end = std::min(text.find('\r', from), text.size());
+        mPendingText.append(QLatin1String(text.data() + from, qsizetype(end - from)));
+        if (end == text.size()) break;
+        mPendingText.append(QLatin1Char('\n'));
+        from = end + 1;
+        if (from < text.size() && text[from] == '\n') ++from;
     }
-    mPendingText.resize(out - mPendingText.constData());
     postPendingText();
 }
 

@@ -40,6 +40,8 @@ public:
     void append(const QString& text);
     // append() of UTF-8 bytes.
     void appendUtf8(const char* bytes, size_t length);
+    // appendUtf8() of bytes the caller knows to be ASCII.
+    void appendAscii(const char* bytes, size_t length);
     // When the text is longer than limit characters, deletes the front up to
     // the first line that begins within the last keep characters; nothing
     // when no line begins there.

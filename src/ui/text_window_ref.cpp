@@ -93,7 +93,7 @@ void QtTextWindows::PruneAndAppendEach(const TextWindowRef& handle, uint32_t lim
             if (text.empty()) continue;
             // ASCII is the same bytes after ConvertForAppend; the rest is decoded.
             if (Utilities::IsASCII(text.data(), text.size())) {
-                controller->appendUtf8(text.data(), text.size());
+                controller->appendAscii(text.data(), text.size());
             } else {
                 const std::string converted =
                     TextWindowRef::ConvertForAppend(text.data(), text.size(), encodings, Utilities::encodingUTF8);
