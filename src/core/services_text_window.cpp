@@ -61,17 +61,17 @@ void TextWindowRef::Append(const TextWindowRef& handle, const char* bytes, size_
 }
 
 void TextWindowRef::PruneAndAppendEach(const TextWindowRef& handle, uint32_t limit, uint32_t keep,
-                                       const std::vector<std::string>& texts)
+                                       const std::vector<std::string_view>& texts)
 {
     Slot().Get()->PruneAndAppendEach(handle, limit, keep, texts);
 }
 
 void TextWindows::PruneAndAppendEach(const TextWindowRef& handle, uint32_t limit, uint32_t keep,
-                                     const std::vector<std::string>& texts)
+                                     const std::vector<std::string_view>& texts)
 {
     // A text that fails is reported and the next ones still go in, as with
     // separate calls.
-    for (const std::string& text : texts) {
+    for (const std::string_view text : texts) {
         try {
             Prune(handle, limit, keep);
             if (!text.empty()) Append(handle, text.data(), text.size());

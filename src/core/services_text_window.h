@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The windowing library's controller of one text window.
@@ -60,7 +61,7 @@ public:
     // empty text appends nothing), as that many calls would; the window's
     // work common to them is done once.
     static void PruneAndAppendEach(const TextWindowRef& handle, uint32_t limit, uint32_t keep,
-                                   const std::vector<std::string>& texts);
+                                   const std::vector<std::string_view>& texts);
     // The bytes decoded with the first encoding of the list that accepts
     // them, normalized, in the target encoding; throws TextEncodingError when
     // none does.
@@ -96,7 +97,7 @@ public:
     virtual void Append(const TextWindowRef& handle, const char* bytes, size_t length) = 0;
     // Prune and Append for each text in turn, unless the windows do it faster.
     virtual void PruneAndAppendEach(const TextWindowRef& handle, uint32_t limit, uint32_t keep,
-                                    const std::vector<std::string>& texts);
+                                    const std::vector<std::string_view>& texts);
     virtual void ScrollToEnd(const TextWindowRef& handle) = 0;
     virtual void ScrollToBeginning(const TextWindowRef& handle) = 0;
     virtual void SetWindowThingTitle(const TextWindowRef& handle, const std::string& title) = 0;

@@ -28,10 +28,13 @@ struct TranscriptState {
     TextWindowRef window;
     bool failureLogged = false;   // a failed attempt to make the window was reported
     bool windowReleased = false;  // released at exit; never made again
-    // Held lines, already filtered: each text's part for the window (one
-    // entry per text, empty ones included, for they prune too) and the log's
+    // Held lines, already filtered: each text's part for the window, one
+    // after the other in heldWindowText and ending where heldWindowEnds
+    // says (one end per text, empty ones included, for they prune too), so
+    // that a listing's thousands of lines cost no allocation each; the log's
     // messages; whether their flush is posted to the run loop.
-    std::vector<std::string> heldWindowTexts;
+    std::string heldWindowText;
+    std::vector<size_t> heldWindowEnds;
     std::vector<Utilities::LogMessage> heldLogMessages;
     bool flushPosted = false;
 };
@@ -48,7 +51,8 @@ void ReleaseTranscriptWindow()
 {
     TranscriptState& state = State();
     // The windows may be gone by now; what is held still reaches the log.
-    state.heldWindowTexts.clear();
+    state.heldWindowText.clear();
+    state.heldWindowEnds.clear();
     if (!state.heldLogMessages.empty())
         Utilities::Logging::shared().logTranscriptMessages(std::exchange(state.heldLogMessages, {}));
     state.windowReleased = true;
@@ -93,17 +97,30 @@ bool LogsTranscript()
 void FlushHeld()
 {
     TranscriptState& state = State();
-    if (state.heldWindowTexts.empty()) return;
-    std::vector<std::string> texts = std::exchange(state.heldWindowTexts, {});
+    if (state.heldWindowEnds.empty()) return;
+    // Taken out first: appending may write to the transcript again.
+    std::string text = std::exchange(state.heldWindowText, {});
+    std::vector<size_t> ends = std::exchange(state.heldWindowEnds, {});
     std::vector<Utilities::LogMessage> messages = std::exchange(state.heldLogMessages, {});
     try {
+        std::vector<std::string_view> texts;
+        texts.reserve(ends.size());
+        size_t start = 0;
+        for (const size_t end : ends) {
+            texts.push_back(std::string_view(text).substr(start, end - start));
+            start = end;
+        }
         if (TextWindowRef window = TranscriptWindow()) TextWindowRef::PruneAndAppendEach(window, kPruneLimit, kPruneKeep, texts);
     } catch (...) {
         LogCurrentException();
     }
     // The next batch of a listing is as long: it is held in the same room.
-    texts.clear();
-    if (state.heldWindowTexts.empty()) state.heldWindowTexts.swap(texts);
+    text.clear();
+    ends.clear();
+    if (state.heldWindowEnds.empty()) {
+        state.heldWindowText.swap(text);
+        state.heldWindowEnds.swap(ends);
+    }
     if (!messages.empty()) Utilities::Logging::shared().logTranscriptMessages(std::move(messages));
 }
 
@@ -112,7 +129,8 @@ void PostFlush();
 void Hold(Utilities::TranscriptFilter::Output output)
 {
     TranscriptState& state = State();
-    state.heldWindowTexts.push_back(std::move(output.window));
+    state.heldWindowText += output.window;
+    state.heldWindowEnds.push_back(state.heldWindowText.size());
     if (!output.lines.empty() && LogsTranscript()) {
         for (const std::string& line : output.lines)
             state.heldLogMessages.push_back(Utilities::Logging::TranscriptLineMessage(LogText(line)));
@@ -120,12 +138,14 @@ void Hold(Utilities::TranscriptFilter::Output output)
     PostFlush();
 }
 
-// A plain line (TranscriptFilter::TakePlainLine): its window text, and the
-// one line it completes for the log.
-void Hold(std::string window, std::string_view line)
+// A plain line (TranscriptFilter::TakePlainLine): its window text is the
+// line and the transcript's line end, and it completes one line for the log.
+void Hold(std::string_view line)
 {
     TranscriptState& state = State();
-    state.heldWindowTexts.push_back(std::move(window));
+    state.heldWindowText.append(line);
+    state.heldWindowText += '\r';
+    state.heldWindowEnds.push_back(state.heldWindowText.size());
     if (LogsTranscript())
         state.heldLogMessages.push_back(Utilities::Logging::TranscriptLineMessage(LogText(std::string(line))));
     PostFlush();
@@ -212,11 +232,7 @@ void TranscriptHoldLine(std::string_view line)
     try {
         // A line the filter lets through as it is skips the filter's copies.
         if (State().filter.TakePlainLine(line)) {
-            std::string window;
-            window.reserve(line.size() + 1);
-            window.append(line);
-            window += '\r';
-            Hold(std::move(window), line);
+            Hold(line);
             return;
         }
         std::string text(line);

@@ -79,7 +79,7 @@ void QtTextWindows::Append(const TextWindowRef& handle, const char* bytes, size_
 }
 
 void QtTextWindows::PruneAndAppendEach(const TextWindowRef& handle, uint32_t limit, uint32_t keep,
-                                       const std::vector<std::string>& texts)
+                                       const std::vector<std::string_view>& texts)
 {
     if (!handle) return;
     // The encodings are read once; each text is still decoded on its own,
@@ -87,7 +87,7 @@ void QtTextWindows::PruneAndAppendEach(const TextWindowRef& handle, uint32_t lim
     const Utilities::TextEncodingList encodings = AppendEncodings();
     TextWindowController* controller = handle.controller();
     bool appended = false;
-    for (const std::string& text : texts) {
+    for (const std::string_view text : texts) {
         try {
             controller->pruneIfLongerThan(limit, keep);
             if (text.empty()) continue;

@@ -38,7 +38,7 @@ public:
     void Prune(const TextWindowRef& handle, uint32_t limit, uint32_t keep) override;
     void Append(const TextWindowRef& handle, const char* bytes, size_t length) override;
     void PruneAndAppendEach(const TextWindowRef& handle, uint32_t limit, uint32_t keep,
-                            const std::vector<std::string>& texts) override;
+                            const std::vector<std::string_view>& texts) override;
     void ScrollToEnd(const TextWindowRef& handle) override;
     void ScrollToBeginning(const TextWindowRef& handle) override;
     void SetWindowThingTitle(const TextWindowRef& handle, const std::string& title) override;

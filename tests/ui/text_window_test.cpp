@@ -193,7 +193,7 @@ TEST_F(TextWindowTest, TextsAppendedTogetherShowAsSeparateCallsMakeThem)
         }
         const QString separate = Text();
         View()->clear();
-        TextWindowRef::PruneAndAppendEach(handle, limit, keep, texts);
+        TextWindowRef::PruneAndAppendEach(handle, limit, keep, std::vector<std::string_view>(texts.begin(), texts.end()));
         EXPECT_EQ(Text(), separate);
     }
 }
