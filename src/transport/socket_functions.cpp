@@ -48,6 +48,11 @@ void SetTCPNoDelay(int socket)
     SetIntOption(socket, IPPROTO_TCP, TCP_NODELAY, 1, "TCP_NODELAY");
 }
 
+void SetUnsentLowWater(int socket, int bytes)
+{
+    SetIntOption(socket, IPPROTO_TCP, TCP_NOTSENT_LOWAT, bytes, "TCP_NOTSENT_LOWAT");
+}
+
 void GetSocketBufferSizes(int socket, int* receiveSize, int* sendSize)
 {
     socklen_t length = sizeof(int);

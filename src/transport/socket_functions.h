@@ -12,6 +12,12 @@ void SetTCPKeepAlive(int socket, int seconds);
 // own, and Nagle's rule would hold back a record's tail until the peer's
 // acknowledgement.
 void SetTCPNoDelay(int socket);
+// The socket counts as writable only while fewer than `bytes` of what was
+// written wait unsent. The sender then refills a short queue as it drains,
+// and each write goes out at once, in the writer's own time; a long unsent
+// queue is sent from the peer's acknowledgements instead, which on one host
+// is work done in the receiving process's time.
+void SetUnsentLowWater(int socket, int bytes);
 void GetSocketBufferSizes(int socket, int* receiveSize, int* sendSize);
 // Raises each buffer to at least size and never lowers one. TCP sockets are
 // left as they are: the kernel grows their buffers with the connection, and

@@ -99,6 +99,7 @@ void CStreamCF::MakeConnection2(const transport::HostLookupAnswer& answer)
         if (mBufferSize > 4096) transport::SetSocketBufferSizes(mSocket, 65535);
         transport::SetTCPKeepAlive(mSocket, kKeepAliveSeconds);
         if (mUseSSL) transport::SetTCPNoDelay(mSocket);
+        if (mWriteOnly) transport::SetUnsentLowWater(mSocket, kUnsentLowWater);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<uint16_t>(mPort));
@@ -174,6 +175,7 @@ void CStreamCF::AcceptConnection()
         mID = mSocket;
         transport::SetTCPKeepAlive(mSocket, kKeepAliveSeconds);
         if (mUseSSL) transport::SetTCPNoDelay(mSocket);
+        if (mWriteOnly) transport::SetUnsentLowWater(mSocket, kUnsentLowWater);
         OpenStreamPair();
     } catch (...) {
         HandleCurrentException();

@@ -27,6 +27,9 @@ public:
     static constexpr size_t kReadHighWaterMark = 256 * 1024;
     // TCP keep-alive idle time of every connection.
     static constexpr int kKeepAliveSeconds = 55;
+    // Unsent bytes below which a write-only connection takes more: about
+    // one of the transfer engine's 128 KiB pieces waits in the kernel.
+    static constexpr int kUnsentLowWater = 128 * 1024;
 
     CStreamCF();
     ~CStreamCF() override;
