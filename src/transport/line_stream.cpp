@@ -55,18 +55,16 @@ DomainError CLineStream::Getline(char* destination, size_t size)
         if (unread == 0 || unread == previous) return kLineNotComplete;
         previous = unread;
         const char* const line = mBuffer.get() + mReadPosition;
+        // A line ends at its first LF, the CR before it (if any) with it; a
+        // CR elsewhere is part of the line.
         size_t length = 0;
         size_t ending = 0;
-        for (size_t i = 0; i < unread; ++i) {
-            if (line[i] == '\n') {
-                length = i;
-                ending = 1;
-                break;
-            }
-            if (line[i] == '\r' && i + 1 < unread && line[i + 1] == '\n') {
-                length = i;
+        if (const void* lineFeed = std::memchr(line, '\n', unread)) {
+            length = static_cast<size_t>(static_cast<const char*>(lineFeed) - line);
+            ending = 1;
+            if (length > 0 && line[length - 1] == '\r') {
+                --length;
                 ending = 2;
-                break;
             }
         }
         if (ending == 0 && unread == kBufferSize) {
