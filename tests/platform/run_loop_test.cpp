@@ -152,7 +152,9 @@ TEST(RunLoopTimers, ATimerMovedLaterOrCancelledFiresOnlyAtItsNewTime)
     loop.rescheduleTimer(moved, 40ms);
     ASSERT_TRUE(loop.runUntil([&] { return firings == 1; }, 5s));
     EXPECT_GE(firedAt - start, 40ms);
-    EXPECT_FALSE(loop.runUntil([&] { return firings > 1; }, 30ms));
+    // Nothing is left to run: no stale entry of the moved timer.
+    EXPECT_EQ(loop.runOnce(0ms), 0);
+    EXPECT_EQ(firings, 1);
 }
 
 TEST(RunLoopTimers, IdleLoopWithAFarTimerUsesNoCpu)

@@ -205,7 +205,7 @@ DomainError SFTP::retrieve_data(char* buffer, int64_t room, int64_t* length, boo
             const size_t limit =
                 MultipleOutstandingSFTPReads.Get() && remote_size >= 0 ? size_t(max_outstanding) : 1;
             // The pipeline is topped up once a few replies have come, in one
-            // write: a write a reply would cost this engine, ssh and the
+            // write: a write per reply would cost this engine, ssh and the
             // server a wake-up and a packet each.
             const size_t refillAt = limit > kReadsPerRefill ? limit - kReadsPerRefill : 0;
             if (outstanding_reads.size() <= refillAt) {
