@@ -181,8 +181,10 @@ CodedURL CodedURLFromRemoteItemSpec(RemoteItemSpecConstPtr spec, bool includePas
     CodedURLInitHeader(record);
     const std::string name = spec->GetName();
     CodedURLSetName(record, name.empty() ? spec->GetHost() : name);
+    // An address from outside (a dropped item, a command text) can be too
+    // long: that is a failed request, not a broken invariant.
     if (!CodedURLSetLocation(record, spec->GetURLString(Utilities::encodingUTF8, includePassword, false))) {
-        ThrowWithBacktrace(std::length_error("The address is too long for an address record"));
+        ThrowWithBacktrace(std::runtime_error("The address is too long for an address record"));
     }
     LegacyConnectionType authentication;
     SecurityOptionsToLegacy(spec->GetSecurityOptions(), authentication, record.encrypt);

@@ -72,7 +72,7 @@ std::optional<CodedURL> CodedURLFromBytes(const void* bytes, size_t size);
 RemoteItemSpecPtr RemoteItemSpecFromCodedURL(const CodedURL& record);
 // The record of a location: its name (the host for a server's home folder),
 // its address in UTF-8, its security bytes, kind, date and size. Throws
-// std::length_error when the address does not fit a record.
+// std::runtime_error when the address does not fit a record.
 CodedURL CodedURLFromRemoteItemSpec(RemoteItemSpecConstPtr spec, bool includePassword);
 
 // Records in a GenericItemList, loaded from flat 'URL2' lists.

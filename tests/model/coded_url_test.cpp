@@ -170,7 +170,7 @@ TEST(CodedURL, LabelsAreCutAtCharactersAndAddressesNever)
     EXPECT_EQ(Bytes(record), Bytes(before));
 
     const auto spec = Parse("ftp://host/" + std::string(520, 'p'));
-    EXPECT_THROW(CodedURLFromRemoteItemSpec(spec, false), std::length_error);
+    EXPECT_THROW(CodedURLFromRemoteItemSpec(spec, false), std::runtime_error);
 }
 
 TEST(CodedURL, OutsideBytesAreCheckedBeforeUse)

@@ -98,16 +98,20 @@ TEST_F(UrlCommandTexts, ARefusedCommandStopsTheTextAndItsDownloads)
     EXPECT_EQ(do_url_commands({}, ""), 0);
 }
 
-// A name longer than an entry holds is refused, never cut: a cut name would
-// download another item.
+// A name or an address longer than an entry or a record holds is refused,
+// never cut: a cut one would download another item. The text fails with
+// paramErr, as a bad request does.
 TEST_F(UrlCommandTexts, ADownloadWhoseNameDoesNotFitIsRefused)
 {
     const std::string longName(600, 'n');
-    EXPECT_NE(do_url_commands({}, "GET ftp://tester@127.0.0.1/home/tester/" + longName + "\r"), 0);
+    EXPECT_EQ(do_url_commands({}, "GET ftp://tester@127.0.0.1/home/tester/" + longName + "\r"), -50);
     EXPECT_EQ(tw->cur_cmd, 0u);
-    EXPECT_NE(do_url_commands({}, "GET ftp://tester@127.0.0.1/home/tester/a\rGET ftp://tester@127.0.0.1/home/" +
+    EXPECT_EQ(do_url_commands({}, "GET ftp://tester@127.0.0.1/home/tester/a\rGET ftp://tester@127.0.0.1/home/" +
                                       std::string(520, 'p') + "/b\r"),
-              0);
+              -50);
+    EXPECT_EQ(tw->cur_cmd, 0u);
+    // Escapes make the address longer than the line: 170 '&' take 510 bytes.
+    EXPECT_EQ(do_url_commands({}, "DIR ftp://tester@127.0.0.1/" + std::string(170, '&') + "/\r"), -50);
     EXPECT_EQ(tw->cur_cmd, 0u);
 }
 
