@@ -1,8 +1,8 @@
 // Mirror documents and URL command texts from outside (documents the user
 // opens): neither reader may crash or read outside the input, a kept address
-// stays within 511 bytes and parses again, and a command text ends with 0 or
-// a failure status. No window exists, so every command the text would start
-// is refused. The first byte picks the reader.
+// parses again or, when too long for the document, refuses it, and a command
+// text ends with 0 or a failure status. No window exists, so every command
+// the text would start is refused. The first byte picks the reader.
 #include "fuzz/fuzz_support.h"
 
 #include "core/throw_with_backtrace.h"
@@ -16,10 +16,14 @@
 
 namespace {
 
-void CheckLocation(const MirrorDocumentLocation& location, const char* side)
+void CheckLocation(const MirrorDocumentLocation& location, const char* side, int32_t status)
 {
     if (location.url.empty()) return;
-    if (location.url.size() > 511) fuzz_support::Fail(side, "address longer than 511 bytes");
+    // A longer address is kept whole, and the document is refused.
+    if (location.url.size() > kMirrorDocumentURLLimit) {
+        if (status != -50) fuzz_support::Fail(side, "a document with a too long address is not refused");
+        return;
+    }
     const RemoteItemSpecPtr again = RemoteItemSpec::FromURL(
         location.url, Utilities::TextEncodingList(Utilities::encodingUTF8, Utilities::encodingMacRoman), nullptr, {});
     // A cut address may no longer parse; a whole one must.
@@ -29,10 +33,10 @@ void CheckLocation(const MirrorDocumentLocation& location, const char* side)
 void ReadMirrorDocument(const std::string& text)
 {
     const MirrorDocument document = ParseMirrorDocument(text);
-    CheckLocation(document.first, "URL");
-    CheckLocation(document.second, "URL2");
     const int32_t status = CheckMirrorDocument(document);
     if (status != 0 && status != -50) fuzz_support::Fail("check", std::to_string(status));
+    CheckLocation(document.first, "URL", status);
+    CheckLocation(document.second, "URL2", status);
     if (document.folder && !document.second.url.empty() && text.find("URL2 ") == std::string::npos) {
         fuzz_support::Fail("document", "a second location without a URL2 line");
     }
