@@ -1,10 +1,9 @@
-"""What the checks of the real program through AT-SPI share: a free port on
-127.0.0.1, a walk over the accessible tree, finding a node by role and
+"""What the checks of the real program through AT-SPI share: the scripted
+FTP server on a port of its own, a walk over the accessible tree, finding a node by role and
 name, waiting for something to appear, finding the program on the bus (by
 name or by process), and ending the children a check started."""
 import json
 import os
-import socket
 import subprocess
 import sys
 import tempfile
@@ -13,10 +12,31 @@ import time
 import pyatspi
 
 
-def free_port():
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
+def launch_scripted_server(server_program, folder, settings):
+    """The scripted FTP server on the settings, its script written in
+    folder, listening on a port of its own choosing: (port, server process),
+    the server taking connections. A port found free here could be taken by
+    another test before the server binds it."""
+    script = os.path.join(folder, "script.json")
+    port_file = os.path.join(folder, "port")
+    with open(script, "w") as out:
+        json.dump(dict(settings, port=0, port_file=port_file), out)
+    server = subprocess.Popen([sys.executable, server_program, script])
+
+    def reported_port():
+        try:
+            with open(port_file, encoding="utf-8") as text:
+                return int(text.read())
+        except FileNotFoundError:
+            if server.poll() is not None:
+                sys.exit("the scripted server ended (status %d) before taking connections" % server.returncode)
+            return None
+
+    try:
+        return wait_for("the scripted server's port", reported_port), server
+    except SystemExit:
+        stop((server,))
+        raise
 
 
 def walk(node):
@@ -91,35 +111,25 @@ def start_slow_server(server_program, size, rate):
     """The scripted FTP server serving a folder that holds big.bin (size
     random bytes) to anonymous logins, sending rate bytes a second, so that
     a download lasts, and logging the commands it gets in the folder's
-    commands.log: (folder, root, port, server process). The server may not
-    be taking connections yet."""
+    commands.log: (folder, root, port, server process), the server taking
+    connections."""
     folder = tempfile.mkdtemp()
     root = os.path.join(folder, "root")
     os.makedirs(root)
     with open(os.path.join(root, "big.bin"), "wb") as out:
         out.write(os.urandom(size))
-    port = free_port()
-    script = os.path.join(folder, "script.json")
-    with open(script, "w") as out:
-        json.dump({"port": port, "root": root, "throttle": rate, "log": os.path.join(folder, "commands.log")}, out)
-    return folder, root, port, subprocess.Popen([sys.executable, server_program, script])
+    port, server = launch_scripted_server(
+        server_program, folder, {"root": root, "throttle": rate, "log": os.path.join(folder, "commands.log")})
+    return folder, root, port, server
 
 
 def start_scripted_server(server_program, folder, root, password):
     """The scripted FTP server serving root to the login "tester", and the
     accessibility bus: (port, server process, bus process), the server
     taking connections."""
-    port = free_port()
-    script = os.path.join(folder, "script.json")
-    with open(script, "w") as out:
-        json.dump({"port": port, "root": root, "user": "tester", "password": password}, out)
-    server = subprocess.Popen([sys.executable, server_program, script])
+    port, server = launch_scripted_server(server_program, folder,
+                                          {"root": root, "user": "tester", "password": password})
     bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
-    try:
-        wait_for("the server", lambda: True if socket.socket().connect_ex(("127.0.0.1", port)) == 0 else None)
-    except SystemExit:
-        stop((server, bus))
-        raise
     return port, server, bus
 
 

@@ -10,7 +10,6 @@ text of -1708, and a droplet's items reach the server in name order.
 Usage (under run-isolated, inside dbus-run-session and run-on-xvfb):
     desktop_address_check.py <ludra> <scripted_ftp_server.py> <folder in the build tree>
 """
-import json
 import os
 import shutil
 import subprocess
@@ -20,7 +19,7 @@ import time
 
 import pyatspi
 
-from atspi_support import free_port, ludra_application, named, stop, wait_for, walk
+from atspi_support import launch_scripted_server, ludra_application, named, stop, wait_for, walk
 
 LUDRA, SERVER, BUILD_FOLDER = sys.argv[1], sys.argv[2], sys.argv[3]
 PASSWORD = "desktop-test-password"
@@ -92,12 +91,9 @@ def main():
         out.write(b"".join(b"line %d of the file to read first\n" % line for line in range(2000)))
     with open(os.path.join(root, "pub", "other.txt"), "w") as out:
         out.write("other\n")
-    port = free_port()
     log = os.path.join(folder, "commands.log")
-    script = os.path.join(folder, "script.json")
-    with open(script, "w") as out:
-        json.dump({"port": port, "root": root, "user": "tester", "password": PASSWORD, "log": log}, out)
-    server = subprocess.Popen([sys.executable, SERVER, script])
+    port, server = launch_scripted_server(SERVER, folder,
+                                          {"root": root, "user": "tester", "password": PASSWORD, "log": log})
     bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
     program = None
     droplets = os.path.join(BUILD_FOLDER, "desktop-address-droplets")

@@ -12,16 +12,14 @@ Xvfb with a window manager:
 
 Usage: launch_failure_check.py <ludra> <scripted_ftp_server.py> <screenshot folder>
 """
-import json
 import os
 import shutil
-import socket
 import subprocess
 import sys
 
 import pyatspi
 
-from atspi_support import application_of, free_port, listed, named, served_folder, stop, wait_for, walk
+from atspi_support import application_of, launch_scripted_server, listed, named, served_folder, stop, wait_for, walk
 from x11_support import click, key, save_screenshot
 
 LUDRA, SERVER, SHOTS = sys.argv[1], sys.argv[2], sys.argv[3]
@@ -29,14 +27,10 @@ PASSWORD = "launch-test-password"
 
 
 def start_server(folder, root):
-    port = free_port()
     log = os.path.join(folder, "commands.log")
-    script = os.path.join(folder, "script.json")
-    with open(script, "w") as out:
-        json.dump({"port": port, "root": root, "user": "tester", "password": PASSWORD, "log": log,
-                   "replies": {"RETR": ["550 refused.bin: Failed to open file."]}}, out)
-    server = subprocess.Popen([sys.executable, SERVER, script])
-    wait_for("the server", lambda: True if socket.socket().connect_ex(("127.0.0.1", port)) == 0 else None)
+    port, server = launch_scripted_server(SERVER, folder, {
+        "root": root, "user": "tester", "password": PASSWORD, "log": log,
+        "replies": {"RETR": ["550 refused.bin: Failed to open file."]}})
     return port, server, log
 
 

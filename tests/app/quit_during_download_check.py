@@ -12,7 +12,6 @@ Usage (under run-isolated, inside dbus-run-session, on run-on-xvfb's display):
 import os
 import shutil
 import signal
-import socket
 import subprocess
 import sys
 
@@ -101,7 +100,6 @@ def main():
     folder, _, port, server = start_slow_server(SERVER, SIZE, RATE)
     bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
     try:
-        wait_for("the server", lambda: socket.socket().connect_ex(("127.0.0.1", port)) == 0 or None)
         for how in ("Quit", "SIGTERM", "the last window's close"):
             for _ in range(TRIES):
                 run(how, port)

@@ -5,7 +5,10 @@ proxy of any of the eight kinds in front of another server on 127.0.0.1.
     scripted_ftp_server.py <script.json>
 
 The script is a JSON object:
-  "port"          the port to listen on, on 127.0.0.1
+  "port"          the port to listen on, on 127.0.0.1 (0: any free one)
+  "port_file"     a file where the port listened on is written once the
+                  server is taking connections, so that a launcher that
+                  passes port 0 learns it without a race for a free port
   "log"           a file where every command received is written, one a
                   line, with the argument of PASS and ACCT hidden
   "greeting"      lines sent on connecting in place of the 220 greeting,
@@ -38,6 +41,7 @@ The script is a JSON object:
 """
 
 import json
+import os
 import socket
 import sys
 import threading
@@ -47,6 +51,16 @@ REPLIES = {key.upper(): value for key, value in SCRIPT.get("replies", {}).items(
 LISTINGS = SCRIPT.get("listings", {})
 WITHHELD = {word.upper() for word in SCRIPT.get("withhold", [])}
 LOG_LOCK = threading.Lock()
+
+
+def report_port(port):
+    """Writes the port to the script's port file, whole or not at all."""
+    if "port_file" not in SCRIPT:
+        return
+    partial = SCRIPT["port_file"] + ".partial"
+    with open(partial, "w", encoding="utf-8") as out:
+        out.write("%d\n" % port)
+    os.replace(partial, SCRIPT["port_file"])
 
 
 def log_command(line):
@@ -132,6 +146,7 @@ def serve_files():
     ScriptedHandler.passive_ports = None
     ScriptedHandler.permit_foreign_addresses = False
     server = ThreadedFTPServer(("127.0.0.1", SCRIPT["port"]), ScriptedHandler)
+    report_port(server.socket.getsockname()[1])
     server.serve_forever()
 
 
@@ -323,6 +338,7 @@ def serve_proxy():
     listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     listener.bind(("127.0.0.1", SCRIPT["port"]))
     listener.listen(16)
+    report_port(listener.getsockname()[1])
     while True:
         client, _ = listener.accept()
         threading.Thread(target=ProxySession(client).run, daemon=True).start()
