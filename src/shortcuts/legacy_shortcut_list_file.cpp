@@ -54,9 +54,11 @@ bool MechanismsConflict(const std::string& url, const SecurityOptions& fields)
 {
     const SecurityOptions::AuthenticationType wanted = fields.GetAuthType();
     if (wanted == SecurityOptions::auth_Plain) return false;
-    // An address that does not parse is reported by the constructor below.
+    // An address that does not parse is bad whatever its fields: merged
+    // with them, its own mechanism would meet theirs before its host is
+    // checked.
     const RemoteItemSpecPtr own = RemoteItemSpec::FromURL(url, Utilities::encodingsUTF8OrMacRoman, {}, {});
-    if (!own) return false;
+    if (!own) return true;
     const SecurityOptions::AuthenticationType named = own->GetSecurityOptions()->GetAuthType();
     return named != SecurityOptions::auth_Plain && named != SecurityOptions::auth_SSH && named != wanted;
 }

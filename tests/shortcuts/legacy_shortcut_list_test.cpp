@@ -133,12 +133,15 @@ TEST(LegacyShortcutList, LinesWhoseSecurityFieldsContradictTheAddressAreLeftOut)
     testing::internal::CaptureStderr();
     const ShortcutCollectionPtr list = ReadList("Tls\tftps://h.example.com/\t1\t-1\t0\t3\t1\r"
                                                 "Kerberos\tftps://h.example.com/;auth=kerberos_v4;prot=c\t1\t-1\t0\t1\t1\r" +
-                                                kDocs + "\rAlso tls\tftps://h.example.com/\t1\t-1\t0\t4\t1")
+                                                kDocs + "\rAlso tls\tftps://h.example.com/\t1\t-1\t0\t4\t1\r"
+                                                "Bad host\tftps://h.exa,mple.com/\t1\t-1\t0\t2\t1")
                                            ->GetCollection();
     const std::string standardError = testing::internal::GetCapturedStderr();
     EXPECT_EQ(Names(*list, kStored), (std::vector<std::string>{"Docs", "Also tls"}));
-    EXPECT_NE(standardError.find("Bad shortcut ignored (name: Tls)\n"), std::string::npos) << standardError;
-    EXPECT_NE(standardError.find("Bad shortcut ignored (name: Kerberos)\n"), std::string::npos) << standardError;
+    for (const char* name : {"Tls", "Kerberos", "Bad host"}) {
+        EXPECT_NE(standardError.find("Bad shortcut ignored (name: " + std::string(name) + ")\n"), std::string::npos)
+            << standardError;
+    }
 }
 
 // The password of an address stands scrambled in the bytes with the high bit
