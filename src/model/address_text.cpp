@@ -94,6 +94,15 @@ SecurityOptionsPtr UpgradeSecurityOptions(SecurityOptionsPtr inInitial, Security
     return final;
 }
 
+// Whether the address's own options and the caller's name two mechanisms
+// that cannot be merged: neither plain, and the address's not SSH (which
+// keeps its own).
+bool MechanismsDiffer(const SecurityOptions& own, const SecurityOptions& given)
+{
+    return own.GetAuthType() != SecurityOptions::auth_Plain && own.GetAuthType() != SecurityOptions::auth_SSH &&
+           given.GetAuthType() != SecurityOptions::auth_Plain && given.GetAuthType() != own.GetAuthType();
+}
+
 // The port text of an address, as the grammar admits it (digits up to
 // 65535); nothing when it is not a decimal number.
 std::optional<uint16_t> ReadPort(const std::string& text)
@@ -250,6 +259,12 @@ std::optional<RemoteItemSpec::URLParseError> RemoteItemSpec::ParseURL(const std:
         return syntaxError;
     }
 
+    // Options from outside (a record's or a list's legacy fields) may name
+    // another mechanism than the address does: the two do not go together,
+    // and the address is refused rather than merged.
+    if (upgrade && MechanismsDiffer(*mSecurityOptions, *upgrade)) {
+        return URLParseErrors::URL();
+    }
     mSecurityOptions = UpgradeSecurityOptions(mSecurityOptions.get_shared(), std::move(upgrade));
     mProtocol = &mSecurityOptions->EffectiveProtocol(IProtocol::FromURLScheme(scheme));
 

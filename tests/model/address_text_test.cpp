@@ -200,10 +200,14 @@ TEST(AddressText, CallerOptionsUpgradeTheAddressOptions)
     struct Case {
         const char* url;
         SecurityOptionsPtr upgrade;
-        const IProtocol* protocol;  // null: a failed assertion
+        const IProtocol* protocol;  // null: refused, or a failed assertion
         S expected;
     };
     const S unused(S::auth_Plain, S::prot_Clear);
+    // Options that name another mechanism than the address's come from
+    // outside (a record's legacy fields): the address is refused as text
+    // that does not parse. Options no address can have are the caller's fault.
+    const S refusedByAssertion(S::auth_Plain, S::prot_Private);
     const Case cases[] = {
         {"ftp://joe@h/", Options(S::auth_TLS, S::prot_Private), &IProtocol::FTPS, S(S::auth_TLS, S::prot_Private)},
         {"sftp://h/", Options(S::auth_TLS, S::prot_Private), &IProtocol::SFTP, S(S::auth_SSH, S::prot_SSH)},
@@ -212,12 +216,20 @@ TEST(AddressText, CallerOptionsUpgradeTheAddressOptions)
         {"ftps://h/;auth=gssapi;prot=c", Options(S::auth_Plain, S::prot_Clear), &IProtocol::FTPS,
          S(S::auth_GSSAPI, S::prot_Clear)},
         {"ftps://h/;auth=gssapi;prot=c", Options(S::auth_TLS, S::prot_Private), nullptr, unused},
-        {"ftp://h/", Options(S::auth_Plain, S::prot_Private), nullptr, unused},
+        {"ftps://h/", Options(S::auth_GSSAPI, S::prot_Private), nullptr, unused},
+        {"ftps://h/", Options(S::auth_SSH, S::prot_SSH), nullptr, unused},
+        {"ftp://h/", Options(S::auth_Plain, S::prot_Private), nullptr, refusedByAssertion},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
-        if (!c.protocol) {
+        if (!c.protocol && c.expected == refusedByAssertion) {
             EXPECT_THROW(Parse(c.url, c.upgrade), std::logic_error);
+            continue;
+        }
+        if (!c.protocol) {
+            EXPECT_FALSE(Parse(c.url, c.upgrade));
+            EXPECT_THROW(RemoteItemSpec(c.url, TextEncodingList(encodingUTF8), c.upgrade, {}),
+                         RemoteItemSpec::URLParseError);
             continue;
         }
         const RemoteItemSpecPtr spec = Parse(c.url, c.upgrade);
