@@ -46,30 +46,14 @@ std::string UnscrambleURLField(const std::string& field)
     return url;
 }
 
-// Whether the line's security fields name another mechanism than its
-// address does (an ftps address with SSH fields, say). The two cannot be
-// merged, so such a line is as bad as one whose address does not parse.
-// Plain fields merge with every address, and most lines have them.
-bool MechanismsConflict(const std::string& url, const SecurityOptions& fields)
-{
-    const SecurityOptions::AuthenticationType wanted = fields.GetAuthType();
-    if (wanted == SecurityOptions::auth_Plain) return false;
-    // An address that does not parse is bad whatever its fields: merged
-    // with them, its own mechanism would meet theirs before its host is
-    // checked.
-    const RemoteItemSpecPtr own = RemoteItemSpec::FromURL(url, Utilities::encodingsUTF8OrMacRoman, {}, {});
-    if (!own) return true;
-    const SecurityOptions::AuthenticationType named = own->GetSecurityOptions()->GetAuthType();
-    return named != SecurityOptions::auth_Plain && named != SecurityOptions::auth_SSH && named != wanted;
-}
-
-// False when the line is left out.
-bool AddLegacyShortcut(ShortcutCollection& collection, const LegacyLine& line)
+// Throws the address's parse error, also when the line's security fields
+// name another mechanism than its address does (an ftps address with SSH
+// fields, say): the two cannot be merged.
+void AddLegacyShortcut(ShortcutCollection& collection, const LegacyLine& line)
 {
     const std::string url = UnscrambleURLField(line.url);
     const Utilities::required_ptr<SecurityOptions> options =
         SecurityOptionsFromLegacy(LegacyConnectionType(line.mechanism & 0xff), uint8_t(line.protection & 0xff));
-    if (MechanismsConflict(url, *options)) return false;
     auto location = boost::make_shared<RemoteItemSpec>(url, Utilities::encodingsUTF8OrMacRoman, options.get_shared(),
                                                        std::vector<const IProtocol*>());
     const auto info = location->GetInfoPtr();
@@ -78,7 +62,6 @@ bool AddLegacyShortcut(ShortcutCollection& collection, const LegacyLine& line)
     if (line.kind == 3) info->SetIsFile(true);
     auto spec = boost::make_shared<ItemAccessSpec>(location, SessionOptions());
     collection.Append(boost::make_shared<Shortcut>(Utilities::FromUTF8OrMacRoman(line.name), spec, NewShortcutID()));
-    return true;
 }
 
 // Run for every line that matches; a line whose address does not parse, or
@@ -86,13 +69,11 @@ bool AddLegacyShortcut(ShortcutCollection& collection, const LegacyLine& line)
 // error. The next line starts from cleared values.
 void AddLegacyShortcutLine(ShortcutCollection& collection, LegacyLine& line)
 {
-    bool added = false;
     try {
-        added = AddLegacyShortcut(collection, line);
+        AddLegacyShortcut(collection, line);
     } catch (const RemoteItemSpec::URLParseError&) {
-        // Left out, as below.
+        std::cerr << "Bad shortcut ignored (name: " << line.name << ")" << std::endl;
     }
-    if (!added) std::cerr << "Bad shortcut ignored (name: " << line.name << ")" << std::endl;
     line = LegacyLine();
 }
 

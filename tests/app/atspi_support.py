@@ -1,7 +1,8 @@
 """What the checks of the real program through AT-SPI share: the scripted
-FTP server on a port of its own, a walk over the accessible tree, finding a node by role and
-name, waiting for something to appear, finding the program on the bus (by
-name or by process), and ending the children a check started."""
+FTP server on a port of its own, a walk over the accessible tree, finding a
+node by role and name, waiting for something to appear, finding the program
+on the bus (by name or by process), and ending the children a check
+started."""
 import json
 import os
 import subprocess

@@ -200,14 +200,14 @@ TEST(AddressText, CallerOptionsUpgradeTheAddressOptions)
     struct Case {
         const char* url;
         SecurityOptionsPtr upgrade;
-        const IProtocol* protocol;  // null: refused, or a failed assertion
+        const IProtocol* protocol;  // null: refused
         S expected;
+        bool asserts = false;  // refused by a failed assertion
     };
     const S unused(S::auth_Plain, S::prot_Clear);
     // Options that name another mechanism than the address's come from
     // outside (a record's legacy fields): the address is refused as text
     // that does not parse. Options no address can have are the caller's fault.
-    const S refusedByAssertion(S::auth_Plain, S::prot_Private);
     const Case cases[] = {
         {"ftp://joe@h/", Options(S::auth_TLS, S::prot_Private), &IProtocol::FTPS, S(S::auth_TLS, S::prot_Private)},
         {"sftp://h/", Options(S::auth_TLS, S::prot_Private), &IProtocol::SFTP, S(S::auth_SSH, S::prot_SSH)},
@@ -218,11 +218,11 @@ TEST(AddressText, CallerOptionsUpgradeTheAddressOptions)
         {"ftps://h/;auth=gssapi;prot=c", Options(S::auth_TLS, S::prot_Private), nullptr, unused},
         {"ftps://h/", Options(S::auth_GSSAPI, S::prot_Private), nullptr, unused},
         {"ftps://h/", Options(S::auth_SSH, S::prot_SSH), nullptr, unused},
-        {"ftp://h/", Options(S::auth_Plain, S::prot_Private), nullptr, refusedByAssertion},
+        {"ftp://h/", Options(S::auth_Plain, S::prot_Private), nullptr, unused, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
-        if (!c.protocol && c.expected == refusedByAssertion) {
+        if (c.asserts) {
             EXPECT_THROW(Parse(c.url, c.upgrade), std::logic_error);
             continue;
         }
