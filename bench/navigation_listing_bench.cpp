@@ -153,9 +153,9 @@ protected:
     }
     void PrintLoopFigures() const
     {
-        printf("  Ludra window: while listing, the loop's passes take %.3f s (median) and the longest pass %.1f ms;"
+        printf("  Ludra window: while listing, the loop's passes take %.1f ms (median) and the longest pass %.1f ms;"
                " the pass that ends the listing %.1f ms (median)\n",
-               Samples::Median(listingBusySeconds), longestPassMs, Samples::Median(lastPassMs));
+               Samples::Median(listingBusySeconds) * 1000, longestPassMs, Samples::Median(lastPassMs));
     }
 };
 

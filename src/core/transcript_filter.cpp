@@ -15,6 +15,7 @@ constexpr std::string_view kBlankMark = "\xE2\x97\x87";  // U+25C7 white diamond
 
 // The commands whose argument is a secret.
 constexpr std::array<std::string_view, 3> kSecretVerbs = {"ACCT", "PASS", "ADAT"};
+static_assert(std::all_of(kSecretVerbs.begin(), kSecretVerbs.end(), [](std::string_view verb) { return verb.size() == 4; }));
 
 bool IsLeadingBlank(char byte)
 {
@@ -26,15 +27,14 @@ char AsciiUpper(char byte)
     return byte >= 'a' && byte <= 'z' ? char(byte - 'a' + 'A') : byte;
 }
 
+// Every verb has four letters: the word is folded to upper case once and
+// compared whole with each (every listing line passes through here).
 bool IsSecretVerb(std::string_view word)
 {
-    for (std::string_view verb : kSecretVerbs) {
-        if (word.size() != verb.size()) continue;
-        bool same = true;
-        for (size_t i = 0; i < verb.size(); ++i) same = same && AsciiUpper(word[i]) == verb[i];
-        if (same) return true;
-    }
-    return false;
+    if (word.size() != 4) return false;
+    const char upper[4] = {AsciiUpper(word[0]), AsciiUpper(word[1]), AsciiUpper(word[2]), AsciiUpper(word[3])};
+    const std::string_view folded(upper, 4);
+    return std::find(kSecretVerbs.begin(), kSecretVerbs.end(), folded) != kSecretVerbs.end();
 }
 
 bool IsLineEnd(char byte)

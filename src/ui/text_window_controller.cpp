@@ -195,6 +195,12 @@ void TextWindowController::flushPendingText() const
     if (std::exchange(mScrollToEndPending, false)) scrollToEndNow();
 }
 
+qsizetype TextWindowController::textLength() const
+{
+    const int shown = TextLength(mTextView->document());
+    return shown < 0 ? -1 : shown + mPendingText.size();
+}
+
 void TextWindowController::pruneIfLongerThan(unsigned limit, unsigned keep)
 {
     // The text is the view's followed by the text still waiting; the cut

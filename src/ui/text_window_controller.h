@@ -46,6 +46,9 @@ public:
     // the first line that begins within the last keep characters; nothing
     // when no line begins there.
     void pruneIfLongerThan(unsigned limit, unsigned keep);
+    // The length pruneIfLongerThan() compares with its limit: the view's
+    // text and the text still waiting; -1 while the view has none to count.
+    qsizetype textLength() const;
     void changeSelectionAndScrollToEnd();
     void changeSelectionAndScrollToBeginning();
     // Puts the text still waiting into the view now.

@@ -26,6 +26,38 @@ Utilities::TextEncodingList AppendEncodings()
     return encodings;
 }
 
+// The texts, from the ASCII one before `next` on, that go into the window
+// in one append as they would one at a time, and their bytes: those that
+// follow it in the same buffer, are ASCII, and would not have been pruned,
+// for the text before each is within the limit (bytes count at least what
+// they append). A return that ends one text and a line feed that begins the
+// next stay apart: together they would make one line end, not two.
+struct AsciiRun {
+    size_t texts = 1;
+    size_t bytes = 0;
+};
+
+AsciiRun AsciiRunFrom(const std::vector<std::string_view>& texts, size_t next, qsizetype length, uint32_t limit)
+{
+    const std::string_view first = texts[next - 1];
+    AsciiRun run{1, first.size()};
+    if (length < 0) return run;
+    length += qsizetype(first.size());
+    for (; next < texts.size() && length <= qsizetype(limit); ++next) {
+        const std::string_view text = texts[next];
+        if (!text.empty()) {
+            const char* end = first.data() + run.bytes;
+            if (text.data() != end || (end[-1] == '\r' && text.front() == '\n') ||
+                !Utilities::IsASCII(text.data(), text.size()))
+                break;
+            run.bytes += text.size();
+            length += qsizetype(text.size());
+        }
+        ++run.texts;
+    }
+    return run;
+}
+
 QWidget* WindowOf(const TextWindowRef& handle)
 {
     return handle ? handle.controller()->window() : nullptr;
@@ -87,18 +119,22 @@ void QtTextWindows::PruneAndAppendEach(const TextWindowRef& handle, uint32_t lim
     const Utilities::TextEncodingList encodings = AppendEncodings();
     TextWindowController* controller = handle.controller();
     bool appended = false;
-    for (const std::string_view text : texts) {
+    for (size_t index = 0; index < texts.size();) {
+        const std::string_view text = texts[index++];
         try {
             controller->pruneIfLongerThan(limit, keep);
             if (text.empty()) continue;
             // ASCII is the same bytes after ConvertForAppend; the rest is decoded.
-            if (Utilities::IsASCII(text.data(), text.size())) {
-                controller->appendAscii(text.data(), text.size());
-            } else {
+            if (!Utilities::IsASCII(text.data(), text.size())) {
                 const std::string converted =
                     TextWindowRef::ConvertForAppend(text.data(), text.size(), encodings, Utilities::encodingUTF8);
                 controller->appendUtf8(converted.data(), converted.size());
+                appended = true;
+                continue;
             }
+            const AsciiRun run = AsciiRunFrom(texts, index, controller->textLength(), limit);
+            index += run.texts - 1;
+            controller->appendAscii(text.data(), run.bytes);
             appended = true;
         } catch (...) {
             // Reported as a separate call's failure would be; the next texts still go in.

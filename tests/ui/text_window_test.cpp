@@ -169,8 +169,11 @@ TEST_F(TextWindowTest, PruningCutsWholeLinesFromTheFront)
 }
 
 // Texts handed over together show as the same texts decoded and appended
-// one call each, pruned before each: line ends of every kind, UTF-8, bytes in the
-// preferred encoding, empty texts, with the window cut back many times.
+// one call each, pruned before each: line ends of every kind (a return at
+// the end of one text and a feed at the start of the next among them),
+// UTF-8, bytes in the preferred encoding, empty texts, with the window cut
+// back many times; as separate strings and as one buffer, as the transcript
+// holds them.
 TEST_F(TextWindowTest, TextsAppendedTogetherShowAsSeparateCallsMakeThem)
 {
     const std::vector<std::string> kinds = {"line end\r",     "pair\r\nand feed\n", "\r",  "caf\xC3\xA9\r",
@@ -178,6 +181,15 @@ TEST_F(TextWindowTest, TextsAppendedTogetherShowAsSeparateCallsMakeThem)
     std::vector<std::string> texts;
     for (int i = 0; i < 200; ++i) texts.push_back(std::to_string(i) + " " + kinds[size_t(i) % kinds.size()]);
     texts.insert(texts.begin() + 50, "");
+    texts.insert(texts.begin() + 17, "\nfeed after a return\r");
+    texts.insert(texts.begin() + 18, "\r");
+    texts.insert(texts.begin() + 19, "\n");
+    std::string buffer;
+    std::vector<size_t> ends;
+    for (const std::string& text : texts) ends.push_back((buffer += text).size());
+    std::vector<std::string_view> views;
+    for (size_t i = 0, start = 0; i < ends.size(); start = ends[i++])
+        views.push_back(std::string_view(buffer).substr(start, ends[i] - start));
     for (const auto& [limit, keep] : {std::pair(200u, 50u), std::pair(100000u, 2000u), std::pair(30u, 5u)}) {
         SCOPED_TRACE(testing::Message() << "limit " << limit << ", keep " << keep);
         // One call each, the text decoded whole and handed to the view as text.
@@ -195,6 +207,9 @@ TEST_F(TextWindowTest, TextsAppendedTogetherShowAsSeparateCallsMakeThem)
         View()->clear();
         TextWindowRef::PruneAndAppendEach(handle, limit, keep, std::vector<std::string_view>(texts.begin(), texts.end()));
         EXPECT_EQ(Text(), separate);
+        View()->clear();
+        TextWindowRef::PruneAndAppendEach(handle, limit, keep, views);
+        EXPECT_EQ(Text(), separate) << "from one buffer";
     }
 }
 

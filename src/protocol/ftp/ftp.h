@@ -508,6 +508,19 @@ private:
     bool mSentDashAl = false;   // this attempt sent "LIST -al"
     bool mDashAlWorked = false;  // "LIST -al" has produced an entry on this connection
     bool mNoEntryYet = true;
+    // What every line of a listing is read with, taken from the preferences
+    // once when its data starts: a call per line would look them up 20,000
+    // times for a large folder.
+    struct ListingSettings {
+        uint32_t encoding = 0;
+        bool lowerCaseVMSNames = false;
+        bool stripVMSVersions = false;
+    };
+    ListingSettings mListingSettings;
+    // The record each line is parsed into. ParseText sets every field it
+    // reads before it uses the line, so one record serves every line
+    // without being cleared for each.
+    CodedFFname mListingEntry;
     bool mUnixPathsOff = false;  // the listings showed that paths are not Unix paths
     int16_t mStoreSetupStep = 0;
     int16_t mStoreStep = 0;

@@ -142,6 +142,7 @@ DomainError FTP::RunListing(CodedFFnameList* list, const char* verboseCommand, c
             if (mListing->Connected()) {
                 mDataLogic.Succeeded();
                 mLastLineTick = platform::TickCount();
+                mListingSettings = {mNames.Encoding().value(), LowerCaseVMSNames.Get(), !ShowVMSVersionNumbers.Get()};
                 mListStep = 8;
                 break;
             }
@@ -260,9 +261,9 @@ FTP::Step FTP::listing_line(CodedFFnameList* list, char** verboseLine, bool drai
     if (line[0] == 0) return kDomainErrorInProgress;
     if (draining) mLastLineTick = platform::TickCount();
     try {
-        // The connection's encoding, read once for the line; ASCII in an
-        // encoding that keeps it is its own text and its own names.
-        const uint32_t encoding = mNames.Encoding().value();
+        // ASCII in an encoding that keeps it is its own text and its own
+        // names.
+        const uint32_t encoding = mListingSettings.encoding;
         const std::string_view bytes(line);
         const bool unconverted = IsUnconvertedASCII(bytes, encoding);
         const std::string converted = unconverted ? std::string() : mNames.TextFromServer(bytes);
@@ -283,11 +284,14 @@ FTP::Step FTP::listing_line(CodedFFnameList* list, char** verboseLine, bool drai
         if (!draining && mSentDashAl && mNoEntryYet && closedBefore && std::strlen(line) >= 14 &&
             EndsWith(line, "-al not found"))
             return kDomainErrorInProgress;
-        CodedFFname entry;
-        mListingParser->ParseText(entry, line, mLongListingsUsable, mNoEntryYet, encoding, LowerCaseVMSNames.Get(),
-                                  !ShowVMSVersionNumbers.Get(), false, false, [this, encoding](std::string_view name) {
-                                      return IsUnconvertedASCII(name, encoding) ? std::string(name)
-                                                                                : mNames.NameFromServer(name);
+        CodedFFname& entry = mListingEntry;
+        // A name within an unconverted line is unconverted too.
+        mListingParser->ParseText(entry, line, mLongListingsUsable, mNoEntryYet, encoding,
+                                  mListingSettings.lowerCaseVMSNames, mListingSettings.stripVMSVersions, false, false,
+                                  [this, encoding, unconverted](std::string_view name) {
+                                      return unconverted || IsUnconvertedASCII(name, encoding)
+                                                 ? std::string(name)
+                                                 : mNames.NameFromServer(name);
                                   });
         if (const std::string& refused = mListingParser->TooLongName(); !refused.empty()) {
             tprintf("Left out \"%.100s...\": its name of %d bytes is longer than %d\n", refused.c_str(),
