@@ -24,6 +24,9 @@ breaks the exchange as the scenario named by its argument says:
                 followed it unasked: otherwise a failure after 10 seconds,
                 and the next STAT fails too; a STAT after an acknowledged
                 SETSTAT reads back the date it set
+  close-fails   a CLOSE answered with a failure status; an FSTAT gives the
+                file the modification time 1000, and a STAT reads back the
+                date of the last SETSTAT
 """
 import select
 import struct
@@ -90,8 +93,16 @@ while True:
             status(request, 4)
         else:
             send(105, struct.pack(">IIQIII", request, 0x1 | 0x4 | 0x8, 10, 0o100644, set_date, set_date))
+    elif packet_type == 17 and scenario == "close-fails" and set_date is not None:
+        send(105, struct.pack(">IIQIII", request, 0x1 | 0x4 | 0x8, 10, 0o100644, set_date, set_date))
     elif packet_type == 17:
         send(105, struct.pack(">I", request) + folder_attrs())
+    elif packet_type == 9 and scenario == "close-fails":
+        flags_at = 4 + 4 + struct.unpack(">I", body[4:8])[0]
+        set_date = struct.unpack(">I", body[flags_at + 8:flags_at + 12])[0]
+        status(request, 0)
+    elif packet_type == 4 and scenario == "close-fails":  # CLOSE
+        status(request, 4)
     elif packet_type == 9 and scenario == "setstat-waits":  # SETSTAT of the date
         flags_at = 4 + 4 + struct.unpack(">I", body[4:8])[0]
         followed = select.select([stdin], [], [], 10)[0]
@@ -106,6 +117,8 @@ while True:
             send(105, struct.pack(">I", request) + folder_attrs())
         elif scenario == "fstat-waits" and not select.select([stdin], [], [], 10)[0]:
             status(request, 3)
+        elif scenario == "close-fails":
+            send(105, struct.pack(">IIQIII", request, 0x1 | 0x4 | 0x8, 10, 0o100644, 1000, 1000))
         else:
             send(105, struct.pack(">I", request) + file_attrs())
     elif packet_type == 12:  # READDIR

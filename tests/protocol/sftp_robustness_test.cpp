@@ -117,6 +117,24 @@ TEST(SFTPRobustness, TheDateIsReadBackRightBehindItsSetting)
     EXPECT_TRUE(session.engine.ftp_connected());
 }
 
+// The date and the next file's OPEN go out behind the CLOSE; when the
+// CLOSE fails, the upload fails and the file gets back the time it had
+// after the last WRITE, so it does not pass for a complete copy. The
+// answers to the requests sent behind are dropped and the next file is
+// taken back: the next request reads its own answer.
+TEST(SFTPRobustness, AFailedCloseTakesTheDateBack)
+{
+    constexpr int64_t kDate = int64_t{2082844800} + 1000000000;  // seconds since 1904
+    SFTPSession session;
+    ASSERT_FALSE(session.Open(FakeServer("close-fails")));
+    session.engine.ftp_store_next("next");
+    EXPECT_EQ(session.Upload("sent", "some bytes", false, false, nullptr, 0, nullptr, kDate, nullptr), SFTP_FAILURE_ERR);
+    ASSERT_TRUE(session.engine.ftp_connected());
+    int64_t date = 0;
+    EXPECT_EQ(session.Run([&] { return session.engine.ftp_modtime("sent", &date); }), DomainError());
+    EXPECT_EQ(date, int64_t{2082844800} + 1000);
+}
+
 // A folder that fails part way while more READDIRs are out fails as the
 // server said, and their answers are read, so the connection stays in step.
 TEST(SFTPRobustness, AListingThatFailsPartWayLeavesTheConnectionInStep)

@@ -232,6 +232,8 @@ private:
     DomainError send_fstat_with_first_reads();
     DomainError send_fstat_and_close();
     void send_modtime_and_stat(const char* name, int64_t date);
+    void send_date_behind_close(int64_t date);
+    void take_back_date_behind_close();
     DomainError pump_writes();
     DomainError process_write_acknowledgements();
     void pack_write();
@@ -350,6 +352,12 @@ private:
     // in flight together.
     bool stat_pipelined = false;
     uint32_t stat_request_id = 0;
+    // Those two went out behind the FSTAT and CLOSE, with the next file's
+    // OPEN; the FSTAT's times are the ones the file gets back should the
+    // CLOSE fail.
+    bool date_pipelined = false;
+    uint32_t setstat_request_id = 0;
+    SFTPFileAttributes written_times;
     DomainError store_after_close;
     SFTPFileAttributes scratch_attrs;
     std::string scratch_path;

@@ -327,6 +327,7 @@ DomainError SFTP::ftp_reset()
     readdir_ids.clear();
     close_pipelined = false;
     stat_pipelined = false;
+    date_pipelined = false;
     forget_ahead();
     next_retrieve_name.clear();
     next_store_name.clear();

@@ -490,6 +490,59 @@ DomainError SFTP::send_fstat_and_close()
     return {};
 }
 
+// Behind the FSTAT and CLOSE, in the same write: the SETSTAT of the new
+// file's date, the STAT that reads it back and the next file's OPEN. The
+// server takes them in order, so the date is set once the file is closed
+// and a small file costs one round trip. The FSTAT's reply stays the next
+// one expected.
+void SFTP::send_date_behind_close(int64_t date)
+{
+    const uint32_t fstatID = last_request_id;
+    send_modtime_and_stat(store_name.c_str(), date);
+    if (setstat_step == 1) {
+        date_pipelined = true;
+        setstat_request_id = last_request_id;
+        send_ahead_open(next_store_name.empty() ? std::string() : join_path(cwd, next_store_name), true);
+        next_store_name.clear();
+    }
+    last_request_id = fstatID;
+}
+
+// The CLOSE failed behind which the date went out: the file must not look
+// like a complete copy of the source, so it gets back the times the FSTAT
+// read after the last WRITE (the current time when it read none). The
+// replies to the date's requests are dropped, and the next file's OPEN is
+// taken back.
+void SFTP::take_back_date_behind_close()
+{
+    date_pipelined = false;
+    setstat_step = 0;
+    dropped_ids.insert(setstat_request_id);
+    if (std::exchange(stat_pipelined, false))
+        dropped_ids.insert(stat_request_id);
+    abandon_ahead();
+    if (!task.IsRunning())
+        return;
+    SFTPFileAttributes times;
+    times.flags = SFTPFileAttributes::ACMODTIME;
+    if (written_times.Has(SFTPFileAttributes::ACMODTIME)) {
+        times.atime = written_times.atime;
+        times.mtime = written_times.mtime;
+    } else {
+        times.atime = times.mtime = uint32_t(time(nullptr));
+    }
+    const uint32_t awaited = last_request_id;
+    try {
+        if (!send_string_attrs_request(SSH2_FXP_SETSTAT, server_names.ToServer(target_path), times)) {
+            times.Dump();
+            dropped_ids.insert(last_request_id);
+        }
+    } catch (...) {
+        LogCurrentException();
+    }
+    last_request_id = awaited;
+}
+
 DomainError SFTP::process_write_acknowledgements()
 {
     for (;;) {
@@ -552,6 +605,8 @@ DomainError SFTP::ftp_store(const char* data, int64_t count, int32_t permissions
                     store_step = 0;
                     return sent;
                 }
+                if (modificationDate != 0)
+                    send_date_behind_close(modificationDate);
             }
         }
         if (!last || out_buff.count() > 0 || send_buff.count() > 0 || !outstanding_acks.empty()) {
@@ -600,6 +655,7 @@ DomainError SFTP::ftp_store(const char* data, int64_t count, int32_t permissions
         stored_date = !result && scratch_attrs.Has(SFTPFileAttributes::ACMODTIME)
                           ? uint64_t(scratch_attrs.mtime) + kSecondsFrom1904To1970
                           : 0;
+        written_times = !result ? scratch_attrs : SFTPFileAttributes();
         close_step = 1;  // the CLOSE is on its way: only its status is left to read
         store_step = 3;
         [[fallthrough]];
@@ -610,6 +666,8 @@ DomainError SFTP::ftp_store(const char* data, int64_t count, int32_t permissions
             return result;
         if (result || store_after_close) {
             store_step = 0;
+            if (date_pipelined)
+                take_back_date_behind_close();
             return store_after_close ? store_after_close : result;
         }
         store_step = 4;
@@ -619,7 +677,11 @@ DomainError SFTP::ftp_store(const char* data, int64_t count, int32_t permissions
         if (name && nameSize > 0)
             strlcpyUTF8(name, store_name.c_str(), size_t(nameSize));
         if (modificationDate != 0) {
-            if (setstat_step == 0 && !stat_pipelined) {
+            if (date_pipelined) {
+                // Sent behind the CLOSE: the SETSTAT's status comes next.
+                date_pipelined = false;
+                last_request_id = setstat_request_id;
+            } else if (setstat_step == 0 && !stat_pipelined) {
                 // The next file's OPEN goes out behind them: the upload is
                 // complete on the server once the CLOSE has succeeded.
                 RequestBatch batch(*this);
