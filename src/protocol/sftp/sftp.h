@@ -232,6 +232,7 @@ private:
     DomainError send_fstat_with_first_reads();
     DomainError send_fstat_and_close();
     void send_modtime_and_stat(const char* name, int64_t date);
+    void send_next_store_open();
     void send_date_behind_close(int64_t date);
     void take_back_date_behind_close();
     DomainError pump_writes();

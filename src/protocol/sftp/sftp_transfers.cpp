@@ -490,6 +490,13 @@ DomainError SFTP::send_fstat_and_close()
     return {};
 }
 
+// The OPEN of the file the engine said it uploads next, sent ahead once.
+void SFTP::send_next_store_open()
+{
+    send_ahead_open(next_store_name.empty() ? std::string() : join_path(cwd, next_store_name), true);
+    next_store_name.clear();
+}
+
 // Behind the FSTAT and CLOSE, in the same write: the SETSTAT of the new
 // file's date, the STAT that reads it back and the next file's OPEN. The
 // server takes them in order, so the date is set once the file is closed
@@ -502,8 +509,7 @@ void SFTP::send_date_behind_close(int64_t date)
     if (setstat_step == 1) {
         date_pipelined = true;
         setstat_request_id = last_request_id;
-        send_ahead_open(next_store_name.empty() ? std::string() : join_path(cwd, next_store_name), true);
-        next_store_name.clear();
+        send_next_store_open();
     }
     last_request_id = fstatID;
 }
@@ -686,8 +692,7 @@ DomainError SFTP::ftp_store(const char* data, int64_t count, int32_t permissions
                 // complete on the server once the CLOSE has succeeded.
                 RequestBatch batch(*this);
                 send_modtime_and_stat(store_name.c_str(), modificationDate);
-                send_ahead_open(next_store_name.empty() ? std::string() : join_path(cwd, next_store_name), true);
-                next_store_name.clear();
+                send_next_store_open();
             }
             const DomainError result = ftp_set_modtime(store_name.c_str(), modificationDate);
             if (result.IsInProgress())
