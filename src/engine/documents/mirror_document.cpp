@@ -237,7 +237,8 @@ int32_t open_mirror_document(const std::filesystem::path& path, std::string* ref
             ShowMirrorWindow(document);
             return 0;
         }
-        if (!document.folder && !MirrorSidesAreApart(WindowLocation(document.first), WindowLocation(document.second)))
+        if (!document.folder &&
+            !MirrorSidesAreApartAtStart(WindowLocation(document.first), WindowLocation(document.second)))
             return refuse("The mirror document \"%1%\" names one folder for both sides, or a folder inside the "
                           "other, so its mirror is not started",
                           "Mirror document refused; %1% = the document's file name");

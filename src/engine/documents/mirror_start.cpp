@@ -1,6 +1,8 @@
 // The commands of a mirror upload, download and server-to-server mirror.
 #include "engine/documents/mirror_start.h"
 
+#include "engine/documents/mirror_hosts.h"
+
 #include "engine/commands/command_flags.h"
 #include "engine/commands/commands.h"
 #include "engine/commands/do_command.h"
@@ -8,6 +10,11 @@
 #include "engine/window/transfer_window.h"
 #include "model/remote_item_spec.h"
 
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,10 +50,47 @@ int32_t GiveCommand(int32_t command, const ItemAccessSpecConstPtr& location, uin
 
 uint64_t DownloadFlags(bool deleteStrays) { return encode_download_args(true, deleteStrays, false, false, false); }
 
+// How long a mirror's start waits for the addresses of its two host names.
+constexpr std::chrono::milliseconds kMirrorStartLookupLimit{5000};
+
+// A path without its trailing slashes; the root stays "/".
 std::string WithoutTrailingSlashes(std::string text)
 {
-    while (!text.empty() && text.back() == '/') text.pop_back();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
     return text;
+}
+
+bool SameHostText(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+
+// One server: the same user and port, and host names that are equal (case
+// aside) or known to share an address. The protocol and the security are
+// only the way there: they do not make a folder another folder.
+bool SameServer(const RemoteItemSpec& a, const RemoteItemSpec& b)
+{
+    if (a.GetUser() != b.GetUser() || a.GetPort() != b.GetPort()) return false;
+    if (SameHostText(a.GetHost(), b.GetHost())) return true;
+    const std::optional<std::set<uint32_t>> first = KnownHostAddresses(a.GetHost());
+    const std::optional<std::set<uint32_t>> second = KnownHostAddresses(b.GetHost());
+    if (!first || !second) return false;
+    return std::any_of(first->begin(), first->end(), [&](uint32_t address) { return second->count(address) != 0; });
+}
+
+// Whether the folder `inner` is `outer` or lies inside it, by their paths
+// on one server (the walk up follows the path's own form: Unix, relative to
+// the login folder, or VMS).
+bool FolderIsWithin(const RemoteItemSpec& outer, const RemoteItemSpec& inner)
+{
+    const std::string o = WithoutTrailingSlashes(outer.GetPath());
+    if (WithoutTrailingSlashes(inner.GetPath()) == o) return true;
+    // Each parent's path is shorter than its child's, so the walk ends.
+    for (RemoteItemSpecConstPtr parent = inner.GetParent(); parent; parent = parent->GetParent())
+        if (WithoutTrailingSlashes(parent->GetPath()) == o) return true;
+    return false;
 }
 
 }  // namespace
@@ -55,12 +99,19 @@ bool MirrorSidesAreApart(const ItemAccessSpecConstPtr& left, const ItemAccessSpe
 {
     const RemoteItemSpecConstPtr l = left->GetRemoteItemSpec();
     const RemoteItemSpecConstPtr r = right->GetRemoteItemSpec();
-    if (WithoutTrailingSlashes(l->GetURLString(Utilities::encodingUTF8, false, false)) ==
-        WithoutTrailingSlashes(r->GetURLString(Utilities::encodingUTF8, false, false)))
-        return false;
     // A mirror into its own inside grows without end; one onto its own
     // outside deletes its source as strays.
-    return !(*l == *r) && !l->IsAncestorOf(r) && !r->IsAncestorOf(l);
+    if (!SameServer(*l, *r)) return true;
+    return !FolderIsWithin(*l, *r) && !FolderIsWithin(*r, *l);
+}
+
+bool MirrorSidesAreApartAtStart(const ItemAccessSpecConstPtr& left, const ItemAccessSpecConstPtr& right)
+{
+    const RemoteItemSpecConstPtr l = left->GetRemoteItemSpec();
+    const RemoteItemSpecConstPtr r = right->GetRemoteItemSpec();
+    if (l->GetUser() == r->GetUser() && l->GetPort() == r->GetPort() && !SameHostText(l->GetHost(), r->GetHost()))
+        LookUpHostsWithin({l->GetHost(), r->GetHost()}, kMirrorStartLookupLimit);
+    return MirrorSidesAreApart(left, right);
 }
 
 int32_t StartLocalMirror(const std::filesystem::path& folder, ItemAccessSpecConstPtr location, bool upload,
@@ -80,7 +131,7 @@ int32_t StartServerToServerMirror(ItemAccessSpecConstPtr source, ItemAccessSpecC
 {
     if (!source || !source->GetRemoteItemSpec() || !destination || !destination->GetRemoteItemSpec())
         return kParamErr;
-    if (!MirrorSidesAreApart(source, destination)) return kParamErr;
+    if (!MirrorSidesAreApartAtStart(source, destination)) return kParamErr;
     const uint64_t flags = DownloadFlags(deleteStrays);
     TransferWindow* destinationWindow = nullptr;
     TransferWindow* sourceWindow = nullptr;

@@ -18,14 +18,20 @@
 int32_t StartLocalMirror(const std::filesystem::path& folder, ItemAccessSpecConstPtr location, bool upload,
                          bool deleteStrays);
 
-// Whether two remote sides may be mirrored: not one folder (a trailing "/"
-// or the password aside) and neither inside the other.
+// Whether two remote sides may be mirrored: not one folder (a trailing "/",
+// the password, the protocol and the security aside) and neither inside the
+// other. Two sides are on one server when their users and ports agree and
+// their host names are equal without regard to case or share an address.
+// Answers at once, from the addresses known now (see mirror_hosts.h).
 bool MirrorSidesAreApart(const ItemAccessSpecConstPtr& left, const ItemAccessSpecConstPtr& right);
+// The same test when a mirror starts: first looks up the two host names, when
+// they may matter, waiting a few seconds at most.
+bool MirrorSidesAreApartAtStart(const ItemAccessSpecConstPtr& left, const ItemAccessSpecConstPtr& right);
 
 // A server-to-server mirror: command 19 to the destination first, then 18 to
 // the source, and the two windows linked as each other's partner. The two
 // sides always run in two windows. Sides that are not apart
-// (MirrorSidesAreApart) are refused with paramErr (-50) and nothing is
+// (MirrorSidesAreApartAtStart) are refused with paramErr (-50) and nothing is
 // given. When the source refuses, the destination's command is cancelled,
 // so that no window waits for a partner that never comes.
 int32_t StartServerToServerMirror(ItemAccessSpecConstPtr source, ItemAccessSpecConstPtr destination,

@@ -3,6 +3,7 @@
 #include "ui/mirror/mirror_window_controller.h"
 
 #include "core/localized_string.h"
+#include "engine/documents/mirror_hosts.h"
 #include "engine/documents/mirror_start.h"
 #include "model/remote_item_spec.h"
 #include "ui/guarded_connect.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -334,6 +336,15 @@ void MirrorWindowController::updateButtons()
     if (mMirrorButton == nullptr || mLeftTabView == nullptr) return;  // still being built
     const bool local = leftIsLocal();
     const bool complete = mRightAccessSpec && (local ? mLeftFolder.has_value() : bool(mLeftAccessSpec));
+    if (complete && !local) {
+        // The two host names may name one server: their addresses are looked
+        // up in the background, and the buttons are set again on each answer.
+        QPointer<MirrorWindowController> self(this);
+        StartHostLookups({mLeftAccessSpec->GetRemoteItemSpec()->GetHost(), mRightAccessSpec->GetRemoteItemSpec()->GetHost()},
+                         [self] {
+                             if (self) self->updateButtons();
+                         });
+    }
     const bool enabled = complete && (local || MirrorSidesAreApart(mLeftAccessSpec, mRightAccessSpec));
     mMirrorButton->setEnabled(enabled);
     mSaveButton->setEnabled(enabled);

@@ -170,6 +170,29 @@ TEST_F(MirrorDocumentOpening, WindowSidesAndRefusals)
     EXPECT_TRUE(EngineCallsStartingWith("ShowMirrorWindow").empty());
 }
 
+// One server spelt two ways, or reached once with TLS, is still one server:
+// a document that would mirror a folder into its own inside starts nothing.
+TEST_F(MirrorDocumentOpening, OneServerUnderTwoNamesIsNotMirroredIntoItself)
+{
+    TransferWindow* other = OpenTestWindow();
+    const char* documents[] = {
+        "URL ftp://tester:pw@127.0.0.1/home/tester/sub/\rURL2 ftp://tester:pw@localhost/home/tester/sub/inner/\r"
+        "UPLOAD\rNOPROMPT\r",
+        "URL ftp://tester:pw@127.0.0.1/home/tester/sub/\rURL2 ftps://tester:pw@LocalHost/home/tester/sub/inner/\r"
+        "UPLOAD\rNOPROMPT\r",
+        "URL ftp://tester:pw@127.0.0.1/home/tester/sub/\rAUTHMETHOD 4\rENCRYPT\r"
+        "URL2 ftp://tester:pw@127.0.0.1/home/tester/sub\rDOWNLOAD\rNOPROMPT\r",
+    };
+    for (const char* document : documents) {
+        SCOPED_TRACE(document);
+        EXPECT_EQ(Open(document), -50);
+        EXPECT_EQ(tw->cur_cmd, 0u);
+        EXPECT_EQ(other->cur_cmd, 0u);
+        EXPECT_EQ(tw->partner, nullptr);
+    }
+    CloseTestWindow(other);
+}
+
 TEST_F(MirrorDocumentOpening, AServerToServerMirrorStartsAndLinksTheWindows)
 {
     TransferWindow* other = OpenTestWindow();

@@ -113,11 +113,18 @@ TEST_F(MirrorStart, SidesThatAreNotApartAreRefusedAndGiveNothing)
         {"ftp://tester:pw@127.0.0.1/home/tester/sub/", "ftp://tester:pw@127.0.0.1/home/tester/sub/inner/"},
         {"ftp://tester:pw@127.0.0.1/home/tester/sub/inner/", "ftp://tester:pw@127.0.0.1/home/tester/sub/"},
         {"ftp://tester:pw@127.0.0.1/home/tester/sub/", "ftp://tester@127.0.0.1/home/tester/sub"},
+        // One server under two names, or reached with TLS on one side.
+        {"ftp://tester:pw@127.0.0.1:2121/sub/", "ftp://tester:pw@localhost:2121/sub/inner/"},
+        {"ftp://tester:pw@LOCALHOST:2121/sub/inner/", "ftp://tester:pw@localhost:2121/sub/"},
+        {"ftps://tester:pw@localhost/home/tester/sub/", "ftp://tester:pw@127.0.0.1/home/tester/sub/inner/"},
+        {"ftp://tester@127.0.0.1/home/tester/sub/", "ftps://tester@127.0.0.1/home/tester/sub/"},
+        {"ftp://tester@127.0.0.1/", "ftp://tester@127.0.0.1/home/tester/"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.source) + " to " + c.destination);
-        EXPECT_FALSE(MirrorSidesAreApart(Location(c.source), Location(c.destination)));
+        // The start looks the names up; the answers stay known.
         EXPECT_EQ(StartServerToServerMirror(Location(c.source), Location(c.destination), false), -50);
+        EXPECT_FALSE(MirrorSidesAreApart(Location(c.source), Location(c.destination)));
         EXPECT_EQ(tw->cur_cmd, 0u);
         EXPECT_TRUE(glue->windows.empty());
     }
@@ -125,6 +132,9 @@ TEST_F(MirrorStart, SidesThatAreNotApartAreRefusedAndGiveNothing)
                                     Location("ftp://tester@127.0.0.1/home/tester/subway/")));
     EXPECT_TRUE(MirrorSidesAreApart(Location("ftp://tester@127.0.0.1/home/tester/sub/"),
                                     Location("ftp://tester@127.0.0.2/home/tester/sub/inner/")));
+    EXPECT_TRUE(MirrorSidesAreApart(Location("ftp://tester@127.0.0.1:2121/sub/"),
+                                    Location("ftp://tester@localhost:2122/sub/inner/")));
+    EXPECT_TRUE(MirrorSidesAreApart(Location("ftp://tester@127.0.0.1/sub/"), Location("ftp://ann@localhost/sub/inner/")));
 }
 
 TEST_F(MirrorStart, ARefusedSourceCancelsTheDestination)
