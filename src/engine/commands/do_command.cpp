@@ -43,7 +43,8 @@ int Strength(const LegacySecurity& security)
 // The pair the command runs with. A window's connection type or a name
 // entry's legacy bytes may choose the pair, but never one that serves
 // another protocol or is weaker than the address's own security: then the
-// address's pair holds. False when the pair cannot serve the address.
+// address's pair holds. False when a name entry's stronger pair cannot serve
+// the address.
 bool ChooseSecurity(const CommandRequest& request, RemoteItemSpec& spec, LegacySecurity& chosen)
 {
     LegacySecurity own;
@@ -71,6 +72,21 @@ bool ChooseSecurity(const CommandRequest& request, RemoteItemSpec& spec, LegacyS
         // link that names the protocol); nothing makes an ftps address plain.
         if (fromNames && offered.type == LegacyConnectionType::ssh && spec.GetProtocol() == &IProtocol::FTP &&
             Strength(own) == 0) {
+            chosen = offered;
+            return true;
+        }
+        // An entry kept with a stronger pair than its address shows (a resume
+        // record or a mirror document written with a plain ftp address)
+        // connects with that pair; one that cannot have it is refused rather
+        // than connected with less.
+        if (fromNames && Strength(offered) > Strength(own)) {
+            if (spec.GetProtocol() != &IProtocol::FTP || offered.type == LegacyConnectionType::ssh) return false;
+            try {
+                spec.SetSecurityOptions(SecurityOptionsFromLegacy(offered.type, offered.protection).get_shared());
+            } catch (...) {
+                LogCurrentException();
+                return false;
+            }
             chosen = offered;
             return true;
         }
@@ -107,7 +123,7 @@ int32_t do_command(const CommandRequest& request)
         RemoteItemSpecPtr spec = boost::make_shared<RemoteItemSpec>(*item->GetRemoteItemSpec());
 
         LegacySecurity security;
-        if (!ChooseSecurity(request, *spec, security)) return kParamErr;
+        if (!ChooseSecurity(request, *spec, security)) return kDomainErrorSecurityNotKept.GetCode();
         if (security.type == LegacyConnectionType::ssh && spec->GetProtocol() == &IProtocol::FTP) {
             const uint16_t port =
                 spec->GetPort() == IProtocol::FTP.DefaultPort() ? IProtocol::SFTP.DefaultPort() : spec->GetPort();

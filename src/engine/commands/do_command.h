@@ -4,6 +4,7 @@
 // into that window's queue.
 #pragma once
 
+#include "core/domain_error.h"
 #include "model/coded_ffname_list.h"
 #include "model/item_access_spec.h"
 
@@ -34,6 +35,10 @@ struct CommandRequest {
     std::function<void(TransferWindow*)> success;
     std::function<void(TransferWindow*)> failure;
 };
+
+// A command whose kept security (a name entry's legacy pair) cannot be had for
+// its address: it is refused rather than run with less protection.
+inline constexpr DomainError kDomainErrorSecurityNotKept{kErrorDomainMacOS, -21026};
 
 // 0, or the status that stopped the dispatch or the start; never throws.
 int32_t do_command(const CommandRequest& request);

@@ -3,9 +3,11 @@
 #include "core/exception_logging.h"
 #include "core/text_encoding.h"
 #include "engine/files/download_status.h"
+#include "engine/services/capability_cache.h"
 #include "engine/window/transfer_window.h"
 #include "model/protocol.h"
 #include "model/remote_item_spec.h"
+#include "model/security_options.h"
 #include "system/file_ref.h"
 #include "transfer/downloader.h"
 #include "transfer/resume_records.h"
@@ -108,9 +110,14 @@ bool window_download_file(TransferWindow* tw, std::filesystem::path& file)
 std::string window_item_address(TransferWindow* tw, const std::string& name)
 {
     try {
-        const IProtocol& protocol = tw->connection_type == 3 ? IProtocol::SFTP : IProtocol::FTP;
-        const RemoteItemSpec spec(protocol, tw->hostname, tw->port_number, tw->username, std::nullopt,
-                                  JoinPath(tw->work_dir, name), nullptr);
+        // The address carries the connection's security, so that what is
+        // stored from it (a resume record) reconnects just as safely.
+        const auto code = LegacyConnectionType(uint8_t(tw->connection_type & 0xff));
+        const bool protectedData = tw->encrypt_traffic || ProtocolCapabilities::IsDataChannelProtected(tw);
+        const Utilities::required_ptr<SecurityOptions> security =
+            SecurityOptionsFromLegacy(code, protectedData ? 1 : 0);
+        const RemoteItemSpec spec(Deprecated::ProtocolFromAuthCode(code), tw->hostname, tw->port_number, tw->username,
+                                  std::nullopt, JoinPath(tw->work_dir, name), security.get_shared());
         return spec.GetURLString(Utilities::encodingUTF8, false, false);
     } catch (...) {
         LogCurrentException();
@@ -272,7 +279,7 @@ bool WindowTransferData::UpdateResumeRecord(TransferWindow* tw, bool periodic)
         context.totalSize = tw->download_approx_size > 0 ? tw->download_approx_size : tw->cur_name.size;
         context.windowId = tw->window_id;
         context.authCode = uint8_t(tw->connection_type);
-        context.encrypt = tw->encrypt_traffic;
+        context.encrypt = tw->encrypt_traffic || ProtocolCapabilities::IsDataChannelProtected(tw);
         return ::UpdateResumeRecord(context, periodic);
     } catch (...) {
         LogCurrentException();

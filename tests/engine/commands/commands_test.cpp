@@ -263,6 +263,65 @@ TEST_F(CommandTest, AWeakerWindowNeverLowersTheAddressSecurity)
     CloseTestWindow(other);
 }
 
+// A name entry's legacy pair is what a resume record, a mirror document or a
+// droplet kept of the connection's security beside its address: the command
+// runs with the stronger of the two, or not at all.
+TEST_F(CommandTest, AKeptPairNeverRunsWithLessThanItSays)
+{
+    using Auth = LegacyConnectionType;
+    auto tlsClear = boost::make_shared<SecurityOptions>(SecurityOptions::auth_TLS, SecurityOptions::prot_Clear);
+    auto tlsPrivate = boost::make_shared<SecurityOptions>(SecurityOptions::auth_TLS, SecurityOptions::prot_Private);
+    struct Case {
+        const char* what;
+        const IProtocol& protocol;
+        SecurityOptionsOptionalPtr options;
+        Auth kept;
+        uint8_t encrypt;
+        int32_t status;
+        int32_t connection;
+        bool encrypted;
+    } cases[] = {
+        {"plain address, TLS pair (an older resume record)", IProtocol::FTP, nullptr, Auth::tls, 1, 0, 4, true},
+        {"plain address, GSSAPI pair", IProtocol::FTP, nullptr, Auth::gssapi, 1, 0, 1, true},
+        {"plain address, TLS pair with clear data", IProtocol::FTP, nullptr, Auth::tls, 0, 0, 4, false},
+        {"plain address, SSH pair", IProtocol::FTP, nullptr, Auth::ssh, 1, 0, 3, true},
+        {"TLS address, plain pair", IProtocol::FTPS, tlsPrivate, Auth::plain, 0, 0, 4, true},
+        {"TLS address, weaker TLS pair", IProtocol::FTPS, tlsPrivate, Auth::tls, 0, 0, 4, true},
+        {"TLS address, stronger TLS pair", IProtocol::FTPS, tlsClear, Auth::tls, 1, 0, 4, true},
+        {"TLS address with clear data, SSH pair", IProtocol::FTPS, tlsClear, Auth::ssh, 1,
+         kDomainErrorSecurityNotKept.GetCode(), -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CodedFFname entry;
+        entry.code = 3;
+        SetTextField(entry.name, "big.bin");
+        entry.authentication = uint8_t(c.kept);
+        entry.encrypt = c.encrypt;
+        CodedFFnameList names;
+        names.Append(entry);
+        CommandRequest request;
+        request.command = cmd_Get;
+        request.item = Address(c.protocol, "/home/tester/", c.options);
+        request.names = &names;
+        request.queue = true;
+        TransferWindow* chosen = nullptr;
+        request.chosen_window = &chosen;
+        TransferWindow* other = OpenTestWindow();
+        EXPECT_EQ(do_command(request), c.status);
+        if (c.status != 0) {
+            EXPECT_EQ(chosen, nullptr) << "no window takes it";
+        } else if (chosen != nullptr) {
+            EXPECT_EQ(chosen->connection_type, c.connection);
+            EXPECT_EQ(chosen->encrypt_traffic, c.encrypted);
+            clear_queued_commands(chosen);
+        } else {
+            ADD_FAILURE() << "no window took the command";
+        }
+        CloseTestWindow(other);
+    }
+}
+
 TEST_F(CommandTest, QueuedCommandsRunInOrderAndKeepTheirOwnNames)
 {
     CodedFFnameList names = Names({"first"});
