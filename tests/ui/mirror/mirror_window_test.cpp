@@ -5,6 +5,7 @@
 #include "core/error.h"
 #include "engine/commands/commands.h"
 #include "engine/documents/mirror_document.h"
+#include "engine/documents/mirror_hosts.h"
 #include "engine/window/transfer_window.h"
 #include "model/coded_url.h"
 #include "model/remote_item_spec.h"
@@ -34,6 +35,8 @@
 #include <QTabWidget>
 
 #include <boost/make_shared.hpp>
+
+#include <chrono>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -216,6 +219,30 @@ TEST_F(MirrorWindow, TwoRemoteSidesMustBeApart)
         {"ftp://ann@h/a/", "ftp://ann@h/a/b/", false},
         {"ftp://ann@h/a/b/c/", "ftp://ann@h/a/", false},
         {"ftp://ann@h/a/", "ftp://ann@h/ab/", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.left) + " " + c.right);
+        window->seedWithLeftAccessSpec(Location(c.left), Location(c.right), true, false);
+        EXPECT_EQ(ButtonsEnabled(), c.enabled);
+    }
+}
+
+// One server spelt two ways, or reached with TLS on one side, is one server:
+// the window offers no mirror of a folder into itself.
+TEST_F(MirrorWindow, OneServerUnderTwoNamesIsOneServer)
+{
+    LookUpHostsWithin({"localhost"}, std::chrono::seconds(5));
+    ASSERT_TRUE(KnownHostAddresses("localhost")) << "localhost resolves";
+    const struct {
+        const char* left;
+        const char* right;
+        bool enabled;
+    } cases[] = {
+        {"ftp://ann@127.0.0.1/a/", "ftp://ann@localhost/a/b/", false},
+        {"ftp://ann@127.0.0.1/a/", "ftps://ann@localhost/a/", false},
+        {"ftp://ann@LocalHost/a/b/", "ftp://ann@localhost/a/", false},
+        {"ftp://ann@127.0.0.1/a/", "ftp://ann@localhost/b/", true},
+        {"ftp://ann@127.0.0.1/a/", "ftp://bob@localhost/a/b/", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.left) + " " + c.right);
