@@ -100,6 +100,20 @@ std::error_code SyncFolder(const fs::path& folder)
 
 }  // namespace
 
+std::error_code TakeModeOfReplacedFile(int fd, const struct stat& replaced)
+{
+    struct stat own {};
+    if (::fstat(fd, &own) != 0) return LastError();
+    mode_t mode = replaced.st_mode & 07777;
+    // The group first: a change of group may clear the set-id bits.
+    if (own.st_gid != replaced.st_gid && ::fchown(fd, uid_t(-1), replaced.st_gid) != 0) {
+        if (errno != EPERM) return LastError();
+        mode &= ~mode_t(S_IRWXG | S_ISGID);
+    }
+    if (::fchmod(fd, mode) != 0) return LastError();
+    return {};
+}
+
 std::error_code ReplaceFileAtomically(const fs::path& path, std::string_view bytes)
 {
     const fs::path target = path.has_parent_path() ? path : fs::path(".") / path;
@@ -123,7 +137,9 @@ std::error_code ReplaceFileAtomically(const fs::path& path, std::string_view byt
         ::unlink(temporary.c_str());
         return code;
     };
-    if (replacing && ::fchmod(fd.get(), existing.st_mode & 07777) != 0) return abandon(LastError());
+    if (replacing) {
+        if (auto error = TakeModeOfReplacedFile(fd.get(), existing)) return abandon(error);
+    }
     if (auto error = WriteAll(fd.get(), bytes)) return abandon(error);
     // The data must be on disk before the rename makes it the file; else a
     // crash could leave an empty file under the old name.

@@ -6,11 +6,24 @@
 #include <string_view>
 #include <system_error>
 
+#include <sys/stat.h>
+
 namespace platform {
 
+// Gives an open file that is about to be renamed over another (status
+// replaced, as lstat read it) what the replaced file had, as an editor
+// keeps it when it saves: its group where this user may give that group,
+// then its permission bits. When the group cannot be kept, the group's
+// permission bits are dropped too, so that no other group gains access to
+// the contents. A file made for a path where nothing stood keeps the mode
+// it was made with (0666 less the umask for a file meant to be seen, as
+// any program makes one).
+std::error_code TakeModeOfReplacedFile(int fd, const struct stat& replaced);
+
 // The bytes go to a hidden sibling (".<name>.<16 hex digits>"), which is
-// flushed to the disk, given the replaced file's mode (a new file gets 0666
-// less the umask), and renamed over the path; the folder is flushed last, so
+// flushed to the disk, given the replaced file's mode and group
+// (TakeModeOfReplacedFile; a new file gets 0666 less the umask), and
+// renamed over the path; the folder is flushed last, so
 // that the rename survives a crash too. A link at the path is replaced, not
 // followed: callers that write through links resolve them first
 // (ResolveLinks). Siblings of that form that this user owns and nobody has

@@ -171,8 +171,10 @@ public:
     void MoveToTrash();
     // Replaces this item, in one step, by the replacement (a newly written
     // file, normally beside it): the replacement's contents and metadata
-    // take this item's place and name. Afterwards both references name the
-    // result. On failure neither the items nor the references change.
+    // take this item's place and name, and a replacing file takes this
+    // file's permission bits and, where this user may set it, its group
+    // (platform::TakeModeOfReplacedFile). Afterwards both references name
+    // the result. On failure neither the items nor the references change.
     void ReplaceWith(FileRef& replacement);
 
 private:

@@ -6,9 +6,11 @@
 #include "system/file_ref_internal.h"
 #include "system/file_status.h"
 #include "system/trash.h"
+#include "platform/atomic_file.h"
 #include "platform/file_descriptor.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,12 +32,19 @@ bool Exists(const std::string& path)
     return detail::ReadItemStatus(path, status) == 0;
 }
 
-// Writes what the kernel holds of the file to the disk; raises on failure,
-// so that nothing replaces good data with data the disk may not have.
-void SyncFile(const std::string& path)
+// Gives the file the mode and group of the file it replaces (a shortcut
+// list shared with a team stays readable by it) and writes what the kernel
+// holds of it to the disk; raises on failure, so that nothing replaces good
+// data with data the disk may not have.
+void PrepareReplacement(const std::string& path, const std::string& replacedPath)
 {
     const platform::FileDescriptor descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     if (!descriptor) ThrowFileError(errno, path);
+    struct stat replaced {};
+    if (::lstat(replacedPath.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode)) {
+        if (const std::error_code error = platform::TakeModeOfReplacedFile(descriptor.get(), replaced))
+            ThrowFileError(error.value(), path);
+    }
     if (::fsync(descriptor.get()) != 0) ThrowFileError(errno, path);
 }
 
@@ -84,7 +93,7 @@ void FileRef::ReplaceWith(FileRef& replacement)
     Locate();
     const detail::ItemStatus replacing = replacement.Locate();
     if (SameFSRef(*this, replacement)) return;
-    if (replacing.IsRegularFile()) SyncFile(replacement.mPath);
+    if (replacing.IsRegularFile()) PrepareReplacement(replacement.mPath, mPath);
     // One rename: whoever looks at the path sees the old item or the new
     // one, never a missing or half-written file.
     if (std::rename(replacement.mPath.c_str(), mPath.c_str()) != 0) ThrowFileError(errno, mPath);

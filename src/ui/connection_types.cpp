@@ -46,11 +46,20 @@ uint16_t DefaultPortForConnectionType(int tag)
     }
 }
 
-uint16_t PortForConnectionType(const std::string& portField, int tag)
+std::optional<uint16_t> PortForConnectionType(const std::string& portField, int tag)
 {
-    const long long number = LeadingNumber(portField);
-    if (number >= 1 && number <= 65535) return uint16_t(number);
-    return DefaultPortForConnectionType(tag);
+    size_t first = 0, end = portField.size();
+    while (first < end && std::isspace(static_cast<unsigned char>(portField[first]))) ++first;
+    while (end > first && std::isspace(static_cast<unsigned char>(portField[end - 1]))) --end;
+    if (first == end) return DefaultPortForConnectionType(tag);
+    if (end - first > 5) return std::nullopt;
+    unsigned number = 0;
+    for (size_t at = first; at < end; ++at) {
+        if (!std::isdigit(static_cast<unsigned char>(portField[at]))) return std::nullopt;
+        number = number * 10 + unsigned(portField[at] - '0');
+    }
+    if (number < 1 || number > 65535) return std::nullopt;
+    return uint16_t(number);
 }
 
 uint32_t RetryCountFromField(const std::string& retryField)

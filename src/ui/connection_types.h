@@ -23,11 +23,11 @@ enum ConnectionTypeTag : int {
 const IProtocol& ProtocolForConnectionType(int tag);
 // The protocol's default port for tags 1 to 3; 21 for any other.
 uint16_t DefaultPortForConnectionType(int tag);
-// The port field's number when it lies in 1..65535, else the type's
-// default; text is read as a number the way a person reads it (leading
-// blanks, a sign, the digits up to the first other character), so text
-// that is no number gives the default.
-uint16_t PortForConnectionType(const std::string& portField, int tag);
+// The type's default for a blank port field; the field's number when the
+// field holds decimal digits (blanks around them aside) of a number in
+// 1..65535; none for anything else, which names no port: a typed port is
+// never replaced by another.
+std::optional<uint16_t> PortForConnectionType(const std::string& portField, int tag);
 // The field's number, 0 for an empty field, no number or a negative one.
 uint32_t RetryCountFromField(const std::string& retryField);
 // The tag a location's protocol selects (by identity); none for others.

@@ -146,6 +146,25 @@ QValidator::State LDLDigitFormatter::validate(QString& input, int& /*position*/)
     return Acceptable;
 }
 
+// ---- Ports ----
+
+QValidator::State LDLPortFormatter::validate(QString& input, int& /*position*/) const
+{
+    if (input.isEmpty()) return Acceptable;
+    uint32_t number = 0;
+    bool refused = input.size() > 5;
+    for (const QChar character : input) {
+        if (refused) break;
+        if (character < QLatin1Char('0') || character > QLatin1Char('9')) refused = true;
+        else number = number * 10 + uint32_t(character.unicode() - '0');
+    }
+    if (refused || number > 65535) {
+        FormatterBeep();
+        return Invalid;
+    }
+    return number == 0 ? Intermediate : Acceptable;
+}
+
 // ---- Octal permissions ----
 
 QValidator::State ChmodValueFormatter::validate(QString& input, int& /*position*/) const

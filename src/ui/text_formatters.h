@@ -8,7 +8,9 @@
 //   with blanks and hyphens, up to a length; only what was typed or pasted
 //   is tested, never what was already in the field;
 // - ChmodValueFormatter takes at most three octal digits, with a beep for
-//   every refusal.
+//   every refusal;
+// - LDLPortFormatter takes the ASCII digits of a number up to 65535 (a
+//   lone 0 only on the way to a port), with a beep for every refusal.
 //
 // Use: field->setValidator(new LDLNoNewlinesFormatter(field)). A digit
 // formatter given its field as parent follows the field's text (needed to
@@ -101,6 +103,12 @@ private:
 };
 
 class ChmodValueFormatter : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& position) const override;
+};
+
+class LDLPortFormatter : public QValidator {
 public:
     using QValidator::QValidator;
     State validate(QString& input, int& position) const override;

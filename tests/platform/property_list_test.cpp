@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <limits>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -359,17 +360,21 @@ TEST(PropertyList, RefusesValuesItCannotHold)
     EXPECT_FALSE(IsPropertyListValue(*deep));
 }
 
-TEST(PropertyListFile, ReplacesTheFileWholeAndKeepsItsMode)
+TEST(PropertyListFile, ReplacesTheFileWholeAndKeepsItsModeAndGroup)
 {
     fs::path folder = test_support::MakeScratchFolder();
     fs::path file = folder / "list.plist";
     test_support::WriteFile(file, "old contents");
     ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    // A group this user may give the file: any for the superuser.
+    const gid_t group = ::getuid() == 0 ? 4242 : ::getgid();
+    ASSERT_EQ(::chown(file.c_str(), uid_t(-1), group), 0);
 
     ASSERT_FALSE(WritePropertyListFile(file, *Dictionary::Create({{"a", MakeInt(1)}})));
     struct stat status {};
     ASSERT_EQ(::stat(file.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(status.st_gid, group);
     EXPECT_TRUE(Equal(ReadPropertyListFile(file).value, ValueRef(Dictionary::Create({{"a", MakeInt(1)}}))));
     // Only the file itself is left: the temporary was renamed onto it.
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);

@@ -2,6 +2,8 @@
 #include "engine/files/name_file_types.h"
 
 #include "core/exception_logging.h"
+#include "core/localized_string.h"
+#include "core/services_alerts.h"
 #include "core/transcript.h"
 #include "core/text_encoding.h"
 #include "engine/commands/command_flags.h"
@@ -32,6 +34,7 @@ struct EditRecord {
     bool uploading = false;
     bool save_pending = false;  // saved again while its upload ran
     bool closing = false;       // the editor is done: forget it after its last upload
+    bool save_unsent = false;   // the last save noticed has not reached the server
 };
 
 namespace {
@@ -118,6 +121,7 @@ void UploadEnded(const std::filesystem::path& path, const std::filesystem::path&
     EditRecord* record = FindByPath(path);
     if (record == nullptr) return;
     record->uploading = false;
+    record->save_unsent = !succeeded;
     if (record->save_pending) {
         record->save_pending = false;
         const int32_t result = UploadFileBeingEdited(path, record->closing);
@@ -126,6 +130,7 @@ void UploadEnded(const std::filesystem::path& path, const std::filesystem::path&
         // The failed start may have ended what it started, record and all.
         record = FindByPath(path);
         if (record == nullptr) return;
+        record->save_unsent = true;
         succeeded = false;
     }
     if (!record->closing) return;
@@ -282,6 +287,8 @@ int32_t UploadFileBeingEdited(const std::filesystem::path& path, bool from_event
         }
         record->size = size;
         record->date = date;
+        // Until an upload of this save has succeeded, it counts as not sent.
+        record->save_unsent = true;
         std::filesystem::path snapshot;
         if (const int32_t error = MakeSnapshot(*record, snapshot); error != 0) return error;
 
@@ -333,6 +340,42 @@ void edited_file_changed(const std::filesystem::path& path)
             LogCurrentException();
         }
     });
+}
+
+std::vector<KeptEditCopy> end_edit_sessions(bool tell)
+{
+    std::vector<KeptEditCopy> kept;
+    auto& records = Records();
+    while (!records.empty()) {
+        EditRecord& record = records.front();
+        StopWatches(record);
+        const std::filesystem::path path = record.path;
+        // A preview's copy belongs to the preview cache, which clears itself.
+        if (!record.editor.empty()) {
+            uint64_t size = 0;
+            std::filesystem::file_time_type date;
+            const bool present = ReadSizeAndDate(path, size, date);
+            const bool unsent = record.uploading || record.save_pending || record.save_unsent ||
+                                (present && (size != record.size || date != record.date));
+            if (unsent) {
+                tprintf("The last save of %s was not uploaded; the edited copy stays at %s\n", record.item.name,
+                        path.c_str());
+                kept.push_back({record.item.name, path});
+            } else {
+                delete_edit_copy(path);
+            }
+        }
+        records.pop_front();
+    }
+    if (tell && !kept.empty()) {
+        std::string places = LocalizedString("These copies keep the changes, where you can open them:",
+                                             "Quit: edited copies kept, before the list of their places");
+        for (const KeptEditCopy& copy : kept) places += "\n" + copy.name + ": " + copy.copy.string();
+        RunAlert(LocalizedString("Changes to edited files were not uploaded",
+                                 "Quit: the last saves of files edited in place did not reach the server"),
+                 places);
+    }
+    return kept;
 }
 
 void clear_edit_records_for_testing()

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 struct EditRecord;
 
@@ -43,6 +44,18 @@ int32_t UploadFileBeingEdited(const std::filesystem::path& path, bool from_event
 void UploadFileBeingEditedIgnoreErrors(const std::filesystem::path& path);
 // A change report of the watch: the upload is tried a second later.
 void edited_file_changed(const std::filesystem::path& path);
+
+// A copy whose last save has not reached the server: kept for the user.
+struct KeptEditCopy {
+    std::string name;  // the remote item's name
+    std::filesystem::path copy;
+};
+// Ends every edit session, as at Quit: no copy is watched any more, every
+// record goes, and each copy whose saves all reached the server is deleted
+// with its temporary folder. A copy with a save not (or not yet) uploaded
+// stays where it is, the transcript says where, and it is in the answer;
+// with tell, one alert lists those copies for the user.
+std::vector<KeptEditCopy> end_edit_sessions(bool tell);
 
 // Forgets every record (tests).
 void clear_edit_records_for_testing();

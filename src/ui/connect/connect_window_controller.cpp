@@ -156,9 +156,7 @@ QWidget* ConnectWindowController::buildExtras()
     const auto field = [&](const char* name, const QString& label) { return makeField(content, name, label); };
     mFolderTextField = field("folderTextField", QObject::tr("Initial folder"));
     mPortTextField = field("portTextField", QObject::tr("Port"));
-    auto* portDigits = new LDLDigitFormatter(mPortTextField);
-    portDigits->setMaxLength(5);
-    mPortTextField->setValidator(portDigits);
+    mPortTextField->setValidator(new LDLPortFormatter(mPortTextField));
     mRetryTextField = field("retryTextField", QObject::tr("Retries"));
     auto* retryDigits = new LDLDigitFormatter(mRetryTextField);
     retryDigits->setMaxLength(9);

@@ -86,7 +86,8 @@ public:
     std::string hostTrimmed() const;
     std::string userTrimmed() const;
     uint16_t defaultPort() const;
-    uint16_t currentPort() const;
+    // None while the port field holds no port.
+    std::optional<uint16_t> currentPort() const;
     int selectedConnectionType() const;
     void updateOKButton();
     void updatePortPlaceholder();

@@ -27,7 +27,7 @@ uint16_t ConnectWindowController::defaultPort() const
     return DefaultPortForConnectionType(selectedConnectionType());
 }
 
-uint16_t ConnectWindowController::currentPort() const
+std::optional<uint16_t> ConnectWindowController::currentPort() const
 {
     return PortForConnectionType(mPortTextField->text().toStdString(), selectedConnectionType());
 }

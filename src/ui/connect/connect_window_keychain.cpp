@@ -15,9 +15,11 @@ void ConnectWindowController::updatePasswordFromKeychain(bool force)
 {
     const std::string host = hostTrimmed();
     const std::string user = userTrimmed();
-    const uint16_t port = currentPort();
+    const std::optional<uint16_t> typedPort = currentPort();
     const uint32_t tag = uint32_t(selectedConnectionType());
-    if (host.empty() || user.empty()) return;
+    // No port, no server: nothing to fill.
+    if (host.empty() || user.empty() || !typedPort) return;
+    const uint16_t port = *typedPort;
     if (!force && mKeychainState && mKeychainState->matchesHost(host, user, port, tag)) return;
     boost::optional<std::string> password;
     try {

@@ -4,6 +4,7 @@
 #include "core/services_alerts.h"
 #include "core/transcript.h"
 #include "engine/connect/new_connection_window.h"
+#include "engine/files/edit_records.h"
 #include "engine/services/recent_folders.h"
 #include "engine/window/poll_step.h"
 #include "engine/window/refresh_windows.h"
@@ -184,6 +185,8 @@ void LudraAppDelegate::ApplicationShouldTerminate()
                 ::ApplicationShouldTerminate([this](bool quit) {
                     mTerminateAsked = false;
                     if (!quit) return;
+                    // The user learns of every edited copy left with changes.
+                    Logged([] { end_edit_sessions(true); });
                     ApplicationWillTerminate();
                     QuitAfterConsent();
                 });
@@ -197,6 +200,9 @@ int32_t LudraAppDelegate::ApplicationWillTerminate()
     if (mTerminated) return mTerminateStatus;
     mTerminated = true;
     Logged([] { CloseQuickLook(); });
+    // A quit by signal or at the end of the session: the transcript says
+    // where the copies with unsent changes stay.
+    Logged([] { end_edit_sessions(false); });
     Logged([] { TranscriptVisible.Set(IsWindowThingVisible(GetTranscriptWindow())); });
     Logged([this] {
         ShortcutListVisible.Set(

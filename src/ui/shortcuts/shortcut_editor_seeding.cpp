@@ -181,8 +181,9 @@ void ShortcutEditorWindowController::updatePasswordFromKeychain()
 {
     const std::string host = hostTrimmed();
     const std::string user = userTrimmed();
-    if (host.empty() || user.empty() || !mPasswordTextField->text().isEmpty()) return;
-    const uint16_t port = currentPort();
+    const std::optional<uint16_t> typedPort = currentPort();
+    if (host.empty() || user.empty() || !typedPort || !mPasswordTextField->text().isEmpty()) return;
+    const uint16_t port = *typedPort;
     const int tag = selectedConnectionType();
     boost::optional<std::string> password;
     try {

@@ -118,9 +118,7 @@ void ShortcutEditorWindowController::wire()
 
 void ShortcutEditorWindowController::windowDidLoad()
 {
-    auto* portDigits = new LDLDigitFormatter(mPortTextField);
-    portDigits->setMaxLength(5);
-    mPortTextField->setValidator(portDigits);
+    mPortTextField->setValidator(new LDLPortFormatter(mPortTextField));
     updateEncryptionCheckbox();
     updateOKButton();
 }
@@ -189,7 +187,7 @@ uint16_t ShortcutEditorWindowController::defaultPort() const
     return DefaultPortForConnectionType(selectedConnectionType());
 }
 
-uint16_t ShortcutEditorWindowController::currentPort() const
+std::optional<uint16_t> ShortcutEditorWindowController::currentPort() const
 {
     return PortForConnectionType(ToUTF8(mPortTextField->text()), selectedConnectionType());
 }

@@ -75,7 +75,8 @@ public:
 
     // ---- Field helpers ----
     uint16_t defaultPort() const;
-    uint16_t currentPort() const;
+    // None while the port field holds no port.
+    std::optional<uint16_t> currentPort() const;
     const IProtocol& currentProtocol() const;
     std::string hostTrimmed() const;
     std::string userTrimmed() const;

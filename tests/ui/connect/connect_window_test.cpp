@@ -18,6 +18,7 @@
 #include "ui/connection_types.h"
 #include "ui/shortcuts/bookmark_window.h"
 #include "ui/shortcuts/default_shortcuts_window.h"
+#include "ui/text_formatters.h"
 #include "../ui_test_support.h"
 
 #include <QAction>
@@ -175,30 +176,59 @@ protected:
     std::shared_ptr<std::vector<CountingKeychain::Item>> items;
 };
 
-TEST_F(ConnectWindowTest, PortsOutOfRangeOrNotNumbersGiveTheTypesDefaultPort)
+TEST_F(ConnectWindowTest, ABlankPortIsTheTypesDefaultAndNoOtherPortTakesATypedOnesPlace)
 {
     struct Case {
         int tag;
         uint16_t port;
     };
     for (const Case& type : {Case{connectUsing_FTP, 21}, Case{connectUsing_SFTP, 22}, Case{connectUsing_FTPS, 21}}) {
+        SCOPED_TRACE("type " + std::to_string(type.tag));
         ChooseType(type.tag);
         EXPECT_EQ(Port()->placeholderText(), QString::number(type.port));
         Host()->setText("h.example");
-        for (const char* text : {"0", "65536", "70000", "-1", "abc", ""}) {
-            SCOPED_TRACE(std::string(text) + " as type " + std::to_string(type.tag));
+        Port()->clear();
+        ASSERT_TRUE(Location());
+        EXPECT_EQ(Location()->GetPort(), type.port);
+        // Text that no key press can enter (a stored or seeded value) is
+        // no port either: no location rather than the default.
+        for (const char* text : {"0", "65536", "70000", "-1", "abc", "21x"}) {
+            SCOPED_TRACE(text);
             Port()->setText(text);
-            ASSERT_TRUE(Location());
-            EXPECT_EQ(Location()->GetPort(), type.port);
+            EXPECT_FALSE(Location());
         }
         Port()->setText("2121");
         EXPECT_EQ(Location()->GetPort(), 2121);
     }
-    // The field itself takes five digits at most, and digits only.
-    Port()->clear();
-    Port()->setFocus();
-    QTest::keyClicks(Port(), "12a34567");
-    EXPECT_EQ(Port()->text(), "12345");
+}
+
+TEST_F(ConnectWindowTest, TheKeysOfAPortAbove65535AreRefusedAndOKWithoutAPortConnectsNowhere)
+{
+    sheet->show();
+    int beeps = 0;
+    SetFormatterBeep([&] { ++beeps; });
+    TypeInto(Host(), "127.0.0.1");
+    TypeInto(User(), "someone");
+    TypeInto(Password(), "secret");
+    sheet->setShowExtras(true);
+    // The fifth digit of 70000 and letters do not go in.
+    TypeInto(Port(), "7a0000");
+    EXPECT_EQ(Port()->text(), "7000");
+    EXPECT_EQ(beeps, 2);
+    EXPECT_EQ(Location()->GetPort(), 7000);
+    TypeInto(Port(), "65535");
+    EXPECT_EQ(Port()->text(), "65535");
+    // A lone 0 may be typed on the way to a port, but OK takes no sheet
+    // away with it: nothing goes to port 21 or any other.
+    TypeInto(Port(), "0");
+    EXPECT_EQ(Port()->text(), "0");
+    QSignalSpy finished(sheet, &QDialog::finished);
+    QTest::mouseClick(OK(), Qt::LeftButton);
+    EXPECT_EQ(finished.count(), 0);
+    auto* message = Field<QLabel>("messageLabel");
+    EXPECT_FALSE(message->isHidden());
+    EXPECT_EQ(message->text(), "The port must be a number from 1 to 65535.");
+    SetFormatterBeep({});
 }
 
 TEST_F(ConnectWindowTest, HostAndUserAreTrimmedTheFolderAndPasswordAreNot)

@@ -322,6 +322,23 @@ TEST_F(ShortcutEditorTest, AHostTheAddressCheckRefusesIsToldAndTheEditorStaysOpe
     editor->hide();
 }
 
+TEST_F(ShortcutEditorTest, APortAbove65535CannotBeTypedAndNoPortMakesNoShortcut)
+{
+    editor->show();
+    TypeInto(Name(), "Work");
+    TypeInto(Host(), "h.example");
+    TypeInto(Port(), "70000");
+    EXPECT_EQ(Port()->text(), "7000") << "the fifth digit does not go in";
+    ASSERT_TRUE(Built());
+    EXPECT_EQ(Built()->GetPort(), 7000);
+    TypeInto(Port(), "0");
+    EXPECT_FALSE(Built()) << "no default port in a typed port's place";
+    QTest::mouseClick(OK(), Qt::LeftButton);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(Field<QLabel>("messageLabel")->text(), "The port must be a number from 1 to 65535.");
+    editor->hide();
+}
+
 TEST_F(ShortcutEditorTest, OKStoresATypedPasswordAndDeletesOnlyTheFilledItemItClears)
 {
     // Typed: stored under the server's key; the shortcut has none.

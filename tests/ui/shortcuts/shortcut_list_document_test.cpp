@@ -32,6 +32,9 @@
 #include <filesystem>
 #include <optional>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace shortcut_fixtures;
 namespace fs = std::filesystem;
 using SavedData = ShortcutCollectionSavedData;
@@ -175,6 +178,46 @@ TEST_F(ShortcutListDocumentTest, AListFileOpensInItsOwnWindowAndAnEditIsSavedInP
     // Nothing left unsaved: closing asks nothing and ends the document.
     EXPECT_TRUE(window.close());
     EXPECT_TRUE(WaitFor([] { return OpenShortcutListDocuments().empty(); }));
+}
+
+TEST_F(ShortcutListDocumentTest, ASavedListKeepsItsModeAndANewOneGetsTheUmasksMode)
+{
+    struct Umask {
+        mode_t previous = ::umask(027);
+        ~Umask() { ::umask(previous); }
+    } umask027;
+    // A list shared with a team, and a private one: each stays as it was.
+    for (const fs::perms mode : {fs::perms(0644), fs::perms(0660), fs::perms(0600)}) {
+        SCOPED_TRACE(int(mode));
+        const fs::path file = OwnFormFile(folder / "Team.ludraShortcuts", {"One"});
+        fs::permissions(file, mode);
+        // The team's group, which this user may give the file.
+        struct stat before {};
+        ASSERT_EQ(::stat(file.c_str(), &before), 0);
+        const gid_t team = ::getgid() == 0 ? 4242 : before.st_gid;
+        ASSERT_EQ(::chown(file.c_str(), uid_t(-1), team), 0);
+        ShortcutListDocument* document = OpenShortcutListDocument(file);
+        ASSERT_NE(document, nullptr);
+        Edit(*document->slwc());
+        ASSERT_TRUE(WaitFor([&] { return !document->isDocumentEdited(); }));
+        EXPECT_EQ(StoredNames(file), (std::vector<std::string>{"One", "Added"}));
+        EXPECT_EQ(fs::status(file).permissions() & fs::perms::mask, mode);
+        struct stat after {};
+        ASSERT_EQ(::stat(file.c_str(), &after), 0);
+        EXPECT_EQ(after.st_gid, team);
+        delete document;
+    }
+    // Saved under a new name: made as any program makes a file.
+    ShortcutListDocument* untitled = OpenUntitledShortcutList(ListOf({"Two"}));
+    ASSERT_NE(untitled, nullptr);
+    untitled->saveDocumentAs();
+    QFileDialog* panel = Shown<QFileDialog>(untitled->slwc(), "saveShortcutListPanel");
+    ASSERT_NE(panel, nullptr);
+    const fs::path made = folder / "New.ludraShortcuts";
+    Choose(panel, made);
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(made) && !untitled->isDocumentEdited(); }));
+    EXPECT_EQ(StoredNames(made), (std::vector<std::string>{"Two"}));
+    EXPECT_EQ(fs::status(made).permissions() & fs::perms::mask, fs::perms(0640));
 }
 
 TEST_F(ShortcutListDocumentTest, UntitledListsAreNumberedWithTheLowestFreeNumber)
