@@ -1,16 +1,20 @@
 #include "app/address_arguments.h"
 
 #include "core/exception_logging.h"
+#include "core/localized_string.h"
 #include "engine/browse/name_commands.h"
 #include "engine/commands/command_flags.h"
 #include "engine/commands/commands.h"
+#include "model/address_text.h"
 #include "model/remote_item_spec.h"
 #include "model/security_options.h"
 #include "prefs/text_encoding_preferences.h"
 #include "transfer/downloader.h"
 #include "transfer/resume_records.h"
 
+#include <boost/format.hpp>
 #include <boost/logic/tribool.hpp>
+#include <boost/make_shared.hpp>
 
 #include <cctype>
 
@@ -37,19 +41,45 @@ bool IsPartialDownloadFile(const std::string& path)
 
 bool IsTransferAddressArgument(const std::string& argument)
 {
-    return StartsWithNoCase(argument, "ftp://") || StartsWithNoCase(argument, "ftps://") ||
-           StartsWithNoCase(argument, "sftp://");
+    if (StartsWithNoCase(argument, "ftp://") || StartsWithNoCase(argument, "ftps://") ||
+        StartsWithNoCase(argument, "sftp://"))
+        return true;
+    // A scheme with too few slashes is an address typed wrong, reported as
+    // such, unless a file of that name exists.
+    if (!StartsWithNoCase(argument, "ftp:") && !StartsWithNoCase(argument, "ftps:") &&
+        !StartsWithNoCase(argument, "sftp:") && !StartsWithNoCase(argument, "x-ftps:"))
+        return false;
+    std::error_code error;
+    return !std::filesystem::exists(argument, error);
 }
 
-int32_t MakeAddressCommand(const std::string& address, AddressCommand& command)
+namespace {
+
+std::string AddressProblemText(const RemoteItemSpec::URLParseError& error)
+{
+    return (boost::format(LocalizedString("The address cannot be opened because %1%. %2%",
+                                          "Address from the command line or another program refused: the part at "
+                                          "fault, then its explanation")) %
+            error.GetMessage() % error.GetExplanation())
+        .str();
+}
+
+}  // namespace
+
+int32_t MakeAddressCommand(const std::string& address, AddressCommand& command, std::string* problem)
 {
     // Addresses are UTF-8 by construction; a server's own encoding is the
-    // fallback for bytes that are not.
-    RemoteItemSpecPtr spec = RemoteItemSpec::FromURL(
-        address,
-        Utilities::TextEncodingList(Utilities::encodingUTF8, Utilities::TextEncoding(PreferredEncoding.Get())),
-        nullptr, {});
-    if (!spec) return kEventNotHandled;
+    // fallback for bytes that are not. What a person types or a desktop
+    // hands over may hold characters an address must escape.
+    RemoteItemSpec parsed;
+    if (const std::optional<RemoteItemSpec::URLParseError> error = parsed.ParseURL(
+            EscapeTypedAddress(address),
+            Utilities::TextEncodingList(Utilities::encodingUTF8, Utilities::TextEncoding(PreferredEncoding.Get())),
+            nullptr, {})) {
+        if (problem != nullptr) *problem = AddressProblemText(*error);
+        return kEventNotHandled;
+    }
+    RemoteItemSpecPtr spec = boost::make_shared<RemoteItemSpec>(parsed);
     // Folder or file is decided before the password is looked at.
     const bool folder = bool(spec->GetInfo()->IsFolder() == true);
     if (const std::optional<std::string> password = spec->GetPassword(); password && password->empty()) {
@@ -78,11 +108,11 @@ int32_t MakeAddressCommand(const std::string& address, AddressCommand& command)
     return 0;
 }
 
-int32_t OpenTransferAddress(const std::string& address)
+int32_t OpenTransferAddress(const std::string& address, std::string* problem)
 {
     try {
         AddressCommand parts;
-        if (const int32_t status = MakeAddressCommand(address, parts); status != 0) return status;
+        if (const int32_t status = MakeAddressCommand(address, parts, problem); status != 0) return status;
         NameCommand command;
         command.command = parts.command;
         command.address = parts.location.c_str();

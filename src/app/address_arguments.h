@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-// Whether the argument is an ftp, ftps or sftp address.
+// Whether the argument is an ftp, ftps or sftp address, or begins like one
+// ("ftp:/host") and names no file.
 bool IsTransferAddressArgument(const std::string& argument);
 
 // What an address asks of the engine: open its folder (an empty entry) or
@@ -25,12 +26,14 @@ struct AddressCommand {
     uint64_t flags = 0;
 };
 // 0, or -1708 when the text is no address (read as UTF-8, else in the
-// preferred encoding) or names a file the item record cannot hold whole.
-// "user:@host" loses its empty password, so that the user is asked.
-int32_t MakeAddressCommand(const std::string& address, AddressCommand& command);
+// preferred encoding; characters an address escapes are taken as typed) or
+// names a file the item record cannot hold whole; for no address, problem
+// gets the text that says which part is wrong. "user:@host" loses its
+// empty password, so that the user is asked.
+int32_t MakeAddressCommand(const std::string& address, AddressCommand& command, std::string* problem = nullptr);
 // Starts the command for one address: 0, -1708 when the text is no
-// address, or the engine's status.
-int32_t OpenTransferAddress(const std::string& address);
+// address (problem as above), or the engine's status.
+int32_t OpenTransferAddress(const std::string& address, std::string* problem = nullptr);
 // The addresses among the arguments, in order.
 std::vector<std::string> TransferAddressArguments(int argc, char** argv);
 // The arguments that name partial download files, in order.

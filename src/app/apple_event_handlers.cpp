@@ -125,7 +125,7 @@ OSErr HandlePreferencesEvent(const AppleEventMessage&, AEDesc&)
     return 0;
 }
 
-OSErr HandleGetURLEvent(const AppleEventMessage& event, AEDesc&)
+OSErr HandleGetURLEvent(const AppleEventMessage& event, AEDesc& reply)
 {
     if (event.eventID != kAEGetURL) return errAEEventNotHandled;
     const AEDesc* direct = event.parameters.Find(keyDirectObject);
@@ -135,7 +135,12 @@ OSErr HandleGetURLEvent(const AppleEventMessage& event, AEDesc&)
         std::string address;
         if (const OSErr error = GetDescString(*direct, address); error != 0) return error;
         AddressCommand parts;
-        if (const int32_t status = MakeAddressCommand(address, parts); status != 0) return OSErr(status);
+        std::string problem;
+        if (const int32_t status = MakeAddressCommand(address, parts, &problem); status != 0) {
+            // The sender learns which part of the address is wrong.
+            if (!problem.empty() && reply.IsRecord()) reply.Put(keyErrorString, AEDesc(typeUTF8Text, problem));
+            return OSErr(status);
+        }
         std::vector<std::filesystem::path> destination;
         const AEDesc* folders = event.parameters.Find(keyDestination);
         if (folders != nullptr) {

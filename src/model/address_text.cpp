@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <charconv>
 #include <stdexcept>
+#include <string_view>
 
 namespace {
 
@@ -133,6 +134,78 @@ std::string EncodeURLEscapes(const std::string& text, bool escapeSlash)
             escaped += kHexDigits[byte & 0x0f];
         }
     }
+    return escaped;
+}
+
+namespace {
+
+bool IsHex(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// Appends the part with the bytes an address cannot hold as they stand
+// escaped.
+void AppendTypedPart(std::string& out, const std::string& text, size_t from, size_t to)
+{
+    static constexpr char kHexDigits[] = "0123456789ABCDEF";
+    static constexpr std::string_view kUnsafe = " \"#<>[]^`{|}";
+    for (size_t at = from; at < to; ++at) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        const bool loneEscape = byte == '%' && !(at + 2 < to && IsHex(text[at + 1]) && IsHex(text[at + 2]));
+        if (byte > 0x20 && byte < 0x7F && !loneEscape && kUnsafe.find(char(byte)) == std::string_view::npos) {
+            out += char(byte);
+        } else {
+            out += '%';
+            out += kHexDigits[byte >> 4];
+            out += kHexDigits[byte & 0x0f];
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The grammar tries user information first, so a host that does not parse
+// in an address without any reports the user name: the host is the part at
+// fault there, named as the host validation names it.
+RemoteItemSpec::URLParseError PartAtFault(const std::string& url, const RemoteItemSpec::URLParseError& error)
+{
+    if (error.GetPart() != part_Username) return error;
+    const size_t separator = url.find("://");
+    if (separator == std::string::npos) return error;
+    const size_t authority = separator + 3;
+    const std::string_view rest = std::string_view(url).substr(authority, url.find('/', authority) - authority);
+    if (rest.find('@') != std::string_view::npos) return error;
+    const std::string_view host = rest.substr(0, rest.find_first_of(":;"));
+    const bool digitsAndDots =
+        !host.empty() && host.find_first_not_of("0123456789.") == std::string_view::npos && host.find('.') != host.npos;
+    return digitsAndDots ? URLParseErrors::Address() : URLParseErrors::Hostname();
+}
+
+}  // namespace
+
+std::string EscapeTypedAddress(const std::string& text)
+{
+    constexpr std::string_view kSpace = " \t\n\v\f\r";
+    size_t begin = 0;
+    while (begin < text.size() && kSpace.find(text[begin]) != std::string_view::npos) ++begin;
+    size_t end = text.size();
+    while (end > begin && kSpace.find(text[end - 1]) != std::string_view::npos) --end;
+    if (end > begin && text[end - 1] == '>') --end;
+    const size_t separator = text.find("://", begin);
+    if (separator == std::string::npos || separator >= end) return text;
+    const size_t authority = separator + 3;
+    const size_t slash = std::min(text.find('/', authority), end);
+    const size_t at = text.rfind('@', slash == authority ? authority : slash - 1);
+    const size_t host = at != std::string::npos && at >= authority ? at + 1 : authority;
+    std::string escaped = text.substr(0, authority);
+    AppendTypedPart(escaped, text, authority, host == authority ? authority : host - 1);
+    if (host != authority) escaped += '@';
+    escaped.append(text, host, slash - host);
+    AppendTypedPart(escaped, text, slash, end);
+    escaped.append(text, end, std::string::npos);
     return escaped;
 }
 
@@ -256,7 +329,7 @@ std::optional<RemoteItemSpec::URLParseError> RemoteItemSpec::ParseURL(const std:
         TryParseURL(url, std::move(protocols), scheme, mUser, password, mHost, portText, mPath, options);
     mSecurityOptions = options;
     if (syntaxError) {
-        return syntaxError;
+        return PartAtFault(url, *syntaxError);
     }
 
     // Options from outside (a record's or a list's legacy fields) may name

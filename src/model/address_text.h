@@ -11,6 +11,15 @@
 // escapeSlash; every other byte becomes "%" and two upper-case hex digits.
 std::string EncodeURLEscapes(const std::string& text, bool escapeSlash);
 
+// An address as a person types or pastes it, or as a desktop hands it over,
+// in the form the address grammar reads: in the user information and the
+// path, bytes outside printable ASCII (UTF-8 text), spaces, the characters
+// " # < > [ ] ^ ` { | } and a "%" that does not begin an escape become
+// escapes; the scheme, the host and the port are left as they are, and so
+// is white space around the address with its angle brackets. Text without
+// "://" comes back unchanged.
+std::string EscapeTypedAddress(const std::string& text);
+
 // "%" and two hex digits become that byte; "+" stays "+". Throws
 // std::runtime_error for a "%" without two hex digits after it.
 std::string DecodeURLEscapes(const std::string& text);

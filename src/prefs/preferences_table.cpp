@@ -315,8 +315,13 @@ Preference<unsigned int> PreferredEncoding(Key<unsigned int>("PreferredEncoding"
 bool PreferredEncodingChosen()
 {
     PreferredEncoding.Flush();  // a pending change is the user's
+    // The user's own value, or one an earlier version kept as the default
+    // the user set there: the other places the preference reads.
     const boost::optional<unsigned int> stored = Key<unsigned int>("PreferredEncoding").Read();
-    return stored && Utilities::IsAvailableTextEncoding(*stored);
+    if (stored && Utilities::IsAvailableTextEncoding(*stored)) return true;
+    const boost::optional<unsigned int> legacy =
+        ResourcePreferenceStorage<unsigned int>(kLegacyDefaults, 110, 0, false).Read();
+    return legacy && Utilities::IsAvailableTextEncoding(*legacy);
 }
 
 void ChoosePreferredEncoding(unsigned int encoding)

@@ -25,12 +25,34 @@ void ForEachComponent(std::string_view path, Each each)
 
 void ServerNames::SetServerUsesUTF8(bool utf8)
 {
-    mUTF8 = utf8 && !PreferredEncodingChosen();
+    mServerUTF8 = utf8;
+    mChosen = PreferredEncodingChosen();
+}
+
+bool ServerNames::Chosen() const
+{
+    if (!mChosen) mChosen = PreferredEncodingChosen();
+    return *mChosen;
 }
 
 Utilities::TextEncoding ServerNames::Encoding() const
 {
-    return mUTF8 ? Utilities::encodingUTF8 : Utilities::CurrentPreferredEncoding();
+    if (Chosen()) return Utilities::CurrentPreferredEncoding();
+    if (mServerUTF8) return Utilities::encodingUTF8;
+    // The folder's own names, else those of the folder listed before.
+    const Seen& seen = mListing.Any() ? mListing : mEarlier;
+    return seen.other > 0 && seen.utf8 == 0 ? Utilities::CurrentPreferredEncoding() : Utilities::encodingUTF8;
+}
+
+bool ServerNames::NamesInUTF8() const
+{
+    return Encoding() == Utilities::encodingUTF8;
+}
+
+void ServerNames::ListingBegins()
+{
+    if (mListing.Any()) mEarlier = mListing;
+    mListing = {};
 }
 
 std::string ServerNames::NameFromServer(std::string_view bytes, bool orMacRoman)
@@ -38,16 +60,25 @@ std::string ServerNames::NameFromServer(std::string_view bytes, bool orMacRoman)
     if (IsUnconvertedASCII(bytes, Encoding().value())) return std::string(bytes);
     const Utilities::TextEncoding preferred = Utilities::CurrentPreferredEncoding();
     Utilities::TextEncodingList candidates;
-    if (mUTF8) candidates.Add(Utilities::encodingUTF8);
+    if (!Chosen()) {
+        const bool utf8 = Utilities::IsValidUTF8(bytes.data(), bytes.size());
+        ++(utf8 ? mListing.utf8 : mListing.other);
+        candidates.Add(Utilities::encodingUTF8);
+    }
     candidates.Add(preferred);
     if (orMacRoman) candidates.Add(Utilities::encodingMacRoman);
     std::string name =
         Utilities::Transcode<std::string>(bytes.data(), bytes.size(), candidates, Utilities::encodingUTF8);
+    // On a server that does not say what it speaks, the encoding of new
+    // names follows the folders listed: every name read goes back as its
+    // own bytes, whichever encoding the next folder takes.
     bool sameBytes = false;
-    try {
-        sameBytes = Encode(name) == bytes;
-    } catch (...) {
-        // The connection's encoding cannot say it: the listed bytes can.
+    if (Chosen() || mServerUTF8) {
+        try {
+            sameBytes = Encode(name) == bytes;
+        } catch (...) {
+            // The connection's encoding cannot say it: the listed bytes can.
+        }
     }
     if (sameBytes)
         mSentAs.erase(name);
@@ -60,7 +91,7 @@ std::string ServerNames::PathFromServer(std::string_view bytes, bool orMacRoman)
 {
     // A '/' byte is a separator only where no character's bytes can hold
     // one: in UTF-8 and the encodings that keep ASCII as it is.
-    if (!mUTF8 && !AsciiMapsToItself(Encoding().value())) return NameFromServer(bytes, orMacRoman);
+    if (Chosen() && !AsciiMapsToItself(Encoding().value())) return NameFromServer(bytes, orMacRoman);
     if (Utilities::IsASCII(bytes.data(), bytes.size())) return std::string(bytes);
     std::string path;
     bool first = true;
@@ -76,7 +107,7 @@ std::string ServerNames::TextFromServer(std::string_view bytes) const
 {
     if (IsUnconvertedASCII(bytes, Encoding().value())) return std::string(bytes);
     Utilities::TextEncodingList candidates;
-    if (mUTF8) candidates.Add(Utilities::encodingUTF8);
+    if (!Chosen()) candidates.Add(Utilities::encodingUTF8);
     candidates.Add(Utilities::CurrentPreferredEncoding());
     candidates.Add(Utilities::encodingMacRoman);
     return Utilities::Transcode<std::string>(bytes.data(), bytes.size(), candidates, Utilities::encodingUTF8);
@@ -84,7 +115,7 @@ std::string ServerNames::TextFromServer(std::string_view bytes) const
 
 std::string ServerNames::Encode(const std::string& utf8) const
 {
-    if (!mUTF8) return Utilities::ToPreferredEncoding(utf8);
+    if (Encoding() != Utilities::encodingUTF8) return Utilities::ToPreferredEncoding(utf8);
     // Sent as the user or the listing gave it, in its own normalization form.
     if (!Utilities::IsValidUTF8(utf8.data(), utf8.size()))
         ThrowWithBacktrace(Utilities::TextEncodingError(Utilities::encodingUTF8));

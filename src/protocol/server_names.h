@@ -1,11 +1,16 @@
 // The one place where a connection's names and texts pass between the
 // server's encoding and UTF-8, the system's own text.
 //
-// The names travel in the "PreferredEncoding" setting's encoding, except
-// while that setting is left at its default on a connection whose server
-// speaks UTF-8 (an FTP server that lists "UTF8" among its features, every
-// SFTP server): then they travel as UTF-8, and a name that is not valid
-// UTF-8 is read in the preferred encoding (or as Mac Roman) instead.
+// An encoding the user chose ("PreferredEncoding" stored by the user or by
+// an earlier version) is the encoding of every name and text. While none was
+// chosen, a name that is valid UTF-8 is read as UTF-8 and any other in the
+// preferred encoding (or as Mac Roman); a name the user gives (an upload, a
+// rename, a new folder) is sent as UTF-8 when the server speaks UTF-8 (an
+// FTP server that lists "UTF8" among its features, every SFTP server) and,
+// on a server that does not say, unless the names of the folder listed last
+// were read in the preferred encoding: servers that do not announce UTF-8
+// mostly store the bytes they are given, and today's file systems hold
+// UTF-8.
 //
 // A name is sent back as the bytes it was read from: a name read in a
 // fall-back encoding, or one whose UTF-8 form differs from the bytes the
@@ -17,18 +22,23 @@
 #include "core/text_encoding.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
 class ServerNames {
 public:
-    // The server said whether it speaks UTF-8; names travel as UTF-8 from
-    // now on when it does and the user has not chosen an encoding.
+    // The server said whether it speaks UTF-8 (at each login); the user's
+    // choice of an encoding is looked at anew.
     void SetServerUsesUTF8(bool utf8);
-    bool NamesInUTF8() const { return mUTF8; }
-    // The encoding the connection's names travel in.
+    // Whether the names the user gives are sent as UTF-8 now.
+    bool NamesInUTF8() const;
+    // The encoding the names the user gives are sent in now.
     Utilities::TextEncoding Encoding() const;
+    // A folder's listing begins: once it has shown a name that is not ASCII,
+    // its names decide in which encoding new names go.
+    void ListingBegins();
 
     // A name (one path component) from the server. Without orMacRoman, bytes
     // that no candidate encoding reads raise TextEncodingError.
@@ -45,8 +55,20 @@ public:
 
 private:
     std::string Encode(const std::string& utf8) const;
+    bool Chosen() const;
+    // Names that are not ASCII, read as UTF-8 or in another encoding.
+    struct Seen {
+        int utf8 = 0;
+        int other = 0;
+        bool Any() const { return utf8 + other > 0; }
+    };
 
-    bool mUTF8 = false;
+    bool mServerUTF8 = false;
+    // Whether the user chose the encoding, looked up on first use.
+    mutable std::optional<bool> mChosen;
+    // In the listing being read, and in the last one that showed such names.
+    Seen mListing;
+    Seen mEarlier;
     // UTF-8 name -> the bytes the server listed it as, where they differ
     // from what Encode makes of it.
     std::unordered_map<std::string, std::string> mSentAs;

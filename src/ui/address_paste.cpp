@@ -1,6 +1,7 @@
 #include "ui/address_paste.h"
 
 #include "core/text_encoding.h"
+#include "model/address_text.h"
 #include "model/remote_item_info.h"
 #include "model/remote_item_spec.h"
 #include "system/application_lookup.h"
@@ -61,7 +62,7 @@ ItemAccessSpecPtr AccessSpecFromPastedAddress()
     const QString text = WithoutEndNewlines(QGuiApplication::clipboard()->text());
     if (text.isEmpty()) return ItemAccessSpecPtr();
     const RemoteItemSpecConstPtr translated = GetWebViewMappingsController()->TranslateEnteredURL(
-        text.toUtf8().toStdString(), Utilities::TextEncodingList(Utilities::encodingUTF8));
+        EscapeTypedAddress(text.toUtf8().toStdString()), Utilities::TextEncodingList(Utilities::encodingUTF8));
     if (!translated) return ItemAccessSpecPtr();
     auto location = boost::make_shared<RemoteItemSpec>(*translated);
     SettleKind(*location);

@@ -1,6 +1,8 @@
 // Names that are not ASCII in a transfer window on vsftpd serving UTF-8
-// names: the table shows them as the server's file system has them, and a
-// row fetched with Get lands in a local file of the same name.
+// names, whether it lists "UTF8" among its features or not (as installed):
+// the table shows them as the server's file system has them, a row fetched
+// with Get lands in a local file of the same name, and a file dropped on the
+// window reaches the server's disk under its UTF-8 name.
 #include "app/address_arguments.h"
 #include "engine/window/transfer_window.h"
 #include "peers/vsftpd_server.h"
@@ -8,7 +10,10 @@
 #include "transfer_window_harness.h"
 #include "ui/transfer/transfer_window_controller.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QTableView>
 #include <QTest>
 
@@ -31,54 +36,88 @@ int RowOf(TransferWindowController* window, const std::string& name)
     return int(rows.indexOf(QString::fromStdString(name)));
 }
 
-TEST(TransferWindowNamesTest, UTF8NamesAreShownAndDownloadedUnderTheirNames)
+// A drop as the table receives it from the window system.
+bool DropAt(QWidget* target, QPoint at, const QMimeData* data)
 {
-    test_peers::VsftpdServer server{{.anonymous = false, .localUser = true}};
-    server.set("utf8_filesystem", "YES");
-    const fs::path root = server.userRoot() / "names";
-    fs::create_directories(root);
-    std::ofstream(root / kGreetings) << "greetings\n";
-    std::ofstream(root / kJapanese) << "nihongo\n";
-    ASSERT_TRUE(server.start());
-    TransferWindowHarness harness;
+    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted()) return false;
+    QDragMoveEvent move(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted() && drop.dropAction() != Qt::IgnoreAction;
+}
 
-    const std::string address = "ftp://" + test_support::EscapedForAddress(server.account().name) +
-                                "@127.0.0.1:" + std::to_string(server.port()) + "/names/";
-    ASSERT_EQ(OpenTransferAddress(address), 0);
-    TransferWindowController* window = TransferWindowHarness::WaitForWindow();
-    ASSERT_NE(window, nullptr);
-    QDialog* sheet = TransferWindowHarness::WaitForSheet(window, "passwordSheet");
-    ASSERT_NE(sheet, nullptr);
-    TransferWindowHarness::AnswerPassword(sheet, server.account().password);
-    ASSERT_TRUE(TransferWindowHarness::WaitFor(
-        [&] { return window->Record()->file_list_valid && TransferWindowHarness::RowNames(window).size() == 2; }))
-        << TransferWindowHarness::Describe(window);
-    ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
-    QStringList expected{QString::fromStdString(kGreetings), QString::fromStdString(kJapanese)};
-    expected.sort();
-    QStringList shown = TransferWindowHarness::RowNames(window);
-    shown.sort();
-    EXPECT_EQ(shown, expected);
-    TransferWindowHarness::SaveScreenshot(window, "transfer_window_utf8_names");
+TEST(TransferWindowNamesTest, UTF8NamesAreShownDownloadedAndUploadedUnderTheirNames)
+{
+    const struct {
+        const char* what;
+        bool utf8Feature;
+    } cases[] = {{"a server that lists UTF8", true}, {"vsftpd as installed", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test_peers::VsftpdServer server{{.anonymous = false, .localUser = true}};
+        if (c.utf8Feature) server.set("utf8_filesystem", "YES");
+        const fs::path root = server.userRoot() / "names";
+        fs::create_directories(root);
+        std::ofstream(root / kGreetings) << "greetings\n";
+        std::ofstream(root / kJapanese) << "nihongo\n";
+        ASSERT_TRUE(server.start());
+        TransferWindowHarness harness;
 
-    // A click on the row, one on Get, and the folder chosen in the sheet.
-    QTableView& table = window->Table();
-    const int row = RowOf(window, kJapanese);
-    ASSERT_GE(row, 0);
-    const QRect cell = table.visualRect(table.model()->index(row, 0));
-    QTest::mouseClick(table.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
-    QWidget* get = window->findChild<QWidget*>("getButton");
-    ASSERT_NE(get, nullptr);
-    QTest::mouseClick(get, Qt::LeftButton);
-    QDialog* chooser = TransferWindowHarness::WaitForSheet(window, "chooseFolderSheet");
-    ASSERT_NE(chooser, nullptr) << TransferWindowHarness::Describe(window);
-    TransferWindowHarness::ChooseFolder(chooser, harness.downloads);
-    ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
-    EXPECT_EQ(e2e::ReadFile(harness.downloads / kJapanese), "nihongo\n");
-    std::vector<std::string> local;
-    for (const auto& item : fs::directory_iterator(harness.downloads)) local.push_back(item.path().filename().string());
-    EXPECT_EQ(local, std::vector<std::string>{kJapanese});
-    e2e::CloseAllTransferWindows();
+        const std::string address = "ftp://" + test_support::EscapedForAddress(server.account().name) +
+                                    "@127.0.0.1:" + std::to_string(server.port()) + "/names/";
+        ASSERT_EQ(OpenTransferAddress(address), 0);
+        TransferWindowController* window = TransferWindowHarness::WaitForWindow();
+        ASSERT_NE(window, nullptr);
+        QDialog* sheet = TransferWindowHarness::WaitForSheet(window, "passwordSheet");
+        ASSERT_NE(sheet, nullptr);
+        TransferWindowHarness::AnswerPassword(sheet, server.account().password);
+        ASSERT_TRUE(TransferWindowHarness::WaitFor([&] {
+            return window->Record()->file_list_valid && TransferWindowHarness::RowNames(window).size() == 2;
+        })) << TransferWindowHarness::Describe(window);
+        ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
+        QStringList expected{QString::fromStdString(kGreetings), QString::fromStdString(kJapanese)};
+        expected.sort();
+        QStringList shown = TransferWindowHarness::RowNames(window);
+        shown.sort();
+        EXPECT_EQ(shown, expected);
+        if (c.utf8Feature) TransferWindowHarness::SaveScreenshot(window, "transfer_window_utf8_names");
+
+        // A click on the row, one on Get, and the folder chosen in the sheet.
+        QTableView& table = window->Table();
+        const int row = RowOf(window, kJapanese);
+        ASSERT_GE(row, 0);
+        const QRect cell = table.visualRect(table.model()->index(row, 0));
+        QTest::mouseClick(table.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QWidget* get = window->findChild<QWidget*>("getButton");
+        ASSERT_NE(get, nullptr);
+        QTest::mouseClick(get, Qt::LeftButton);
+        QDialog* chooser = TransferWindowHarness::WaitForSheet(window, "chooseFolderSheet");
+        ASSERT_NE(chooser, nullptr) << TransferWindowHarness::Describe(window);
+        TransferWindowHarness::ChooseFolder(chooser, harness.downloads);
+        ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
+        EXPECT_EQ(e2e::ReadFile(harness.downloads / kJapanese), "nihongo\n");
+        std::vector<std::string> local;
+        for (const auto& item : fs::directory_iterator(harness.downloads))
+            local.push_back(item.path().filename().string());
+        EXPECT_EQ(local, std::vector<std::string>{kJapanese});
+
+        // A local file dropped on the window's empty space.
+        const std::string upload = "Hochgeladen \xc3\xbc.txt";
+        const fs::path outgoing = harness.downloads / "outgoing";
+        fs::create_directories(outgoing);
+        std::ofstream(outgoing / upload) << "uploaded\n";
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString((outgoing / upload).string()))});
+        QWidget* viewport = table.viewport();
+        ASSERT_TRUE(DropAt(viewport, QPoint(20, viewport->height() - 5), &data));
+        ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return e2e::ReadFile(root / upload) == "uploaded\n"; }))
+            << TransferWindowHarness::Describe(window);
+        ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
+        e2e::CloseAllTransferWindows();
+    }
 }
 
 }  // namespace

@@ -175,7 +175,7 @@ TEST(AddressText, ValidationFollowsTheGrammar)
     const Case cases[] = {
         {"ftps://my host/", &URLParseErrors::Hostname()},
         {"ftp://my host/", nullptr},
-        {"ftp://1.2..3/", &URLParseErrors::Username()},
+        {"ftp://1.2..3/", &URLParseErrors::Address()},
         {"ftps://h/;auth=tls;prot=s", &URLParseErrors::Protocol()},
         {"ftp://h:65536/", &URLParseErrors::Port()},
     };
@@ -192,6 +192,70 @@ TEST(AddressText, ValidationFollowsTheGrammar)
         EXPECT_THROW(RemoteItemSpec(c.url, TextEncodingList(encodingUTF8), {}, kFileTransfer),
                      RemoteItemSpec::URLParseError);
         EXPECT_FALSE(Parse(c.url));
+    }
+}
+
+// What a person types, pastes or a desktop hands over: characters an
+// address must escape, taken as typed; the escaped form reads the same.
+TEST(AddressText, TypedAddressesAreTakenAsTyped)
+{
+    struct Case {
+        const char* typed;
+        const char* user;
+        std::optional<std::string> password;
+        const char* host;
+        uint16_t port;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"ftp://user@127.0.0.1:2121/\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e/", "user", "", "127.0.0.1", 2121,
+         "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e/"},
+        {"ftp://user@127.0.0.1:2121/%E6%97%A5%E6%9C%AC%E8%AA%9E/", "user", "", "127.0.0.1", 2121,
+         "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e/"},
+        {"  <sftp://J\xc3\xbcrgen M:p\xc3\xa4ss word@host/My Files/caf\xc3\xa9 #1.txt>\t", "J\xc3\xbcrgen M",
+         "p\xc3\xa4ss word", "host", 22, "My Files/caf\xc3\xa9 #1.txt"},
+        {"ftp://host/100% sure {v2}.txt", "", std::nullopt, "host", 21, "100% sure {v2}.txt"},
+        {"ftp://host/a%20b/  ", "", std::nullopt, "host", 21, "a b/"},
+        {"ftp://a@b@host/d\xc3\xaf;type=i", "a@b", "", "host", 21, "d\xc3\xaf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const RemoteItemSpecPtr spec = Parse(EscapeTypedAddress(c.typed));
+        ASSERT_TRUE(spec) << EscapeTypedAddress(c.typed);
+        EXPECT_EQ(spec->GetUser(), c.user);
+        EXPECT_EQ(spec->GetPassword(), c.password);
+        EXPECT_EQ(spec->GetHost(), c.host);
+        EXPECT_EQ(spec->GetPort(), c.port);
+        EXPECT_EQ(spec->GetPath(), c.path);
+    }
+    EXPECT_EQ(EscapeTypedAddress("not an address \xc3\xa9"), "not an address \xc3\xa9");
+}
+
+// A malformed address names the part that is wrong.
+TEST(AddressText, MalformedAddressesNameThePartAtFault)
+{
+    const std::pair<const char*, const RemoteItemSpec::URLParseError*> cases[] = {
+        {"ftp://host:99999/", &URLParseErrors::Port()},
+        {"ftp://host:2x/", &URLParseErrors::Port()},
+        {"ftp://[bad", &URLParseErrors::Hostname()},
+        {"sftp://", &URLParseErrors::Hostname()},
+        {"ftp://", &URLParseErrors::Hostname()},
+        {"sftp://my host/", &URLParseErrors::Hostname()},
+        {"ftp://-host/", &URLParseErrors::Hostname()},
+        {"ftp://joe@-host/", &URLParseErrors::Hostname()},
+        {"ftp://1.2..3/", &URLParseErrors::Address()},
+        {"ftp:/127.0.0.1", &URLParseErrors::URL()},
+        {"gopher://host/", &URLParseErrors::URL()},
+        {"ftp://host/file;type=x", &URLParseErrors::Path()},
+        {"ftp://caf%E9@h/", &URLParseErrors::Decoding()},
+    };
+    for (const auto& [url, expected] : cases) {
+        SCOPED_TRACE(url);
+        RemoteItemSpec spec;
+        const auto error = spec.ParseURL(EscapeTypedAddress(url), TextEncodingList(encodingUTF8), {}, kFileTransfer);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->GetMessage(), expected->GetMessage());
+        EXPECT_EQ(error->GetPart(), expected->GetPart());
     }
 }
 

@@ -17,6 +17,8 @@
 #include "prefs/preferred_encoding_choice.h"
 #include "protocol/server_names.h"
 #include "support/headless_services.h"
+#include "support/resource_fork_builder.h"
+#include "system/resource_map.h"
 #include "support/test_home.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +36,7 @@ const std::string kGreetings = "Gr\xc3\xbc\xc3\x9f" "e \xc3\xbcn\xc3\xaf" "c\xc3
 const std::string kJapanese = "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.txt";
 const std::string kLatin1Cafe = "caf\xe9.txt";   // café.txt in ISO 8859-1: not UTF-8
 const std::string kCafe = "caf\xc3\xa9.txt";     // café.txt
+constexpr uint32_t kDPRF = 0x44505246;
 
 std::string Transcript()
 {
@@ -109,8 +112,39 @@ TEST_F(ServerNamesTest, NamesGoBackAsTheBytesTheyWereReadFrom)
     EXPECT_EQ(names.PathFromServer("/srv/caf\xe9/Gr\xc3\xbc"), "/srv/caf\xc3\xa9/Gr\xc3\xbc");
     EXPECT_EQ(names.ToServer("/srv/caf\xc3\xa9/" + kJapanese), "/srv/caf\xe9/" + kJapanese);
     EXPECT_EQ(names.ToServer(kJapanese), kJapanese);
+    ChooseEncoding(0x0201);
     names.SetServerUsesUTF8(false);
     EXPECT_THROW(names.ToServer(kJapanese), Utilities::TextEncodingError);
+}
+
+// A server that does not say what it speaks: each name is read as UTF-8 when
+// it is UTF-8, else in the preferred encoding; a new name goes in the
+// encoding of the folder listed last that showed names beyond ASCII.
+TEST_F(ServerNamesTest, NewNamesFollowTheListedFolderOnAServerThatDoesNotSay)
+{
+    const std::string upload = "Hochgeladen \xc3\xbc.txt";
+    ServerNames names;
+    names.SetServerUsesUTF8(false);
+    EXPECT_EQ(names.ToServer(upload), upload) << "before any listing";
+    names.ListingBegins();
+    EXPECT_EQ(names.NameFromServer(kJapanese), kJapanese);
+    EXPECT_EQ(names.NameFromServer(kGreetings), kGreetings);
+    EXPECT_TRUE(names.NamesInUTF8());
+    EXPECT_EQ(names.ToServer(upload), upload);
+
+    names.ListingBegins();
+    EXPECT_EQ(names.NameFromServer(kLatin1Cafe), kCafe);
+    EXPECT_FALSE(names.NamesInUTF8());
+    EXPECT_EQ(names.ToServer(upload), "Hochgeladen \xfc.txt");
+    EXPECT_EQ(names.ToServer("new " + kCafe), "new " + kLatin1Cafe);
+    // Names listed before go back as they were listed.
+    EXPECT_EQ(names.ToServer("/top/" + kJapanese), "/top/" + kJapanese);
+    EXPECT_EQ(names.ToServer(kCafe), kLatin1Cafe);
+
+    names.ListingBegins();  // a folder of ASCII names keeps the last choice
+    EXPECT_EQ(names.ToServer(upload), "Hochgeladen \xfc.txt");
+    EXPECT_EQ(names.NameFromServer(kGreetings), kGreetings);
+    EXPECT_EQ(names.ToServer(upload), upload);
 }
 
 TEST_F(ServerNamesTest, AChosenEncodingIsKeptOnAUTF8Server)
@@ -121,6 +155,16 @@ TEST_F(ServerNamesTest, AChosenEncodingIsKeptOnAUTF8Server)
     EXPECT_FALSE(names.NamesInUTF8());
     EXPECT_EQ(names.NameFromServer("\xc3\xbc"), "\xc3\x83\xc2\xbc");
     ChooseEncoding(std::nullopt);
+    names.SetServerUsesUTF8(true);
+    EXPECT_TRUE(names.NamesInUTF8());
+    // An encoding that an earlier version kept is the user's choice too.
+    {
+        Utilities::ScopedResourceFile legacy(*Utilities::ResourceMap::Parse(
+            test_support::BuildResourceFork({{kDPRF, 110, std::string("\x00\x00\x02\x01", 4)}})));
+        names.SetServerUsesUTF8(true);
+        EXPECT_FALSE(names.NamesInUTF8());
+        EXPECT_EQ(names.NameFromServer("\xc3\xbc"), "\xc3\x83\xc2\xbc");
+    }
     names.SetServerUsesUTF8(true);
     EXPECT_TRUE(names.NamesInUTF8());
 }
@@ -151,28 +195,46 @@ TEST_F(FtpServerNames, ListedNamesAreShownFetchedRenamedAndDeleted)
         std::optional<unsigned> chosen;  // the encoding the user chose
         // The server's file names (bytes) and the names the user sees.
         std::map<std::string, std::string> names;
+        bool newNamesInUTF8;  // names the user gives reach the disk as UTF-8
     };
     const Case cases[] = {
         {"a UTF-8 server",
          test_peers::FtpSecurity::plain,
          true,
          std::nullopt,
-         {{kGreetings, kGreetings}, {kJapanese, kJapanese}, {kLatin1Cafe, kCafe}}},
+         {{kGreetings, kGreetings}, {kJapanese, kJapanese}, {kLatin1Cafe, kCafe}},
+         true},
         {"a UTF-8 server over TLS",
          test_peers::FtpSecurity::explicitTls,
          true,
          std::nullopt,
-         {{kGreetings, kGreetings}, {kJapanese, kJapanese}}},
+         {{kGreetings, kGreetings}, {kJapanese, kJapanese}},
+         true},
         {"a Latin-1 server, Latin-1 chosen",
          test_peers::FtpSecurity::plain,
          false,
          0x0201,
-         {{kLatin1Cafe, kCafe}, {"Gr\xfc\xdf" "e.txt", "Gr\xc3\xbc\xc3\x9f" "e.txt"}}},
+         {{kLatin1Cafe, kCafe}, {"Gr\xfc\xdf" "e.txt", "Gr\xc3\xbc\xc3\x9f" "e.txt"}},
+         false},
         {"a UTF-8 server, Latin-1 chosen",
          test_peers::FtpSecurity::plain,
          true,
          0x0201,
-         {{"\xc3\xbc.txt", "\xc3\x83\xc2\xbc.txt"}}},
+         {{"\xc3\xbc.txt", "\xc3\x83\xc2\xbc.txt"}},
+         false},
+        // vsftpd as installed: UTF-8 names, no "UTF8" among its features.
+        {"UTF-8 names on a server that does not say",
+         test_peers::FtpSecurity::plain,
+         false,
+         std::nullopt,
+         {{kGreetings, kGreetings}, {kJapanese, kJapanese}},
+         true},
+        {"Latin-1 names on a server that does not say",
+         test_peers::FtpSecurity::plain,
+         false,
+         std::nullopt,
+         {{kLatin1Cafe, kCafe}, {"Gr\xfc\xdf" "e.txt", "Gr\xc3\xbc\xc3\x9f" "e.txt"}},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -201,6 +263,13 @@ TEST_F(FtpServerNames, ListedNamesAreShownFetchedRenamedAndDeleted)
         const std::string transcript = Transcript();
         for (const std::string& name : shown) EXPECT_NE(transcript.find(name), std::string::npos) << name;
 
+        // A file uploaded under a name the user gives.
+        const std::string upload = "Hochgeladen \xc3\xbc.txt";
+        EXPECT_FALSE(ftp_test::UploadString(*engine, upload, "uploaded\n").error) << Transcript();
+        EXPECT_EQ(test_support::ReadFile(server.userRoot() / (c.newNamesInUTF8 ? upload : "Hochgeladen \xfc.txt")),
+                  "uploaded\n")
+            << ::testing::PrintToString(FolderNames(server.userRoot()));
+
         for (const auto& [bytes, name] : c.names) {
             std::string contents;
             EXPECT_FALSE(ftp_test::DownloadToString(*engine, name, &contents)) << name << "\n" << Transcript();
@@ -211,7 +280,7 @@ TEST_F(FtpServerNames, ListedNamesAreShownFetchedRenamedAndDeleted)
         const std::string renamed = "new " + firstName;
         EXPECT_FALSE(ftp_test::Drive([&] { return engine->ftp_rename(firstName.c_str(), renamed.c_str()); }))
             << Transcript();
-        EXPECT_TRUE(fs::exists(server.userRoot() / (c.chosen ? "new " + firstBytes : renamed)))
+        EXPECT_TRUE(fs::exists(server.userRoot() / (c.newNamesInUTF8 ? renamed : "new " + firstBytes)))
             << ::testing::PrintToString(FolderNames(server.userRoot()));
         for (const auto& [bytes, name] : c.names) {
             if (bytes == firstBytes) continue;

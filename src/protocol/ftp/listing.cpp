@@ -142,6 +142,7 @@ DomainError FTP::RunListing(CodedFFnameList* list, const char* verboseCommand, c
             if (mListing->Connected()) {
                 mDataLogic.Succeeded();
                 mLastLineTick = platform::TickCount();
+                mNames.ListingBegins();
                 mListingSettings = {mNames.Encoding().value(), LowerCaseVMSNames.Get(), !ShowVMSVersionNumbers.Get()};
                 mListStep = 8;
                 break;

@@ -379,6 +379,7 @@ DomainError SFTP::sftp_list(std::vector<CodedFFname>* list, char** text)
                     return result;
                 if (result)
                     return result;
+                server_names.ListingBegins();
                 list_step = 1;
                 [[fallthrough]];
             }

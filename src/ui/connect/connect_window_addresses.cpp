@@ -3,6 +3,7 @@
 #include "ui/connect/connect_window_controller.h"
 
 #include "core/text_encoding.h"
+#include "model/address_text.h"
 #include "model/remote_item_spec.h"
 #include "ui/address_paste.h"
 
@@ -26,7 +27,7 @@ void ConnectWindowController::seedWithURLInHostname()
     if (mSplittingHost) return;
     const std::string host = hostTrimmed();
     if (host.empty()) return;
-    const RemoteItemSpecPtr location = RemoteItemSpec::FromURL(host, UTF8Only(), nullptr, {});
+    const RemoteItemSpecPtr location = RemoteItemSpec::FromURL(EscapeTypedAddress(host), UTF8Only(), nullptr, {});
     if (!location) return;
     seedWithRemoteItem(location, false, false, false);
 }

@@ -5,6 +5,7 @@
 #include "core/services_alerts.h"
 #include "core/localized_string.h"
 #include "core/text_encoding.h"
+#include "model/address_text.h"
 #include "model/protocol.h"
 #include "model/remote_item_spec.h"
 #include "prefs/preferences_table.h"
@@ -332,7 +333,7 @@ void ConnectWindowController::controlTextDidChange(QLineEdit* field)
         // the rest would be typed onto that. Until then OK judges it whole.
         const bool splitting = std::exchange(mSplittingHost, true);
         updateOKButton();
-        if (!mOkButton->isEnabled() && RemoteItemSpec::FromURL(hostTrimmed(), Utilities::TextEncodingList(
+        if (!mOkButton->isEnabled() && RemoteItemSpec::FromURL(EscapeTypedAddress(hostTrimmed()), Utilities::TextEncodingList(
                                                                    Utilities::encodingUTF8), nullptr, {}))
             mOkButton->setEnabled(true);
         mSplittingHost = splitting;

@@ -32,6 +32,7 @@
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QPushButton>
+#include <QInputMethodEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -395,6 +396,26 @@ TEST_F(ConnectWindowTest, ATypedAddressIsSplitKeepingWhatItLacks)
     ChooseType(connectUsing_SFTP);
     TypeInto(Host(), "plain.example");
     EXPECT_EQ(Host()->text(), "plain.example");
+    EXPECT_EQ(sheet->selectedConnectionType(), connectUsing_SFTP);
+}
+
+// Letters beyond ASCII and spaces, typed (through the input method, as
+// letters beyond ASCII arrive) or pasted as they stand.
+TEST_F(ConnectWindowTest, AddressesAreTakenAsTyped)
+{
+    Host()->setFocus();
+    Host()->selectAll();
+    QInputMethodEvent typing;
+    typing.setCommitString(QString::fromUtf8("ftp://J\xc3\xbcrgen M@g.example/Gr\xc3\xbc\xc3\x9f" "e \xc3\xbc/"));
+    QApplication::sendEvent(Host(), &typing);
+    emit Host()->editingFinished();
+    EXPECT_EQ(Host()->text(), "g.example");
+    EXPECT_EQ(User()->text().toStdString(), "J\xc3\xbcrgen M");
+    EXPECT_EQ(Folder()->text().toStdString(), "Gr\xc3\xbc\xc3\x9f" "e \xc3\xbc/");
+    PasteInto(User(), QString::fromUtf8("sftp://u@h.example/\xe6\x97\xa5\xe6\x9c\xac/a b.qqq"));
+    EXPECT_EQ(Host()->text(), "h.example");
+    EXPECT_EQ(User()->text(), "u");
+    EXPECT_EQ(Folder()->text().toStdString(), "\xe6\x97\xa5\xe6\x9c\xac/a b.qqq");
     EXPECT_EQ(sheet->selectedConnectionType(), connectUsing_SFTP);
 }
 
