@@ -251,6 +251,10 @@ void ConnectWindowController::setShowExtras(bool show)
 
 void ConnectWindowController::ok()
 {
+    // The field typed last may still be in editing (OK pressed at once, or
+    // text set by a screen reader): the keyring is asked for the server,
+    // user, port and type as they stand, whatever order they were typed in.
+    updatePasswordFromKeychain(false);
     const ItemAccessSpecPtr spec = itemSpecIncludingPassword(true);
     if (!spec) {
         // The type may have changed since OK was last judged: say why the
