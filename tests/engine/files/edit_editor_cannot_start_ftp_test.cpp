@@ -24,6 +24,13 @@ const auto* const kDesktop = ::testing::AddGlobalTestEnvironment(new DesktopFixt
     },
     "[Default Applications]\ntext/plain=org.example.ConsoleEditor.desktop\n"));
 
+// The desktop refuses the launch before starting anything: no record of
+// the editor's start can appear later.
+bool ConsoleEditorStarted()
+{
+    return fs::exists(TestHome() / "records" / "console");
+}
+
 // No terminal program can be found while it lives.
 class NoTerminals {
 public:
@@ -46,7 +53,7 @@ TEST_F(EditInPlaceFtpTest, AnEditorThatCannotStartIsNamedWithTheReason)
         StartEdit("notes.txt");
         ASSERT_TRUE(RunUntil([&] { return Resting(); }));
     }
-    EXPECT_FALSE(DesktopFixture::TakeArguments("console").has_value());
+    EXPECT_FALSE(ConsoleEditorStarted());
     const std::vector<std::string> errors = EngineCallsStartingWith("ErrorSheet ");
     ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(EngineCalls());
     EXPECT_THAT(errors.front(), ::testing::StartsWith("ErrorSheet -10810 \u201cConsole Editor\u201d: "));
@@ -63,7 +70,7 @@ TEST_F(EditInPlaceFtpTest, ADefaultChangedWhileRunningOpensAtTheNextEdit)
         StartEdit("notes.txt");
         ASSERT_TRUE(RunUntil([&] { return Resting(); }));
     }
-    ASSERT_FALSE(DesktopFixture::TakeArguments("console").has_value());
+    ASSERT_FALSE(ConsoleEditorStarted());
 
     RunCommand("xdg-mime default org.example.Writer.desktop text/plain");
     // The desktop itself has read the new default.
