@@ -16,6 +16,13 @@ struct ErrorTexts {
     std::optional<std::string> help;
 };
 
+// The domain of result codes that the system's own code returns is shown as
+// Ludra's; its keys in the table keep their stored name.
+std::string ShownDomainName(const std::string& domainName)
+{
+    return domainName == kDomainNameMacOS ? std::string("Ludra") : domainName;
+}
+
 ErrorTexts NumericErrorTexts(const std::string& domainName, int32_t code)
 {
     const std::string baseKey = (boost::format("%1% error #%2%") % domainName % code).str();
@@ -28,13 +35,19 @@ ErrorTexts NumericErrorTexts(const std::string& domainName, int32_t code)
                             : LocalizedString("an error has occurred",
                                               "Error window: explanation for unknown errors (example: The document "
                                               "XYZZY could not be saved because an error has occurred)");
-    texts.explanation =
-        explanation ? *explanation
-                    : (boost::format(LocalizedString(
-                           "%1% error %2%.", "Error window: default explanation for unknown numeric messages; %1% = "
-                                             "subsystem; %2% = error number (example: Mac OS error #-34)")) %
-                       domainName % code)
-                          .str();
+    // A message of the table already says what happened: a bare number
+    // after it adds nothing. The number stands in only for a code without
+    // words, under the name users know the domain by.
+    if (explanation) {
+        texts.explanation = *explanation;
+    } else if (!message) {
+        texts.explanation =
+            (boost::format(LocalizedString("%1% error %2%.",
+                                           "Error window: default explanation for unknown numeric messages; %1% = "
+                                           "subsystem; %2% = error number (example: Ludra error -34)")) %
+             ShownDomainName(domainName) % code)
+                .str();
+    }
     texts.help = help;
     return texts;
 }
@@ -69,7 +82,7 @@ Error ErrorFromTexts(ErrorTexts texts)
 Error::Error(std::string message, std::string explanation, std::optional<std::string> help)
     : mMessage(std::move(message)),
       mExplanation(std::move(explanation)),
-      mWhatText(mMessage + " (" + mExplanation + ")"),
+      mWhatText(mExplanation.empty() ? mMessage : mMessage + " (" + mExplanation + ")"),
       mHelp(std::move(help))
 {
 }

@@ -19,7 +19,7 @@ public:
     const std::string& GetExplanation() const { return mExplanation; }
     const std::optional<std::string>& GetHelp() const { return mHelp; }
 
-    // "<message> (<explanation>)".
+    // "<message> (<explanation>)", or the message alone without an explanation.
     const char* what() const noexcept override;
 
 private:

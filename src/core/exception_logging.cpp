@@ -29,7 +29,9 @@ std::string BecauseMessage(const std::string& reason)
 
 ErrorDescription DescribeError(const Error& error)
 {
-    return {BecauseMessage(error.GetMessage()), error.GetExplanation(), error.GetHelp()};
+    std::optional<std::string> explanation;
+    if (!error.GetExplanation().empty()) explanation = error.GetExplanation();
+    return {BecauseMessage(error.GetMessage()), std::move(explanation), error.GetHelp()};
 }
 
 // A standard exception's texts are looked up under its what() text.

@@ -8,6 +8,8 @@
 #include <csignal>
 #include <gio/gio.h>
 
+#include <algorithm>
+#include <cctype>
 #include <memory>
 #include <set>
 #include <system_error>
@@ -243,6 +245,37 @@ bool DesktopAppAcceptsType(const DesktopApp& app, const std::string& mimeType)
         for (const std::string& parent : mime::Parents(type)) pending.push_back(parent);
     }
     return false;
+}
+
+std::string DesktopDefaultsStamp()
+{
+    std::vector<fs::path> folders{fs::path(g_get_user_config_dir())};
+    for (const gchar* const* dir = g_get_system_config_dirs(); *dir != nullptr; ++dir) folders.emplace_back(*dir);
+    for (const fs::path& applications : ApplicationFolders()) folders.push_back(applications);
+    std::vector<std::string> names{"mimeapps.list"};
+    if (const char* desktops = g_getenv("XDG_CURRENT_DESKTOP")) {
+        std::string list = desktops;
+        for (size_t start = 0; start <= list.size();) {
+            const size_t end = std::min(list.find(':', start), list.size());
+            std::string desktop = list.substr(start, end - start);
+            for (char& c : desktop) c = char(std::tolower(static_cast<unsigned char>(c)));
+            if (!desktop.empty()) names.push_back(desktop + "-mimeapps.list");
+            start = end + 1;
+        }
+    }
+    std::string stamp;
+    for (const fs::path& folder : folders) {
+        for (const std::string& name : names) {
+            const fs::path list = folder / name;
+            std::error_code error;
+            const auto written = fs::last_write_time(list, error);
+            if (error) continue;
+            const auto size = fs::file_size(list, error);
+            stamp += list.string() + '\t' + std::to_string(written.time_since_epoch().count()) + '\t' +
+                     std::to_string(error ? 0 : size) + '\n';
+        }
+    }
+    return stamp;
 }
 
 DesktopResult SetDefaultDesktopAppForScheme(const std::string& scheme, const std::string& id)

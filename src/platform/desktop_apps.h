@@ -72,6 +72,10 @@ std::vector<DesktopApp> DesktopAppsForType(const std::string& mimeType);
 // The entry's MimeType= list holds the MIME type or one of its parents (and
 // theirs, in the MIME database): the application takes such files.
 bool DesktopAppAcceptsType(const DesktopApp& app, const std::string& mimeType);
+// Changes whenever a list of default applications (mimeapps.list in the
+// configuration and applications folders) is written, added or removed:
+// what the defaults were read from, to compare with a later stamp.
+std::string DesktopDefaultsStamp();
 // Writes the user's mimeapps.list.
 DesktopResult SetDefaultDesktopAppForScheme(const std::string& scheme, const std::string& id);
 

@@ -96,9 +96,10 @@ void InstallAppleEventTransport(std::shared_ptr<AppleEventTransport> transport);
 // argument (never through a shell); with sendEditorEvent, the application
 // then gets makeOpenDocumentsEvent of the address and the file. 0, or
 // kLSApplicationNotFoundErr (-10814) at once when the application's file is
-// gone; a failed launch writes a transcript line and gives its status.
+// gone; a failed launch writes a transcript line and gives its status, and
+// the desktop's reason in words to `reason` when one is given.
 int32_t openFileWithApp64(const ApplicationRef& application, bool sendEditorEvent, const char* remoteAddress,
-                          const FileRef& file);
+                          const FileRef& file, std::string* reason = nullptr);
 
 // ---- The program itself ----
 

@@ -142,7 +142,7 @@ void InstallAppleEventTransport(std::shared_ptr<AppleEventTransport> transport)
 }
 
 int32_t openFileWithApp64(const ApplicationRef& application, bool sendEditorEvent, const char* remoteAddress,
-                          const FileRef& file)
+                          const FileRef& file, std::string* reason)
 {
     if (!FileRef::TryMake(application.GetFile())) return kLSApplicationNotFoundErr;
     const LaunchConfiguration configuration =
@@ -151,6 +151,7 @@ int32_t openFileWithApp64(const ApplicationRef& application, bool sendEditorEven
     if (const auto failure = Launch(application, file)) {
         tprintf("openFileWithApp64(%s, %s, %d) returns error %s\n", file.GetPath().c_str(),
                 application.GetFile().GetPath().c_str(), sendEditorEvent ? 1 : 0, failure->description.c_str());
+        if (reason != nullptr) *reason = failure->description;
         return failure->status;
     }
     if (configuration.appleEvent) SendEvent(application, *configuration.appleEvent);

@@ -3,6 +3,7 @@
 #include "core/error.h"
 #include "core/error_alerts.h"
 #include "core/throw_with_backtrace.h"
+#include "platform/desktop_apps.h"
 #include "system/file_status.h"
 #include "ui/alert_box.h"
 #include "ui/guarded_connect.h"
@@ -11,6 +12,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHash>
 #include <QPointer>
 #include <QSortFilterProxyModel>
 #include <QTimer>
@@ -23,12 +25,36 @@ namespace {
 constexpr const char* kDesktopEntriesFolder = "/usr/share/applications";
 
 // Offers what can be started: folders (to look in), desktop entries and
-// executable files.
+// executable files. A desktop entry is shown, and sorted, by the name
+// people know the application by, not by its file's name.
 class ApplicationFilter final : public QSortFilterProxyModel {
 public:
     using QSortFilterProxyModel::QSortFilterProxyModel;
 
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Qt::DisplayRole && index.column() == 0) {
+            const QString name = ApplicationName(mapToSource(index));
+            if (!name.isEmpty()) return name;
+        }
+        return QSortFilterProxyModel::data(index, role);
+    }
+
 protected:
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override
+    {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (files == nullptr || left.column() != 0) return QSortFilterProxyModel::lessThan(left, right);
+        // Folders first, as the panel's own order has them.
+        const bool leftFolder = files->isDir(left);
+        if (leftFolder != files->isDir(right)) return leftFolder;
+        const auto shown = [&](const QModelIndex& item) {
+            const QString name = ApplicationName(item);
+            return name.isEmpty() ? files->fileName(item) : name;
+        };
+        return shown(left).compare(shown(right), Qt::CaseInsensitive) < 0;
+    }
+
     bool filterAcceptsRow(int row, const QModelIndex& parent) const override
     {
         const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
@@ -36,6 +62,26 @@ protected:
         const QFileInfo item = files->fileInfo(files->index(row, 0, parent));
         return item.isDir() || item.suffix() == "desktop" || item.isExecutable();
     }
+
+private:
+    // The Name of a desktop entry of the source model; empty for anything else.
+    QString ApplicationName(const QModelIndex& source) const
+    {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (files == nullptr) return {};
+        const QFileInfo item = files->fileInfo(source.siblingAtColumn(0));
+        if (item.suffix() != "desktop" || item.isDir()) return {};
+        const QString path = item.absoluteFilePath();
+        const auto known = mNames.constFind(path);
+        if (known != mNames.constEnd()) return *known;
+        QString name;
+        if (const std::optional<platform::DesktopApp> app = platform::DesktopAppFromFile(path.toStdString()))
+            name = QString::fromStdString(app->name);
+        mNames.insert(path, name);
+        return name;
+    }
+
+    mutable QHash<QString, QString> mNames;
 };
 
 // Qt's own panel: the same on every desktop, window-modal on its parent,

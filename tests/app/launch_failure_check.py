@@ -6,6 +6,8 @@ Xvfb with a window manager:
 - a wrong password, a missing folder and a file the server refuses with a
   550 each show their error in the window (nobody reads standard error on a
   desktop), in the server's own words, and the window stays;
+- a wrong password names the server and the user, and a server name that
+  names no host says so; no alert names another system's error numbers;
 - Return in the password sheet logs in (the server gets PASS) and Escape
   cancels it; a later launch whose command the user cancelled says
   "Cancelled." rather than an error (status 1: nothing was done).
@@ -64,14 +66,15 @@ def photograph(node, name):
                     min(extents.width + 80, 1280), min(extents.height + 120, 1024))
 
 
-def frame_of(application):
+def frame_of(application, host="127.0.0.1"):
     return next((node for node in walk(application) if node.getRole() == pyatspi.ROLE_FRAME
-                 and node.name.endswith("127.0.0.1")), None)
+                 and node.name.endswith(host)), None)
 
 
-def failure_is_shown(port, log, address, words, sent, shot):
+def failure_is_shown(port, log, address, words, sent, shot, host="127.0.0.1"):
     """Launches the address; the window must show an alert with the words,
-    the server must have received the command, and the window stays."""
+    the server must have received the command (when one is named), and the
+    window stays."""
     errors = open(os.path.join(os.path.dirname(log), shot + ".stderr"), "w+")
     program = launch(address % port, errors)
     try:
@@ -80,11 +83,13 @@ def failure_is_shown(port, log, address, words, sent, shot):
         shown = " | ".join(texts(alert))
         if "for the moment" in shown or "error -128" in shown:
             sys.exit("the alert words a lasting failure as a passing one: " + shown)
-        if not any(line.startswith(sent) for line in commands(log)):
+        if "Mac OS" in shown:
+            sys.exit("the alert names another system's error: " + shown)
+        if sent is not None and not any(line.startswith(sent) for line in commands(log)):
             sys.exit("the server never got %r: %r" % (sent, commands(log)))
-        if frame_of(application) is None:
+        if frame_of(application, host) is None:
             sys.exit("the window went away with its error")
-        photograph(frame_of(application), shot)
+        photograph(frame_of(application, host), shot)
         print("%s: %s" % (shot, shown))
     finally:
         stop((program,))
@@ -119,8 +124,11 @@ def main():
     bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
     first = second = None
     try:
-        failure_is_shown(port, log, "ftp://tester:wrong@127.0.0.1:%d/sub/", "refused the password", "PASS",
-                         "launch-wrong-password")
+        failure_is_shown(port, log, "ftp://tester:wrong@127.0.0.1:%d/sub/",
+                         'The server "127.0.0.1" refused the password for "tester".', "PASS", "launch-wrong-password")
+        failure_is_shown(port, log, "ftp://tester:" + PASSWORD + "@no-such-host.invalid:%d/sub/",
+                         'The server "no-such-host.invalid" could not be found.', None, "launch-unknown-host",
+                         "no-such-host.invalid")
         failure_is_shown(port, log, "ftp://tester:" + PASSWORD + "@127.0.0.1:%d/missing/",
                          'could not open the folder "missing', "CWD", "launch-missing-folder")
         failure_is_shown(port, log, "ftp://tester:" + PASSWORD + "@127.0.0.1:%d/sub/refused.bin",

@@ -82,13 +82,16 @@ TEST(NumericErrorTest, TextsComeFromTheErrorMessagesTableWithDefaults)
     };
     const Case cases[] = {
         {"Mac OS", -43, "the file is gone", "Look elsewhere.", "Messages:FileGone"},
-        // A message without an explanation still gets the default explanation.
-        {"POSIX", 2, "no such entry", "POSIX error 2.", std::nullopt},
-        {"Mac OS", 0, "nothing went wrong", "Mac OS error 0.", std::nullopt},
+        // A message of the table says what happened: no number follows it.
+        {"POSIX", 2, "no such entry", "", std::nullopt},
+        {"Mac OS", 0, "nothing went wrong", "", std::nullopt},
+        {"UNIX", 32, "the pipe broke", "", std::nullopt},
         {"Mac OS", -36, "an error has occurred", "Only an explanation.", std::nullopt},
-        {"Mac OS", -37, "an error has occurred", "Mac OS error -37.", std::nullopt},
-        {"Mac OS", -99999, "an error has occurred", "Mac OS error -99999.", std::nullopt},
-        {"UNIX", 32, "the pipe broke", "UNIX error 32.", std::nullopt},
+        // Without words the number stands in, the system's own codes named
+        // as Ludra's.
+        {"Mac OS", -37, "an error has occurred", "Ludra error -37.", std::nullopt},
+        {"Mac OS", -99999, "an error has occurred", "Ludra error -99999.", std::nullopt},
+        {"POSIX", 99, "an error has occurred", "POSIX error 99.", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.domain << " " << c.code);
@@ -98,7 +101,8 @@ TEST(NumericErrorTest, TextsComeFromTheErrorMessagesTableWithDefaults)
         EXPECT_EQ(error.GetMessage(), c.message);
         EXPECT_EQ(error.GetExplanation(), c.explanation);
         EXPECT_EQ(error.GetHelp(), c.help);
-        EXPECT_EQ(std::string(error.what()), std::string(c.message) + " (" + c.explanation + ")");
+        EXPECT_EQ(std::string(error.what()),
+                  *c.explanation == '\0' ? std::string(c.message) : std::string(c.message) + " (" + c.explanation + ")");
     }
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -110,6 +113,31 @@ TEST_F(PanelRunnersTest, ApplicationPanelCancelledCallsNothing)
     static_cast<QDialog*>(panel)->done(QDialog::Accepted);
     LaterTurns();
     EXPECT_EQ(chosen, std::vector<std::string>{(folder / "editor.desktop").string()});
+}
+
+// Applications are listed as people know them, by their entries' names,
+// and in the order of those names, not of the entries' file names.
+TEST_F(PanelRunnersTest, ApplicationPanelListsApplicationsByName)
+{
+    test_support::WriteFile(folder / "org.example.a.desktop", "[Desktop Entry]\nType=Application\nName=Zeta Tool\nExec=true\n");
+    test_support::WriteFile(folder / "org.example.b.desktop",
+                            "[Desktop Entry]\nType=Application\nName=Alpha Editor\nExec=true\n");
+    QFileDialog* panel = ChooseApplicationPanel(&window, "Choose the application to edit with:", Chosen());
+    panel->setDirectory(Q(folder));
+    QAbstractItemView* list = panel->findChild<QAbstractItemView*>("listView");
+    ASSERT_NE(list, nullptr);
+    const auto shown = [&] {
+        QStringList names;
+        QAbstractItemModel* model = list->model();
+        const QModelIndex root = list->rootIndex();
+        for (int row = 0; row < model->rowCount(root); ++row) names << model->index(row, 0, root).data().toString();
+        return names;
+    };
+    const QDeadlineTimer deadline(10000);
+    while (shown().size() < 2 && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(shown(), (QStringList{"Alpha Editor", "Zeta Tool"}));
+    panel->reject();
+    LaterTurns();
 }
 
 TEST_F(PanelRunnersTest, AnItemRemovedBeforeOKIsReported)

@@ -59,14 +59,14 @@ void ConfirmDeletion(TransferWindow* tw, ShortcutListWindow* shortcuts, const st
     CodedFFname entry;
     if (names.Count() == 1 && names.Get(1, entry)) {
         if (entry.code == FOLDER_FF_CODE) {
-            message = Format(LocalizedString("Are sure you want to delete the folder \"%1%\" and all its contents?",
+            message = Format(LocalizedString("Are you sure you want to delete the folder \"%1%\" and all its contents?",
                                              "Delete one folder confirmation message; %1% = folder name"),
                              entry.name);
             explanation = LocalizedString("This action cannot be undone. The folder and its contents will be "
                                           "permanently deleted from the server.",
                                           "Delete one folder confirmation explanation");
         } else {
-            message = Format(LocalizedString("Are sure you want to delete the file \"%1%\"?",
+            message = Format(LocalizedString("Are you sure you want to delete the file \"%1%\"?",
                                              "Delete one file confirmation message; %1% = file name"),
                              entry.name);
             explanation = LocalizedString("This action cannot be undone. The file will be permanently deleted from "
@@ -74,7 +74,7 @@ void ConfirmDeletion(TransferWindow* tw, ShortcutListWindow* shortcuts, const st
                                           "Delete one file confirmation explanation");
         }
     } else {
-        message = LocalizedString("Are sure you want to delete the selected items?",
+        message = LocalizedString("Are you sure you want to delete the selected items?",
                                   "Delete several items confirmation message");
         explanation = LocalizedString("This action cannot be undone. The selected items and their contents will be "
                                       "permanently deleted from the server.",

@@ -4,6 +4,7 @@
 #include "engine/files/file_transfer_steps.h"
 
 #include "core/exception_logging.h"
+#include "core/localized_string.h"
 #include "core/transcript.h"
 #include "engine/window/command_done.h"
 #include "engine/files/edit_records.h"
@@ -83,7 +84,17 @@ DomainError WatchCopy(const std::filesystem::path& file, bool protocol, bool new
     return error;
 }
 
-DomainError OpenCopy(TransferWindow* tw, std::filesystem::path file)
+// Why the editor did not start, naming it, and what to do instead.
+std::string EditorFailureText(FileTypeServices& types)
+{
+    const std::string reason = types.OpenFailureText();
+    if (reason.empty()) return {};
+    return reason + LocalizedString(". To edit the file with another application, choose Edit With\u2026",
+                                    "Edit failure explanation after the editor and the reason it did not start");
+}
+
+// why: the words of a failure that has more to say than its code.
+DomainError OpenCopy(TransferWindow* tw, std::filesystem::path file, std::string& why)
 {
     const std::optional<std::filesystem::path> editor = EditorFor(tw, file.filename().string());
     if (!editor) return DomainError::FromOSStatus(kNoApplication);
@@ -110,6 +121,7 @@ DomainError OpenCopy(TransferWindow* tw, std::filesystem::path file)
     const int32_t opened = types.OpenWithEditor(file, *editor, protocol, window_item_address(tw, tw->cur_name.name));
     if (opened != 0) {
         tprintf("openFileWithApp returns %d,%d\n", kErrorDomainMacOS, int(opened));
+        why = EditorFailureText(types);
         return DomainError::FromOSStatus(opened);
     }
     return kDomainErrorNone;
@@ -171,11 +183,12 @@ void open_downloaded_copy(TransferWindow* tw)
     if (preview && (have || !file.empty())) {
         GetQuickLookServices().AddItem(PreviewAddress(tw), tw->cur_name.ldate, tw->cur_name.size, file);
     }
+    std::string why;
     const DomainError failure = !have && file.empty() ? DomainError::FromOSStatus(-43)
                                 : preview                ? DomainError::FromOSStatus(RecordPreview(tw, file))
-                                                         : OpenCopy(tw, file);
+                                                         : OpenCopy(tw, file, why);
     if (failure.GetCode() != 0) {
-        command_done(tw, failure, nullptr, false, false);
+        command_done(tw, failure, why.empty() ? nullptr : why.c_str(), false, false);
         tprintf("opening downloaded file to edit: %d,%d (state == %s)\n", failure.GetDomain(), failure.GetCode(),
                 state_name(tw->ludra_state));
         go_idle(tw, false);

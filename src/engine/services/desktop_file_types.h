@@ -9,10 +9,19 @@
 
 class DesktopFileTypeServices : public FileTypeServices {
 public:
+    DesktopFileTypeServices();
+    // The type's editor as the desktop's defaults are now: defaults changed
+    // since the types were read (xdg-mime, the desktop's settings) have the
+    // types read again.
     std::optional<std::filesystem::path> EditorFor(const std::string& name) override;
     bool IsListedEditor(const std::filesystem::path& editor) override;
     int32_t OpenWithEditor(const std::filesystem::path& file, const std::filesystem::path& editor, bool protocol,
                            const std::string& address) override;
+    std::string OpenFailureText() override { return mOpenFailure; }
+
+private:
+    std::string mOpenFailure;
+    std::string mDefaultsStamp;
 };
 
 void InstallDesktopFileTypeServices();

@@ -26,6 +26,9 @@ public:
     {
         return -10814;  // kLSApplicationNotFoundErr
     }
+    // Why the last OpenWithEditor that failed did, in words that name the
+    // editor; empty when nothing more than its status is known.
+    virtual std::string OpenFailureText() { return {}; }
 };
 
 inline void InstallFileTypeServices(std::unique_ptr<FileTypeServices> services)

@@ -138,8 +138,8 @@ QWidget* ConnectWindowController::buildFields()
     mConnectUsingPopUpButton->addItem(QObject::tr("SFTP (SSH)"), int(connectUsing_SFTP));
     mEnableEncryptionCheckbox = Named(new QCheckBox(QObject::tr("Encrypt data"), area),
                                       "enableEncryptionCheckbox", QObject::tr("Encrypt data"));
-    mAddToKeychainCheckbox = Named(new QCheckBox(QObject::tr("Add to keychain"), area), "addToKeychainCheckbox",
-                                   QObject::tr("Add to keychain"));
+    mAddToKeychainCheckbox = Named(new QCheckBox(QObject::tr("Add to Keyring"), area), "addToKeychainCheckbox",
+                                   QObject::tr("Add to Keyring"));
     form->addRow(QObject::tr("Server:"), mHostnameTextField);
     form->addRow(QObject::tr("User name:"), mUsernameTextField);
     form->addRow(QObject::tr("Password:"), mPasswordTextField);
@@ -250,6 +250,10 @@ void ConnectWindowController::setShowExtras(bool show)
 
 void ConnectWindowController::ok()
 {
+    // The field typed last may still be in editing (OK pressed at once, or
+    // text set by a screen reader): the keyring is asked for the server,
+    // user, port and type as they stand, whatever order they were typed in.
+    updatePasswordFromKeychain(false);
     const ItemAccessSpecPtr spec = itemSpecIncludingPassword(true);
     if (!spec) {
         // The type may have changed since OK was last judged: say why the
@@ -284,7 +288,7 @@ void ConnectWindowController::ok()
             LogCurrentException();
             const ErrorDescription description = DescribeCurrentException();
             ErrorAlertSheet(ToWindowRef(this),
-                            LocalizedString("The password could not be added to the keychain",
+                            LocalizedString("The password could not be added to the keyring",
                                             "New Connection dialog: keychain store failure"),
                             description.message, std::nullopt, Guarded(finish));
             return;

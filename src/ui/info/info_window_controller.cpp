@@ -97,8 +97,13 @@ void InfoWindowController::seedWithHome(ItemAccessSpecConstPtr home, ItemAccessS
                                         const InfoItemCount& selectionCount, std::optional<uint64_t> totalSize,
                                         const InfoItemCount& totalCount, const std::vector<uint16_t>& special)
 {
-    SetText(locationTextField, parentRelative->GetRemoteItemSpec()->GetURLString(
-                                   Utilities::TextEncoding(PreferredEncoding.Get()), false, false));
+    // The address as people read it: the password is never shown, so no
+    // colon stands for it either.
+    const RemoteItemSpec& where = *parentRelative->GetRemoteItemSpec();
+    SetText(locationTextField,
+            RemoteItemSpec::MakeURLString(Utilities::TextEncoding(PreferredEncoding.Get()), *where.GetProtocol(),
+                                          where.GetHost(), where.GetPort(), where.GetUser(), std::string(),
+                                          where.GetPath(), where.GetSecurityOptions(), false, false, false));
     mHome = std::move(home);
     mParent = std::move(parent);
     mParentRelative = std::move(parentRelative);

@@ -144,7 +144,7 @@ void ShortcutEditorWindowController::ok()
         LogCurrentException();
         const ErrorDescription description = DescribeCurrentException();
         LudraController::ErrorAlertSheet(this,
-                                         LocalizedString("The keychain could not be changed",
+                                         LocalizedString("The keyring could not be changed",
                                                          "Shortcut editor: keychain store or delete failure"),
                                          description.message, std::nullopt, Guarded(finish));
         return;

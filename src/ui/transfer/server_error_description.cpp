@@ -4,8 +4,39 @@
 #include "core/throw_with_backtrace.h"
 #include "core/transcript.h"
 #include "core/user_action.h"
+#include "engine/window/transfer_window.h"
+#include "protocol/ftp/ftp_errors.h"
+#include "transport/host_lookup.h"
 
 #include <boost/format.hpp>
+
+namespace {
+
+// A login refused or a server name that names no host says all there is to
+// say in one sentence about the window's server: the default "because"
+// message would only repeat the action in general words.
+std::optional<std::string> ConnectionFailureMessage(const TransferWindowError& failure)
+{
+    if (failure.window == nullptr || failure.window->hostname[0] == '\0') return std::nullopt;
+    const TransferWindow& tw = *failure.window;
+    if (failure.error == transport::kLookupFoundNothing) {
+        return (boost::format(LocalizedString("The server \"%1%\" could not be found.",
+                                              "Connection failure message for a server name that names no host; "
+                                              "%1% = server name")) %
+                tw.hostname)
+            .str();
+    }
+    if (failure.error == ftp_errors::kPasswordRefused) {
+        return (boost::format(LocalizedString("The server \"%1%\" refused the password for \"%2%\".",
+                                              "Connection failure message for a refused password; %1% = server "
+                                              "name, %2% = user name")) %
+                tw.hostname % tw.username)
+            .str();
+    }
+    return std::nullopt;
+}
+
+}  // namespace
 
 ErrorDescription DescribeServerError(const TransferWindowError& failure)
 {
@@ -25,6 +56,7 @@ ErrorDescription DescribeServerError(const TransferWindowError& failure)
             LogCurrentException();
             description = DescribeCurrentException();
         }
+        if (std::optional<std::string> message = ConnectionFailureMessage(failure)) description.message = *message;
     }
     if (!failure.message.empty()) {
         description.explanation =

@@ -64,9 +64,9 @@ TEST_F(NameDialogsTest, DeletionAsksFirstAndRunsConfirmedOnly)
         const char* message;
     };
     const Case cases[] = {
-        {{1}, "ConfirmAlertSheet Are sure you want to delete the folder \"pics\" and all its contents?"},
-        {{2}, "ConfirmAlertSheet Are sure you want to delete the file \"notes.txt\"?"},
-        {{1, 2}, "ConfirmAlertSheet Are sure you want to delete the selected items?"},
+        {{1}, "ConfirmAlertSheet Are you sure you want to delete the folder \"pics\" and all its contents?"},
+        {{2}, "ConfirmAlertSheet Are you sure you want to delete the file \"notes.txt\"?"},
+        {{1, 2}, "ConfirmAlertSheet Are you sure you want to delete the selected items?"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

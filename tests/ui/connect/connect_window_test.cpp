@@ -520,6 +520,53 @@ TEST_F(ConnectWindowTest, TheKeychainFillsOnceForEachConnectionAndKeepsATypedPas
                                                                  before.connectUsingTag));
 }
 
+// The keyring's password arrives whatever order the server, user name and
+// port are typed in, and mending the server afterwards keeps what was typed
+// in the password field.
+TEST_F(ConnectWindowTest, TheKeyringFillsInAnyOrderAndAServerEditKeepsATypedPassword)
+{
+    items->push_back({"h.example", "kim", 2121, kFTPCode, "from-keyring"});
+    const std::vector<std::vector<int>> orders = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+    for (const std::vector<int>& order : orders) {
+        SCOPED_TRACE(testing::Message() << order[0] << order[1] << order[2]);
+        delete sheet;
+        sheet = ConnectWindowController::transferWindowSheet(nullptr);
+        sheet->setShowExtras(true);
+        for (int which : order) {
+            if (which == 0) TypeInto(Host(), "h.example");
+            if (which == 1) TypeInto(User(), "kim");
+            if (which == 2) TypeInto(Port(), "2121");
+        }
+        EXPECT_EQ(Password()->text(), "from-keyring");
+    }
+
+    // The port typed last, and OK pressed at once.
+    delete sheet;
+    sheet = ConnectWindowController::transferWindowSheet(nullptr);
+    sheet->setShowExtras(true);
+    sheet->show();
+    TypeInto(Host(), "h.example");
+    TypeInto(User(), "kim");
+    Port()->setFocus();
+    QTest::keyClicks(Port(), "2121");
+    QTest::mouseClick(OK(), Qt::LeftButton);
+    EXPECT_EQ(Password()->text(), "from-keyring");
+
+    delete sheet;
+    sheet = ConnectWindowController::transferWindowSheet(nullptr);
+    TypeInto(Host(), "no-such-host");
+    TypeInto(User(), "tester");
+    TypeInto(Password(), "typed");
+    TypeInto(Host(), "no-such-host.invalid");
+    EXPECT_EQ(Password()->text(), "typed");
+    // A server name pasted over the old one is no whole address.
+    Host()->selectAll();
+    PasteInto(Host(), "no-such-host.invalid");
+    EXPECT_EQ(Password()->text(), "typed");
+    ASSERT_TRUE(Location());
+    EXPECT_EQ(Location()->GetPassword(), "typed");
+}
+
 TEST_F(ConnectWindowTest, OKStoresTheTypedPasswordWhenAskedAndCancelStoresNothing)
 {
     Host()->setText("h.example");

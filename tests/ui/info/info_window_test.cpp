@@ -112,8 +112,8 @@ TEST_F(InfoWindowTest, OneFileShowsItsFactsAndEveryControlIsNamed)
     EXPECT_EQ(Field(window, "unixEquivalentTextField"), "640");
     EXPECT_FALSE(Field(window, "sizeTextField").isEmpty());
     EXPECT_FALSE(Field(window, "modifiedTextField").isEmpty());
-    EXPECT_TRUE(Field(window, "locationTextField").contains("files.example")) << Field(window, "locationTextField").toStdString();
-    EXPECT_TRUE(Field(window, "locationTextField").endsWith("pub/")) << Field(window, "locationTextField").toStdString();
+    // The user's unknown password leaves no colon behind.
+    EXPECT_EQ(Field(window, "locationTextField"), "ftp://ann@files.example/%2Fpub/");
     EXPECT_TRUE(window->nameSectionPresent.value());
     EXPECT_TRUE(window->ownershipSectionPresent.value());
     EXPECT_TRUE(window->transferOptionsSectionPresent.value());
