@@ -193,11 +193,11 @@ TEST_F(WindowActionsTest, ContextualMenuForEachKindOfClick)
 {
     // Below the rows: no entries.
     EXPECT_THAT(MenuNames(window->PopulateContextualMenuForRow(-1)),
-                ElementsAre("help", "-", "copy", "copyAlternative", "paste", "cloneWindow", "refresh", "-",
+                ElementsAre("help", "-", "copy", "paste", "cloneWindow", "refresh", "-",
                             "newShortcut", "-", "newFolder", "-", "webview"));
     // One file.
     EXPECT_THAT(MenuNames(window->PopulateContextualMenuForRow(RowOf("a.txt"))),
-                ElementsAre("help", "-", "copy", "copyAlternative", "paste", "duplicate", "cloneWindow", "refresh",
+                ElementsAre("help", "-", "copy", "paste", "duplicate", "cloneWindow", "refresh",
                             "-", "newShortcut", "-", "get", "getAs", "-", "newFolder", "-", "quicklook",
                             "viewAsText", "edit", "editWith", "editWithSubmenu", "getInfo", "webview",
                             "deleteSelected"));
@@ -584,6 +584,21 @@ TEST_F(WindowActionsTest, OneWebViewItemPerTitleInTheOpenMenus)
         const std::vector<std::string> names = MenuNames(window->PopulateContextualMenuForRow(RowOf("a.txt")));
         EXPECT_EQ(std::count(names.begin(), names.end(), "webviewEdit"), 1);
     }
+}
+
+// The copy items of the contextual menu: an unmapped folder offers one
+// "Copy Ludra Address"; a mapped one both kinds, web addresses first.
+TEST_F(WindowActionsTest, OneCopyItemPerTitleInTheContextualMenu)
+{
+    const auto copyTitles = [&] {
+        std::vector<std::string> titles;
+        for (QAction* item : window->PopulateContextualMenuForRow(RowOf("a.txt"))->actions())
+            if (item->text().startsWith("Copy")) titles.push_back(item->text().toStdString());
+        return titles;
+    };
+    EXPECT_THAT(copyTitles(), ElementsAre("Copy Ludra Address"));
+    FakeWebViewServices web;
+    EXPECT_THAT(copyTitles(), ElementsAre("Copy Web Address", "Copy Ludra Address"));
 }
 
 }  // namespace
