@@ -601,4 +601,52 @@ TEST_F(WindowActionsTest, OneCopyItemPerTitleInTheContextualMenu)
     EXPECT_THAT(copyTitles(), ElementsAre("Copy Web Address", "Copy Ludra Address"));
 }
 
+// Keys pressed in the file list and in the filter field, in a shown window.
+TEST_F(WindowActionsTest, KeysOfTheFileListAndTheFilterField)
+{
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    auto* table = window->findChild<QTableView*>();
+    ASSERT_NE(table, nullptr);
+    Select({"a.txt", "b.txt"});
+    table->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table->hasFocus(); }));
+    const std::string rows =
+        "rows {" + std::to_string(Coded("a.txt") + 1) + "," + std::to_string(Coded("b.txt") + 1) + "}";
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    for (const Case& c : {Case{Qt::Key_Delete, Qt::NoModifier}, Case{Qt::Key_Delete, Qt::KeypadModifier},
+                          Case{Qt::Key_Backspace, Qt::ControlModifier}}) {
+        QTest::keyClick(table, c.key, c.modifiers);
+        EXPECT_THAT(engine.Take(), ElementsAre("selection 10 0x0 " + rows)) << c.key << " " << int(c.modifiers);
+    }
+    {
+        // A busy window takes no Delete.
+        ScopedPreference<bool> off(PowerUserAsync, false);
+        Busy();
+        QTest::keyClick(table, Qt::Key_Delete);
+        EXPECT_THAT(engine.Take(), IsEmpty());
+        set_state(tw, WindowState::IDLE);
+    }
+
+    // Escape in the filter field: first it clears the text, then it hides the bar.
+    QTest::keyClick(table, Qt::Key_F, Qt::ControlModifier);
+    auto* field = window->findChild<QLineEdit*>("searchField");
+    auto* bar = window->findChild<QWidget*>("searchPanel");
+    ASSERT_TRUE(field != nullptr && bar != nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
+    QTest::keyClicks(field, "a.t");
+    EXPECT_EQ(window->Model().rowCount(), 1);
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(window->Model().rowCount(), 4);
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_TRUE(table->hasFocus());
+}
+
 }  // namespace
