@@ -243,11 +243,13 @@ AbstractType AbstractType::GetOutgoingType() const
     return outgoing ? outgoing->GetType() : StandardTypes::ResourcePreserving().GetType();
 }
 
+// Whatever level the list came from, the bundle's corrections for this
+// type leave their applications out of it.
 ApplicationList AbstractType::GetApplications() const
 {
-    return InheritedSetting<ApplicationList>(GetImpl(), kSettingApplications, GetImpl(),
-                                             OwnApplications(&Impl::Applications, GetIdentifier(), kViewerRole))
-        .value_or(ApplicationList());
+    const std::optional<ApplicationList> found = InheritedSetting<ApplicationList>(
+        GetImpl(), kSettingApplications, GetImpl(), OwnApplications(&Impl::Applications, GetIdentifier(), kViewerRole));
+    return found ? ApplicationListFilter(*found, GetIdentifier(), kViewerRole) : ApplicationList();
 }
 
 std::optional<Utilities::ApplicationRef> AbstractType::GetApplication() const
@@ -268,9 +270,9 @@ void AbstractType::SetApplication(const Utilities::ApplicationRef& value) const
 
 ApplicationList AbstractType::GetEditors() const
 {
-    return InheritedSetting<ApplicationList>(GetImpl(), kSettingEditors, GetImpl(),
-                                             OwnApplications(&Impl::Editors, GetIdentifier(), kEditorRole))
-        .value_or(ApplicationList());
+    const std::optional<ApplicationList> found = InheritedSetting<ApplicationList>(
+        GetImpl(), kSettingEditors, GetImpl(), OwnApplications(&Impl::Editors, GetIdentifier(), kEditorRole));
+    return found ? ApplicationListFilter(*found, GetIdentifier(), kEditorRole) : ApplicationList();
 }
 
 std::optional<Utilities::ApplicationRef> AbstractType::GetEditor() const

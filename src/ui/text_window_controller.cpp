@@ -96,6 +96,13 @@ TextWindowController::TextWindowController()
         window->addAction(action);
         GuardedConnect(action, &QAction::triggered, this, [this, handler = item.handler] { (this->*handler)(); });
     }
+    // Closing hides the window, as its close button does.
+    QAction* close = file->addAction(Text("Close", "Text window: File menu item"));
+    close->setObjectName("closeAction");
+    close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    close->setShortcutContext(Qt::WindowShortcut);
+    window->addAction(close);
+    GuardedConnect(close, &QAction::triggered, this, [window] { window->close(); });
     layout->setMenuBar(menus);
     window->resize(640, 420);
     window->installEventFilter(this);

@@ -24,9 +24,11 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -199,6 +201,46 @@ TEST_F(VsftpdActionsTest, InPlaceRenameRefreshAndLocationFile)
     const std::string type =
         Command("getfattr --only-values -n user.com.apple.FinderInfo '" + saved.string() + "' 2>/dev/null");
     EXPECT_EQ(type.substr(0, 4), "AURL");
+}
+
+// Delete pressed in the file list asks first: Escape keeps the file, the
+// Delete button removes it from the server.
+TEST_F(VsftpdActionsTest, TheDeleteKeyAsksThenDeletesOnTheServer)
+{
+    TransferWindowController* window = LogIn();
+    ASSERT_NE(window, nullptr);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    auto* table = window->findChild<QTableView*>();
+    ASSERT_NE(table, nullptr);
+    for (const bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm ? "Delete" : "Escape");
+        TransferWindowHarness::SelectNames(window, {"a.txt"});
+        table->setFocus();
+        QTest::keyClick(table, Qt::Key_Delete);
+        QPointer<QMessageBox> question;
+        ASSERT_TRUE(TransferWindowHarness::WaitFor([&] {
+            question = window->findChild<QMessageBox*>();
+            return question && question->isVisible();
+        })) << TransferWindowHarness::Describe(window);
+        EXPECT_EQ(question->text().toStdString(), "Are you sure you want to delete the file \"a.txt\"?");
+        if (confirm) {
+            QAbstractButton* remove = nullptr;
+            for (QAbstractButton* button : question->buttons())
+                if (button->text() == "Delete") remove = button;
+            ASSERT_NE(remove, nullptr);
+            QTest::mouseClick(remove, Qt::LeftButton);
+            EXPECT_TRUE(TransferWindowHarness::WaitFor([&] {
+                return !fs::exists(root / "a.txt") && !TransferWindowHarness::RowNames(window).contains("a.txt");
+            })) << TransferWindowHarness::Describe(window);
+        } else {
+            QTest::keyClick(question, Qt::Key_Escape);
+            ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return !question || !question->isVisible(); }));
+            ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
+            EXPECT_TRUE(fs::exists(root / "a.txt"));
+            EXPECT_EQ(e2e::CountOccurrences(Log(), "DELE"), 0);
+        }
+    }
 }
 
 TEST_F(VsftpdActionsTest, MenusOnScreen)

@@ -110,6 +110,34 @@ TEST_F(TypeApplicationsTest, TheBundlesCorrectionsApplyByRole)
     EXPECT_EQ(FileOf(text.GetEditor()), Entry("org.example.Writer.desktop"));
 }
 
+// Lists that came from any level, not only the desktop's, leave out the
+// applications the bundle excludes for the type.
+TEST_F(TypeApplicationsTest, TheBundlesExclusionsApplyToListsOfEveryLevel)
+{
+    const auto list = [](const char* id) {
+        platform::ArrayBuilder ids;
+        ids.append(platform::MakeString(id));
+        return platform::Dictionary::Create({{"public.plain-text", ids.build()}});
+    };
+    SetApplicationCorrectionsForTesting(
+        platform::Dictionary::Create({{"kLSRolesViewer", list("org.example.Writer.desktop")},
+                                      {"kLSRolesEditor", list("org.example.TwinOne.desktop")}}),
+        nullptr);
+    Registry::FlushCaches();
+    const AbstractType text = AbstractType::TypeForFileName("x.txt", StandardTypes::Data());
+    const Utilities::ApplicationRef writer(Utilities::FileRef(Entry("org.example.Writer.desktop"), false));
+    const Utilities::ApplicationRef twin(Utilities::FileRef(Entry("org.example.TwinOne.desktop"), false));
+    const ApplicationList both = {{"Writer", writer}, {"Twin", twin}};
+    for (uint32_t level : {kLevelLegacyMapping, kLevelBuiltin, kLevelUniformTypes, kLevelUser}) {
+        SCOPED_TRACE(level);
+        text.GetImpl().Applications() = TypeSetting<ApplicationList>(level, both);
+        text.GetImpl().Editors() = TypeSetting<ApplicationList>(level, both);
+        text.GetImpl().MarkLoaded(kSettingApplications | kSettingEditors);
+        EXPECT_EQ(Labels(text.GetApplications()), std::vector<std::string>{"Twin"});
+        EXPECT_EQ(Labels(text.GetEditors()), std::vector<std::string>{"Fixture Writer"});
+    }
+}
+
 TEST_F(TypeApplicationsTest, DataOffersTheCommonTypesDefaults)
 {
     const AbstractType binary = AbstractType::TypeForFileName("x.bin", StandardTypes::Data());

@@ -14,6 +14,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QTest>
 #include <QWidget>
 
 #include <cstdlib>
@@ -64,6 +65,20 @@ TEST_F(TranscriptWindowTest, PasswordsReachNeitherTheWindowNorTheLog)
     EXPECT_THAT(logged, HasSubstr("transcript info:   Pass\n"));
     EXPECT_FALSE(IsWindowThingVisible(window)) << "hidden unless \"TranscriptVisible\" is on";
     EXPECT_EQ(window.controller()->window()->windowTitle(), "Ludra Transcript");
+}
+
+TEST_F(TranscriptWindowTest, CtrlWClosesTheWindow)
+{
+    ShowWindowThing(window);
+    SetWindowThingVisible(window, true);
+    QWidget* shown = window.controller()->window();
+    shown->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(shown));
+    QPlainTextEdit* text = window.controller()->textView();
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown->isVisible(); }));
+    EXPECT_FALSE(IsWindowThingVisible(window));
 }
 
 TEST_F(TranscriptWindowTest, WindowStaysBoundedAndStartsWithAWholeLine)

@@ -146,6 +146,10 @@ QWidget* ConnectWindowController::buildFields()
     form->addRow(QString(), mAddToKeychainCheckbox);
     form->addRow(QObject::tr("Connect using:"), mConnectUsingPopUpButton);
     form->addRow(QString(), mEnableEncryptionCheckbox);
+    // Tab goes down the rows as they show.
+    setTabOrder(mPasswordTextField, mAddToKeychainCheckbox);
+    setTabOrder(mAddToKeychainCheckbox, mConnectUsingPopUpButton);
+    setTabOrder(mConnectUsingPopUpButton, mEnableEncryptionCheckbox);
     return area;
 }
 

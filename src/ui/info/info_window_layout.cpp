@@ -10,6 +10,7 @@
 #include "ui/info/info_window_preferences.h"
 #include "ui/named_widget.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -89,6 +90,12 @@ void InfoWindowController::buildWindow()
     // Read out by its title ("notes.txt Info"), which names its items.
     setObjectName("infoWindow");
     setAttribute(Qt::WA_DeleteOnClose);
+    // Ctrl+W and Escape close the window, as they close any panel.
+    auto* closeAction = new QAction(Text("Close", "Info window: close command"), this);
+    closeAction->setObjectName("closeAction");
+    closeAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::Key_Escape)});
+    addAction(closeAction);
+    GuardedConnect(closeAction, &QAction::triggered, this, [this] { close(); });
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetMinAndMaxSize);
     buildHeader(layout);

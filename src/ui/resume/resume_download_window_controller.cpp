@@ -216,9 +216,16 @@ void ResumeDownloadWindowController::deleteSelected()
 
 void ResumeDownloadWindowController::resume()
 {
+    // One download is resumed: the row selected last, which is the
+    // current row while it is selected (the one clicked or added last),
+    // otherwise the bottom one of the selected rows.
     const std::vector<int> rows = SelectedRows(*mTable);
     if (rows.empty()) return;
-    const RestartInfoPtr record = VisibleResumeRecord(rows.front());
+    const QModelIndex current = mTable->selectionModel()->currentIndex();
+    const int row = current.isValid() && mTable->selectionModel()->isRowSelected(current.row(), {})
+                        ? current.row()
+                        : rows.back();
+    const RestartInfoPtr record = VisibleResumeRecord(row);
     if (!record) return;
     try {
         std::optional<Utilities::FileRef> file;

@@ -28,6 +28,7 @@
 #include "ui/shell/shortcut_windows_hook.h"
 #include "ui/transfer/action_engine.h"
 #include "ui/transfer/folder_menus.h"
+#include "ui/transfer/quit_question.h"
 #include "ui/transfer/transfer_window_controller.h"
 #include "ui/transfer/transfer_window_list.h"
 #include "ui/transfer/window_actions.h"
@@ -93,7 +94,8 @@ void ShowTranscript(QAction*)
 }
 void CollectDiagnostics(QAction*) { ShowDiagnosticsWindow(); }
 void About(QAction*) { ShowAboutWindow(); }
-void Quit(QAction*) { LudraAppDelegate::Shared().ApplicationShouldTerminate(); }
+// The delegate's quit, which every window's Quit takes.
+void Quit(QAction*) { RequestApplicationQuit(); }
 
 void GoToRecentFolder(QAction* item)
 {
@@ -192,8 +194,8 @@ const std::vector<ApplicationAction>& ApplicationActions()
         {"openDocument", QT_TR_NOOP("Open…"), Q(Q::Open), "File", OpenDocument},
         {"newShortcut", QT_TR_NOOP("New Shortcut…"), Q(), "File", NewShortcut},
         {"resumeDownloadWindow", QT_TR_NOOP("Resume Download…"), Q(), "File", ResumeDownloads},
-        {"quit", QT_TR_NOOP("Quit"), Q(Q::Quit), "File", Quit},
-        {"showPreferences", QT_TR_NOOP("Preferences…"), Q(Q::Preferences), "Edit", Preferences},
+        {"quit", QT_TR_NOOP("Quit"), Q(Qt::CTRL | Qt::Key_Q), "File", Quit},
+        {"showPreferences", QT_TR_NOOP("Preferences…"), Q(Qt::CTRL | Qt::Key_Comma), "Edit", Preferences},
         {"get", QT_TR_NOOP("Get"), Q(Qt::CTRL | Qt::Key_G), "Remote", GetOther},
         {"getAs", QT_TR_NOOP("Get As"), Q(Qt::CTRL | Qt::ALT | Qt::Key_G), "Remote", GetOtherAs},
         {"mirror", QT_TR_NOOP("Mirror…"), Q(Qt::CTRL | Qt::Key_M), "Remote", Mirror},
@@ -289,6 +291,15 @@ void InstallApplicationMenus()
         go->addSeparator();
         const int head = int(go->actions().size());
         GuardedConnect(go, &QMenu::aboutToShow, go, [go, head] { UpdateGoMenu(*go, head); });
+    });
+    // Windows without menus answer the keys of the items that have one.
+    InstallApplicationKeysBuilder([](QWidget& window) {
+        for (const ApplicationAction& entry : ApplicationActions()) {
+            if (entry.shortcut.isEmpty()) continue;
+            QAction* item = MakeItem(entry, &window);
+            item->setShortcutContext(Qt::WindowShortcut);
+            window.addAction(item);
+        }
     });
 }
 

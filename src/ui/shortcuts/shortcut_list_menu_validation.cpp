@@ -142,8 +142,10 @@ const ShortcutListWindowAction* FindShortcutListWindowAction(const std::string& 
 
 bool ShortcutListActionEnabled(Window& window, const std::string& name, const ShortcutRows& rows)
 {
-    static const std::set<std::string> kOnAny = {"cut",     "copy",        "copyAlternative", "copyLudraAddress",
-                                                 "delete",  "webview",     "webviewEdit",     "editShortcut"};
+    // Duplicate copies rows: with none it has nothing to copy.
+    static const std::set<std::string> kOnAny = {"cut",       "copy",    "copyAlternative", "copyLudraAddress",
+                                                 "delete",    "webview", "webviewEdit",     "editShortcut",
+                                                 "duplicate"};
     static const std::set<std::string> kOnNonFolders = {"viewAsText", "edit", "editWith", kEditWithSubmenuAction};
     if (name == "paste") return E::canPaste();
     if (name == "selectAll") return window.count() != 0;

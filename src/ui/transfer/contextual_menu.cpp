@@ -56,15 +56,15 @@ std::vector<ContextualItem> ContextualMenuItems(const ActionContext& c)
     if (c.listed) {
         // The copy item copies web addresses when mapped, unless the user
         // prefers server addresses; its alternate copies the other kind.
+        // Unmapped, both would copy server addresses: one item does.
         const bool several = c.Multiple();
-        std::string primary = CopyServerTitle(several);
-        std::string alternate = CopyServerTitle(several);
         if (c.mapped) {
-            primary = c.copyServerAddresses ? CopyServerTitle(several) : CopyWebTitle(several);
-            alternate = c.copyServerAddresses ? CopyWebTitle(several) : CopyServerTitle(several);
+            Add(items, "copy", c.copyServerAddresses ? CopyServerTitle(several) : CopyWebTitle(several), true);
+            Add(items, "copyAlternative", c.copyServerAddresses ? CopyWebTitle(several) : CopyServerTitle(several),
+                true);
+        } else {
+            Add(items, "copy", CopyServerTitle(several), true);
         }
-        Add(items, "copy", primary, true);
-        Add(items, "copyAlternative", alternate, true);
     }
     Add(items, "paste", LocalizedString("Paste", "Contextual menu item"));
     if (c.Ready() && c.AllFiles()) Add(items, "duplicate", LocalizedString("Duplicate", "Contextual menu item"), true);

@@ -48,6 +48,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -143,6 +144,8 @@ TransferWindowController::TransferWindowController(TransferWindow* tw) : mTw(tw)
         UpdateItemCountText();
     });
     GuardedConnect(doneButton, &QToolButton::clicked, this, [this] { HideSearchBar(); });
+    // Escape clears the filter; in an empty field it hides the search bar.
+    mSearchField->installEventFilter(this);
 
     BuildTable();
     layout->addWidget(mTable, 1);
@@ -208,6 +211,19 @@ void TransferWindowController::BuildTable()
     GuardedConnect(table, &FileTableView::openRequested, this,
                    [this] { PerformWindowAction(*this, "commandDownArrow", nullptr); });
     GuardedConnect(table, &FileTableView::tabPressed, this, [this](bool backward) { TabToNextItem(backward); });
+    // The Delete key in the list deletes the selected entries, as the menu's
+    // Delete Items… does, with the same question first.
+    auto* deleteKey = new QAction(mTable);
+    deleteKey->setObjectName("deleteKeyAction");
+    deleteKey->setShortcuts({QKeySequence(Qt::Key_Delete), QKeySequence(Qt::KeypadModifier | Qt::Key_Delete)});
+    deleteKey->setShortcutContext(Qt::WidgetShortcut);
+    mTable->addAction(deleteKey);
+    GuardedConnect(deleteKey, &QAction::triggered, this, [this] {
+        QAction* item = findChild<QAction*>("deleteSelectedAction");
+        if (item == nullptr) return;
+        ValidateWindowAction(*this, *item);
+        if (item->isEnabled()) item->trigger();
+    });
 }
 
 void TransferWindowController::BuildStatusArea(QWidget* parent)
@@ -417,6 +433,17 @@ void TransferWindowController::SetRefreshImage(const char* name)
 
 bool TransferWindowController::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == mSearchField && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            if (mSearchField->text().isEmpty()) {
+                HideSearchBar();
+            } else {
+                mSearchField->clear();
+            }
+            return true;
+        }
+    }
     if (mRefreshAction != nullptr && watched == findChild<QToolButton*>("refreshButton")) {
         if (event->type() == QEvent::Enter) {
             // Only a button that can be pressed now lights up.

@@ -177,6 +177,28 @@ protected:
     std::shared_ptr<std::vector<CountingKeychain::Item>> items;
 };
 
+// Tab and Shift+Tab go down and up the rows as they show, through the
+// keyring check box below the password.
+TEST_F(ConnectWindowTest, TabGoesDownTheRowsThroughTheKeyringCheckBox)
+{
+    sheet->show();
+    sheet->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    QWidget* popUp = Field<QComboBox>("connectUsingPopUpButton");
+    const std::vector<QWidget*> down = {Host(), User(), Password(), AddToKeychain(), popUp};
+    down.front()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return down.front()->hasFocus(); }));
+    for (size_t i = 1; i < down.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), down[i]) << "Tab to " << down[i]->objectName().toStdString();
+    }
+    for (size_t i = down.size() - 1; i > 0; --i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), down[i - 1])
+            << "Shift+Tab to " << down[i - 1]->objectName().toStdString();
+    }
+}
+
 TEST_F(ConnectWindowTest, ABlankPortIsTheTypesDefaultAndNoOtherPortTakesATypedOnesPlace)
 {
     struct Case {

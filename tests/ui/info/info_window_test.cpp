@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -329,6 +330,23 @@ TEST_F(InfoWindowTest, ReturnInAFieldPressesApply)
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->findChild<QMessageBox*>() != nullptr; }));
     EXPECT_EQ(window->findChild<QMessageBox*>()->text().toStdString(),
               "The item cannot be renamed to the name you entered.");
+}
+
+TEST_F(InfoWindowTest, CtrlWAndEscapeCloseTheWindow)
+{
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    for (const Case& c : {Case{Qt::Key_W, Qt::ControlModifier}, Case{Qt::Key_Escape, Qt::NoModifier}}) {
+        QPointer<InfoWindowController> window = Open({{"/pub/a.txt", 1, 0644, "ann"}});
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        QLineEdit* field = Child<QLineEdit>(window, "nameTextField");
+        field->setFocus();
+        QTest::keyClick(field, c.key, c.modifiers);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull() || !window->isVisible(); })) << c.key;
+    }
 }
 
 TEST_F(InfoWindowTest, TransferOptionsAreTheTypesAndShowInEveryWindow)

@@ -5,6 +5,7 @@
 #include "transfer_windows_for_tests.h"
 
 #include "core/domain_error.h"
+#include "core/error_handler.h"
 #include "core/finder_info.h"
 #include "platform/user_defaults.h"
 #include "support/test_home.h"
@@ -104,11 +105,11 @@ protected:
         return -1;
     }
 
-    static void Click(int row)
+    static void Click(int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QTableView* table = Window().tableView();
         const QRect cell = table->visualRect(Index(row, ResumeDownloadTableModel::NameColumn));
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, modifiers, cell.center());
     }
 
     fs::path mFolder;
@@ -194,6 +195,40 @@ TEST_F(ResumeDownloadWindowTest, TheFirstFreeRowIsSelectedAndReturnResumesIt)
     EXPECT_TRUE(QTest::qWaitFor([] { return resume_test::TransferWindowCount() == 1u; }))
         << "Return resumes the selected download";
     Window().hide();
+}
+
+// With two rows selected, Return resumes the one selected last: here the
+// partial file of "gone.bin" is missing, so resuming it fails and opens no
+// transfer window, while resuming "kept.bin" opens one.
+TEST_F(ResumeDownloadWindowTest, ResumeTakesTheRowSelectedLast)
+{
+    struct Case {
+        const char* first;
+        const char* last;
+        bool fails;
+    };
+    for (const Case& c : {Case{"gone.bin", "kept.bin", false}, Case{"kept.bin", "gone.bin", true}}) {
+        SCOPED_TRACE(std::string(c.first) + " then " + c.last);
+        Store({{"kept.bin", 100, 1000}, {"gone.bin", 100, 1000}});
+        fs::remove(PartialFile("gone.bin"));
+        int failures = 0;
+        ScopedErrorHandler counting(ErrorHandler([&failures] { ++failures; }));
+        ShowResumeDownloadWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
+        Click(RowNamed(c.first));
+        Click(RowNamed(c.last), Qt::ControlModifier);
+        ASSERT_EQ(Window().tableView()->selectionModel()->selectedRows().size(), 2);
+        QTest::keyClick(Window().tableView(), Qt::Key_Return);
+        if (c.fails) {
+            EXPECT_EQ(failures, 1);
+            EXPECT_EQ(resume_test::TransferWindowCount(), 0u);
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([] { return resume_test::TransferWindowCount() == 1u; }));
+            EXPECT_EQ(failures, 0);
+        }
+        Window().hide();
+        resume_test::CloseAllTransferWindows();
+    }
 }
 
 TEST_F(ResumeDownloadWindowTest, HidingRowsThreeAndOneStoresExactlyThoseAsHidden)

@@ -8,9 +8,13 @@
 #include "ui/shell/application_actions.h"
 #include "support/test_home.h"
 #include "ui/shell/shortcut_windows_hook.h"
+#include "ui/prefs/preferences_window_controller.h"
+#include "ui/resume/resume_download_window.h"
+#include "ui/transfer/quit_question.h"
 #include "ui/transfer/transfer_window_test_support.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -205,6 +209,38 @@ TEST_F(ApplicationActionsTest, ATransferWindowsMenusGainTheApplicationsItems)
     emit go->aboutToShow();
     ASSERT_FALSE(go->actions().isEmpty());
     EXPECT_TRUE(go->actions().last()->isSeparator());
+}
+
+// Preferences and Resume Download have no menu bar: Ctrl+Q and Ctrl+,
+// pressed in them still quit and show Preferences.
+TEST_F(ApplicationActionsTest, WindowsWithoutMenusTakeTheApplicationsKeys)
+{
+    InstallApplicationMenus();
+    int quits = 0;
+    InstallApplicationQuit([&quits] { ++quits; });
+    const auto press = [](QWidget* window, Qt::Key key) {
+        QWidget* focus = window->focusWidget() != nullptr ? window->focusWidget() : window;
+        QTest::keyClick(focus, key, Qt::ControlModifier);
+    };
+    ShowResumeDownloadWindow();
+    ASSERT_TRUE(QTest::qWaitFor([] {
+        return QApplication::activeWindow() != nullptr &&
+               QApplication::activeWindow()->objectName() == "ResumeDownloadWindow";
+    }));
+    QWidget* resume = QApplication::activeWindow();
+    press(resume, Qt::Key_Q);
+    EXPECT_EQ(quits, 1);
+    press(resume, Qt::Key_Comma);
+    ASSERT_TRUE(QTest::qWaitFor([] {
+        return QApplication::activeWindow() != nullptr &&
+               qobject_cast<PreferencesWindowController*>(QApplication::activeWindow()) != nullptr;
+    })) << "Ctrl+, shows Preferences";
+    QWidget* preferences = QApplication::activeWindow();
+    press(preferences, Qt::Key_Q);
+    EXPECT_EQ(quits, 2);
+    preferences->hide();
+    resume->hide();
+    InstallApplicationQuit(nullptr);
 }
 
 TEST_F(ApplicationActionsTest, OnScreen)

@@ -119,6 +119,7 @@ TEST_F(ShortcutListMenusTest, MenuBarItemsAreEnabledAndTitledForTheSelectedRows)
         {"copy", "-yyy", {"Copy", "Copy", "Copy", "Copy"}},
         {"copyAlternative", "-yyy", {}},
         {"delete", "-yyy", {}},
+        {"duplicate", "-yyy", {}},
         {"editShortcut", "-yyy", {}},
         {"selectAll", "yyyy", {}},
         {"paste", "----", {}},

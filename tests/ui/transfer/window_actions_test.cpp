@@ -193,11 +193,11 @@ TEST_F(WindowActionsTest, ContextualMenuForEachKindOfClick)
 {
     // Below the rows: no entries.
     EXPECT_THAT(MenuNames(window->PopulateContextualMenuForRow(-1)),
-                ElementsAre("help", "-", "copy", "copyAlternative", "paste", "cloneWindow", "refresh", "-",
+                ElementsAre("help", "-", "copy", "paste", "cloneWindow", "refresh", "-",
                             "newShortcut", "-", "newFolder", "-", "webview"));
     // One file.
     EXPECT_THAT(MenuNames(window->PopulateContextualMenuForRow(RowOf("a.txt"))),
-                ElementsAre("help", "-", "copy", "copyAlternative", "paste", "duplicate", "cloneWindow", "refresh",
+                ElementsAre("help", "-", "copy", "paste", "duplicate", "cloneWindow", "refresh",
                             "-", "newShortcut", "-", "get", "getAs", "-", "newFolder", "-", "quicklook",
                             "viewAsText", "edit", "editWith", "editWithSubmenu", "getInfo", "webview",
                             "deleteSelected"));
@@ -584,6 +584,69 @@ TEST_F(WindowActionsTest, OneWebViewItemPerTitleInTheOpenMenus)
         const std::vector<std::string> names = MenuNames(window->PopulateContextualMenuForRow(RowOf("a.txt")));
         EXPECT_EQ(std::count(names.begin(), names.end(), "webviewEdit"), 1);
     }
+}
+
+// The copy items of the contextual menu: an unmapped folder offers one
+// "Copy Ludra Address"; a mapped one both kinds, web addresses first.
+TEST_F(WindowActionsTest, OneCopyItemPerTitleInTheContextualMenu)
+{
+    const auto copyTitles = [&] {
+        std::vector<std::string> titles;
+        for (QAction* item : window->PopulateContextualMenuForRow(RowOf("a.txt"))->actions())
+            if (item->text().startsWith("Copy")) titles.push_back(item->text().toStdString());
+        return titles;
+    };
+    EXPECT_THAT(copyTitles(), ElementsAre("Copy Ludra Address"));
+    FakeWebViewServices web;
+    EXPECT_THAT(copyTitles(), ElementsAre("Copy Web Address", "Copy Ludra Address"));
+}
+
+// Keys pressed in the file list and in the filter field, in a shown window.
+TEST_F(WindowActionsTest, KeysOfTheFileListAndTheFilterField)
+{
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    auto* table = window->findChild<QTableView*>();
+    ASSERT_NE(table, nullptr);
+    Select({"a.txt", "b.txt"});
+    table->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table->hasFocus(); }));
+    const std::string rows =
+        "rows {" + std::to_string(Coded("a.txt") + 1) + "," + std::to_string(Coded("b.txt") + 1) + "}";
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    for (const Case& c : {Case{Qt::Key_Delete, Qt::NoModifier}, Case{Qt::Key_Delete, Qt::KeypadModifier},
+                          Case{Qt::Key_Backspace, Qt::ControlModifier}}) {
+        QTest::keyClick(table, c.key, c.modifiers);
+        EXPECT_THAT(engine.Take(), ElementsAre("selection 10 0x0 " + rows)) << c.key << " " << int(c.modifiers);
+    }
+    {
+        // A busy window takes no Delete.
+        ScopedPreference<bool> off(PowerUserAsync, false);
+        Busy();
+        QTest::keyClick(table, Qt::Key_Delete);
+        EXPECT_THAT(engine.Take(), IsEmpty());
+        set_state(tw, WindowState::IDLE);
+    }
+
+    // Escape in the filter field: first it clears the text, then it hides the bar.
+    QTest::keyClick(table, Qt::Key_F, Qt::ControlModifier);
+    auto* field = window->findChild<QLineEdit*>("searchField");
+    auto* bar = window->findChild<QWidget*>("searchPanel");
+    ASSERT_TRUE(field != nullptr && bar != nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
+    QTest::keyClicks(field, "a.t");
+    EXPECT_EQ(window->Model().rowCount(), 1);
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(window->Model().rowCount(), 4);
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_TRUE(table->hasFocus());
 }
 
 }  // namespace
