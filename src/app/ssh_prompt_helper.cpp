@@ -21,7 +21,8 @@ constexpr size_t kMaxPendingClients = 16;
 // closes the connection, which the helper reads as a cancel.
 class ConnectionReplyPort final : public SSHReplyPort {
 public:
-    explicit ConnectionReplyPort(int fd) : mFd(fd) {}
+    // While the port is open the ssh child sshPid waits for the user.
+    ConnectionReplyPort(int fd, pid_t sshPid) : mFd(fd), mSSHPid(sshPid) { transport::AskpassPromptOpened(sshPid); }
     ~ConnectionReplyPort() override { Close(); }
 
     void Send(const std::string& answer) override
@@ -41,12 +42,15 @@ public:
 private:
     void Close()
     {
-        if (mFd >= 0)
+        if (mFd >= 0) {
             ::close(mFd);
+            transport::AskpassPromptClosed(mSSHPid);
+        }
         mFd = -1;
     }
 
     int mFd;
+    pid_t mSSHPid;
 };
 
 }  // namespace
@@ -171,7 +175,7 @@ void SSHPromptHelper::CloseClient(int fd)
 
 void SSHPromptHelper::Deliver(int fd, const SSHPromptMessage& message)
 {
-    MessageSender sender{message.senderNumber, message.replyPortName, std::make_shared<ConnectionReplyPort>(fd)};
+    MessageSender sender{message.senderNumber, message.replyPortName, std::make_shared<ConnectionReplyPort>(fd, message.sshPid)};
     if (!mHandler) {
         sender.replyPort->Send("");
         return;

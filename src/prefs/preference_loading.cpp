@@ -33,6 +33,11 @@ void disable_fancy_transfers()
     gFancyTransfersDisabled.store(true);
 }
 
+void ResetFancyTransfersForTesting()
+{
+    gFancyTransfersDisabled.store(false);
+}
+
 void LoadPreferences()
 {
     static bool loaded = false;

@@ -22,6 +22,8 @@ using OSErr = int16_t;
 // left as it is); nothing turns them back on.
 bool fancy_transfers_enabled();
 void disable_fancy_transfers();
+// Tests only: a new run, in which the engine has turned nothing off.
+void ResetFancyTransfersForTesting();
 
 // A second call does nothing.
 void LoadPreferences();

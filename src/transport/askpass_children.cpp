@@ -1,5 +1,8 @@
 #include "transport/askpass_children.h"
 
+#include "platform/ticks.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <map>
@@ -11,9 +14,15 @@
 namespace transport {
 namespace {
 
-std::map<pid_t, std::string>& Children()
+struct AskpassChild {
+    std::string token;
+    int openPrompts = 0;
+    uint32_t lastClosed = 0;
+};
+
+std::map<pid_t, AskpassChild>& Children()
 {
-    static std::map<pid_t, std::string> children;
+    static std::map<pid_t, AskpassChild> children;
     return children;
 }
 
@@ -53,7 +62,7 @@ std::string NewAskpassToken()
 
 void RegisterAskpassChild(pid_t pid, const std::string& token)
 {
-    Children()[pid] = token;
+    Children()[pid] = AskpassChild{token};
 }
 
 void ForgetAskpassChild(pid_t pid)
@@ -66,7 +75,34 @@ bool AskpassChildMatches(pid_t pid, const std::string& token)
     const auto found = Children().find(pid);
     // A pid of ours that exited may have been reused by someone else's
     // process: it must still be our own child.
-    return found != Children().end() && ParentOfProcess(pid) == getpid() && SameBytes(found->second, token);
+    return found != Children().end() && ParentOfProcess(pid) == getpid() && SameBytes(found->second.token, token);
+}
+
+void AskpassPromptOpened(pid_t pid)
+{
+    if (const auto found = Children().find(pid); found != Children().end())
+        ++found->second.openPrompts;
+}
+
+void AskpassPromptClosed(pid_t pid)
+{
+    if (const auto found = Children().find(pid); found != Children().end() && found->second.openPrompts > 0) {
+        --found->second.openPrompts;
+        // 0 stands for "never": a close at tick 0 counts as tick 1.
+        found->second.lastClosed = std::max<uint32_t>(platform::TickCount(), 1);
+    }
+}
+
+bool AskpassPromptOpen(pid_t pid)
+{
+    const auto found = Children().find(pid);
+    return found != Children().end() && found->second.openPrompts > 0;
+}
+
+uint32_t AskpassPromptClosedAt(pid_t pid)
+{
+    const auto found = Children().find(pid);
+    return found != Children().end() ? found->second.lastClosed : 0;
 }
 
 pid_t ParentOfProcess(pid_t pid)

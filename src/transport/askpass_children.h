@@ -3,6 +3,7 @@
 // helper in only when it descends from such a child and carries its token.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <sys/types.h>
 
@@ -17,6 +18,15 @@ std::string NewAskpassToken();
 
 void RegisterAskpassChild(pid_t pid, const std::string& token);
 void ForgetAskpassChild(pid_t pid);
+
+// A prompt of the child pid is being asked (opened) and has been answered
+// or dropped (closed). While one is open the child waits for the user, not
+// for its server; the tick of the last close tells since when it waits for
+// the server again (0 when no prompt of pid has closed).
+void AskpassPromptOpened(pid_t pid);
+void AskpassPromptClosed(pid_t pid);
+bool AskpassPromptOpen(pid_t pid);
+uint32_t AskpassPromptClosedAt(pid_t pid);
 
 // True when pid is a registered child of this process and token is its
 // token (compared in constant time).

@@ -4,6 +4,7 @@
 #include "platform/run_loop.h"
 
 #include <cerrno>
+#include <map>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +21,13 @@ std::function<void(pid_t)>& Handler()
 int OpenPidfd(pid_t pid)
 {
     return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+}
+
+// The pidfd of each watched child until it is reaped.
+std::map<pid_t, int>& Watched()
+{
+    static std::map<pid_t, int> watched;
+    return watched;
 }
 
 }  // namespace
@@ -39,6 +47,7 @@ bool WatchChildExit(pid_t pid)
             if (waitid(P_PIDFD, static_cast<id_t>(pidfd), &info, WEXITED | WNOHANG) == 0 && info.si_pid == 0)
                 return;
             platform::RunLoop::Main().removeWatch(*watch);
+            Watched().erase(pid);
             close(pidfd);
             if (auto& handler = Handler())
                 handler(pid);
@@ -48,7 +57,16 @@ bool WatchChildExit(pid_t pid)
         close(pidfd);
         return false;
     }
+    Watched()[pid] = pidfd;
     return true;
+}
+
+bool SignalChild(pid_t pid, int signal)
+{
+    const auto found = Watched().find(pid);
+    if (found == Watched().end())
+        return false;
+    return syscall(SYS_pidfd_send_signal, found->second, signal, nullptr, 0) == 0;
 }
 
 void SetChildExitHandler(std::function<void(pid_t pid)> handler)

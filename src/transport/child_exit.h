@@ -13,6 +13,11 @@ namespace transport {
 // Starts watching pid; false when no pidfd could be made for it.
 bool WatchChildExit(pid_t pid);
 
+// Sends signal to a watched child that has not been reaped yet, through its
+// pidfd, so that a process id already given back to the system is never
+// signalled; false when pid is no such child or the signal failed.
+bool SignalChild(pid_t pid, int signal);
+
 // Called on the main run loop with the id of each reaped child; an empty
 // function removes the handler.
 void SetChildExitHandler(std::function<void(pid_t pid)> handler);

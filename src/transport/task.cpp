@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
+#include <csignal>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -229,6 +230,14 @@ void CTask::Terminate()
     mPID = -1;
     mRunning = false;
     mCanWrite = false;
+}
+
+void CTask::Kill()
+{
+    const pid_t pid = mPID;
+    Terminate();
+    if (pid > 0)
+        transport::SignalChild(pid, SIGTERM);
 }
 
 void CTask::ArmWritable(bool armed)

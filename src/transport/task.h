@@ -6,8 +6,8 @@
 // child alone), the callbacks, Launch; then Write from the can-write callback
 // and read what the output callback hands over; Terminate (or the
 // destructor) closes both pairs, which the child sees as the end of its
-// input. The exited child is reaped by its own exit watch (child_exit.h),
-// never by a wait for any child.
+// input; Kill also signals it. The exited child is reaped by its own exit
+// watch (child_exit.h), never by a wait for any child.
 #pragma once
 
 #include "core/domain_error.h"
@@ -66,6 +66,10 @@ public:
 
     void CloseStreams();
     void Terminate();
+    // Terminate, and the child is asked to end (SIGTERM) as well: for a
+    // child that may not be reading its input, such as ssh still waiting
+    // for a server's greeting.
+    void Kill();
 
     bool IsRunning() const { return mRunning; }
     bool CanWrite() const { return mCanWrite; }

@@ -84,7 +84,11 @@ TEST(TraceReport, HoldsHeaderStacksAndImagesThatTheBinaryToolsAgreeWith)
     RecordStackInNamedFunction(log);
     const auto report = log_test::FlushAndReadReport(log, "The test failed", "on purpose");
     ASSERT_FALSE(report.empty());
-    EXPECT_EQ(log_test::TraceReports(folder).size(), before.size() + 1) << "exactly one new report";
+    // The folder keeps a bounded number of reports: an earlier run's may
+    // have made room for this one.
+    size_t added = 0;
+    for (const auto& file : log_test::TraceReports(folder)) added += before.contains(file) ? 0 : 1;
+    EXPECT_EQ(added, 1u) << "exactly one new report";
 
     const std::string pid = std::to_string(::getpid());
     const std::vector<std::string> header(report.begin(), report.begin() + std::min<std::size_t>(report.size(), 10));

@@ -62,6 +62,14 @@ protected:
         UserDefaults::ResetAllForTesting();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         mDomainName = std::string("com.ludralabs.test.") + info->name();
+        // Each case starts without the files an earlier run of it left (a
+        // repeated run shares the folder).
+        std::error_code ignored;
+        for (const auto& entry : fs::directory_iterator(UserDefaultsFolder(), ignored)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(mDomainName + ".", 0) == 0 || name.rfind("." + mDomainName + ".", 0) == 0)
+                fs::remove_all(entry.path(), ignored);
+        }
     }
     void TearDown() override { UserDefaults::ResetAllForTesting(); }
 

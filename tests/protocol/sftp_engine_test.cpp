@@ -3,14 +3,20 @@
 
 #include "peers/dante_server.h"
 #include "peers/sshd_server.h"
+#include "peers/vsftpd_server.h"
+#include "platform/ticks.h"
 #include "prefs/preferences_table.h"
 #include "protocol/sftp/ssh_command.h"
 #include "support/memory_proxy_keychain.h"
+#include "support/scoped_preference.h"
 #include "support/test_home.h"
+#include "transport/askpass_children.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cerrno>
+#include <csignal>
 #include <map>
 #include <sys/stat.h>
 
@@ -313,6 +319,114 @@ TEST(SFTPConnection, SSHRefusalBecomesTheServerMessage)
     EXPECT_EQ(result, SFTP_CONNECTION_LOST_ERR);
     EXPECT_NE(session.engine.ftp_server_message().find("refused"), std::string::npos)
         << session.engine.ftp_server_message();
+}
+
+// True once pid is gone and reaped; the main loop runs meanwhile, so that
+// the child-exit watch reaps it.
+bool ProcessEnds(pid_t pid)
+{
+    return platform::RunLoop::Main().runUntil([pid] { return kill(pid, 0) != 0 && errno == ESRCH; },
+                                              std::chrono::seconds(10));
+}
+
+// ssh as the engine runs it, against any port: it never asks anything and
+// never stops at a host key.
+DomainError StartSSH(SFTPSession& session, uint16_t port, std::vector<std::string> options = {})
+{
+    options.insert(options.end(),
+                   {"-oBatchMode=yes", "-oStrictHostKeyChecking=no", "-oUserKnownHostsFile=/dev/null"});
+    session.engine.SetSSHOptions(options);
+    session.engine.SetRetryCount(0);
+    char password[100] = {};
+    return session.engine.ftp_open("127.0.0.1", port, "tester", password, 3, false, false);
+}
+
+// An FTP server's port never answers INIT: the connection fails within the
+// stall limit, saying so, and ssh is ended. sshd's port still connects.
+TEST(SFTPConnection, TheFirstAnswerIsAwaitedWithinTheStallLimit)
+{
+    test_peers::VsftpdServer ftp({.anonymous = true});
+    ASSERT_TRUE(ftp.start());
+    {
+        test_support::ScopedPreference<unsigned int> limit(StallTimeout, 1);
+        SFTPSession session;
+        DomainError result = StartSSH(session, ftp.port());
+        ASSERT_TRUE(result.IsInProgress()) << result.GetCode();
+        const pid_t ssh = session.engine.ftp_child_pid();
+        result = session.Run([&] { return StartSSH(session, ftp.port()); });
+        EXPECT_EQ(result, DomainError::FromErrno(ETIMEDOUT));
+        EXPECT_NE(session.engine.ftp_server_message().find(
+                      "The server at \"127.0.0.1\" port " + std::to_string(ftp.port()) +
+                      " does not answer as an SSH server"),
+                  std::string::npos)
+            << session.engine.ftp_server_message();
+        EXPECT_FALSE(session.engine.ftp_connected());
+        EXPECT_TRUE(ProcessEnds(ssh));
+    }
+    test_peers::SshdServer sshd{test_peers::SshdOptions{.currentUser = true}};
+    ASSERT_TRUE(sshd.start());
+    test_support::ScopedPreference<unsigned int> limit(StallTimeout, 10);
+    SFTPSession session;
+    session.engine.SetSSHOptions(sshd.clientOptions());
+    session.engine.SetRetryCount(0);
+    char password[100] = {};
+    EXPECT_EQ(session.Run([&] {
+        return session.engine.ftp_open(sshd.host(), sshd.port(), sshd.login().c_str(), password, 3, false, false);
+    }),
+              DomainError())
+        << session.engine.ftp_server_message();
+    EXPECT_TRUE(session.engine.ftp_connected());
+}
+
+// Stop (abort) and Disconnect (quit) while ssh waits for a greeting that
+// never comes end the child at once.
+TEST(SFTPConnection, StopAndDisconnectEndSSHWaitingForTheServer)
+{
+    test_peers::VsftpdServer ftp({.anonymous = true});
+    ASSERT_TRUE(ftp.start());
+    for (const bool stop : {true, false}) {
+        SCOPED_TRACE(stop ? "stop" : "disconnect");
+        SFTPSession session;
+        ASSERT_TRUE(StartSSH(session, ftp.port()).IsInProgress());
+        const pid_t ssh = session.engine.ftp_child_pid();
+        ASSERT_GT(ssh, 0);
+        // ssh has reached the server: vsftpd runs a session for it.
+        ASSERT_TRUE(platform::RunLoop::Main().runUntil([&] { return ftp.processes().size() > 1; },
+                                                       std::chrono::seconds(10)));
+        if (stop)
+            EXPECT_EQ(session.engine.ftp_abort(), SFTP_NOT_CONNECTED_ERR);
+        else
+            EXPECT_EQ(session.engine.ftp_quit(), DomainError());
+        EXPECT_TRUE(ProcessEnds(ssh));
+        EXPECT_FALSE(session.engine.ftp_connected());
+    }
+}
+
+// While ssh asks the user something the server is not waited for: the
+// limit counts from the prompt's answer.
+TEST(SFTPConnection, TheFirstAnswersClockStandsStillWhileSSHAsksTheUser)
+{
+    test_support::ScopedPreference<unsigned int> limit(StallTimeout, 1);
+    constexpr uint32_t kLimitTicks = platform::kTicksPerSecond;
+    SFTPSession session;
+    // A child that never answers.
+    session.engine.SetChildCommand({"/bin/sleep", "60"});
+    char password[100] = {};
+    const auto open = [&] { return session.engine.ftp_open("127.0.0.1", 22, "tester", password, 3, false, false); };
+    ASSERT_TRUE(open().IsInProgress());
+    const pid_t child = session.engine.ftp_child_pid();
+    transport::AskpassPromptOpened(child);
+    const uint32_t asked = platform::TickCount();
+    while (platform::TickCount() - asked <= 2 * kLimitTicks) {
+        ASSERT_TRUE(session.WaitForWake());
+        const DomainError result = open();
+        ASSERT_TRUE(result.IsInProgress()) << "failed while the user was asked: " << result.GetCode();
+    }
+    transport::AskpassPromptClosed(child);
+    const uint32_t answered = platform::TickCount();
+    EXPECT_EQ(session.Run(open), DomainError::FromErrno(ETIMEDOUT));
+    EXPECT_GE(platform::TickCount() - answered, kLimitTicks);
+    EXPECT_TRUE(ProcessEnds(child));
 }
 
 // ssh run by the engine itself, with the connector as its proxy command.

@@ -40,8 +40,17 @@ std::string Lookup(const std::string& server, const std::string& account, int po
 // Every case starts from a running daemon with its unlocked login keyring
 // as the default one, and leaves it so, whatever it did to the keyring: the
 // cases run in any order, in one program or one program each.
+// The run tells a missing keyring once, until a keyring answers again: a
+// first save with the daemon running has it answer, so that a loss an
+// earlier case left told is told again here.
 class ShortcutKeychain : public ::testing::Test {
 protected:
+    void SetUp() override
+    {
+        auto list = boost::make_shared<ShortcutCollection>("Answering");
+        list->Append(Make("Answering", "ftp://ivy:answering@answering.example.com/"));
+        StoreShortcutPasswordsInKeychain(list);
+    }
     void TearDown() override
     {
         if (mRestartDaemon) kKeyring->RestartKeyringDaemon();

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -24,9 +25,20 @@ fs::path& HomeStorage()
 
 }  // namespace
 
+static std::vector<std::function<void()>>& EndSteps()
+{
+    static std::vector<std::function<void()>> steps;
+    return steps;
+}
+
 const fs::path& TestHome()
 {
     return HomeStorage();
+}
+
+void RunAtEndOfTests(std::function<void()> step)
+{
+    EndSteps().push_back(std::move(step));
 }
 
 fs::path MakeScratchFolder(const std::string& hint)
@@ -154,6 +166,13 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     SetUpTestHome();
     int status = RUN_ALL_TESTS();
+    // The latest first, as objects end.
+    auto& steps = test_support::EndSteps();
+    while (!steps.empty()) {
+        const std::function<void()> step = std::move(steps.back());
+        steps.pop_back();
+        step();
+    }
     if (std::getenv("LUDRA_KEEP_TEST_HOME") == nullptr) {
         std::error_code ignored;
         fs::remove_all(test_support::TestHome(), ignored);

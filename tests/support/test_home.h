@@ -4,12 +4,18 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace test_support {
 
 // The temporary home made for this test program.
 const std::filesystem::path& TestHome();
+
+// Runs step once after the last test (of every repeat), before the
+// program's exit handlers and program-wide objects go: for what must end
+// before them, such as the window tests' application object.
+void RunAtEndOfTests(std::function<void()> step);
 
 // A new empty folder under the test home, named after the running test.
 std::filesystem::path MakeScratchFolder(const std::string& hint = "scratch");

@@ -20,6 +20,9 @@ class TLSStream : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        // Once for the program: the trust store read at the first
+        // connection stays, so a repeated run keeps these certificates.
+        if (!trusted.certificate.empty()) return;
         const auto folder = test_support::MakeScratchFolder("certificates");
         ASSERT_TRUE(test_peers::MakeTestCertificate(folder / "trusted", "DNS:localhost,IP:127.0.0.1", trusted));
         ASSERT_TRUE(test_peers::MakeTestCertificate(folder / "untrusted", "DNS:localhost", untrusted));

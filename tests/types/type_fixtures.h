@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/uniform_types.h"
+#include "platform/user_defaults.h"
 #include "types/standard_types.h"
 #include "types/type_registry.h"
 
@@ -42,6 +43,11 @@ protected:
     static void Reset()
     {
         platform::SetUniformTypesAvailableForTesting(true);
+        // The types an earlier case stored (program-dynamic types keep
+        // their records) would come back as the user's own.
+        platform::UserDefaults& defaults = platform::UserDefaults::Domain(platform::kApplicationDomain);
+        defaults.removeValue("Types v2");
+        defaults.removeValue("Types");
         AbstractType::Registry::GetUserTypeSettings().clear();
         AbstractType::Registry::GetBuiltinTypeSettings().clear();
         AbstractType::Registry::FlushCaches();

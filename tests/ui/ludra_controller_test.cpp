@@ -1,3 +1,4 @@
+#include "core/report_files.h"
 #include "core/services_alerts.h"
 #include "ui/help_book.h"
 #include "ui/ludra_controller.h"
@@ -9,6 +10,7 @@
 #include <QAbstractButton>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -88,19 +90,28 @@ TEST_F(LudraControllerTest, ConfirmationSheetRunsTheHandlerOfItsButtonOnceAfterC
     }
 }
 
+// Calling an empty handler would throw, and the throw would leave a trace
+// report (as AHandlerThatThrowsIsLoggedAndTheLoopGoesOn shows): none is
+// written, and each sheet closes.
 TEST_F(LudraControllerTest, EmptyHandlersAreNotCalled)
 {
-    QMessageBox* sheet = LudraController::ConfirmAlertSheet(&window, "Go on?", std::nullopt, "Go", std::nullopt,
-                                                            std::nullopt, nullptr, nullptr);
-    EXPECT_EQ(sheet->informativeText(), "");
-    EXPECT_FALSE(sheet->property("ludraHelpAnchor").isValid());
-    Button(*sheet, "Cancel")->click();
+    const auto before = core_test::WrittenReports();
+    QPointer<QMessageBox> confirm = LudraController::ConfirmAlertSheet(&window, "Go on?", std::nullopt, "Go",
+                                                                       std::nullopt, std::nullopt, nullptr, nullptr);
+    EXPECT_EQ(confirm->informativeText(), "");
+    EXPECT_FALSE(confirm->property("ludraHelpAnchor").isValid());
+    Button(*confirm, "Cancel")->click();
     LaterTurns();
-
-    sheet = LudraController::ErrorAlertSheet(&window, "It failed.", std::nullopt, std::nullopt, nullptr);
-    Button(*sheet, "OK")->click();
+    QPointer<QMessageBox> other = LudraController::ConfirmAlertSheet(&window, "Go on?", std::nullopt, "Go",
+                                                                     std::nullopt, std::nullopt, nullptr, nullptr);
+    Button(*other, "Go")->click();
     LaterTurns();
-    SUCCEED() << "nothing ran and nothing failed";
+    QPointer<QMessageBox> error =
+        LudraController::ErrorAlertSheet(&window, "It failed.", std::nullopt, std::nullopt, nullptr);
+    Button(*error, "OK")->click();
+    LaterTurns();
+    for (const auto& sheet : {confirm, other, error}) EXPECT_TRUE(sheet.isNull() || !sheet->isVisible());
+    EXPECT_EQ(core_test::NewReports(before).size(), 0u);
 }
 
 TEST_F(LudraControllerTest, ErrorSheetIsInformationalWithOneOKButton)
@@ -158,10 +169,14 @@ TEST_F(LudraControllerTest, TwoSheetsOnTwoWindowsKeepTheirOwnHandlers)
 TEST_F(LudraControllerTest, AHandlerThatThrowsIsLoggedAndTheLoopGoesOn)
 {
     int after = 0;
+    const auto before = core_test::WrittenReports();
     QMessageBox* sheet = LudraController::ErrorAlertSheet(&window, "Broken.", std::nullopt, std::nullopt,
                                                           [] { throw std::runtime_error("handler failed"); });
     Button(*sheet, "OK")->click();
     LaterTurns();
+    const auto reports = core_test::NewReports(before);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(core_test::FileText(reports.front()).find("handler failed"), std::string::npos);
     sheet = LudraController::ErrorAlertSheet(&window, "Next.", std::nullopt, std::nullopt, [&] { ++after; });
     Button(*sheet, "OK")->click();
     LaterTurns();

@@ -155,6 +155,9 @@ private:
     // Whether the stall limit has passed since reply_awaited_since; until
     // then the owner is asked to wake the engine at the deadline.
     bool reply_overdue();
+    // reply_overdue for the answer to INIT, whose clock stands still while
+    // ssh asks the user something.
+    bool version_overdue();
     // Moves the whole buffered packet into `reply`.
     DomainError next_reply();
     DomainError send_string_request(uint8_t type, const std::string& text);

@@ -71,6 +71,7 @@ SFTP::SFTP()
 
 SFTP::~SFTP()
 {
+    task.Kill();
     transport::ForgetAskpassChild(askpass_pid);
 }
 
@@ -140,8 +141,8 @@ DomainError SFTP::ftp_open(const char* host, uint16_t port, const char* user, ch
     try {
         switch (open_step) {
         case 0: {
-            // ssh may wait for the user (a password, a host key): the stall
-            // limit applies once the server answers.
+            // Until the server answers INIT only that answer is timed,
+            // without the time ssh spends asking the user.
             replies_timed = false;
             out_buff.clear();
             read_buff.clear();
@@ -209,6 +210,7 @@ DomainError SFTP::ftp_open(const char* host, uint16_t port, const char* user, ch
                 return launched;
             askpass_pid = task.GetPID();
             transport::RegisterAskpassChild(askpass_pid, askpassToken);
+            reply_awaited_since = platform::TickCount();
             open_step = 1;
             [[fallthrough]];
         }
@@ -225,8 +227,21 @@ DomainError SFTP::ftp_open(const char* host, uint16_t port, const char* user, ch
             [[fallthrough]];
         case 2: {
             const DomainError result = next_reply();
-            if (blocked(result))
-                return kDomainErrorInProgress;
+            if (blocked(result)) {
+                if (!version_overdue())
+                    return kDomainErrorInProgress;
+                const std::string text =
+                    (boost::format(LocalizedString("The server at \"%1%\" port %2% does not answer as an SSH "
+                                                   "server: no answer came within %3% seconds",
+                                                   "SFTP: no answer to the first request within the stall limit; "
+                                                   "%1% the host, %2% the port, %3% the seconds")) %
+                     (host ? host : "") % unsigned(port) % StallTimeout.Get())
+                        .str();
+                tprintf("%s\n", text.c_str());
+                ftp_reset();
+                set_server_message(text);
+                return DomainError::FromErrno(ETIMEDOUT);
+            }
             if (result) {
                 open_step = 0;
                 return result;
@@ -309,10 +324,25 @@ DomainError SFTP::ftp_connection_lost(bool* lost)
     return {};
 }
 
+// ssh logs in before the server's first answer: the time a prompt waits for
+// the user does not count against the server.
+bool SFTP::version_overdue()
+{
+    const pid_t pid = task.GetPID();
+    if (transport::AskpassPromptOpen(pid))
+        reply_awaited_since = platform::TickCount();
+    else if (const uint32_t closed = transport::AskpassPromptClosedAt(pid);
+             closed != 0 && int32_t(closed - reply_awaited_since) > 0)
+        reply_awaited_since = closed;
+    return reply_overdue();
+}
+
 DomainError SFTP::ftp_reset()
 {
     replies_timed = false;
-    task.Terminate();
+    // A child that never got past the server's greeting reads no input, so
+    // closing the pair alone would not end it.
+    task.Kill();
     out_buff.clear();
     read_buff.clear();
     error_buff.clear();

@@ -108,7 +108,8 @@ protected:
 TEST_F(CommandTest, AGetIntoTheDefaultFolderMakesDownloadsAndAsksNothing)
 {
     const std::filesystem::path downloads = std::filesystem::path(std::getenv("HOME")) / "Downloads";
-    ASSERT_FALSE(std::filesystem::exists(downloads));
+    // A repeated run finds the folder an earlier one made.
+    std::filesystem::remove_all(downloads);
     UseDownloadFolder.Set(true);
     ASSERT_TRUE(DownloadFolder.Get().IsEmpty()) << "no Downloads folder yet";
     set_state(tw, WindowState::IDLE);

@@ -92,7 +92,11 @@ TEST_F(ConnectTest, AccountQuestionSendsTheAnswerOrGoesOnWithout)
 
 TEST_F(ConnectTest, AcceptedCertificateIsPinnedNotValidationTurnedOff)
 {
-    SetTextField(tw->hostname, "pinned.example");
+    // The pins last for the program's run: a host of its own for each run
+    // of this case.
+    static int runs = 0;
+    const std::string pinnedHost = "pinned" + std::to_string(++runs) + ".example";
+    SetTextField(tw->hostname, pinnedHost);
     protocol->peerCertificate = std::vector<std::string>{"certificate A"};
     set_state(tw, WindowState::CONNECTING_CONTINUED);
     protocol->queued["ftp_open"] = {kUntrusted};
@@ -117,8 +121,8 @@ TEST_F(ConnectTest, AcceptedCertificateIsPinnedNotValidationTurnedOff)
 
     // Another certificate from the same host asks again; the same one from
     // another host too.
-    for (auto [host, certificate] : {std::pair{"pinned.example", "certificate B"},
-                                     std::pair{"other.example", "certificate A"}}) {
+    for (auto [host, certificate] : {std::pair<std::string, std::string>{pinnedHost, "certificate B"},
+                                     std::pair<std::string, std::string>{"other.example", "certificate A"}}) {
         SCOPED_TRACE(host);
         EngineCalls().clear();
         SetTextField(tw->hostname, host);

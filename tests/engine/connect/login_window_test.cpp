@@ -25,6 +25,7 @@
 #include "protocol/port_relay.h"
 #include "support/engine/engine_window_test.h"
 #include "support/headless_services.h"
+#include "support/scoped_preference.h"
 #include "support/engine/window_login.h"
 #include "transport/host_lookup.h"
 
@@ -171,6 +172,22 @@ TEST_F(LoginWindowTest, WrongPasswordIsReportedAndOffersToReconnect)
     const auto sheets = EngineCallsStartingWith("ErrorSheet");
     ASSERT_EQ(sheets.size(), 1u);
     EXPECT_NE(sheets[0].find("reconnect"), std::string::npos) << sheets[0];
+}
+
+// SFTP to an FTP server's port: ssh never hears an SSH server, and the
+// window reports that once the stall limit has passed.
+TEST_F(LoginWindowTest, SFTPToAnFTPPortSaysNoSSHServerAnswers)
+{
+    VsftpdServer server({.anonymous = true});
+    ASSERT_TRUE(server.start());
+    ScopedPreference<unsigned int> limit(StallTimeout, 1);
+    auto spec = boost::make_shared<RemoteItemSpec>(IProtocol::SFTP, "127.0.0.1", server.port(), "tester",
+                                                   std::nullopt, "", nullptr);
+    ASSERT_EQ(StartWindowLogin(tw, spec), 0);
+    ASSERT_TRUE(RunUntilState({WindowState::NOT_CONNECTED})) << tw->ludra_state;
+    const auto sheets = EngineCallsStartingWith("ErrorSheet");
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_NE(sheets[0].find("does not answer as an SSH server"), std::string::npos) << sheets[0];
 }
 
 TEST_F(LoginWindowTest, AcceptedCertificateIsPinnedForItsServerOnly)

@@ -85,6 +85,16 @@ protected:
         return TransferWindowFromID(newest);
     }
     void Cancel(TransferWindow* window) { glue->sheets.at(window->window_id).answer(nullptr); }
+    // No window of this case still waits in the next one (its number would
+    // be taken).
+    void TearDown() override
+    {
+        const auto sheets = glue->sheets;
+        for (const auto& [id, sheet] : sheets) {
+            if (TransferWindow* window = TransferWindowFromID(id); window && window->mAnnex) sheet.answer(nullptr);
+        }
+        EngineWindowTest::TearDown();
+    }
 
     ConnectSheetGlue* glue = nullptr;
 };

@@ -127,7 +127,10 @@ TEST_F(RetryTest, ConnectionDownOrForcedReconnectsAtOnce)
     ASSERT_TRUE(Fail(kSecond));
     EXPECT_EQ(tw->ludra_state, RETRY_WAITING_TO_RECONNECT);
     EXPECT_FALSE(tw->sent_saved_password);
-    EXPECT_NE(tw->protocol.get(), protocol);  // a new, unconnected engine
+    // A new, unconnected engine (a real one, where the scripted one was; the
+    // new one may take the old one's address).
+    ASSERT_TRUE(tw->protocol);
+    EXPECT_EQ(dynamic_cast<ScriptedProtocol*>(tw->protocol.get()), nullptr);
 }
 
 TEST_F(RetryTest, RefusedRetriesLeaveTheWindowAlone)

@@ -98,6 +98,8 @@ protected:
     {
         EngineWindowTest::SetUp();
         FancyTransfers.Set(true);
+        // An earlier case's fall-back to the relay turned them off for the run.
+        ResetFancyTransfersForTesting();
         source = tw;
         destination = OpenTestWindow();
         ConnectTestWindow(destination);
@@ -243,7 +245,7 @@ TEST_F(ServerToServer, AFailedStoreEndsTheCopyOnBothWindows)
     EXPECT_FALSE(EngineCallsStartingWith("ErrorSheet").empty());
 }
 
-// Last: the program-wide switch stays off for the rest of the run.
+// The program-wide switch stays off for the rest of the run.
 TEST_F(ServerToServer, ZzServersThatCannotReachEachOtherFallBackToTheRelay)
 {
     source->download_mode = "Binary";

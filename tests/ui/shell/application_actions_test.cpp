@@ -5,6 +5,7 @@
 #include "engine/commands/command_flags.h"
 #include "engine/window/window_states.h"
 #include "support/recording_action_engine.h"
+#include "core/transcript.h"
 #include "ui/shell/application_actions.h"
 #include "support/test_home.h"
 #include "ui/shell/shortcut_windows_hook.h"
@@ -12,6 +13,7 @@
 #include "ui/resume/resume_download_window.h"
 #include "ui/transfer/quit_question.h"
 #include "ui/transfer/transfer_window_test_support.h"
+#include "ui/window_ref.h"
 
 #include <QAction>
 #include <QApplication>
@@ -137,10 +139,19 @@ TEST_F(ApplicationActionsTest, TheWindowItemsAreCheckedWhileTheirWindowIsTheActi
     EXPECT_TRUE(show->isChecked());
     EXPECT_FALSE(transcript->isChecked());
 
+    transcript->trigger();
+    QWidget* transcriptWindow = FromWindowRef(TextWindowRef::Window(GetTranscriptWindow()));
+    ASSERT_NE(transcriptWindow, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(transcriptWindow));
+    Opened("windowMenu");
+    EXPECT_TRUE(transcript->isChecked());
+    EXPECT_FALSE(show->isChecked());
+
     mWindow->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(mWindow.get()));
     Opened("windowMenu");
     EXPECT_FALSE(show->isChecked());
+    EXPECT_FALSE(transcript->isChecked());
     shortcuts->window.hide();
     InstallShortcutWindowsHook(nullptr);
 }

@@ -5,6 +5,7 @@
 
 #include "engine/services/window_access_services.h"
 #include "engine/window/transfer_window.h"
+#include "support/test_home.h"
 #include "ui/transfer/transfer_window_controller.h"
 #include "ui/transfer/transfer_window_glue_qt.h"
 #include "ui/transfer/transfer_window_list.h"
@@ -27,6 +28,9 @@ inline void EnsureTransferWindows()
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         auto* application = new QApplication(argc, argv);
         application->setQuitOnLastWindowClosed(false);
+        // Windows that outlive the tests (the transcript) are let go at exit;
+        // with the application gone first they no longer reach into Qt.
+        test_support::RunAtEndOfTests([] { delete QCoreApplication::instance(); });
     }
     InstallWindowServices();
     InstallEngineTransferWindowServices();
