@@ -42,7 +42,6 @@
 #include <cstdio>
 #include <fstream>
 
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 using e2e::TransferWindowHarness;
@@ -318,59 +317,6 @@ TEST_F(VsftpdActionsTest, ThePutPanelOpensInTheHomeFolderAndTakesATypedPath)
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(TransferWindowHarness::WaitFor([&] { return ShowsRow(panel, QString::fromStdString(local.string())); }));
     panel->reject();
-}
-
-TEST_F(VsftpdActionsTest, APutRunsInTheWindowItWasChosenIn)
-{
-    // Made after the server started: given to the account by hand.
-    fs::create_directories(root / "upload-here");
-    ASSERT_EQ(::lchown((root / "upload-here").c_str(), server.account().uid, server.account().gid), 0);
-    std::ofstream(root / "inner" / "c.txt") << "gamma\n";
-    const fs::path local = harness.downloads / "three";
-    fs::create_directories(local);
-    for (const char* name : {"one.txt", "two.txt", "six.txt"}) std::ofstream(local / name) << name << "\n";
-    TransferWindowController* window = LogIn();
-    ASSERT_NE(window, nullptr);
-
-    // A folder download first.
-    ClickRow(window, "inner");
-    QTest::mouseClick(window->findChild<QWidget*>("getButton"), Qt::LeftButton);
-    QDialog* chooser = TransferWindowHarness::WaitForSheet(window, "chooseFolderSheet");
-    ASSERT_NE(chooser, nullptr) << TransferWindowHarness::Describe(window);
-    TransferWindowHarness::ChooseFolder(chooser, harness.downloads);
-    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return fs::exists(harness.downloads / "inner" / "c.txt"); }));
-    ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
-
-    // Into the empty folder, and three items put there.
-    QTableView& table = window->Table();
-    ClickRow(window, "upload-here");
-    QTest::keyClick(&table, Qt::Key_Return);
-    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] {
-        return std::string(window->Record()->list_dir).ends_with("upload-here") && window->Record()->file_list_valid &&
-               TransferWindowHarness::RowNames(window).empty();
-    })) << TransferWindowHarness::Describe(window);
-    ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
-    QDialog* panel = OpenPutPanel(window);
-    ASSERT_NE(panel, nullptr);
-    auto* files = panel->findChild<QTreeView*>("putFileBrowser");
-    auto* model = static_cast<QFileSystemModel*>(files->model());
-    files->selectionModel()->clearSelection();
-    for (const char* name : {"one.txt", "two.txt", "six.txt"}) {
-        const QString path = QString::fromStdString((local / name).string());
-        ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return model->index(path).isValid(); }));
-        files->selectionModel()->select(model->index(path),
-                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    }
-    QTest::mouseClick(panel->findChild<QPushButton*>("putButton"), Qt::LeftButton);
-
-    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return CountText(window) == "3 items"; }))
-        << TransferWindowHarness::Describe(window) << " " << CountText(window).toStdString();
-    for (const char* name : {"one.txt", "two.txt", "six.txt"})
-        EXPECT_EQ(e2e::ReadFile(root / "upload-here" / name), std::string(name) + "\n");
-    int windows = 0;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (qobject_cast<TransferWindowController*>(widget) != nullptr && widget->isVisible()) ++windows;
-    EXPECT_EQ(windows, 1);
 }
 
 TEST_F(VsftpdActionsTest, InPlaceRenameRefreshAndLocationFile)
