@@ -5,6 +5,7 @@
 // bring the sheet back at the field to mend; a password stored from the
 // sheet into the keyring logs the next window in without asking; after a
 // connection the recent-connections pop-up fills every field from it.
+#include "app/address_arguments.h"
 #include "app/ssh_prompt_helper.h"
 #include "ssh_prompt_receiver.h"
 #include "engine/connect/new_connection_window.h"
@@ -17,6 +18,7 @@
 #include "platform/bundle.h"
 #include "prefs/preferences_table.h"
 #include "protocol/port_relay.h"
+#include "support/engine/window_login.h"
 #include "support/test_home.h"
 #include "system/keyring_session.h"
 #include "transfer_window_harness.h"
@@ -31,10 +33,12 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -205,6 +209,40 @@ TEST_F(ConnectWindowE2ETest, VsftpdPlainListsTheFolderAndTheKeyringLogsTheNextWi
     ASSERT_TRUE(PressOKAndWaitForListing(second, sheet, "plain.txt", "vsftpd plain, password from the keyring"))
         << TransferWindowHarness::Describe(second);
     RunCommand("secret-tool clear " + attributes + " 2>&1");
+}
+
+// An address handed to the program while New Connection waits: the fresh
+// window takes it, its empty sheet goes, and the window takes keys.
+TEST_F(ConnectWindowE2ETest, AnAddressHandedToANewConnectionWindowEndsItsSheet)
+{
+    test_peers::VsftpdServer server({.anonymous = false, .localUser = true});
+    fs::create_directories(server.userRoot() / "sub");
+    std::ofstream(server.userRoot() / "sub" / "one.txt") << "1\n";
+    std::ofstream(server.userRoot() / "sub" / "two.txt") << "2\n";
+    ASSERT_TRUE(server.start());
+    TransferWindowHarness harness;
+    TransferWindowController* window = nullptr;
+    ASSERT_NE(OpenNewConnection(&window), nullptr);
+
+    ASSERT_EQ(OpenTransferAddress("ftp://" + test_support::EscapedForAddress(server.account().name) + ":" +
+                                  test_support::EscapedForAddress(server.account().password) + "@127.0.0.1:" +
+                                  std::to_string(server.port()) + "/sub/"),
+              0);
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] {
+        return window->Record()->file_list_valid && TransferWindowHarness::RowNames(window).size() == 2;
+    })) << TransferWindowHarness::Describe(window);
+    ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
+    EXPECT_EQ(TransferWindowsOpen(), 1u);
+    EXPECT_TRUE(TransferWindowHarness::WaitFor([&] { return ConnectSheetOf(window) == nullptr; }))
+        << TransferWindowHarness::Describe(window);
+    for (QDialog* dialog : window->findChildren<QDialog*>()) EXPECT_FALSE(dialog->isVisible()) << dialog->objectName().toStdString();
+
+    // Down on the list selects its first row.
+    QTableView& table = window->Table();
+    window->activateWindow();
+    table.setFocus();
+    QTest::keyClick(&table, Qt::Key_Down);
+    EXPECT_TRUE(TransferWindowHarness::WaitFor([&] { return table.selectionModel()->selectedRows().size() == 1; }));
 }
 
 TEST_F(ConnectWindowE2ETest, VsftpdExplicitAndImplicitTLSListTheFolder)

@@ -28,6 +28,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
@@ -176,6 +177,40 @@ std::string AddressOn(const test_peers::FtpPeerServer& server, const std::string
     return "ftp://" + test_support::EscapedForAddress(server.account().name) + ":" +
            test_support::EscapedForAddress(server.account().password) + "@127.0.0.1:" +
            std::to_string(server.port()) + path;
+}
+
+// A folder typed into a side's path field is the folder mirrored; the host
+// and user fields are shown, not typed into.
+TEST_F(MirrorWindowOnServers, ATypedFolderIsTheOneMirrored)
+{
+    test_peers::VsftpdServer server({.anonymous = false, .localUser = true});
+    WriteFixture(server.userRoot() / "site" / "mirror-src");
+    std::ofstream(server.userRoot() / "site" / "outside.txt") << "not mirrored\n";
+    ASSERT_TRUE(server.start());
+    TransferWindowHarness harness;
+    const fs::path down = MakeScratchFolder("typed-down");
+    const fs::path typedLocal = MakeScratchFolder("typed-local");
+    MirrorWindowController& window = SharedMirrorWindowController();
+    window.seedWithFolder(Utilities::FileRef(typedLocal.string(), true), Location(AddressOn(server, "/site/")),
+                          false, false);
+    window.showWindow();
+    for (QLineEdit* field : {window.rightRemoteHostTextField(), window.rightRemoteUserTextField()})
+        EXPECT_TRUE(field->isReadOnly() && !field->hasFrame()) << field->objectName().toStdString();
+
+    // The local folder typed over; the server's folder one deeper, typed at
+    // the end of the path shown.
+    QLineEdit* local = window.leftLocalPathTextField();
+    local->setFocus();
+    local->selectAll();
+    QTest::keyClicks(local, QString::fromStdString(down.string()));
+    QLineEdit* remote = window.rightRemotePathTextField();
+    remote->setFocus();
+    QTest::keyClick(remote, Qt::Key_End);
+    QTest::keyClicks(remote, remote->text().endsWith('/') ? "mirror-src/" : "/mirror-src/");
+    QTest::mouseClick(window.mirrorButton(), Qt::LeftButton);
+    WaitForMirror(server.userRoot() / "site" / "mirror-src", down);
+    EXPECT_EQ(window.leftLocalPathTextField()->text().toStdString(), window.leftFolder()->GetPath());
+    EXPECT_TRUE(fs::is_empty(typedLocal));
 }
 
 // Two remote sides: the left location's tree goes to the right one through

@@ -5,10 +5,12 @@
 #include "core/transcript.h"
 #include "engine/window/transfer_window.h"
 #include "peers/proftpd_server.h"
+#include "peers/scripted_ftp_server.h"
 #include "core/memory_manager.h"
 #include "core/text_encoding.h"
 #include "model/shortcut_services.h"
 #include "peers/vsftpd_server.h"
+#include "prefs/preferences_table.h"
 #include "support/engine/window_login.h"
 #include "transfer_window_harness.h"
 #include "ui/text_window_controller.h"
@@ -19,7 +21,11 @@
 #include "ui/transfer/window_actions.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -30,11 +36,13 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
+
 
 namespace fs = std::filesystem;
 using e2e::TransferWindowHarness;
@@ -149,10 +157,168 @@ protected:
         window->Model().setData(window->Model().index(row, 0), to, Qt::EditRole);
     }
 
+    TransferWindowController* LogInTo(const std::string& folder, int rows)
+    {
+        return OpenAndLogIn("ftp://" + test_support::EscapedForAddress(server.account().name) + "@127.0.0.1:" +
+                                std::to_string(server.port()) + folder,
+                            server.account().password, rows);
+    }
+    static int RowOf(TransferWindowController* window, const QString& name)
+    {
+        return int(TransferWindowHarness::RowNames(window).indexOf(name));
+    }
+    static void ClickRow(TransferWindowController* window, const QString& name, Qt::KeyboardModifiers held = {})
+    {
+        QTableView& table = window->Table();
+        const QRect cell = table.visualRect(table.model()->index(RowOf(window, name), 0));
+        QTest::mouseClick(table.viewport(), Qt::LeftButton, held, cell.center());
+    }
+    static QString CountText(TransferWindowController* window)
+    {
+        return window->findChild<QLabel*>("itemCountTextField")->text();
+    }
+    static QDialog* OpenPutPanel(TransferWindowController* window)
+    {
+        QTest::mouseClick(window->findChild<QToolButton*>("putButton"), Qt::LeftButton);
+        return TransferWindowHarness::WaitForSheet(window, "putPanel");
+    }
+    // The panel's tree shows the path's row on screen.
+    static bool ShowsRow(QDialog* panel, const QString& path)
+    {
+        auto* files = panel->findChild<QTreeView*>("putFileBrowser");
+        const QModelIndex index = static_cast<QFileSystemModel*>(files->model())->index(path);
+        return index.isValid() && files->viewport()->rect().intersects(files->visualRect(index));
+    }
+    static void TypePath(QDialog* panel, const QString& path)
+    {
+        auto* field = panel->findChild<QLineEdit*>("putPathField");
+        ASSERT_NE(field, nullptr);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, path);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    int Sent(const char* command) const { return e2e::CountOccurrences(Log(), std::string("\"") + command); }
+
     test_peers::VsftpdServer server{{.anonymous = false, .localUser = true}};
     TransferWindowHarness harness;
     fs::path root;
 };
+
+TEST_F(VsftpdActionsTest, APlainClickInASelectionSelectsThatRowAlone)
+{
+    const fs::path many = server.userRoot() / "many";
+    fs::create_directories(many);
+    for (int i = 10; i < 22; ++i) std::ofstream(many / ("f" + std::to_string(i) + ".txt")) << "file " << i << "\n";
+    TransferWindowController* window = LogInTo("/many/", 12);
+    ASSERT_NE(window, nullptr);
+    QTableView& table = window->Table();
+    window->activateWindow();
+    table.setFocus();
+    QTest::keyClick(&table, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return CountText(window) == "12 of 12 selected"; }))
+        << CountText(window).toStdString();
+
+    ClickRow(window, "f15.txt");
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return CountText(window) == "1 of 12 selected"; }))
+        << CountText(window).toStdString();
+    // Control and Shift extend the selection again.
+    ClickRow(window, "f17.txt", Qt::ControlModifier);
+    ClickRow(window, "f19.txt", Qt::ShiftModifier);
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return CountText(window) == "4 of 12 selected"; }))
+        << CountText(window).toStdString();
+    ClickRow(window, "f18.txt");
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return CountText(window) == "1 of 12 selected"; }))
+        << CountText(window).toStdString();
+
+    QTest::mouseClick(window->findChild<QWidget*>("getButton"), Qt::LeftButton);
+    QDialog* chooser = TransferWindowHarness::WaitForSheet(window, "chooseFolderSheet");
+    ASSERT_NE(chooser, nullptr) << TransferWindowHarness::Describe(window);
+    TransferWindowHarness::ChooseFolder(chooser, harness.downloads);
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return fs::exists(harness.downloads / "f18.txt"); }));
+    ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
+    EXPECT_EQ(Sent("RETR"), 1) << Log();
+    EXPECT_EQ(std::distance(fs::directory_iterator(harness.downloads), fs::directory_iterator()), 1);
+}
+
+TEST_F(VsftpdActionsTest, TheKeyThatEndsAnInPlaceRenameOpensNothing)
+{
+    TransferWindowController* window = LogIn();
+    ASSERT_NE(window, nullptr);
+    QTableView& table = window->Table();
+    window->activateWindow();
+    struct Case {
+        Qt::Key key;
+        const char* from;
+        const char* to;
+        bool renamed;
+    };
+    for (const Case& test : {Case{Qt::Key_Return, "a.txt", "by-return.txt", true},
+                             Case{Qt::Key_Enter, "b.txt", "by-enter.txt", true},
+                             Case{Qt::Key_Escape, "by-return.txt", "kept.txt", false}}) {
+        SCOPED_TRACE(test.to);
+        ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return RowOf(window, test.from) >= 0; }));
+        const int opened = Sent("RETR") + Sent("SIZE") + Sent("MDTM");
+        const int renames = Sent("RNFR");
+        ClickRow(window, test.from);
+        table.setFocus();
+        QTest::keyClick(&table, Qt::Key_F2);
+        QLineEdit* editor = nullptr;
+        ASSERT_TRUE(TransferWindowHarness::WaitFor([&] {
+            for (QLineEdit* open : table.findChildren<QLineEdit*>())
+                if (open->isVisible()) editor = open;
+            return editor != nullptr;
+        }));
+        editor->selectAll();
+        QTest::keyClicks(editor, test.to);
+        QTest::keyClick(editor, test.key);
+        if (test.renamed) {
+            ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return fs::exists(root / test.to); }))
+                << TransferWindowHarness::Describe(window);
+            EXPECT_EQ(Sent("RNFR"), renames + 1);
+        }
+        ASSERT_TRUE(TransferWindowHarness::WaitFor([&] {
+            for (QLineEdit* open : table.findChildren<QLineEdit*>())
+                if (open->isVisible()) return false;
+            return true;
+        }));
+        ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
+        EXPECT_EQ(Sent("RETR") + Sent("SIZE") + Sent("MDTM"), opened) << Log();
+        EXPECT_FALSE(fs::exists(harness.downloads / test.from));
+        if (!test.renamed) {
+            EXPECT_EQ(Sent("RNFR"), renames);
+            EXPECT_FALSE(fs::exists(root / test.to));
+        }
+    }
+}
+
+TEST_F(VsftpdActionsTest, ThePutPanelOpensInTheHomeFolderAndTakesATypedPath)
+{
+    const fs::path local = harness.downloads / "to-put";
+    fs::create_directories(local);
+    std::ofstream(local / "typed.txt") << "typed\n";
+    TransferWindowController* window = LogIn();
+    ASSERT_NE(window, nullptr);
+    QDialog* panel = OpenPutPanel(window);
+    ASSERT_NE(panel, nullptr) << TransferWindowHarness::Describe(window);
+    EXPECT_TRUE(TransferWindowHarness::WaitFor([&] { return ShowsRow(panel, QDir::homePath()); }))
+        << QDir::homePath().toStdString();
+
+    TypePath(panel, QString::fromStdString((local / "typed.txt").string()));
+    ASSERT_TRUE(TransferWindowHarness::WaitFor(
+        [&] { return panel->findChild<QLineEdit*>("putAsTextField")->text() == "typed.txt"; }));
+    EXPECT_TRUE(panel->isVisible()) << "Return in the path field goes to the path, it puts nothing";
+    QTest::mouseClick(panel->findChild<QPushButton*>("putButton"), Qt::LeftButton);
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return e2e::ReadFile(root / "typed.txt") == "typed\n"; }))
+        << TransferWindowHarness::Describe(window);
+    ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
+
+    // The next panel opens where the last put chose its items.
+    panel = OpenPutPanel(window);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(TransferWindowHarness::WaitFor([&] { return ShowsRow(panel, QString::fromStdString(local.string())); }));
+    panel->reject();
+}
 
 TEST_F(VsftpdActionsTest, InPlaceRenameRefreshAndLocationFile)
 {
@@ -283,6 +449,61 @@ TEST_F(VsftpdActionsTest, MenusOnScreen)
     ExpectAccessibleNames(sheet);
     TransferWindowHarness::SaveScreenshot(window, "transfer-window-send-commands");
     sheet->reject();
+}
+
+// A put confirmed while the window still sends another file (the server
+// holds back its answer to the first STOR) waits in that window; no other
+// window opens for it.
+TEST(ScriptedPutTest, APutConfirmedWhileTheWindowIsBusyStaysInIt)
+{
+    test_peers::ScriptedFtpServer server;
+    server.setAccount("putter", "put-pass");
+    fs::create_directories(server.root() / "top");
+    std::ofstream(server.root() / "top" / "here.txt") << "here\n";
+    server.withholdFinalReply("STOR");
+    ASSERT_TRUE(server.start());
+    TransferWindowHarness harness;
+    PowerUserAsync.Set(true);  // the window takes commands while busy
+    TransferWindowController* window =
+        OpenAndLogIn("ftp://putter@127.0.0.1:" + std::to_string(server.port()) + "/top/", "put-pass", 1);
+    ASSERT_NE(window, nullptr);
+    TransferWindow* tw = window->Record();
+    const auto stores = [&] {
+        int count = 0;
+        for (const std::string& line : server.commands()) count += line.rfind("STOR", 0) == 0;
+        return count;
+    };
+    const auto put = [&](const std::string& name) {
+        const fs::path local = harness.downloads / name;
+        std::ofstream(local) << name << "\n";
+        QTest::mouseClick(window->findChild<QToolButton*>("putButton"), Qt::LeftButton);
+        QDialog* panel = nullptr;
+        ASSERT_TRUE(TransferWindowHarness::WaitFor([&] {
+            for (QDialog* found : window->findChildren<QDialog*>("putPanel"))
+                if (found->isVisible()) panel = found;
+            return panel != nullptr;
+        })) << TransferWindowHarness::Describe(window);
+        auto* path = panel->findChild<QLineEdit*>("putPathField");
+        path->setFocus();
+        path->selectAll();
+        QTest::keyClicks(path, QString::fromStdString(local.string()));
+        QTest::keyClick(path, Qt::Key_Return);
+        ASSERT_TRUE(TransferWindowHarness::WaitFor(
+            [&] { return panel->findChild<QLineEdit*>("putAsTextField")->text() == QString::fromStdString(name); }));
+        QTest::mouseClick(panel->findChild<QPushButton*>("putButton"), Qt::LeftButton);
+    };
+    put("first.txt");
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return stores() == 1; })) << TransferWindowHarness::Describe(window);
+    put("second.txt");
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return !tw->mAnnex->command_queue.empty(); }))
+        << TransferWindowHarness::Describe(window);
+    int windows = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (qobject_cast<TransferWindowController*>(widget) != nullptr && widget->isVisible()) ++windows;
+    EXPECT_EQ(windows, 1);
+    EXPECT_EQ(stores(), 1);
+    e2e::CloseAllTransferWindows();
+    PowerUserAsync.Set(false);
 }
 
 class ProftpdSendCommandsTest : public ::testing::Test {

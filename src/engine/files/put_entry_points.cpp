@@ -30,6 +30,9 @@ int32_t RunAnswer(TransferWindow* tw, const ItemAccessSpecConstPtr& spec, const 
     request.files = &answer.items;
     request.flags = put_panel_flags(answer.format1, answer.format2, answer.store_unique, answer.resume);
     request.chosen_window = used;
+    // The upload runs in the window it was chosen in, once that window is
+    // free (another transfer, say, may still be running there).
+    request.queue = tw != nullptr;
     return do_command(request);
 }
 

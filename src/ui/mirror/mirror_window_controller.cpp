@@ -2,6 +2,7 @@
 #include "ui/default_button.h"
 #include "ui/mirror/mirror_window_controller.h"
 
+#include "core/exception_logging.h"
 #include "core/localized_string.h"
 #include "engine/documents/mirror_hosts.h"
 #include "engine/documents/mirror_start.h"
@@ -10,6 +11,8 @@
 #include "ui/security_lock_icon.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -21,6 +24,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <boost/make_shared.hpp>
 
 namespace {
 
@@ -36,11 +41,22 @@ Widget* Named(Widget* widget, const char* objectName, const QString& accessibleN
     return widget;
 }
 
+// A host or user name: shown, not typed, and drawn flat on the window's
+// background so that it does not look like a field to type in.
 QLineEdit* LocationField(QWidget* parent, const char* objectName, const QString& accessibleName)
 {
     auto* field = Named(new QLineEdit(parent), objectName, accessibleName);
     field->setReadOnly(true);
+    field->setFrame(false);
+    field->setFocusPolicy(Qt::NoFocus);
     return field;
+}
+
+// A folder's path, which the user may type: the side takes the typed folder
+// when the typing ends.
+QLineEdit* PathField(QWidget* parent, const char* objectName, const QString& accessibleName)
+{
+    return Named(new QLineEdit(parent), objectName, accessibleName);
 }
 
 }  // namespace
@@ -74,7 +90,7 @@ void MirrorWindowController::buildLeftSide()
     mLeftLocalView->setObjectName(QStringLiteral("Local"));
     mLeftLocalView->setDelegate(this);
     auto* local = new QFormLayout(mLeftLocalView);
-    mLeftLocalPathTextField = LocationField(mLeftLocalView, "leftLocalPathTextField", Text("Folder", "Mirror window: left folder"));
+    mLeftLocalPathTextField = PathField(mLeftLocalView, "leftLocalPathTextField", Text("Folder", "Mirror window: left folder"));
     local->addRow(Text("Folder:", "Mirror window: left folder label"), mLeftLocalPathTextField);
     mLeftChooseFolderButton = Named(new QPushButton(Text("Choose…", "Mirror window: choose button"), mLeftLocalView),
                                     "leftChooseLocalFolderButton", Text("Choose folder", "Mirror window: choose folder button"));
@@ -87,7 +103,7 @@ void MirrorWindowController::buildLeftSide()
     auto* remote = new QFormLayout(mLeftRemoteView);
     mLeftRemoteHostTextField = LocationField(mLeftRemoteView, "leftRemoteHostTextField", Text("Left host", "Mirror window: left host"));
     mLeftRemoteUserTextField = LocationField(mLeftRemoteView, "leftRemoteUserTextField", Text("Left user", "Mirror window: left user"));
-    mLeftRemotePathTextField = LocationField(mLeftRemoteView, "leftRemotePathTextField", Text("Left path", "Mirror window: left path"));
+    mLeftRemotePathTextField = PathField(mLeftRemoteView, "leftRemotePathTextField", Text("Left path", "Mirror window: left path"));
     mLeftRemoteSecurityImage = Named(new QLabel(mLeftRemoteView), "leftRemoteSecurityImage", Text("Left security", "Mirror window: left lock"));
     remote->addRow(Text("Host:", "Mirror window: host label"), mLeftRemoteHostTextField);
     remote->addRow(Text("User:", "Mirror window: user label"), mLeftRemoteUserTextField);
@@ -116,7 +132,7 @@ void MirrorWindowController::buildRightSide()
     auto* form = new QFormLayout(group);
     mRightRemoteHostTextField = LocationField(group, "rightRemoteHostTextField", Text("Right host", "Mirror window: right host"));
     mRightRemoteUserTextField = LocationField(group, "rightRemoteUserTextField", Text("Right user", "Mirror window: right user"));
-    mRightRemotePathTextField = LocationField(group, "rightRemotePathTextField", Text("Right path", "Mirror window: right path"));
+    mRightRemotePathTextField = PathField(group, "rightRemotePathTextField", Text("Right path", "Mirror window: right path"));
     mRightRemoteSecurityImage = Named(new QLabel(group), "rightRemoteSecurityImage", Text("Right security", "Mirror window: right lock"));
     form->addRow(Text("Host:", "Mirror window: host label"), mRightRemoteHostTextField);
     form->addRow(Text("User:", "Mirror window: user label"), mRightRemoteUserTextField);
@@ -179,6 +195,44 @@ void MirrorWindowController::wireControls()
     GuardedConnect(mSaveButton, &QPushButton::clicked, this, [this] { saveAs(); });
     GuardedConnect(mMirrorButton, &QPushButton::clicked, this, [this] { mirror(); });
     GuardedConnect(mLeftTabView, &QTabWidget::currentChanged, this, [this] { updateButtons(); });
+    for (QLineEdit* field : {mLeftLocalPathTextField, mLeftRemotePathTextField, mRightRemotePathTextField})
+        GuardedConnect(field, &QLineEdit::editingFinished, this, [this] { takeTypedPaths(); });
+}
+
+void MirrorWindowController::takeTypedPaths()
+{
+    // A typed folder that exists becomes the left folder; any other text
+    // gives way to the folder the side holds, so what is shown is used.
+    if (mLeftFolder && mLeftLocalPathTextField->text() != QString::fromStdString(mLeftFolder->GetPath())) {
+        const QString typed = mLeftLocalPathTextField->text().trimmed();
+        if (!typed.isEmpty() && QFileInfo(typed).isDir()) {
+            setLeftFolder(Utilities::FileRef(QDir::cleanPath(QFileInfo(typed).absoluteFilePath()).toStdString(), true));
+        } else {
+            setLeftFolder(mLeftFolder);
+        }
+    }
+    const auto takePath = [this](const ItemAccessSpecConstPtr& spec, QLineEdit* field,
+                                 void (MirrorWindowController::*set)(ItemAccessSpecConstPtr)) {
+        if (!spec) return;
+        const RemoteItemSpecConstPtr remote = spec->GetRemoteItemSpec();
+        const std::string typed = field->text().trimmed().toStdString();
+        if (typed == remote->GetPath()) return;
+        ItemAccessSpecConstPtr changed = spec;
+        if (!typed.empty()) {
+            try {
+                auto location = boost::make_shared<RemoteItemSpec>(*remote->GetProtocol(), remote->GetHost(),
+                                                                   remote->GetPort(), remote->GetUser(),
+                                                                   remote->GetPassword(), typed,
+                                                                   remote->GetSecurityOptions());
+                changed = boost::make_shared<ItemAccessSpec>(location, spec->GetSessionOptions());
+            } catch (...) {
+                LogCurrentException();  // the side keeps its folder
+            }
+        }
+        (this->*set)(changed);
+    };
+    takePath(mLeftAccessSpec, mLeftRemotePathTextField, &MirrorWindowController::setLeftAccessSpec);
+    takePath(mRightAccessSpec, mRightRemotePathTextField, &MirrorWindowController::setRightAccessSpec);
 }
 
 void MirrorWindowController::showWindow()
@@ -258,14 +312,17 @@ void MirrorWindowController::showLocation(const ItemAccessSpecConstPtr& spec, QL
 void MirrorWindowController::enableTextField(QLineEdit* field)
 {
     field->setEnabled(true);
-    field->setPalette(QPalette());
+    QPalette palette;
+    if (field->isReadOnly()) palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    field->setPalette(palette);
 }
 
 void MirrorWindowController::disableTextField(QLineEdit* field)
 {
     field->setEnabled(false);
     field->setText(Text("None (localize for Mirror window)", "Mirror window: no item selected"));
-    QPalette grey = field->palette();
+    QPalette grey;
+    if (field->isReadOnly()) grey.setColor(QPalette::Base, grey.color(QPalette::Window));
     grey.setColor(QPalette::Text, Qt::gray);
     field->setPalette(grey);
 }

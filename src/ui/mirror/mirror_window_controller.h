@@ -111,6 +111,8 @@ public:
 
     // Fills a side's pop-up menu with the connected transfer windows.
     void populateRemotePopUpButton(QPushButton* button, bool left);
+    // The folders typed into the path fields become the sides' folders.
+    void takeTypedPaths();
 
 private:
     void buildLeftSide();

@@ -16,6 +16,7 @@
 
 void MirrorWindowController::mirror()
 {
+    takeTypedPaths();
     int32_t status = 0;
     if (leftIsLocal()) {
         if (!mLeftFolder || !mRightAccessSpec) return;  // the button is disabled then
@@ -30,6 +31,7 @@ void MirrorWindowController::mirror()
 
 void MirrorWindowController::saveAs()
 {
+    takeTypedPaths();
     MirrorDocumentSettings settings;
     if (leftIsLocal()) {
         if (!mLeftFolder) return;

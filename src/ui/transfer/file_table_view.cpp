@@ -4,6 +4,7 @@
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QHeaderView>
 #include <QIcon>
 #include <QKeyEvent>
@@ -38,6 +39,13 @@ bool FileTableView::event(QEvent* event)
 
 void FileTableView::keyPressEvent(QKeyEvent* event)
 {
+    // Return, Enter and Escape that the name editor passes on end the
+    // editing (its delegate commits or reverts); they open nothing.
+    if (state() == EditingState && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+                                    event->key() == Qt::Key_Escape)) {
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         emit openRequested();
         return;
@@ -107,8 +115,41 @@ void FileTableView::dropEvent(QDropEvent* event)
         event->setDropAction(Qt::IgnoreAction);
 }
 
+void FileTableView::mousePressEvent(QMouseEvent* event)
+{
+    // A plain press on a row of a selection of several rows keeps the
+    // selection, so that it can be dragged; the release makes it the one
+    // selected row.
+    const QModelIndex index = indexAt(event->position().toPoint());
+    const bool plain = (event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::MetaModifier)) == 0;
+    mPressedInSelection = event->button() == Qt::LeftButton && plain && index.isValid() && selectionModel() != nullptr &&
+                                  selectionModel()->isRowSelected(index.row(), index.parent()) &&
+                                  selectionModel()->selectedRows().size() > 1
+                              ? QPersistentModelIndex(index)
+                              : QPersistentModelIndex();
+    QTableView::mousePressEvent(event);
+}
+
+void FileTableView::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPersistentModelIndex pressed = mPressedInSelection;
+    QTableView::mouseReleaseEvent(event);
+    mPressedInSelection = QPersistentModelIndex();
+    if (!pressed.isValid() || event->button() != Qt::LeftButton || indexAt(event->position().toPoint()).row() != pressed.row())
+        return;
+    selectionModel()->setCurrentIndex(pressed, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+bool FileTableView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    // A click that narrows a selection of several rows renames nothing.
+    if (trigger == SelectedClicked && mPressedInSelection.isValid()) return false;
+    return QTableView::edit(index, trigger, event);
+}
+
 void FileTableView::startDrag(Qt::DropActions supportedActions)
 {
+    mPressedInSelection = QPersistentModelIndex();
     QMimeData* data = dragData ? dragData() : nullptr;
     if (data == nullptr) return;
     auto* drag = new QDrag(this);

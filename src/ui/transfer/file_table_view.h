@@ -5,6 +5,7 @@
 // window through the callbacks below.
 #pragma once
 
+#include <QPersistentModelIndex>
 #include <QTableView>
 
 #include <functional>
@@ -47,10 +48,16 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
 private:
     bool Validate(QDropEvent* event);
     void SetDropRow(int row);
 
     int mDropRow = -1;
+    // The row a plain press landed on inside a selection of several rows:
+    // the release selects it alone, unless the press became a drag.
+    QPersistentModelIndex mPressedInSelection;
 };

@@ -27,11 +27,15 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileSystemModel>
+#include <QKeyEvent>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTreeView>
@@ -73,6 +77,8 @@ struct PutPanelWidgets {
     // The extension the last format choice added to the put-as name.
     std::shared_ptr<std::optional<std::string>> lastExtensionFromFormat =
         std::make_shared<std::optional<std::string>>();
+    // The reveal of a path still opening in the tree, if any.
+    std::shared_ptr<QPointer<QObject>> revealing = std::make_shared<QPointer<QObject>>();
 };
 
 std::vector<fs::path> ChosenItems(const PutPanelWidgets& widgets)
@@ -219,6 +225,72 @@ void FormatChosen(const PutPanelWidgets& widgets)
     UpdateIfAFileAlreadyExistsMenu(widgets);
 }
 
+// The folder the last confirmed panel chose its items in, for the next one.
+QString& LastPutFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+// The panel opens in the folder of the last put while it still exists, else
+// in the home folder.
+QString OpeningFolder()
+{
+    const QString& last = LastPutFolder();
+    return !last.isEmpty() && QFileInfo(last).isDir() ? last : QDir::homePath();
+}
+
+// A path field whose Return goes to the typed path and does not confirm the
+// panel.
+class PathField final : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        QLineEdit::keyPressEvent(event);
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) event->accept();
+    }
+};
+
+// Shows `path` in the tree: every folder above it open, a folder itself open
+// and current, a file chosen. The model reads each folder on a thread of its
+// own, so the tree opens one level each time a folder above the path has
+// been read, until the path's own folder has.
+void RevealPath(const PutPanelWidgets& widgets, const QString& path, bool chooseFile)
+{
+    const QString target = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const bool folder = QFileInfo(target).isDir();
+    const QString last = folder ? target : QFileInfo(target).absolutePath();
+    QTreeView* files = widgets.files;
+    QFileSystemModel* model = widgets.model;
+    const auto apply = [files, model, target, folder, chooseFile] {
+        const QModelIndex index = model->index(target);
+        if (!index.isValid()) return;
+        for (QModelIndex above = index.parent(); above.isValid(); above = above.parent()) files->expand(above);
+        if (folder) {
+            files->expand(index);
+            files->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        } else if (chooseFile) {
+            files->selectionModel()->setCurrentIndex(
+                index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        }
+        files->scrollTo(index, QAbstractItemView::PositionAtTop);
+    };
+    // One reveal at a time: a new path replaces the one still opening.
+    delete widgets.revealing->data();
+    auto* revealing = new QObject(files);
+    *widgets.revealing = revealing;
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, revealing, [revealing, apply, last](const QString& loaded) {
+        const QString read = QDir::cleanPath(loaded);
+        if (last != read && !last.startsWith(read.endsWith('/') ? read : read + '/')) return;
+        apply();
+        if (read == last) revealing->deleteLater();
+    });
+    apply();
+}
+
 }  // namespace
 
 int FormatCodeFromTag(int tag)
@@ -275,13 +347,20 @@ void ShowPutPanel(QWidget* window, const PutPanelOptions& options, PutPanelCompl
     widgets.files->setSelectionMode(QAbstractItemView::ExtendedSelection);
     widgets.files->setSelectionBehavior(QAbstractItemView::SelectRows);
     widgets.files->setRootIndex(widgets.model->index(QDir::rootPath()));
-    const QModelIndex home = widgets.model->index(QDir::homePath());
-    widgets.files->selectionModel()->setCurrentIndex(home, QItemSelectionModel::NoUpdate);
-    widgets.files->scrollTo(home);
-    widgets.files->expand(home);
     widgets.files->header()->resizeSection(0, 320);
     widgets.files->setMinimumSize(520, 220);
+    // A typed path goes to that folder, or chooses that file.
+    auto* path = new PathField(Text(QDir::toNativeSeparators(OpeningFolder()).toStdString()));
+    path->setObjectName("putPathField");
+    path->setAccessibleName(Text(LocalizedString("Go to folder", "Put sheet: typed path")));
+    GuardedConnect(path, &QLineEdit::returnPressed, dialog, [widgets, path] {
+        QString typed = path->text().trimmed();
+        if (typed == "~" || typed.startsWith("~/")) typed = QDir::homePath() + typed.mid(1);
+        if (!typed.isEmpty() && QFileInfo::exists(typed)) RevealPath(widgets, typed, true);
+    });
+    layout->addWidget(path);
     layout->addWidget(widgets.files, 1);
+    RevealPath(widgets, OpeningFolder(), false);
 
     auto* accessory = new QFormLayout;
     widgets.format = new QComboBox;
@@ -360,6 +439,7 @@ void ShowPutPanel(QWidget* window, const PutPanelOptions& options, PutPanelCompl
         }
         answer.resume = choice == kResume;
         const std::vector<fs::path> chosen = ChosenItems(widgets);
+        if (!chosen.empty()) LastPutFolder() = QString::fromStdString(chosen.front().parent_path().string());
         answer.as_name = SingleFile(chosen);
         answer.items = PutItemsInSendingOrder(chosen);
         answer.format1 = answer.format2 = FormatCodeFromTag(widgets.format->currentData().toInt());

@@ -33,6 +33,7 @@
 #include <QTimer>
 
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -236,6 +237,14 @@ static bool ShowsOnlyCleanConnectSheets(TransferWindow* tw)
     return true;
 }
 
+// Whether the window's open sheet is a connect sheet (the dialog that
+// carries the property isDirty).
+static bool IsConnectSheetShowing(TransferWindow* tw)
+{
+    const QDialog* sheet = OpenSheetOf(ControllerOf(tw));
+    return sheet != nullptr && sheet->isVisible() && sheet->property("isDirty").isValid();
+}
+
 bool IsFreshTransferWindow(TransferWindow* tw)
 {
     return tw->window_id != 0 && tw->ludra_state == WindowState::NOT_CONNECTED && tw->cur_cmd == 0 &&
@@ -335,7 +344,13 @@ TransferWindow* RouteTransferWindow(const RemoteItemSpec& location, int32_t conn
             [&](TransferWindow* tw) { return IsFreshTransferWindow(tw); },
         };
         for (const auto& search : searches) {
-            if ((found = FindReusableTransferWindow(search, acceptBusy)) != nullptr) break;
+            if ((found = FindReusableTransferWindow(search, acceptBusy)) != nullptr) {
+                // A fresh window taken over for this location gives up its
+                // empty connect sheet: the window shows the location now.
+                if (&search == &searches[std::size(searches) - 1] && IsConnectSheetShowing(found))
+                    EndTransferWindowSheet(found);
+                break;
+            }
         }
     }
     if (found != nullptr) return found;
