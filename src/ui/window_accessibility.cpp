@@ -44,9 +44,14 @@ bool IsDialog(const QWidget& window)
 
 class PlainWindowAccessible final : public QAccessibleWidget {
 public:
-    explicit PlainWindowAccessible(QWidget* window)
-        : QAccessibleWidget(window, IsDialog(*window) ? QAccessible::Dialog : QAccessible::Window)
+    explicit PlainWindowAccessible(QWidget* window) : QAccessibleWidget(window) {}
+
+    // Asked each time: a widget made without a parent is a window only
+    // until it joins one.
+    QAccessible::Role role() const override
     {
+        if (!IsPlainWindow(widget())) return QAccessible::Client;
+        return IsDialog(*widget()) ? QAccessible::Dialog : QAccessible::Window;
     }
 };
 
