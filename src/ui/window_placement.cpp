@@ -101,7 +101,9 @@ void CascadeFrom(QWidget* window, const QWidget* previous)
 {
     if (window == nullptr) return;
     if (previous == nullptr || !previous->isVisible()) {
-        CentreOnScreen(window);
+        // The cascade begins at the screen's top left corner.
+        const QRect area = AvailableArea(*window);
+        if (area.isValid()) window->move(area.topLeft());
         return;
     }
     const QRect area = AvailableArea(*previous);

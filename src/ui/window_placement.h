@@ -16,7 +16,7 @@ void KeepCentredOver(QWidget* sheet, QWidget* window);
 // will open on.
 void CentreOnScreen(QWidget* window);
 // Places a top-level window that has not been shown yet one step right of
-// and below the window before it, or centred on its screen when there is
-// none. A window whose frame would pass the screen's edge starts the
-// cascade again at the screen's top left corner.
+// and below the window before it, or at its screen's top left corner when
+// there is none. A window whose frame would pass the screen's edge starts
+// the cascade again at that corner.
 void CascadeFrom(QWidget* window, const QWidget* previous);

@@ -1,7 +1,7 @@
 // Where windows open, as a person sees them (under a window manager too):
 // each new transfer window steps down and right from the one before, the
-// first one centred, and the steps start again inside the screen before a
-// window would pass its edge; alerts (sheets or of the whole program) and
+// first one at the screen's corner, and the steps start again there before a
+// window would pass the screen's edge; alerts (sheets or of the whole program) and
 // the New Shortcut sheet stand centred over the window they belong to.
 #include "core/services_alerts.h"
 #include "transfer_window_harness.h"
@@ -78,18 +78,13 @@ protected:
 TEST_F(WindowPlacementTest, NewWindowsCascadeInsideTheScreen)
 {
     std::vector<TransferWindowController*> windows;
-    for (int count = 0; count < 14; ++count) {
+    for (int count = 0; count < 20; ++count) {
         TransferWindowController* window = OpenWindow();
         ASSERT_NE(window, nullptr);
         windows.push_back(window);
     }
     const QRect area = windows.front()->screen()->availableGeometry();
-    // The first one is centred; placed before it had a frame, it may stand
-    // lower by up to its title bar.
-    const QPoint centre = Frame(*windows.front()).center() - area.center();
-    const int titleBar = Frame(*windows.front()).height() - windows.front()->height();
-    EXPECT_LE(std::abs(centre.x()), 1) << "the first window is centred";
-    EXPECT_LE(std::abs(centre.y()), 1 + titleBar) << "the first window is centred";
+    EXPECT_EQ(Frame(*windows.front()).topLeft(), area.topLeft()) << "the cascade begins at the corner";
     int restarts = 0;
     for (size_t index = 0; index < windows.size(); ++index) {
         SCOPED_TRACE(index);
