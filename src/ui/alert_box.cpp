@@ -7,6 +7,7 @@
 #include "ui/window_placement.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QPushButton>
@@ -103,6 +104,9 @@ bool RunModal(const AlertBox& alert)
         return true;
     }
     alert.box->setWindowModality(Qt::ApplicationModal);
+    // An alert of the whole program stands over the window the user works
+    // in, centred as a sheet of it would be.
+    if (alert.box->parentWidget() == nullptr) KeepCentredOver(alert.box, QApplication::activeWindow());
     alert.box->exec();
     const bool first = alert.box->clickedButton() == alert.first;
     delete alert.box;

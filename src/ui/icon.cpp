@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QStyle>
 
 #include <map>
@@ -36,6 +37,43 @@ QString LocalPath(const std::string& path)
     return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
+// Outside a desktop session (a bare X server, a window manager without a
+// platform theme) no icon theme is chosen, or only the default one, which
+// holds no icons of file types: every row would show the same page. An
+// installed full theme stands in then, once, before the first icon is
+// looked up.
+void ChooseIconThemeOutsideDesktop()
+{
+    static const bool chosen = [] {
+        const QString current = QIcon::themeName();
+        if (!current.isEmpty() && current != QLatin1String("hicolor")) return false;
+        const QString standIn = QStringLiteral("Adwaita");
+        // Where themes are installed: the toolkit's own folders, and the
+        // desktop's data folders, which a platform without a theme of its
+        // own does not search.
+        QStringList folders = QIcon::themeSearchPaths();
+        for (const QString& data : QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
+                                                             QStringLiteral("icons"), QStandardPaths::LocateDirectory))
+            if (!folders.contains(data)) folders.append(data);
+        for (const QString& folder : folders) {
+            if (QFileInfo::exists(folder + '/' + standIn + QStringLiteral("/index.theme"))) {
+                if (!QIcon::themeSearchPaths().contains(folder))
+                    QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() << folder);
+                QIcon::setThemeName(standIn);
+                return true;
+            }
+        }
+        return false;
+    }();
+    (void)chosen;
+}
+
+bool HasThemeIcon(const QString& name)
+{
+    ChooseIconThemeOutsideDesktop();
+    return QIcon::hasThemeIcon(name);
+}
+
 bool IsFolderIconName(const std::string& name)
 {
     return name == "folder" || name == "inode-directory";
@@ -46,7 +84,7 @@ bool IsFolderIconName(const std::string& name)
 QIcon ThemeIcon(const std::string& name)
 {
     const QString themeName = QString::fromStdString(name);
-    if (QIcon::hasThemeIcon(themeName)) return QIcon::fromTheme(themeName);
+    if (HasThemeIcon(themeName)) return QIcon::fromTheme(themeName);
     return StandardIcon(IsFolderIconName(name) ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
 }
 
@@ -57,7 +95,7 @@ QIcon BadgeIcon(const std::string& name)
 {
     if (platform::Bundle::Main().resourcePath(name, "png", "images")) return LoadBundleImage(name);
     const QString themeName = QString::fromStdString(name);
-    return QIcon::hasThemeIcon(themeName) ? QIcon::fromTheme(themeName) : QIcon();
+    return HasThemeIcon(themeName) ? QIcon::fromTheme(themeName) : QIcon();
 }
 
 class CompositeIconEngine final : public QIconEngine {
@@ -108,7 +146,7 @@ QIcon IconForFile(const FileRef& file)
     const auto existing = FileRef::TryMake(file);
     if (!existing) ThrowFileStatus(kFileNotFoundStatus);
     const QMimeType type = QMimeDatabase().mimeTypeForFile(QFileInfo(LocalPath(existing->GetPath())));
-    if (QIcon::hasThemeIcon(type.iconName())) return QIcon::fromTheme(type.iconName());
+    if (HasThemeIcon(type.iconName())) return QIcon::fromTheme(type.iconName());
     return ThemeIcon(type.genericIconName().toStdString());
 }
 
@@ -122,7 +160,7 @@ QIcon ApplicationIcon(const ApplicationRef& application)
     if (named.startsWith('/')) {
         QImage image;
         if (image.load(named)) return QIcon(QPixmap::fromImage(image));
-    } else if (!named.isEmpty() && QIcon::hasThemeIcon(named)) {
+    } else if (!named.isEmpty() && HasThemeIcon(named)) {
         return QIcon::fromTheme(named);
     }
     return ThemeIcon(kGenericApplication);
@@ -133,7 +171,7 @@ QIcon QIconFromIcon(const Icon& icon)
     // The most specific name the theme has; the last one stands for the kind.
     std::string themeName = icon.Name();
     for (const std::string& fallback : icon.FallbackNames()) {
-        if (QIcon::hasThemeIcon(QString::fromStdString(themeName))) break;
+        if (HasThemeIcon(QString::fromStdString(themeName))) break;
         themeName = fallback;
     }
     QIcon base = icon.IsProgramImage() ? LoadBundleImage(icon.Name()) : ThemeIcon(themeName);

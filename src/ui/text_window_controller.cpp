@@ -77,6 +77,7 @@ TextWindowController::TextWindowController()
     menus->setObjectName("textWindowMenuBar");
     QMenu* file = menus->addMenu(Text("File", "Text window: File menu title"));
     file->setObjectName("fileMenu");
+    file->setAccessibleName(file->title());
     const struct {
         const char* name;
         QString title;

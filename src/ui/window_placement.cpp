@@ -58,8 +58,11 @@ protected:
         const QEvent::Type type = event->type();
         if (watched == mParent && (type == QEvent::Move || type == QEvent::Resize)) centre();
         // QDialog places itself as it shows, from what it believes of the
-        // parent then: place it again once it is shown.
-        if (watched == mSheet && type == QEvent::Show) centre();
+        // parent then: place it again once it is shown. An alert takes its
+        // final size only as it shows: centred for the size before, it
+        // would stand left of the centre.
+        if (watched == mSheet && (type == QEvent::Show || (type == QEvent::Resize && mSheet->isVisible())))
+            centre();
         return false;
     }
 
@@ -73,10 +76,16 @@ private:
 void KeepCentredOnParent(QWidget* sheet)
 {
     if (sheet == nullptr || sheet->parentWidget() == nullptr) return;
+    KeepCentredOver(sheet, sheet->parentWidget()->window());
+}
+
+void KeepCentredOver(QWidget* sheet, QWidget* window)
+{
+    if (sheet == nullptr || window == nullptr || window == sheet) return;
     constexpr const char* kWatched = "ludraCentredOnParent";
     if (sheet->property(kWatched).toBool()) return;
     sheet->setProperty(kWatched, true);
-    auto* watch = new ParentWatch(sheet, sheet->parentWidget()->window());
+    auto* watch = new ParentWatch(sheet, window->window());
     watch->centre();
 }
 
@@ -86,4 +95,27 @@ void CentreOnScreen(QWidget* window)
     const QRect area = AvailableArea(*window);
     if (!area.isValid()) return;
     window->move(CentredCorner(FrameSize(*window), area.center(), area));
+}
+
+void CascadeFrom(QWidget* window, const QWidget* previous)
+{
+    if (window == nullptr) return;
+    if (previous == nullptr || !previous->isVisible()) {
+        // The cascade begins at the screen's top left corner.
+        const QRect area = AvailableArea(*window);
+        if (area.isValid()) window->move(area.topLeft());
+        return;
+    }
+    const QRect area = AvailableArea(*previous);
+    constexpr int kStep = 30;
+    const QRect before = previous->frameGeometry();
+    // Before it is shown the window has no frame yet: it will get one like
+    // the window before it.
+    const QSize frame = window->size() + (before.size() - previous->size());
+    QPoint corner = before.topLeft() + QPoint(kStep, kStep);
+    if (area.isValid() &&
+        (corner.x() + frame.width() > area.right() + 1 || corner.y() + frame.height() > area.bottom() + 1 ||
+         corner.x() < area.left() || corner.y() < area.top()))
+        corner = area.topLeft();
+    window->move(corner);
 }

@@ -1,6 +1,7 @@
 #include "ui/window_services.h"
 
 #include "ui/pop_up_button_accessibility.h"
+#include "ui/window_accessibility.h"
 #include "ui/window_lookup.h"
 
 #include <memory>
@@ -13,4 +14,5 @@ void InstallWindowServices()
     Utilities::InstallKeyboardState(std::make_shared<QtKeyboardState>());
     TrackMainWindow();
     InstallPopUpButtonAccessibility();
+    InstallWindowAccessibility();
 }

@@ -2,7 +2,7 @@
 """The Get Info window as a screen reader meets it: the real program on the
 scripted FTP server, the password typed into its sheet, the file's row
 selected and Remote > Get Info pressed, all through AT-SPI. In the Info
-window, Apply, the nine permission check boxes and the pop-up menus are
+window (a frame), Apply, the nine permission check boxes and the pop-up menus are
 found by their accessible names; owner execute is ticked, Apply pressed,
 and the served file's mode follows.
 
@@ -64,6 +64,8 @@ def main():
         item.queryAction().doAction(0)
 
         info = wait_for("the Info window", lambda: info_window(application))
+        if info.getRole() != pyatspi.ROLE_FRAME:
+            sys.exit("the Info window is a %s, not a frame" % info.getRoleName())
         apply = wait_for("Apply", lambda: named(info, pyatspi.ROLE_PUSH_BUTTON, "Apply"))
         missing = [name for name in BOXES if named(info, pyatspi.ROLE_CHECK_BOX, name) is None]
         missing += [name for name in ("Open with", "Edit with") if named(info, pyatspi.ROLE_PUSH_BUTTON, name) is None

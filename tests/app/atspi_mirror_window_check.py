@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The mirror window as a screen reader meets it: the real program opens a
 mirror document (two servers, download, delete strays), which shows the
-window seeded with it; every control is found by its accessible name (the
+window (a frame) seeded with it; every control is found by its accessible name (the
 locks by what they say of the connection), the fields hold the document's
 hosts, the direction is right to left and the check box is on.
 
@@ -50,6 +50,9 @@ def main():
                 if child is not None:
                     print("window:", repr(child.name), child.getRoleName())
             raise
+
+        if mirror.getRole() != pyatspi.ROLE_FRAME:
+            sys.exit("the mirror window is a %s, not a frame" % mirror.getRoleName())
 
         def every_name():
             found = {node.name: node for node in walk(mirror)}

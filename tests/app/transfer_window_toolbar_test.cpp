@@ -49,9 +49,8 @@ class ToolbarAndIconsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // The desktop's icon theme, as a desktop session sets it.
-        QIcon::setThemeSearchPaths({"/usr/share/icons"});
-        QIcon::setThemeName("Adwaita");
+        // No icon theme is set here: on a bare X server, as outside a
+        // desktop session, the program finds its type icons by itself.
         const fs::path root = server.userRoot() / "sub";
         fs::create_directories(root / "one");
         e2e::WriteRandomFile(root / "large.bin", 48u << 20, 7);

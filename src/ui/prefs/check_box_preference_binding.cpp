@@ -24,9 +24,15 @@ CheckBoxPreferenceBinding::CheckBoxPreferenceBinding(QCheckBox* checkbox, std::s
 
 void CheckBoxPreferenceBinding::Connect()
 {
-    // The click, not every change of state: seeding sets the box without
-    // writing anything.
-    GuardedConnect(mCheckbox.data(), &QCheckBox::clicked, mCheckbox.data(), [this] { toggled(); });
+    // Every change of state after seeding, whether a click, a key or a
+    // screen reader's toggle: the box is seeded before this connection.
+    mConnection = GuardedConnect(mCheckbox.data(), &QCheckBox::toggled, mCheckbox.data(), [this] { toggled(); });
+}
+
+CheckBoxPreferenceBinding::~CheckBoxPreferenceBinding()
+{
+    // The box may outlive its binding when the window is seeded again.
+    QObject::disconnect(mConnection);
 }
 
 std::function<void()>& CheckBoxPreferenceBinding::PassiveModeChanged()

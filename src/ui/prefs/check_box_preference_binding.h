@@ -5,6 +5,7 @@
 
 #include "prefs/preference.h"
 
+#include <QMetaObject>
 #include <QPointer>
 
 #include <cstdint>
@@ -17,6 +18,9 @@ class CheckBoxPreferenceBinding {
 public:
     CheckBoxPreferenceBinding(QCheckBox* checkbox, Preference<bool>* preference, uint32_t propertyCode);
     CheckBoxPreferenceBinding(QCheckBox* checkbox, std::string typeIdentifier, uint32_t propertyCode);
+    ~CheckBoxPreferenceBinding();
+    CheckBoxPreferenceBinding(const CheckBoxPreferenceBinding&) = delete;
+    CheckBoxPreferenceBinding& operator=(const CheckBoxPreferenceBinding&) = delete;
 
     uint32_t propertyCode() const { return mPropertyCode; }
     // The checkbox's action: writes the box's state to the setting.
@@ -32,6 +36,7 @@ private:
     Preference<bool>* mPreference = nullptr;
     std::string mTypeIdentifier;
     uint32_t mPropertyCode = 0;
+    QMetaObject::Connection mConnection;
 };
 
 // A four-character code from its text, first character in the top byte.

@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -315,7 +316,10 @@ QWidget* PreferencesWindowController::buildGeneralPane()
     column->addWidget(checkbox("usePassiveModeTransfersCheckbox", tr("Use passive mode transfers")));
     column->addWidget(checkbox("keepConnectionsAliveCheckbox", tr("Keep connections alive")));
     for (QRadioButton* radio : {mDisplayMessagesOnlyInTranscriptRadioButton, mDisplayMessagesSeparatelyAlsoRadioButton}) {
-        GuardedConnect(radio, &QRadioButton::clicked, this, [this] {
+        // The button that becomes checked stores the choice, whether a click
+        // or a screen reader's toggle checked it.
+        GuardedConnect(radio, &QRadioButton::toggled, this, [this](bool checked) {
+            if (!checked) return;
             StorePreference(DisplayMessages, mDisplayMessagesSeparatelyAlsoRadioButton->isChecked());
         });
     }
@@ -441,7 +445,7 @@ QWidget* PreferencesWindowController::buildObscurePane()
     mDecodeAppleSingleCheckbox = new QCheckBox(tr("Decode AppleSingle downloads"));
     mDecodeAppleSingleCheckbox->setObjectName("decodeAppleSingleCheckbox");
     mDecodeAppleSingleCheckbox->setAccessibleName(mDecodeAppleSingleCheckbox->text());
-    GuardedConnect(mDecodeAppleSingleCheckbox, &QCheckBox::clicked, this, [this] {
+    GuardedConnect(mDecodeAppleSingleCheckbox, &QCheckBox::toggled, this, [this] {
         Attempt([this] { LazyTypeAppleSingle()->SetAutoDecode(mDecodeAppleSingleCheckbox->isChecked()); });
     });
     column->addWidget(mDecodeAppleSingleCheckbox);
@@ -553,12 +557,15 @@ void PreferencesWindowController::seedCheckboxes()
     CheckBoxPreferenceBinding::PassiveModeChanged() = [] {
         if (DataConnectionLogicReset()) DataConnectionLogicReset()();
     };
+    const QSignalBlocker seeding(mDecodeAppleSingleCheckbox);
     mDecodeAppleSingleCheckbox->setChecked(LazyTypeAppleSingle()->GetAutoDecode());
 }
 
 void PreferencesWindowController::seedRadioButtons()
 {
     const bool separately = DisplayMessages.Get();
+    const QSignalBlocker seedingAlso(mDisplayMessagesSeparatelyAlsoRadioButton);
+    const QSignalBlocker seedingOnly(mDisplayMessagesOnlyInTranscriptRadioButton);
     mDisplayMessagesSeparatelyAlsoRadioButton->setChecked(separately);
     mDisplayMessagesOnlyInTranscriptRadioButton->setChecked(!separately);
 }

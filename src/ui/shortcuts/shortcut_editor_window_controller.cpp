@@ -12,7 +12,9 @@
 #include "ui/shortcuts/shortcut_table_icons.h"
 #include "ui/text_formatters.h"
 #include "ui/utf8_text.h"
+#include "ui/window_placement.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -267,6 +269,8 @@ std::unique_ptr<ShortcutEditorWindowController> NewShortcutEditorWindowControlle
 ShortcutPtr RunShortcutEditor(ShortcutEditorWindowController& controller)
 {
     ShortcutPtr result;
+    // A sheet of the window it was asked from, centred over it.
+    if (controller.parentWidget() == nullptr) KeepCentredOver(&controller, QApplication::activeWindow());
     if (controller.exec() == 1) result = controller.shortcutForcingPassword(false);
     controller.close();
     return result;

@@ -354,7 +354,7 @@ void TransferWindowController::BuildActions()
     Name(mModeButton, "modeToolbarItem", tr("Download mode"));
     mModeButton->setPopupMode(QToolButton::InstantPopup);
     auto* modeMenu = new QMenu(mModeButton);
-    modeMenu->setObjectName("downloadModeMenu");
+    Name(modeMenu, "downloadModeMenu", tr("Download mode"));
     for (const DownloadModeChoice& mode : kDownloadModes) {
         QAction* item = modeMenu->addAction(tr(mode.name));
         item->setCheckable(true);
@@ -377,7 +377,7 @@ void TransferWindowController::BuildActions()
     Name(mFormatButton, "formatToolbarItem", tr("Upload format"));
     mFormatButton->setPopupMode(QToolButton::InstantPopup);
     auto* formatMenu = new QMenu(mFormatButton);
-    formatMenu->setObjectName("uploadFormatMenu");
+    Name(formatMenu, "uploadFormatMenu", tr("Upload format"));
     for (const uint32_t format : kUploadFormats) {
         QAction* item = formatMenu->addAction(Text(UploadFormatName(format)));
         item->setCheckable(true);

@@ -243,12 +243,14 @@ void QtTransferWindowGlue::ShowServerErrorSheet(const TransferWindowError& failu
     TransferWindow* tw = failure.window != nullptr ? TransferWindowFromID(failure.window->window_id) : nullptr;
     TransferWindowController* window = ControllerOf(tw);
     if (window == nullptr) return;
+    // One error at a time: a second one while the first is read is already
+    // in the transcript, and leaves the windows as they stand (raising the
+    // window would put it over the first error's alert).
+    if (TransferWindowHasSheet(tw) && IsErrorAlertShowing(tw)) return;
     if (!IsTransferWindowMain(tw)) BringTransferWindowToFront(tw);
     if (TransferWindowHasSheet(tw)) {
-        // One error at a time: a second one while the first is read is
-        // already in the transcript. Over any other sheet the error comes
-        // in an alert of its own.
-        if (!IsErrorAlertShowing(tw)) RunErrorAlert(description.message, description.explanation, description.help);
+        // Over any other sheet the error comes in an alert of its own.
+        RunErrorAlert(description.message, description.explanation, description.help);
         return;
     }
     // A failure that ends the session: once the error is read, the window

@@ -24,6 +24,7 @@
 #include "ui/transfer/transfer_status_entry.h"
 #include "ui/transfer/transfer_window_controller.h"
 #include "ui/transfer/transfer_window_list.h"
+#include "ui/window_placement.h"
 
 #include <QTableView>
 #include <QAction>
@@ -96,6 +97,14 @@ int32_t NewTransferWindow(const std::string& title, TransferWindow** out)
                                              controller->ProgressLine(), controller->ProgressBar(), tw->window_id);
         GetTransferWindowGlue().UpdateItemCountText(tw);
         set_state(tw, WindowState::NOT_CONNECTED);
+        const TransferWindowController* previous = nullptr;
+        for (TransferWindowController* open : TransferWindowsInOrder()) {
+            if (open != controller && open->isVisible()) {
+                previous = open;
+                break;
+            }
+        }
+        CascadeFrom(controller, previous);
         controller->show();
         tw->window_open = true;
         tw->cur_cmd = 0;

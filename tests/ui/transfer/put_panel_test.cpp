@@ -1,7 +1,8 @@
 // The put panel as a person uses it on an FTP and an SFTP window: what the
 // existing-file menu offers, the name a format gives the one chosen file,
-// the formats and the resume that file allows, and the size its answer
-// declares for the server's copy.
+// the formats and the resume that file allows (a screen reader hearing the
+// same greyed items), and the size its answer declares for the server's
+// copy.
 #include "transfer_window_test_support.h"
 
 #include "prefs/preferences_table.h"
@@ -11,6 +12,7 @@
 #include "transfer/format_codes.h"
 #include "ui/transfer/put_panel.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QDialog>
 #include <QFileSystemModel>
@@ -81,9 +83,20 @@ protected:
         }
         ASSERT_EQ(menu->currentText(), title);
     }
+    // Whether the pop-up's item can be chosen, as the menu shows it; a
+    // screen reader must announce the same.
     static bool Enabled(QComboBox* menu, int row)
     {
-        return static_cast<QStandardItemModel*>(menu->model())->item(row)->isEnabled();
+        const bool shown = static_cast<QStandardItemModel*>(menu->model())->item(row)->isEnabled();
+        QAccessibleInterface* box = QAccessible::queryAccessibleInterface(menu);
+        QAccessibleInterface* list = box != nullptr && box->childCount() > 0 ? box->child(0) : nullptr;
+        QAccessibleInterface* item = list != nullptr ? list->child(row) : nullptr;
+        EXPECT_NE(item, nullptr);
+        if (item != nullptr) {
+            EXPECT_EQ(item->text(QAccessible::Name), menu->itemText(row));
+            EXPECT_EQ(!item->state().disabled, shown) << "announced: " << menu->itemText(row).toStdString();
+        }
+        return shown;
     }
     bool FormatEnabled(const QString& title) const { return Enabled(format, format->findText(title)); }
     void Put()

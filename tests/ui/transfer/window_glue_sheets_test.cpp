@@ -162,10 +162,19 @@ TEST_F(WindowGlueSheetsTest, AServerErrorWaitsForTheOneOnScreenOrComesOverAnothe
         }
     });
     guard.start(20);
+    // Nor does it bring its window forward: another window the user went to
+    // meanwhile stays the active one.
+    TransferWindow* other = nullptr;
+    ASSERT_EQ(NewTransferWindow("other", &other), 0);
+    TransferWindowController* front = ControllerOf(other);
+    front->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(front));
     ReportServerError(tw, "550 second");
+    QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(ErrorSheets(), 1);
     EXPECT_EQ(alerts, 0);
+    EXPECT_EQ(QApplication::activeWindow(), front);
     for (QMessageBox* box : window->findChildren<QMessageBox*>())
         if (box->isVisible()) box->findChild<QPushButton*>("firstButton")->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return ErrorSheets() == 0; }, 5000));
