@@ -94,6 +94,19 @@ protected:
         ReloadResumeDownloadWindow();
     }
 
+    // Opens the window as the menu item does and waits until it is the
+    // active window, so its keys work as they do for a user. The offscreen
+    // platform keeps a hidden window as the system's focus window, so
+    // showing it again brings no activation (where a window system would
+    // send one): then the window is activated here.
+    static void ShowActiveWindow()
+    {
+        ShowResumeDownloadWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
+        if (QApplication::activeWindow() != &Window()) QApplication::setActiveWindow(&Window());
+        ASSERT_EQ(QApplication::activeWindow(), &Window());
+    }
+
     static QModelIndex Index(int row, int column) { return Window().model()->index(row, column); }
     static QString Cell(int row, int column) { return Index(row, column).data().toString(); }
 
@@ -181,8 +194,7 @@ TEST_F(ResumeDownloadWindowTest, TheFirstFreeRowIsSelectedAndReturnResumesIt)
     ASSERT_GE(only, 0);
     VisibleResumeRecord(busy)->in_use = 1;
     ReloadResumeDownloadWindow();
-    ShowResumeDownloadWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
+    ASSERT_NO_FATAL_FAILURE(ShowActiveWindow());
     EXPECT_TRUE(Window().tableView()->selectionModel()->isRowSelected(only, {}));
     EXPECT_FALSE(Window().tableView()->selectionModel()->isRowSelected(busy, {}));
     EXPECT_TRUE(Window().resumeButton()->isEnabled());
@@ -199,7 +211,8 @@ TEST_F(ResumeDownloadWindowTest, TheFirstFreeRowIsSelectedAndReturnResumesIt)
 
 // With two rows selected, Return resumes the one selected last: here the
 // partial file of "gone.bin" is missing, so resuming it fails and opens no
-// transfer window, while resuming "kept.bin" opens one.
+// transfer window, while resuming "kept.bin" opens one. The failing resume
+// comes first: it leaves nothing behind that stops the next one.
 TEST_F(ResumeDownloadWindowTest, ResumeTakesTheRowSelectedLast)
 {
     struct Case {
@@ -207,14 +220,13 @@ TEST_F(ResumeDownloadWindowTest, ResumeTakesTheRowSelectedLast)
         const char* last;
         bool fails;
     };
-    for (const Case& c : {Case{"gone.bin", "kept.bin", false}, Case{"kept.bin", "gone.bin", true}}) {
+    for (const Case& c : {Case{"kept.bin", "gone.bin", true}, Case{"gone.bin", "kept.bin", false}}) {
         SCOPED_TRACE(std::string(c.first) + " then " + c.last);
         Store({{"kept.bin", 100, 1000}, {"gone.bin", 100, 1000}});
         fs::remove(PartialFile("gone.bin"));
         int failures = 0;
         ScopedErrorHandler counting(ErrorHandler([&failures] { ++failures; }));
-        ShowResumeDownloadWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
+        ASSERT_NO_FATAL_FAILURE(ShowActiveWindow());
         Click(RowNamed(c.first));
         Click(RowNamed(c.last), Qt::ControlModifier);
         ASSERT_EQ(Window().tableView()->selectionModel()->selectedRows().size(), 2);
