@@ -329,6 +329,17 @@ bool ProcessEnds(pid_t pid)
                                               std::chrono::seconds(10));
 }
 
+// Runs the main loop until `done`, checking it every 10 ms as well: a
+// server's process list changes without waking the loop.
+bool RunUntilChecked(const std::function<bool()>& done)
+{
+    platform::RunLoop& loop = platform::RunLoop::Main();
+    const auto check = loop.addTimer(std::chrono::milliseconds(10), std::chrono::milliseconds(10), [] {});
+    const bool result = loop.runUntil(done, std::chrono::seconds(10));
+    loop.cancelTimer(check);
+    return result;
+}
+
 // ssh as the engine runs it, against any port: it never asks anything and
 // never stops at a host key.
 DomainError StartSSH(SFTPSession& session, uint16_t port, std::vector<std::string> options = {})
@@ -391,8 +402,7 @@ TEST(SFTPConnection, StopAndDisconnectEndSSHWaitingForTheServer)
         const pid_t ssh = session.engine.ftp_child_pid();
         ASSERT_GT(ssh, 0);
         // ssh has reached the server: vsftpd runs a session for it.
-        ASSERT_TRUE(platform::RunLoop::Main().runUntil([&] { return ftp.processes().size() > 1; },
-                                                       std::chrono::seconds(10)));
+        ASSERT_TRUE(RunUntilChecked([&] { return ftp.processes().size() > 1; }));
         if (stop)
             EXPECT_EQ(session.engine.ftp_abort(), SFTP_NOT_CONNECTED_ERR);
         else
