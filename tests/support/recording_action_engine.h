@@ -36,6 +36,7 @@ public:
             CodedFFname entry;
             for (int i = 1; command.names->Get(i, entry); ++i) line += std::string(" [") + entry.name + "]";
         }
+        if (command.address != nullptr && *command.address != '\0') line += std::string(" at ") + command.address;
         calls.push_back(line);
         return nameStatus;
     }

@@ -21,6 +21,7 @@
 #include "engine/window/poll_step.h"
 #include "engine/window/transfer_window.h"
 #include "engine/window/window_states.h"
+#include "model/address_text.h"
 #include "model/listed_names.h"
 #include "prefs/preferences_table.h"
 #include "prefs/text_encoding_preferences.h"
@@ -33,6 +34,7 @@
 #include "ui/transfer/quick_look_glue.h"
 #include "ui/transfer/shortcut_pasteboard_writer.h"
 #include "ui/transfer/enter_password_window_controller.h"
+#include "ui/transfer/action_engine.h"
 #include "ui/transfer/file_list_model.h"
 #include "ui/transfer/listing_order.h"
 #include "ui/transfer/put_panel.h"
@@ -402,8 +404,13 @@ void QtTransferWindowGlue::ShowGetByNameSheet(TransferWindow* tw)
                      command.command = cmd_Get;
                      command.flags = encode_download_args(false, false, false, true, false);
                      std::string location;
-                     if (RemoteItemSpecPtr spec =
-                             RemoteItemSpec::FromURL(text, Utilities::TextEncodingList(Utilities::TextEncoding(PreferredEncoding.Get())), nullptr, {})) {
+                     // A typed address may hold characters an address escapes;
+                     // those go as UTF-8, as on the command line.
+                     if (RemoteItemSpecPtr spec = RemoteItemSpec::FromURL(
+                             EscapeTypedAddress(text),
+                             Utilities::TextEncodingList(Utilities::encodingUTF8,
+                                                         Utilities::TextEncoding(PreferredEncoding.Get())),
+                             nullptr, {})) {
                          // An address: the window of its folder does the work.
                          const RemoteItemSpecPtr parent = spec->GetParent();
                          location = (parent ? *parent : *spec).GetURLString(Utilities::encodingUTF8, true, false);
@@ -438,7 +445,7 @@ void QtTransferWindowGlue::ShowGetByNameSheet(TransferWindow* tw)
                      CodedFFnameList names;
                      names.Append(entry);
                      command.names = &names;
-                     if (const int32_t status = do_name_command(command); status != 0) throw OSError(status);
+                     if (const int32_t status = ActionEngine().RunNameCommand(command); status != 0) throw OSError(status);
                  }));
 }
 

@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QMenu>
@@ -279,6 +280,27 @@ TEST_F(WindowActionsTest, TheGetSheetRefusesANameTooLongToKeep)
         delete alert;
         QTest::qWaitFor([&] { return window->findChild<QDialog*>("enterLongNameSheet") == nullptr; });
     }
+}
+
+// An address typed into the Get sheet as a person writes it, with letters
+// beyond ASCII and a space, gets that item from its folder.
+TEST_F(WindowActionsTest, TheGetSheetTakesAnAddressAsTyped)
+{
+    set_state(tw, WindowState::IDLE);
+    GetTransferWindowGlue().ShowGetByNameSheet(tw);
+    QDialog* sheet = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (sheet = window->findChild<QDialog*>("enterLongNameSheet")) != nullptr; }));
+    auto* field = sheet->findChild<QLineEdit*>("nameTextField");
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    field->selectAll();
+    // Letters beyond ASCII arrive through the input method.
+    QInputMethodEvent typing;
+    typing.setCommitString(QString::fromUtf8("ftp://tester@127.0.0.1/pub/Gr\u00fc\u00dfe \u00fc.txt"));
+    QApplication::sendEvent(field, &typing);
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !engine.calls.empty(); }));
+    EXPECT_THAT(engine.Take(), ElementsAre("name 4 [Gr\u00fc\u00dfe \u00fc.txt] at ftp://tester@127.0.0.1/pub/"));
 }
 
 TEST_F(WindowActionsTest, MenuBarHoldsEveryMenuActionAndTheTransferModes)
