@@ -451,6 +451,29 @@ TEST_F(VsftpdActionsTest, MenusOnScreen)
     sheet->reject();
 }
 
+// Writes a small local file and puts it from the window: the Put button, its
+// path typed into the panel, Return, then the panel's Put button.
+void PutThroughPanel(TransferWindowController* window, const fs::path& local)
+{
+    const std::string name = local.filename().string();
+    std::ofstream(local) << name << "\n";
+    QTest::mouseClick(window->findChild<QToolButton*>("putButton"), Qt::LeftButton);
+    QDialog* panel = nullptr;
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] {
+        for (QDialog* found : window->findChildren<QDialog*>("putPanel"))
+            if (found->isVisible()) panel = found;
+        return panel != nullptr;
+    })) << TransferWindowHarness::Describe(window);
+    auto* path = panel->findChild<QLineEdit*>("putPathField");
+    path->setFocus();
+    path->selectAll();
+    QTest::keyClicks(path, QString::fromStdString(local.string()));
+    QTest::keyClick(path, Qt::Key_Return);
+    ASSERT_TRUE(TransferWindowHarness::WaitFor(
+        [&] { return panel->findChild<QLineEdit*>("putAsTextField")->text() == QString::fromStdString(name); }));
+    QTest::mouseClick(panel->findChild<QPushButton*>("putButton"), Qt::LeftButton);
+}
+
 // A put confirmed while the window still sends another file (the server
 // holds back its answer to the first STOR) waits in that window; no other
 // window opens for it.
@@ -473,25 +496,7 @@ TEST(ScriptedPutTest, APutConfirmedWhileTheWindowIsBusyStaysInIt)
         for (const std::string& line : server.commands()) count += line.rfind("STOR", 0) == 0;
         return count;
     };
-    const auto put = [&](const std::string& name) {
-        const fs::path local = harness.downloads / name;
-        std::ofstream(local) << name << "\n";
-        QTest::mouseClick(window->findChild<QToolButton*>("putButton"), Qt::LeftButton);
-        QDialog* panel = nullptr;
-        ASSERT_TRUE(TransferWindowHarness::WaitFor([&] {
-            for (QDialog* found : window->findChildren<QDialog*>("putPanel"))
-                if (found->isVisible()) panel = found;
-            return panel != nullptr;
-        })) << TransferWindowHarness::Describe(window);
-        auto* path = panel->findChild<QLineEdit*>("putPathField");
-        path->setFocus();
-        path->selectAll();
-        QTest::keyClicks(path, QString::fromStdString(local.string()));
-        QTest::keyClick(path, Qt::Key_Return);
-        ASSERT_TRUE(TransferWindowHarness::WaitFor(
-            [&] { return panel->findChild<QLineEdit*>("putAsTextField")->text() == QString::fromStdString(name); }));
-        QTest::mouseClick(panel->findChild<QPushButton*>("putButton"), Qt::LeftButton);
-    };
+    const auto put = [&](const std::string& name) { PutThroughPanel(window, harness.downloads / name); };
     put("first.txt");
     ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return stores() == 1; })) << TransferWindowHarness::Describe(window);
     put("second.txt");
@@ -504,6 +509,41 @@ TEST(ScriptedPutTest, APutConfirmedWhileTheWindowIsBusyStaysInIt)
     EXPECT_EQ(stores(), 1);
     e2e::CloseAllTransferWindows();
     PowerUserAsync.Set(false);
+}
+
+// A file put from one window shows in the other window on the same folder
+// (a clone, Ctrl+Shift+D), without a refresh.
+TEST(ScriptedPutTest, EveryWindowOnTheFolderShowsTheUploadedFile)
+{
+    test_peers::ScriptedFtpServer server;
+    server.setAccount("putter", "put-pass");
+    fs::create_directories(server.root() / "top");
+    std::ofstream(server.root() / "top" / "here.txt") << "here\n";
+    ASSERT_TRUE(server.start());
+    TransferWindowHarness harness;
+    TransferWindowController* first =
+        OpenAndLogIn("ftp://putter@127.0.0.1:" + std::to_string(server.port()) + "/top/", "put-pass", 1);
+    ASSERT_NE(first, nullptr);
+    first->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(first));
+    QTest::keyClick(&first->Table(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+    TransferWindowController* second = nullptr;
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* window = qobject_cast<TransferWindowController*>(widget); window && window != first &&
+                window->isVisible() && window->Record()->file_list_valid &&
+                TransferWindowHarness::RowNames(window).contains("here.txt"))
+                second = window;
+        return second != nullptr;
+    })) << TransferWindowHarness::Describe(first);
+    ASSERT_TRUE(TransferWindowHarness::WaitForIdle(second->Record()));
+    PutThroughPanel(first, harness.downloads / "new.txt");
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return fs::exists(server.root() / "top" / "new.txt"); }));
+    ASSERT_TRUE(TransferWindowHarness::WaitForIdle(first->Record()));
+    EXPECT_TRUE(TransferWindowHarness::RowNames(first).contains("new.txt")) << TransferWindowHarness::Describe(first);
+    EXPECT_TRUE(TransferWindowHarness::WaitFor([&] { return TransferWindowHarness::RowNames(second).contains("new.txt"); }))
+        << TransferWindowHarness::Describe(second);
+    e2e::CloseAllTransferWindows();
 }
 
 class ProftpdSendCommandsTest : public ::testing::Test {
