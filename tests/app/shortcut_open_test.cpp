@@ -1,9 +1,10 @@
 // Shortcuts opened from a shortcut list window on real servers: a folder
 // shortcut shows its listing, a file shortcut downloads the file from its
 // folder in the same window (one login), a shortcut of unknown kind opens
-// the folder or gets the file it names, an FTPS shortcut protects its data
-// connections, an SFTP shortcut works the same way over ssh, and Alt opens
-// new connection windows filled from the shortcuts instead.
+// the folder or gets the file it names, a folder shortcut to a file gets
+// the file, an FTPS shortcut protects its data connections, an SFTP
+// shortcut works the same way over ssh, and Alt opens new connection
+// windows filled from the shortcuts instead.
 #include "core/transcript.h"
 #include "engine/connect/sftp_engines.h"
 #include "engine/connect/ssh_prompts.h"
@@ -29,6 +30,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTest>
@@ -179,6 +181,38 @@ TEST_F(ShortcutOpenTest, AShortcutOfUnknownKindOpensTheFolderOrGetsTheFile)
     shown.Open(1);
     EXPECT_TRUE(Downloaded(window, harness.downloads, server.userRoot() / "sub" / "y.bin"));
     EXPECT_FALSE(fs::exists(harness.downloads / "x"));
+}
+
+// A folder shortcut whose address names a file (the server refuses to
+// enter it) gets the file as a shortcut of unknown kind would; one whose
+// folder is missing still hears that the folder is not there.
+TEST_F(ShortcutOpenTest, AFolderShortcutToAFileGetsItAndAMissingFolderIsNotFound)
+{
+    ShownList shown({MakeShortcut("A file", Address("/sub/a.txt/"), Kind::folder),
+                     MakeShortcut("B missing", Address("/sub/nothere/"), Kind::folder)});
+
+    shown.Open(0);
+    TransferWindowController* window = TransferWindowHarness::WaitForWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(Downloaded(window, harness.downloads, server.userRoot() / "sub" / "a.txt")) << Log();
+    EXPECT_EQ(e2e::CountOccurrences(Log(), "\"SIZE sub/a.txt\""), 1) << Log();
+    EXPECT_EQ(e2e::CountOccurrences(Log(), "\"RETR a.txt\""), 1) << Log();
+
+    shown.Open(1);
+    QMessageBox* alert = nullptr;
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] {
+        for (QMessageBox* box : window->findChildren<QMessageBox*>())
+            if (box->isVisible()) alert = box;
+        return alert != nullptr;
+    })) << TransferWindowHarness::Describe(window);
+    // The server's "no such item" for the folder, with its own reply.
+    const QString said = alert->text() + " " + alert->informativeText();
+    EXPECT_TRUE(said.contains("folder \"sub/nothere/\"") && said.contains("could not be found on the server") &&
+                said.contains("Failed to change directory."))
+        << said.toStdString();
+    alert->accept();
+    EXPECT_EQ(e2e::CountOccurrences(Log(), "RETR nothere"), 0) << Log();
+    EXPECT_FALSE(fs::exists(harness.downloads / "nothere"));
 }
 
 // The user information of a shortcut's address: neither "user:@" nor

@@ -5,6 +5,7 @@
 
 #include "core/transcript.h"
 #include "engine/window/command_done.h"
+#include "engine/commands/commands.h"
 #include "engine/connect/connect.h"
 #include "engine/walk/dir_stack.h"
 #include "engine/window/disconnect.h"
@@ -16,6 +17,8 @@
 #include "protocol/sftp/sftp_errors.h"
 
 #include <cstring>
+#include <string>
+#include <utility>
 
 using namespace WindowState;
 
@@ -60,6 +63,67 @@ int16_t PlainStateOf(int16_t homeRelative)
     }
 }
 
+// Whether the window waits for this change of folder to open a location
+// as a folder: a folder command whose only entry has no name.
+bool OpensLocationAsFolder(TransferWindow* tw)
+{
+    CodedFFname entry;
+    return tw->cur_cmd == uint32_t(cmd_ChangeFolder) && tw->mAnnex && tw->namelist &&
+           tw->namelist->Count() == 1 && tw->namelist->Get(1, entry) && entry.name[0] == '\0';
+}
+
+// The location's path without its trailing "/".
+std::string LocationPath(TransferWindow* tw)
+{
+    std::string path = tw->cur_name.name;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+// The location turned out to be a file: the command becomes a get of its
+// last name from its parent folder, as for a file shortcut. False when the
+// path names no item inside a known parent.
+bool GetLocationAsFile(TransferWindow* tw)
+{
+    const std::string path = LocationPath(tw);
+    // A name alone is relative to the home folder, where the refused change
+    // left the server.
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos ? tw->home_dir[0] == '\0' : slash + 1 >= path.size()) return false;
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") return false;
+    const std::string parent = slash == std::string::npos ? std::string(tw->home_dir)
+                               : slash == 0                ? std::string("/")
+                                                           : path.substr(0, slash);
+    CodedFFname entry;
+    tw->namelist->Get(1, entry);
+    entry.code = DOC_FF_CODE;
+    if (!entry.SetName(name.c_str())) return false;
+    tw->namelist->RemoveAll();
+    tw->namelist->Append(entry);
+    tw->cur_cmd = uint32_t(cmd_Get);
+    SetTextField(tw->cur_name.name, parent);
+    set_state(tw, CHANGING_DIR);
+    return true;
+}
+
+// A location opened as a folder that the server said does not exist may be
+// a file: its size is asked. With a size it is downloaded; otherwise the
+// refusal of the change of folder is reported as it came.
+void AskWhetherLocationIsFile(TransferWindow* tw)
+{
+    int64_t size = 0;
+    const DomainError answer = tw->protocol->ftp_size(LocationPath(tw).c_str(), &size);
+    if (answer.IsInProgress()) return;
+    const DomainError refusal = *tw->mAnnex->refused_location;
+    const std::string reply = std::exchange(tw->mAnnex->refused_location_reply, {});
+    tw->mAnnex->refused_location.reset();
+    if (!answer && GetLocationAsFile(tw)) return;
+    command_done(tw, refusal, reply.c_str(), false, false);
+    log_step_failure("ftp_cwd", refusal, tw->ludra_state);
+    go_idle(tw, false);
+}
+
 }  // namespace
 
 void step_changing_dir(TransferWindow* tw)
@@ -72,6 +136,10 @@ void step_changing_dir(TransferWindow* tw)
     const int16_t state = tw->ludra_state;
     const bool up = state == CHANGING_DIR_UP;
     const bool named = tw->cur_name.name[0] != '\0';
+    if (state == CHANGING_DIR && named && tw->mAnnex && tw->mAnnex->refused_location && OpensLocationAsFolder(tw)) {
+        AskWhetherLocationIsFile(tw);
+        return;
+    }
     DomainError answer;
     if (up) {
         answer = tw->protocol->ftp_cdup();
@@ -98,6 +166,12 @@ void step_changing_dir(TransferWindow* tw)
         (answer == ftp_errors::kNoSuchItem || answer == ftp_errors::kUnexpectedReply ||
          answer == SFTP_NOT_A_FOLDER_ERR || answer == SFTP_BAD_REPLY_ERR)) {
         set_state(tw, GET_NO_CHNG_DIR);
+        return;
+    }
+    if (state == CHANGING_DIR && named && answer == ftp_errors::kNoSuchItem && OpensLocationAsFolder(tw)) {
+        tw->mAnnex->refused_location = answer;
+        tw->mAnnex->refused_location_reply = server_message(tw);
+        AskWhetherLocationIsFile(tw);
         return;
     }
     FailFolderStep(tw, up ? "ftp_cdup" : "ftp_cwd", answer, is_server_refusal(answer, true));

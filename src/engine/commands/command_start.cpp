@@ -409,6 +409,7 @@ int32_t run_command(int32_t command, TransferWindow* tw, const CodedFFnameList* 
 
         if (tw->ludra_state != IDLE_DISC && tw->ludra_state != IDLE) disconnect_window(tw, true, false, false);
 
+        tw->mAnnex->refused_location.reset();
         tw->namelist = std::make_shared<CodedFFnameList>(names != nullptr ? *names : CodedFFnameList());
         tw->local_files = files != nullptr ? *files : std::vector<std::filesystem::path>();
         tw->suspended_event = from_event ? SuspendCurrentAppleEvent(tw) : 0;

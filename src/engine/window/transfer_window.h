@@ -75,6 +75,11 @@ struct TransferWindowAnnex {
     TransferPreflight transfer_queue;
     TransferSpecPtr mCurTransferSpec;
     std::vector<ItemAccessSpecPtr> info_items;
+
+    // A location opened as a folder that the server would not enter, while
+    // the server is asked whether it is a file: the refusal and its reply.
+    std::optional<DomainError> refused_location;
+    std::string refused_location_reply;
 };
 
 struct DirStackEntry {
