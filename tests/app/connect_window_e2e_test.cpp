@@ -384,6 +384,10 @@ TEST_F(ConnectWindowE2ETest, AnItemStoredWithSecretToolFillsThePasswordOnceAndAT
     TransferWindowController* window = nullptr;
     ConnectWindowController* sheet = OpenNewConnection(&window);
     ASSERT_NE(sheet, nullptr);
+    // The sheet offers the type last used: FTP, whatever an earlier case chose.
+    auto* type = sheet->findChild<QComboBox*>("connectUsingPopUpButton");
+    type->setCurrentIndex(type->findData(1));
+    emit type->activated(type->currentIndex());
     Type(sheet, "hostnameTextField", "keys.example.com");
     sheet->setShowExtras(true);
     Type(sheet, "portTextField", "2121");

@@ -12,9 +12,17 @@
 
 namespace {
 
-const auto* const kKeyring = ::testing::AddGlobalTestEnvironment(new test_support::KeyringSession);
+auto* const kKeyring = new test_support::KeyringSession;
+const auto* const kRegistered = ::testing::AddGlobalTestEnvironment(kKeyring);
 
-TEST(LockedProxyPasswordKeychain, ClearPasswordStaysAndStoresRaise)
+// The case locks the login keyring; a new daemon unlocks it again for the
+// next case or run.
+class LockedProxyPasswordKeychain : public ::testing::Test {
+protected:
+    void TearDown() override { kKeyring->RestartKeyringDaemon(); }
+};
+
+TEST_F(LockedProxyPasswordKeychain, ClearPasswordStaysAndStoresRaise)
 {
     ProxyPasswordKeyringItem keychain;
     keychain.Store("before the lock");

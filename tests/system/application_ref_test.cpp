@@ -26,6 +26,9 @@ using test_support::DesktopFixture;
 
 namespace {
 
+// The fixture's own default applications.
+constexpr const char* kMimeappsList = "[Default Applications]\ntext/plain=org.example.Editor.desktop\n";
+
 const auto* const kDesktop = ::testing::AddGlobalTestEnvironment(new DesktopFixture(
     {
         {"org.example.Editor.desktop", "[Desktop Entry]\nType=Application\nName=Fixture Editor\n"
@@ -40,7 +43,7 @@ const auto* const kDesktop = ::testing::AddGlobalTestEnvironment(new DesktopFixt
         {"org.example.Gone.desktop", "[Desktop Entry]\nType=Application\nName=Fixture Gone\nExec=@RECORD@ gone\n"
                                      "X-Ludra-Creator=GonE\n"},
     },
-    "[Default Applications]\ntext/plain=org.example.Editor.desktop\n"));
+    kMimeappsList));
 
 constexpr OSType kEditorCreator = 0x46784564;  // 'FxEd'
 constexpr OSType kUnknownCreator = 0x3F3F3F3F;  // '????'
@@ -273,6 +276,8 @@ TEST(LazyApplicationRef, SearchesAgainWhenItsApplicationIsDeleted)
 
 TEST(DefaultHandlers, FtpAndFtpsHandlerIsSetAndReadBack)
 {
+    // The handlers an earlier case or run chose go.
+    test_support::WriteFile(DesktopFixture::ConfigFolder() / "mimeapps.list", kMimeappsList);
     EXPECT_EQ(FileOf(DefaultFTPHandler()), EntryFile("org.example.Viewer.desktop").string());
 
     MakeDefaultFTPHandler(Application(EntryFile("org.example.Editor.desktop")));

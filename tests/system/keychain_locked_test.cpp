@@ -11,9 +11,17 @@ namespace {
 
 using namespace Utilities;
 
-const auto* const kKeyring = ::testing::AddGlobalTestEnvironment(new test_support::KeyringSession);
+auto* const kKeyring = new test_support::KeyringSession;
+const auto* const kRegistered = ::testing::AddGlobalTestEnvironment(kKeyring);
 
-TEST(LockedKeychain, GivesEmptyResultsAndNoErrors)
+// The case locks the login keyring; a new daemon unlocks it again for the
+// next case or run.
+class LockedKeychain : public ::testing::Test {
+protected:
+    void TearDown() override { kKeyring->RestartKeyringDaemon(); }
+};
+
+TEST_F(LockedKeychain, GivesEmptyResultsAndNoErrors)
 {
     const KeychainRef keychain = CopyDefaultKeychain();
     const auto item = AddInternetPassword(keychain, "locked.example.com", "hank", "", 21, kSecProtocolTypeFTP,

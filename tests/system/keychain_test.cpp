@@ -203,6 +203,11 @@ TEST(Keychain, PasswordBytesComeBackExactly)
 
 TEST(Keychain, MarksAreKeptBesideTheKeyAndThePassword)
 {
+    // Adding replaces only the password: the item an earlier run marked goes
+    // first, so that the new one starts without marks.
+    if (auto earlier = FindInternetPassword("marks.example.com", "gina", "", 21, kSecProtocolTypeFTP,
+                                            kSecAuthenticationTypeDefault))
+        earlier->Delete();
     const auto item = Store("marks.example.com", "gina", 21, kSecProtocolTypeFTP, "marked");
     EXPECT_FALSE(item.GetCustomIconCreator());
     EXPECT_FALSE(item.GetCustomIconType());

@@ -62,13 +62,25 @@ TEST_F(RunnerCursorTest, UploadFramesAreMirroredWithTheHotSpotAt23And8)
     EXPECT_EQ(ShownHotSpot(), QPoint(1, 8));
     BuildRunnerCursorFrames();
     AnimatedCursor& upload = UploadRunnerAnimation();
+    std::vector<QImage> shown;
     for (int frame = 0; frame < 5; ++frame) {
         SCOPED_TRACE(frame);
         upload.AdvanceAt(now += 1.0);
         EXPECT_EQ(ShownHotSpot(), QPoint(23, 8));
         EXPECT_FALSE(ShownImage().isNull());
-        EXPECT_EQ(ShownImage().convertToFormat(QImage::Format_ARGB32),
-                  download[size_t(frame)].mirrored(true, false).convertToFormat(QImage::Format_ARGB32));
+        shown.push_back(ShownImage().convertToFormat(QImage::Format_ARGB32));
+    }
+    // Each animation keeps its running frame from earlier cases: the
+    // upload round may start at another frame, but runs in the same order.
+    const auto mirrored = [&](size_t frame) {
+        return download[frame % 5].mirrored(true, false).convertToFormat(QImage::Format_ARGB32);
+    };
+    size_t start = 0;
+    while (start < 5 && shown[0] != mirrored(start)) ++start;
+    ASSERT_LT(start, 5u) << "the upload frame is no mirrored download frame";
+    for (size_t frame = 0; frame < 5; ++frame) {
+        SCOPED_TRACE(frame);
+        EXPECT_EQ(shown[frame], mirrored(start + frame));
     }
 }
 

@@ -79,6 +79,17 @@ void LudraAppDelegate::ApplicationWillFinishLaunching(QApplication& application)
     platform::RunLoop::Main().post([this] { Logged([this] { HandleDidFinishLaunching(); }); });
 }
 
+void LudraAppDelegate::ResetForTesting()
+{
+    if (qApp != nullptr) QObject::disconnect(qApp, nullptr, this, nullptr);
+    mLaunchFinished = false;
+    mTerminateAsked = false;
+    mTerminated = false;
+    mTerminateStatus = 0;
+    mShortcutsOnScreenBeforeClosing.reset();
+    mAfterLaunch.clear();
+}
+
 void LudraAppDelegate::HandleDidFinishLaunching()
 {
     SetApplicationLaunching(false);

@@ -62,6 +62,10 @@ public:
     // no New Connection window opens. The query makes the mirror window.
     void SetMirrorWindowVisibleQuery(std::function<bool()> query) { mMirrorWindowVisible = std::move(query); }
 
+    // Tests only: the delegate as at program start (not launched, no quit
+    // asked or run), following none of the application's signals.
+    void ResetForTesting();
+
 private:
     LudraAppDelegate() = default;
     void OpenNewConnectionWindow();

@@ -9,7 +9,9 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -31,6 +33,20 @@ bool ConsoleEditorStarted()
     return fs::exists(TestHome() / "records" / "console");
 }
 
+// The console editor is the default for text again, as the fixture made
+// it, whatever an earlier case or run chose; true once the desktop reads it.
+bool ConsoleEditorIsTheDefault()
+{
+    RunCommand("xdg-mime default org.example.ConsoleEditor.desktop text/plain");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::optional<platform::DesktopApp> app = platform::DefaultDesktopAppForType("text/plain");
+        if (app && app->id == "org.example.ConsoleEditor.desktop") return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return false;
+}
+
 // No terminal program can be found while it lives.
 class NoTerminals {
 public:
@@ -46,6 +62,7 @@ private:
 
 TEST_F(EditInPlaceFtpTest, AnEditorThatCannotStartIsNamedWithTheReason)
 {
+    ASSERT_TRUE(ConsoleEditorIsTheDefault());
     PutOnServer("notes.txt", "first version\n");
     EngineCalls().clear();
     {
@@ -64,6 +81,7 @@ TEST_F(EditInPlaceFtpTest, AnEditorThatCannotStartIsNamedWithTheReason)
 
 TEST_F(EditInPlaceFtpTest, ADefaultChangedWhileRunningOpensAtTheNextEdit)
 {
+    ASSERT_TRUE(ConsoleEditorIsTheDefault());
     PutOnServer("notes.txt", "first version\n");
     {
         NoTerminals none;

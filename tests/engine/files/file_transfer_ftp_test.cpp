@@ -283,6 +283,15 @@ TEST_F(RefusedTransferTest, ANameWithALineBreakIsRefusedOnceAndNeverSent)
 class ResumeRecordTest : public ScriptedServerWindowTest {
 protected:
     static constexpr const char* kRecordsKey = "ResumeDownloadRecords";
+    // The cancelled download of an earlier case keeps its record, as it
+    // should: each case starts with none stored.
+    void SetUp() override
+    {
+        auto& defaults = platform::UserDefaults::Domain(platform::kApplicationDomain);
+        defaults.removeValue(kRecordsKey);
+        defaults.synchronize();
+        ScriptedServerWindowTest::SetUp();
+    }
     void PrepareServer() override
     {
         // Every file arrives in several pieces.

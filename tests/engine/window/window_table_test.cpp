@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace test_support;
 
 namespace {
@@ -18,21 +20,28 @@ constexpr uint32_t FourCC(const char (&text)[5])
            uint32_t(uint8_t(text[3]));
 }
 
-TEST(WindowTable, SlotsCarryIds1To256AndTheFirstOpenedWindowGets257)
+// The table is built once per program and every construction of a slot
+// takes the next id: what earlier cases (or runs) opened has moved the
+// counter, so the ids are checked against the highest one in the table.
+TEST(WindowTable, SlotsCarryDistinctIdsAndAnOpenedWindowGetsTheNextOne)
 {
     InstallEngineFakes();
+    std::set<uint32_t> ids;
     for (int slot = 0; slot < kTransferWindowCount; ++slot) {
-        ASSERT_EQ(twinds[slot].window_id, uint32_t(slot + 1));
+        EXPECT_NE(twinds[slot].window_id, 0u);
+        EXPECT_TRUE(ids.insert(twinds[slot].window_id).second) << "slot " << slot << " shares its id";
         EXPECT_FALSE(twinds[slot].mAnnex);
     }
+    ASSERT_GE(*ids.begin(), 1u);
+    const uint32_t highest = *ids.rbegin();
     TransferWindow* tw = OpenTestWindow();
     EXPECT_EQ(tw, &twinds[0]);
-    EXPECT_EQ(tw->window_id, 257u);
+    EXPECT_EQ(tw->window_id, highest + 1);
     CloseTestWindow(tw);
-    EXPECT_EQ(twinds[0].window_id, 258u);
-    EXPECT_EQ(TransferWindowFromID(257), nullptr);
+    EXPECT_EQ(twinds[0].window_id, highest + 2);
+    EXPECT_EQ(TransferWindowFromID(highest + 1), nullptr);
     EXPECT_EQ(TransferWindowFromID(0), nullptr);
-    EXPECT_EQ(TransferWindowFromID(258), &twinds[0]);
+    EXPECT_EQ(TransferWindowFromID(highest + 2), &twinds[0]);
     UninstallEngineFakes();
 }
 

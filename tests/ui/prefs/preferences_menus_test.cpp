@@ -57,6 +57,8 @@ std::unique_ptr<QMimeData> Dragged(const std::vector<fs::path>& paths)
 
 TEST(DefaultApplications, MenusListTheHandlersAndAChoiceBecomesTheDefault)
 {
+    // No handler chosen by an earlier case or run.
+    fs::remove(DesktopFixture::ConfigFolder() / "mimeapps.list");
     PreferencesWindowController* window = OpenWindow(true);
     // No handler for sftp yet: "None Selected", disabled and selected.
     QAction* none = Selected(window, "defaultSFTPApplicationPopUpButton");

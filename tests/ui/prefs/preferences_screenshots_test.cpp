@@ -76,7 +76,9 @@ bool IsUniform(const QImage& image)
 TEST(PreferencesScreenshots, EveryPaneIsPhotographedAndItsControlsNamed)
 {
     ASSERT_EQ(std::system("command -v Xvfb >/dev/null 2>&1"), 0) << "apt-get install xvfb";
-    VirtualDisplay display;
+    // One display for the program: the application stays connected to it
+    // from the first run on.
+    static VirtualDisplay display;
     ASSERT_FALSE(display.display().empty()) << "Xvfb did not start";
     ::setenv("DISPLAY", display.display().c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);

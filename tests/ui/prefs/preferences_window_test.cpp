@@ -202,6 +202,10 @@ TEST(PreferencesWindow, ChoosingTheDefaultEncodingKeepsItAsAChoice)
 
 TEST(PreferencesWindow, RetryDelayTakesZeroToSixHundredKeystrokeByKeystroke)
 {
+    // The default, whatever an earlier run typed.
+    platform::UserDefaults& defaults = platform::UserDefaults::Domain(platform::kApplicationDomain);
+    defaults.removeValue("RetryDelay");
+    ASSERT_FALSE(defaults.synchronize());
     PreferencesWindowController* window = OpenWindow(true);
     auto* field = Control<QLineEdit>(window, "waitSecondsBetweenConnectionRetriesTextField");
     EXPECT_EQ(field->text(), "5");

@@ -59,16 +59,23 @@ size_t VisibleWindows() { return ApplicationWindows().size(); }
 
 class AppDelegateTest : public ::testing::Test {
 protected:
-    void SetUp() override { transfer_test::EnsureTransferWindows(); }
+    // The delegate is one object for the run, and launching and the
+    // terminate steps happen once in it: each case starts from a delegate
+    // as at program start.
+    void SetUp() override
+    {
+        LudraAppDelegate::Shared().ResetForTesting();
+        SetApplicationLaunching(false);
+        transfer_test::EnsureTransferWindows();
+    }
     void TearDown() override
     {
         transfer_test::CloseAll();
         for (QWidget* window : ApplicationWindows()) window->hide();
+        LudraAppDelegate::Shared().ResetForTesting();
     }
 };
 
-// First: the steps run once per process, and a later test's windows may
-// end in a quit.
 TEST_F(AppDelegateTest, TheTerminateStepsRecordTheShortcutsWindowAndRunOnce)
 {
     test_support::ScopedPreference<bool> visible(ShortcutListVisible, false);

@@ -93,6 +93,9 @@ class ShortcutEditorKeyringTest : public ::testing::Test, public ui_test::WithAp
 protected:
     void SetUp() override
     {
+        // The items an earlier case or run stored go first.
+        for (const char* server : {"typed.example", "filled.example"})
+            RunCommand(std::string("secret-tool clear server ") + server + " 2>&1");
         InstallConnectKeychain(nullptr);
         InstallShortcutWindows();
         DefaultShortcutsFile.Set(Utilities::Alias());

@@ -9,6 +9,7 @@
 #include "prefs/preferences_table.h"
 #include "shortcuts/shortcut_collection_saved_data.h"
 #include "shortcuts/shortcut_fixtures.h"
+#include "shortcuts/shortcut_keychain.h"
 #include "support/test_home.h"
 #include "system/alias.h"
 #include "system/file_ref.h"
@@ -120,6 +121,12 @@ TEST_F(ShortcutListKeyringTest, ADuplicateWithAnEmptyPasswordKeepsTheKeyringsPas
 TEST_F(ShortcutListKeyringTest, WithoutADefaultKeyringTheSavedWindowIsNotEditedAndTheLossToldOnce)
 {
     const fs::path file = ListFile("NoDefault", {{"Open", "ftp://open.example.com/"}});
+    // The run tells a lost keyring once, until a keyring answers again: a
+    // save with the daemon running first has it answer, so that a loss an
+    // earlier case or run told is told again here.
+    auto answering = boost::make_shared<ShortcutCollection>("Answering");
+    answering->Append(Make("Answering", "ftp://ivy:answering@answering.example.com/"));
+    StoreShortcutPasswordsInKeychain(answering);
     kKeyring->RestartKeyringDaemonWithoutDefault();
     // What the program's main error handler would show, as the texts of
     // its alerts.

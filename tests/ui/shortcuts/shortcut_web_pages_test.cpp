@@ -59,6 +59,8 @@ std::vector<std::string> PagesOnceThereAre(size_t count)
 TEST(ShortcutWebPages, NineOpenUnaskedAndTenAreAskedForFirst)
 {
     ui_test::EnsureApplication();
+    // The browser's record starts empty, whatever an earlier run sent to it.
+    std::filesystem::remove(PagesFile());
     test_support::WriteFile(DesktopFixture::RecorderPath().string() + "-append",
                             "printf '%s\\n' \"$1\" >> \"" + PagesFile().string() + "\"\n");
     GetWebViewMappingsController()->AddMapping(boost::make_shared<const WebViewMapping>(
