@@ -46,6 +46,16 @@ fs::path Entry(const char* id)
     return DesktopFixture::ApplicationsFolder() / id;
 }
 
+// A folder not made before in this program: the download folder menu keeps
+// the other folders it showed for the whole run, repeats of a case included.
+fs::path NewFolder(const std::string& name)
+{
+    static int made = 0;
+    const fs::path folder = test_support::MakeScratchFolder("folder" + std::to_string(++made)) / name;
+    fs::create_directories(folder);
+    return folder;
+}
+
 std::unique_ptr<QMimeData> Dragged(const std::vector<fs::path>& paths)
 {
     auto data = std::make_unique<QMimeData>();
@@ -189,10 +199,8 @@ TEST(DownloadFolder, StandardFoldersOtherFoldersAndDrops)
     EXPECT_EQ(DownloadFolder.Get(), Utilities::Alias::FromFolder(Utilities::kUserDomain, 0x6465736B, true));
     EXPECT_EQ(Selected(window, "saveDownloadedFilesToPopUpButton")->text(), desktop);
 
-    const fs::path first = test_support::TestHome() / "First folder";
-    const fs::path second = test_support::TestHome() / "Second folder";
-    fs::create_directories(first);
-    fs::create_directories(second);
+    const fs::path first = NewFolder("First folder");
+    const fs::path second = NewFolder("Second folder");
     window->setOtherDownloadFolder(Utilities::FileRef(first.string(), false));
     window->setOtherDownloadFolder(Utilities::FileRef(second.string(), false));
     QStringList titles = Titles(window, "saveDownloadedFilesToPopUpButton");
@@ -265,7 +273,14 @@ TEST(DownloadFolder, ShowingTheWindowMakesNoFolder)
     const fs::path home = test_support::TestHome();
     const fs::path folders[] = {home / "Desktop", home / "Documents", home / "Downloads",
                                 fs::path(std::getenv("XDG_DATA_HOME")) / "sounds"};
-    for (const fs::path& folder : folders) ASSERT_FALSE(fs::exists(folder)) << folder;
+    // As a new user: none of the folders earlier cases made, and the
+    // download folder as it first is. The values are written whatever is
+    // cached: an alias to a folder that is gone equals the empty one, so a
+    // Set over it would write nothing.
+    for (const fs::path& folder : folders) fs::remove_all(folder);
+    ResetPreferencesForTesting();
+    StorePreference(UseDownloadFolder, true);
+    StorePreference(DownloadFolder, Utilities::Alias());
     PreferencesWindowController* window = OpenWindow(true);
     for (const fs::path& folder : folders) EXPECT_FALSE(fs::exists(folder)) << folder;
     EXPECT_EQ(Selected(window, "saveDownloadedFilesToPopUpButton")->text(), "Downloads");
@@ -286,8 +301,7 @@ TEST(DownloadFolder, ShowingTheWindowMakesNoFolder)
 TEST(OtherPanels, FolderChosenInItsPanelAndTheApplicationPanelOffered)
 {
     PreferencesWindowController* window = OpenWindow(true);
-    const fs::path third = test_support::TestHome() / "Third folder";
-    fs::create_directories(third);
+    const fs::path third = NewFolder("Third folder");
     const QString before = Selected(window, "saveDownloadedFilesToPopUpButton")->text();
     for (const bool accept : {false, true}) {
         SCOPED_TRACE(accept);
@@ -328,6 +342,9 @@ TEST(WebViewList, RowsDeleteWithReselection)
 {
     const Utilities::TextEncodingList utf8(Utilities::encodingUTF8);
     auto controller = GetWebViewMappingsController();
+    // No mapping an earlier case left.
+    WebViewMappingCollection& mappings = *controller->GetUserMappings()->GetCollection();
+    while (mappings.Count() > 0) mappings.EraseItemAtIndex(0);
     PreferencesWindowController* window = OpenWindow(true);
     QTableWidget* table = window->webViewTableView();
     auto* edit = Control<QPushButton>(window, "webViewEditButton");
