@@ -49,10 +49,13 @@ protected:
         mFolder = test_support::MakeScratchFolder("partials");
         Store({});
     }
+    // The next case finds the window closed, whatever step this one ended
+    // at, with no transfer window and no record.
     void TearDown() override
     {
-        Store({});
+        Window().hide();
         resume_test::CloseAllTransferWindows();
+        Store({});
     }
 
     static platform::UserDefaults& Defaults() { return platform::UserDefaults::Domain(platform::kApplicationDomain); }
@@ -181,7 +184,6 @@ TEST_F(ResumeDownloadWindowTest, RowsInUseCannotBeSelectedAndResumeFollowsTheSel
     VisibleResumeRecord(free)->in_use = 1;
     ReloadResumeDownloadWindow();
     EXPECT_FALSE(Window().resumeButton()->isEnabled());
-    Window().hide();
 }
 
 // The window opens with its first free row selected, so one interrupted
@@ -206,7 +208,6 @@ TEST_F(ResumeDownloadWindowTest, TheFirstFreeRowIsSelectedAndReturnResumesIt)
     QTest::keyClick(Window().tableView(), Qt::Key_Return);
     EXPECT_TRUE(QTest::qWaitFor([] { return resume_test::TransferWindowCount() == 1u; }))
         << "Return resumes the selected download";
-    Window().hide();
 }
 
 // With two rows selected, Return resumes the one selected last: here the
