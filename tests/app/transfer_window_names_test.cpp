@@ -112,7 +112,9 @@ TEST(TransferWindowNamesTest, UTF8NamesAreShownDownloadedAndUploadedUnderTheirNa
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(QString::fromStdString((outgoing / upload).string()))});
         QWidget* viewport = table.viewport();
-        ASSERT_TRUE(DropAt(viewport, QPoint(20, viewport->height() - 5), &data));
+        ASSERT_TRUE(DropAt(viewport, QPoint(20, viewport->height() - 5), &data))
+            << TransferWindowHarness::Describe(window) << " viewport height " << viewport->height() << ", rows "
+            << table.model()->rowCount() << ", local " << local.size();
         ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return e2e::ReadFile(root / upload) == "uploaded\n"; }))
             << TransferWindowHarness::Describe(window);
         ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 namespace fs = std::filesystem;
 
@@ -92,9 +93,16 @@ TEST(Droplets, ADropletIsAnExecutableEntryWithItsDestinationAttribute)
 TEST(Droplets, WithoutUserAttributesTheSaveFailsAndLeavesNothing)
 {
     ASSERT_EQ(geteuid(), 0u) << "mounting the file system without user attributes needs root, as CI runs";
+    // A run that ended before its unmount (killed, or an exception) leaves
+    // the file system mounted: it goes before the folder is made afresh.
+    const fs::path stale = fs::path(std::getenv("LUDRA_BINARY_DIR")) / "test-attributes" / "no-attributes";
+    while (::umount2(stale.c_str(), MNT_DETACH) == 0) {
+    }
     const fs::path folder = AttributeFolder("no-attributes");
     // ramfs keeps no user attributes (nor does vfat, which this kernel may lack).
     ASSERT_EQ(::mount("ramfs", folder.c_str(), "ramfs", 0, nullptr), 0) << std::strerror(errno);
+    const std::unique_ptr<const fs::path, void (*)(const fs::path*)> unmount(
+        &folder, [](const fs::path* mounted) { ::umount2(mounted->c_str(), MNT_DETACH); });
     int32_t code = 0;
     try {
         CreateDropletShortcut("Uploads", true, "ftp://h.example.com/pub/", 9, false, nullptr,
@@ -104,7 +112,6 @@ TEST(Droplets, WithoutUserAttributesTheSaveFailsAndLeavesNothing)
     }
     EXPECT_NE(code, 0);
     EXPECT_TRUE(Names(folder).empty());
-    ::umount(folder.c_str());
 }
 
 struct SavePanelTest : ::testing::Test, ui_test::WithApplication {};

@@ -9,8 +9,10 @@
 #include "model/remote_item_spec.h"
 #include "model/security_options.h"
 #include "model/shortcut_services.h"
+#include "platform/user_defaults.h"
 #include "prefs/preferences_table.h"
 #include "shortcuts/shortcut_library_services.h"
+#include "shortcuts/storage_names.h"
 #include "support/test_home.h"
 #include "system/alias.h"
 #include "system/file_ref.h"
@@ -312,7 +314,11 @@ TEST(DefaultListDrop, FiveHundredAddressesOnTwoThousandDefaultShortcutsAreStored
     ui_test::EnsureApplication();
     InstallShortcutWindows();
     DefaultShortcutsFile.Set(Utilities::Alias());
+    // A user with no stored list: an earlier run of this case stored its drop.
+    fs::remove(platform::UserDefaultsFolder() / (std::string(kShortcutsDomain) + ".plist"));
+    platform::UserDefaults::ResetAllForTesting();
     ASSERT_EQ(ReloadDefaultShortcuts(GetDefaultShortcutsWindow()), 0);  // the user's stored list, empty
+    ASSERT_EQ(GetDefaultShortcutsWindow()->controller->count(), 0u);
     ShortcutListWindowController& window = *GetDefaultShortcutsWindow()->controller;
     auto list = boost::make_shared<ShortcutCollection>(std::string("big"));
     for (int i = 0; i < 2000; ++i)
