@@ -101,8 +101,13 @@ TEST_P(DropletExec, TwoFilesDroppedOnADropletGoUpToItsFolder)
     } else {
         EXPECT_EQ(program.state(), QProcess::Running);
     }
-    program.terminate();
-    program.waitForFinished(30000);
+    // The file is on the server before its date is set, so the window may
+    // still be busy here, and a quit would then ask whether to close it:
+    // the program is ended outright, as nothing more is checked of it.
+    if (program.state() != QProcess::NotRunning) {
+        program.kill();
+        program.waitForFinished();
+    }
     EXPECT_TRUE(WaitFor([&] {
         return test_support::ReadFile(in / "one.txt") == "dropped one.txt\n" &&
                test_support::ReadFile(in / "two.txt") == "dropped two.txt\n";
