@@ -92,8 +92,12 @@ TEST_P(DropletExec, TwoFilesDroppedOnADropletGoUpToItsFolder)
     EXPECT_EQ(launch.exitCode(), 0) << launch.readAllStandardError().toStdString();
 
     const fs::path in = server.userRoot() / "in";
-    EXPECT_TRUE(WaitFor([&] { return fs::exists(in / "one.txt") && fs::exists(in / "two.txt"); }))
-        << "nothing arrived in " << in;
+    // A file shows on the server as its STOR begins: wait for its whole content.
+    const auto whole = [&](const std::string& name) {
+        return fs::exists(in / name) && test_support::ReadFile(in / name) == "dropped " + name + "\n";
+    };
+    EXPECT_TRUE(WaitFor([&] { return whole("one.txt") && whole("two.txt"); }))
+        << "the files did not arrive whole in " << in;
     if (quitAfterUploading) {
         // The program ends by itself once the upload is done.
         EXPECT_TRUE(program.waitForFinished(60000)) << "the program is still running";
@@ -101,17 +105,13 @@ TEST_P(DropletExec, TwoFilesDroppedOnADropletGoUpToItsFolder)
     } else {
         EXPECT_EQ(program.state(), QProcess::Running);
     }
-    // The file is on the server before its date is set, so the window may
-    // still be busy here, and a quit would then ask whether to close it:
-    // the program is ended outright, as nothing more is checked of it.
+    // A file is whole on the server before its date is set, so the window
+    // may still be busy here, and a quit would then ask whether to close
+    // it: the program is ended outright, as nothing more is checked of it.
     if (program.state() != QProcess::NotRunning) {
         program.kill();
         program.waitForFinished();
     }
-    EXPECT_TRUE(WaitFor([&] {
-        return test_support::ReadFile(in / "one.txt") == "dropped one.txt\n" &&
-               test_support::ReadFile(in / "two.txt") == "dropped two.txt\n";
-    }));
 }
 
 INSTANTIATE_TEST_SUITE_P(QuitAfterUploading, DropletExec, ::testing::Bool(),
