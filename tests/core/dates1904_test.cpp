@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <cstdlib>
 #include <optional>
 #include <ctime>
@@ -108,10 +110,16 @@ TEST(Dates1904, UTCDateTimeKeeps48BitsOfSeconds)
 
 TEST(Dates1904, CurrentMacSecondsIsTheClockInWholeSeconds)
 {
-    int64_t before = static_cast<int64_t>(std::time(nullptr)) + 2082844800;
+    // The same clock as the one read: time() may lag it by a tick at a
+    // second's turn.
+    const auto unixSeconds = [] {
+        return int64_t(std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+                           .count());
+    };
+    int64_t before = unixSeconds() + 2082844800;
     uint32_t low = 0;
     int64_t now = GetMacSeconds(low);
-    int64_t after = static_cast<int64_t>(std::time(nullptr)) + 2082844800;
+    int64_t after = unixSeconds() + 2082844800;
     EXPECT_GE(now, before);
     EXPECT_LE(now, after);
     EXPECT_EQ(low, static_cast<uint32_t>(now));
