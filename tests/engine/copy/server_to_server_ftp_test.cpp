@@ -99,6 +99,19 @@ protected:
         return bytes;
     }
 
+    // The document is refused as it is opened, with a message naming it, and
+    // no window takes a command.
+    void ExpectRefusedAsOpened(const fs::path& document)
+    {
+        std::string refusal;
+        EXPECT_EQ(open_mirror_document(document, &refusal), -50);
+        EXPECT_NE(refusal.find("\"" + document.filename().string() + "\""), std::string::npos) << refusal;
+        EXPECT_EQ(source->cur_cmd, 0u);
+        EXPECT_EQ(destination->cur_cmd, 0u);
+        EXPECT_TRUE(platform::RunLoop::Main().runUntil([&] { return Rests(source) && Rests(destination); },
+                                                       std::chrono::seconds(10)));
+    }
+
     static constexpr test_peers::FtpServerOptions kLocalUser{.anonymous = false, .localUser = true};
 };
 
@@ -259,13 +272,7 @@ TEST_F(FtpCopyTest, AMirrorDocumentNamingASideByItsAbsolutePathIsRefusedBeforeAn
     EXPECT_NE(errors[0].find("-21027"), std::string::npos) << errors[0];
 
     test_support::EngineCalls().clear();
-    std::string refusal;
-    EXPECT_EQ(open_mirror_document(document, &refusal), -50);
-    EXPECT_NE(refusal.find("\"itself.ludraMirror\""), std::string::npos) << refusal;
-    EXPECT_EQ(source->cur_cmd, 0u);
-    EXPECT_EQ(destination->cur_cmd, 0u);
-    EXPECT_TRUE(platform::RunLoop::Main().runUntil([&] { return Rests(source) && Rests(destination); },
-                                                   std::chrono::seconds(10)));
+    ExpectRefusedAsOpened(document);
     nothingWritten();
 }
 
@@ -329,13 +336,7 @@ TEST_F(FtpCopyTest, AMirrorDocumentWithAnAddressTooLongToKeepIsRefused)
     const fs::path document =
         WriteDocument("long.ludraMirror", "URL " + FolderAddress(server, folder + "wanted/") + "\rPATH " +
                                               HFSPathFromPosixPath(local.string()) + "\rDOWNLOAD\rNOPROMPT\r");
-    std::string refusal;
-    EXPECT_EQ(open_mirror_document(document, &refusal), -50);
-    EXPECT_NE(refusal.find("\"long.ludraMirror\""), std::string::npos) << refusal;
-    EXPECT_EQ(source->cur_cmd, 0u);
-    EXPECT_EQ(destination->cur_cmd, 0u);
-    EXPECT_TRUE(platform::RunLoop::Main().runUntil([&] { return Rests(source) && Rests(destination); },
-                                                   std::chrono::seconds(10)));
+    ExpectRefusedAsOpened(document);
     EXPECT_FALSE(fs::exists(local / "outside.txt"));
     EXPECT_TRUE(fs::is_empty(local));
 }
