@@ -2,8 +2,10 @@
 // through the window's Mirror button against vsftpd and sshd, deleting
 // strays after the warning is accepted; checked with diff -r. The window's
 // screenshots as a person sees them.
+#include "app/address_arguments.h"
 #include "app/ssh_prompt_helper.h"
 #include "engine/connect/sftp_engines.h"
+#include "engine/documents/mirror_document.h"
 #include "engine/window/transfer_window.h"
 #include "peers/proftpd_server.h"
 #include "peers/sshd_server.h"
@@ -22,13 +24,20 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
+#include <QUrl>
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
@@ -36,6 +45,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <vector>
 
 namespace fs = std::filesystem;
 using e2e::TransferWindowHarness;
@@ -247,6 +257,168 @@ TEST_F(MirrorWindowOnServers, BetweenTwoServersAndBetweenTwoFoldersOfOne)
     ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return Tree(source.userRoot() / "again") == want; },
                                                std::chrono::seconds(90)));
     EXPECT_EQ(DiffR(source.userRoot() / "site", source.userRoot() / "again"), 0);
+}
+
+// A transfer window on the address, logged in with the password the
+// address holds, once it lists the row.
+TransferWindowController* OpenListing(const std::string& address, const QString& row)
+{
+    if (OpenTransferAddress(address) != 0) return nullptr;
+    TransferWindowController* window = TransferWindowHarness::WaitForWindow();
+    if (window == nullptr ||
+        !TransferWindowHarness::WaitFor([&] { return TransferWindowHarness::RowNames(window).contains(row); }) ||
+        !TransferWindowHarness::WaitForIdle(window->Record()))
+        return nullptr;
+    return window;
+}
+
+std::vector<TransferWindowController*> VisibleTransferWindowList()
+{
+    std::vector<TransferWindowController*> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<TransferWindowController*>(widget); window && window->isVisible())
+            windows.push_back(window);
+    return windows;
+}
+
+int VisibleTransferWindows() { return int(VisibleTransferWindowList().size()); }
+
+// Presses the keys in the window's file list, as a person does with the
+// window in front.
+void PressInList(TransferWindowController* window, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(&window->Table(), key, modifiers);
+}
+
+void DoubleClickRow(TransferWindowController* window, const QString& name)
+{
+    QTableView& table = window->Table();
+    const int row = int(TransferWindowHarness::RowNames(window).indexOf(name));
+    ASSERT_GE(row, 0) << name.toStdString();
+    const QPoint at = table.visualRect(table.model()->index(row, 0)).center();
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(table.viewport(), Qt::LeftButton, {}, at);
+}
+
+// A folder dragged from the file manager onto the window's local side.
+void DropLocalFolder(MirrorWindowController& window, const fs::path& folder)
+{
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(folder.string()))});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.leftLocalView(), &enter);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.leftLocalView(), &drop);
+}
+
+// Mirror… chosen again from another folder of the same transfer window,
+// while the mirror window is open after a mirror from the first folder,
+// shows the folder it was chosen from.
+TEST_F(MirrorWindowOnServers, MirrorChosenFromAnotherFolderShowsThatFolder)
+{
+    test_peers::VsftpdServer server({.anonymous = false, .localUser = true});
+    WriteFixture(server.userRoot() / "site" / "mirror-src");
+    fs::create_directories(server.userRoot() / "site" / "mirror-dst");
+    std::ofstream(server.userRoot() / "site" / "mirror-dst" / "other.txt") << "other\n";
+    ASSERT_TRUE(server.start());
+    TransferWindowHarness harness;
+    InstallMirrorWindow();
+    const fs::path site = server.userRoot() / "site";
+    TransferWindowController* window = OpenListing(AddressOn(server, "/site/mirror-src/"), "docs");
+    ASSERT_NE(window, nullptr);
+    MirrorWindowController& mirror = SharedMirrorWindowController();
+
+    ASSERT_NO_FATAL_FAILURE(PressInList(window, Qt::Key_M, Qt::ControlModifier));
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return mirror.isVisible(); }));
+    EXPECT_EQ(mirror.rightRemotePathTextField()->text().toStdString(), (site / "mirror-src").string() + "/");
+    const fs::path down = MakeScratchFolder("mirrored-src");
+    DropLocalFolder(mirror, down);
+    QTest::mouseClick(mirror.mirrorRightToLeftButton(), Qt::LeftButton);
+    QTest::mouseClick(mirror.mirrorButton(), Qt::LeftButton);
+    WaitForMirror(site / "mirror-src", down);
+
+    ASSERT_NO_FATAL_FAILURE(PressInList(window, Qt::Key_Up, Qt::ControlModifier));
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return TransferWindowHarness::RowNames(window).contains("mirror-dst"); }));
+    ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
+    ASSERT_NO_FATAL_FAILURE(DoubleClickRow(window, "mirror-dst"));
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return TransferWindowHarness::RowNames(window).contains("other.txt"); }));
+    ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
+    ASSERT_TRUE(mirror.isVisible());
+    ASSERT_NO_FATAL_FAILURE(PressInList(window, Qt::Key_M, Qt::ControlModifier));
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return mirror.isActiveWindow(); }));
+    TransferWindowHarness::SaveScreenshot(&mirror, "mirror-from-another-folder");
+    EXPECT_EQ(mirror.rightRemotePathTextField()->text().toStdString(), (site / "mirror-dst").string() + "/");
+    ASSERT_TRUE(mirror.rightAccessSpec());
+    EXPECT_EQ(mirror.rightAccessSpec()->GetRemoteItemSpec()->GetPath(), (site / "mirror-dst").string() + "/");
+    EXPECT_FALSE(mirror.leftFolder().has_value()) << "the folder of the first mirror is not kept";
+}
+
+// One server named two ways by a document (relative to the login folder on
+// 127.0.0.1, by absolute paths on localhost). Mirror is offered at first,
+// as the addresses do not tell; pressed, the windows refuse the mirror once
+// the server has named the folders, and nothing is written. Back at the
+// front, the mirror window no longer offers Mirror or Save for one folder
+// or one inside the other, nor does Return start it; two folders apart
+// stay offered.
+TEST_F(MirrorWindowOnServers, OneFolderNamedByItsAbsolutePathIsNotMirroredIntoItself)
+{
+    test_peers::VsftpdServer server({.anonymous = false, .localUser = true});
+    fs::create_directories(server.userRoot() / "sub" / "inner");
+    fs::create_directories(server.userRoot() / "other");
+    std::ofstream(server.userRoot() / "sub" / "page.txt") << "page\n";
+    ASSERT_TRUE(server.start());
+    TransferWindowHarness harness;
+    InstallMirrorWindow();
+    const std::string absolute = "ftp://" + test_support::EscapedForAddress(server.account().name) + ":" +
+                                 test_support::EscapedForAddress(server.account().password) + "@localhost:" +
+                                 std::to_string(server.port()) + "/" + server.userRoot().string();
+    MirrorWindowController& mirror = SharedMirrorWindowController();
+    const auto open = [&](const std::string& folder) {
+        const fs::path document = MakeScratchFolder("documents") / "sides.ludraMirror";
+        std::ofstream(document, std::ios::binary)
+            << "URL " << AddressOn(server, "/sub/") << "\rURL2 " << absolute << folder << "\rUPLOAD\r";
+        ASSERT_EQ(open_mirror_document(document), 0);
+        ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return mirror.isVisible() && mirror.rightAccessSpec(); }));
+        mirror.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&mirror));
+    };
+    // The window learns the addresses of "localhost" in the background.
+    const auto offers = [&](bool offered) {
+        return TransferWindowHarness::WaitFor([&] { return mirror.mirrorButton()->isEnabled() == offered; },
+                                              std::chrono::seconds(10)) &&
+               mirror.saveButton()->isEnabled() == offered;
+    };
+
+    ASSERT_NO_FATAL_FAILURE(open("/sub/inner/"));
+    ASSERT_TRUE(offers(true));
+    QTest::mouseClick(mirror.mirrorButton(), Qt::LeftButton);
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return VisibleTransferWindows() == 2; }));
+    for (TransferWindowController* window : VisibleTransferWindowList()) {
+        EXPECT_TRUE(TransferWindowHarness::WaitForIdle(window->Record())) << TransferWindowHarness::Describe(window);
+    }
+    EXPECT_TRUE(fs::is_empty(server.userRoot() / "sub" / "inner"));
+    // The person comes back to the mirror window to press Mirror again.
+    mirror.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&mirror));
+    EXPECT_TRUE(offers(false));
+
+    const struct {
+        const char* folder;
+        bool offered;
+    } cases[] = {{"/sub/inner/", false}, {"/sub/", false}, {"/other/", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        ASSERT_NO_FATAL_FAILURE(open(c.folder));
+        EXPECT_TRUE(offers(c.offered));
+        if (c.offered) continue;
+        // A mirror would be given to the windows at once, in this call.
+        QTest::keyClick(mirror.focusWidget() ? mirror.focusWidget() : &mirror, Qt::Key_Return);
+        for (TransferWindowController* window : VisibleTransferWindowList())
+            EXPECT_EQ(window->Record()->partner, nullptr) << "Return started a mirror";
+        EXPECT_TRUE(fs::is_empty(server.userRoot() / "sub" / "inner"));
+    }
 }
 
 class MirrorWindowOnSshd : public MirrorWindowOnServers {

@@ -11,6 +11,7 @@
 #include "engine/commands/command_steps.h"
 #include "engine/commands/command_start.h"
 #include "engine/commands/commands.h"
+#include "engine/documents/mirror_hosts.h"
 #include "engine/window/disconnect.h"
 #include "engine/window/poll_step.h"
 #include "engine/connect/sftp_engines.h"
@@ -473,6 +474,9 @@ void step_getting_info(TransferWindow* tw)
         return;
     }
     tw->info_valid = true;
+    // A mirror's sides named relative to this folder and by absolute paths
+    // are compared from the root with it.
+    NoteLoginFolder(tw->hostname, tw->port_number, tw->username, tw->home_dir);
     if (tw->initial_path[0] != '\0') {
         try {
             RemoteItemSpecPtr address =

@@ -3,9 +3,12 @@
 // file, the end of the copy, and ending it early.
 #include "engine/copy/server_to_server_steps.h"
 
+#include "core/transcript.h"
 #include "engine/commands/command_steps.h"
+#include "engine/documents/mirror_start.h"
 #include "engine/files/name_file_types.h"
 #include "engine/walk/dir_stack.h"
+#include "engine/window/command_done.h"
 #include "engine/window/idle.h"
 #include "engine/window/poll_step.h"
 #include "engine/window/step_families.h"
@@ -13,6 +16,8 @@
 #include "engine/walk/walk.h"
 #include "engine/services/window_glue.h"
 #include "engine/window/window_states.h"
+#include "model/protocol.h"
+#include "model/remote_item_spec.h"
 #include "prefs/preference_loading.h"
 
 #include <strings.h>
@@ -20,6 +25,11 @@
 using namespace WindowState;
 
 namespace {
+
+// A mirror between two folders of one server, one the other or inside it.
+constexpr DomainError kMirrorIntoItself{kErrorDomainMacOS, -21027};
+// A mirror on one server whose folders the server did not report.
+constexpr DomainError kMirrorFoldersUnknown{kErrorDomainMacOS, -21028};
 
 // Server types whose files are never taken as binary on the type alone.
 bool TypeDecidesNothing(int32_t serverType) { return serverType == 0 || serverType == 2 || serverType == 13; }
@@ -77,12 +87,57 @@ void StepFileStart(TransferWindow* source)
     }
 }
 
+// The side of a mirror as its window stands: the server, and the folder
+// the server reported after the window changed into it (empty when the
+// server did not say).
+RemoteItemSpec ResolvedSide(const TransferWindow* tw)
+{
+    const std::string folder = tw->work_dir_valid ? std::string(tw->work_dir) : std::string();
+    const IProtocol& protocol = tw->connection_type == 3 ? IProtocol::SFTP : IProtocol::FTP;
+    return RemoteItemSpec(protocol, tw->hostname, tw->port_number, tw->username, std::nullopt, folder, nullptr);
+}
+
+// The first exchange of a mirror between servers, at its top folder: both
+// windows are in their folders, the destination has listed its own, and
+// nothing is written yet. On one server the folders, as the server
+// reported them, must lie apart (a side named by its absolute path and the
+// other relative to the login folder may be one folder); when they do not,
+// or cannot be told apart, the mirror ends on both windows. False when the
+// source does not go on now (ended, or waiting for a host name's addresses).
+bool MirrorSidesStayApart(TransferWindow* source, TransferWindow* destination)
+{
+    if (!source->mirror_xfer || source->partner_next_state != XFER_GET_GET_LIST ||
+        source->dir_stack_top != source->dir_stack_base)
+        return true;
+    const uint32_t id = source->window_id;
+    const ResolvedMirrorSides sides =
+        MirrorSidesAreApartAsResolved(ResolvedSide(source), ResolvedSide(destination), [id] {
+            if (TransferWindow* waiting = TransferWindowFromID(id)) poll_soon(waiting);
+        });
+    switch (sides) {
+    case ResolvedMirrorSides::apart: return true;
+    case ResolvedMirrorSides::waiting: clear_poll_again(source); return false;
+    case ResolvedMirrorSides::notApart:
+    case ResolvedMirrorSides::unknown: break;
+    }
+    const DomainError refusal = sides == ResolvedMirrorSides::notApart ? kMirrorIntoItself : kMirrorFoldersUnknown;
+    tprintf("Mirror refused: %s and %s on %s\n", source->work_dir, destination->work_dir, source->hostname);
+    command_done(source, refusal, nullptr, false, true);
+    // Neither window has anything under way to abort: both just end.
+    source->partner = nullptr;
+    destination->partner = nullptr;
+    end_recursive_operation(destination, false, refusal);
+    end_recursive_operation(source, false, refusal);
+    return false;
+}
+
 void StepSyncWait(TransferWindow* source)
 {
     TransferWindow* destination = source->partner;
     if (destination == nullptr) {
         go_idle(source, false);
     } else if (destination->ludra_state == XFER_PUT_WAITING) {
+        if (!MirrorSidesStayApart(source, destination)) return;
         // The wait is not recorded as the previous state.
         const int16_t before = source->last_state;
         set_state(source, source->partner_next_state);

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -119,8 +120,9 @@ void StartHostLookups(const std::vector<std::string>& hosts, std::function<void(
         if (host.empty() || NumericAddresses(host)) continue;
         const std::string key = Key(host);
         if (table.known.count(key) != 0) continue;
-        // A lookup already running tells the callers that started it.
-        if (answered && table.pending.count(key) == 0) table.waiting[key].push_back(answered);
+        // A lookup already running tells this caller too: a mirror's step
+        // waits for the answer that a window's lookup will bring.
+        if (answered) table.waiting[key].push_back(answered);
         StartLocked(table, key);
     }
 }
@@ -130,4 +132,47 @@ void ForgetHostAddresses()
     HostTable& table = Table();
     std::lock_guard lock(table.mutex);
     table.known.clear();
+}
+
+namespace {
+
+struct LoginKey {
+    std::string host;  // as Key() gives it
+    uint16_t port;
+    std::string user;
+    bool operator<(const LoginKey& other) const
+    {
+        return std::tie(host, port, user) < std::tie(other.host, other.port, other.user);
+    }
+};
+
+std::map<LoginKey, std::string>& LoginFolders()
+{
+    static auto* folders = new std::map<LoginKey, std::string>;
+    return *folders;
+}
+
+bool ShareAnAddress(const std::string& a, const std::string& b)
+{
+    const std::optional<std::set<uint32_t>> first = KnownHostAddresses(a);
+    const std::optional<std::set<uint32_t>> second = KnownHostAddresses(b);
+    if (!first || !second) return false;
+    return std::any_of(first->begin(), first->end(), [&](uint32_t address) { return second->count(address) != 0; });
+}
+
+}  // namespace
+
+void NoteLoginFolder(const std::string& host, uint16_t port, const std::string& user, const std::string& folder)
+{
+    if (host.empty() || folder.empty()) return;
+    LoginFolders()[LoginKey{Key(host), port, user}] = folder;
+}
+
+std::optional<std::string> KnownLoginFolder(const std::string& host, uint16_t port, const std::string& user)
+{
+    const std::map<LoginKey, std::string>& folders = LoginFolders();
+    if (const auto found = folders.find(LoginKey{Key(host), port, user}); found != folders.end()) return found->second;
+    for (const auto& [key, folder] : folders)
+        if (key.port == port && key.user == user && ShareAnAddress(key.host, host)) return folder;
+    return std::nullopt;
 }

@@ -1,5 +1,6 @@
 // The addresses of the host names a mirror's two sides name, so that one
-// server spelt two ways ("localhost" and "127.0.0.1") is known as one.
+// server spelt two ways ("localhost" and "127.0.0.1") is known as one, and
+// the folders that logins to those servers start in.
 //
 // Looking a name up may take a name server's time, so nothing here waits
 // unless asked to: KnownHostAddresses answers from what is known now (a
@@ -28,8 +29,19 @@ std::optional<std::set<uint32_t>> KnownHostAddresses(const std::string& host);
 void LookUpHostsWithin(const std::vector<std::string>& hosts, std::chrono::milliseconds limit);
 
 // Starts background lookups of the hosts not yet known (and not being looked
-// up); `answered` runs on the main run loop after each of their answers.
+// up); `answered` runs on the main run loop after the answer of each host
+// not known at the call, also of one whose lookup was running already.
 void StartHostLookups(const std::vector<std::string>& hosts, std::function<void()> answered);
 
 // Forgets every answer (for tests that install another resolver).
 void ForgetHostAddresses();
+
+// The folder a login to a server starts in, as its server reported it at
+// the last login (main thread only). An address's path that does not start
+// with "/" lies inside that folder, so two addresses of one server, one
+// relative and one absolute, can be told to name one folder once a window
+// has logged in there.
+void NoteLoginFolder(const std::string& host, uint16_t port, const std::string& user, const std::string& folder);
+// The folder noted for the user and port on that host, or on another name
+// known to share an address with it; nothing when none is known.
+std::optional<std::string> KnownLoginFolder(const std::string& host, uint16_t port, const std::string& user);

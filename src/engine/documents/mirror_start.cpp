@@ -10,6 +10,8 @@
 #include "engine/window/transfer_window.h"
 #include "model/remote_item_spec.h"
 
+#include <boost/make_shared.hpp>
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -67,6 +69,14 @@ bool SameHostText(const std::string& a, const std::string& b)
            });
 }
 
+// Whether the two hosts' addresses are both known (a name equal to the
+// other, case aside, needs none).
+bool HostsKnown(const RemoteItemSpec& a, const RemoteItemSpec& b)
+{
+    return SameHostText(a.GetHost(), b.GetHost()) ||
+           (KnownHostAddresses(a.GetHost()) && KnownHostAddresses(b.GetHost()));
+}
+
 // One server: the same user and port, and host names that are equal (case
 // aside) or known to share an address. The protocol and the security are
 // only the way there: they do not make a folder another folder.
@@ -78,6 +88,20 @@ bool SameServer(const RemoteItemSpec& a, const RemoteItemSpec& b)
     const std::optional<std::set<uint32_t>> second = KnownHostAddresses(b.GetHost());
     if (!first || !second) return false;
     return std::any_of(first->begin(), first->end(), [&](uint32_t address) { return second->count(address) != 0; });
+}
+
+// The location with a path relative to the login folder made absolute,
+// when the folder a login there starts in is known and is a Unix path.
+RemoteItemSpecConstPtr FromRoot(const RemoteItemSpecConstPtr& spec)
+{
+    const std::string& path = spec->GetPath();
+    if (spec->IsVMSPath() || (!path.empty() && path[0] == '/')) return spec;
+    const std::optional<std::string> login = KnownLoginFolder(spec->GetHost(), spec->GetPort(), spec->GetUser());
+    if (!login || login->empty() || (*login)[0] != '/') return spec;
+    const std::string folder = WithoutTrailingSlashes(*login);
+    const std::string absolute = path.empty() ? folder + "/" : folder == "/" ? "/" + path : folder + "/" + path;
+    return boost::make_shared<RemoteItemSpec>(*spec->GetProtocol(), spec->GetHost(), spec->GetPort(), spec->GetUser(),
+                                              std::nullopt, absolute, spec->GetSecurityOptions());
 }
 
 // Whether the folder `inner` is `outer` or lies inside it, by their paths
@@ -93,6 +117,12 @@ bool FolderIsWithin(const RemoteItemSpec& outer, const RemoteItemSpec& inner)
     return false;
 }
 
+// Neither folder of one server is the other or inside it.
+bool FoldersApart(const RemoteItemSpec& a, const RemoteItemSpec& b)
+{
+    return !FolderIsWithin(a, b) && !FolderIsWithin(b, a);
+}
+
 }  // namespace
 
 bool MirrorSidesAreApart(const ItemAccessSpecConstPtr& left, const ItemAccessSpecConstPtr& right)
@@ -102,7 +132,26 @@ bool MirrorSidesAreApart(const ItemAccessSpecConstPtr& left, const ItemAccessSpe
     // A mirror into its own inside grows without end; one onto its own
     // outside deletes its source as strays.
     if (!SameServer(*l, *r)) return true;
-    return !FolderIsWithin(*l, *r) && !FolderIsWithin(*r, *l);
+    if (!FoldersApart(*l, *r)) return false;
+    // A path relative to the login folder beside an absolute one: compared
+    // from the root once the login folder is known.
+    return FoldersApart(*FromRoot(l), *FromRoot(r));
+}
+
+ResolvedMirrorSides MirrorSidesAreApartAsResolved(const RemoteItemSpec& source, const RemoteItemSpec& destination,
+                                                  const std::function<void()>& answered)
+{
+    if (source.GetUser() != destination.GetUser() || source.GetPort() != destination.GetPort())
+        return ResolvedMirrorSides::apart;
+    if (!HostsKnown(source, destination)) {
+        StartHostLookups({source.GetHost(), destination.GetHost()}, answered);
+        // An answer that came meanwhile ran no callback: it is read now.
+        if (!HostsKnown(source, destination)) return ResolvedMirrorSides::waiting;
+    }
+    if (!SameServer(source, destination)) return ResolvedMirrorSides::apart;
+    // One server: a folder it did not name cannot be told apart.
+    if (source.GetPath().empty() || destination.GetPath().empty()) return ResolvedMirrorSides::unknown;
+    return FoldersApart(source, destination) ? ResolvedMirrorSides::apart : ResolvedMirrorSides::notApart;
 }
 
 bool MirrorSidesAreApartAtStart(const ItemAccessSpecConstPtr& left, const ItemAccessSpecConstPtr& right)

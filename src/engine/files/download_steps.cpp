@@ -150,6 +150,7 @@ void BeginDownload(TransferWindow* tw, bool binhex, const std::filesystem::path&
 
 void StartTransfer(TransferWindow* tw, int16_t next)
 {
+    tw->download_server_date = 0;
     tw->last_data_tick = EngineTickCount();
     tw->awaiting_attention = false;
     TransferStatusUI::StartFileXfer(tw->status, tw->cur_name.name, 0, false);
@@ -526,10 +527,11 @@ void step_download_retrieving(TransferWindow* tw)
     // The listed size tells the engine how long the file is when the
     // server answers no SIZE, so a download cut short is not taken as whole.
     int64_t approximate = tw->cur_name.size > 0 ? tw->cur_name.size : 0;
-    int64_t total = -1;
+    int64_t serverDate = 0;
     bool arrived = false;
     DomainError result = tw->protocol->ftp_retrieve(tw->cur_name.name, tw->binary_xfer, tw->macbin_xfer, buffer,
-                                                    offset, &count, &approximate, &total, &arrived, false);
+                                                    offset, &count, &approximate, &serverDate, &arrived, false);
+    if (serverDate > 0) tw->download_server_date = serverDate;
     if (count < 0 || count > kTransferBufferSize) count = 0;
     const uint32_t now = EngineTickCount();
 
@@ -549,7 +551,11 @@ void step_download_retrieving(TransferWindow* tw)
         }
         TransferStatusUI::IncrementTxferCount(tw->status, count);
         tw->xfer_bytes += count;
-        const int64_t date = DontPreserveDates.Get() ? 0 : tw->cur_name.ldate;
+        // The server's own date, to the second, where it gave one: a listing
+        // date is often to the minute only, and a mirror would then find the
+        // copy older than the server's file at every run.
+        const int64_t known = tw->download_server_date;
+        const int64_t date = DontPreserveDates.Get() ? 0 : known > 0 ? known : tw->cur_name.ldate;
         const int16_t r = window_download(tw, buffer, count, date, result.GetCode() == 0);
         tw->decoder_result = r < 0 ? r : 0;
         if (r < 0 || r > 1) {
@@ -616,6 +622,7 @@ void step_restart_start(TransferWindow* tw)
     tw->xfer_unsent = 0;
     tw->resume_record_tick = EngineTickCount() - kResumeRecordTicks;
     tw->download_approx_size = 0;
+    tw->download_server_date = 0;
     if (const int16_t error = restore_window_download(tw, *point, GetServerType(tw), UserStarted(tw)); error != 0)
         return fail(error);
     TransferStatusUI::StartFileXfer(tw->status, tw->cur_name.name, point->bytes_received, false);

@@ -171,6 +171,9 @@ struct TransferWindow {
     // The approximate size of the file being downloaded (the listing's, or
     // the server's answer), 0 while unknown; a resume record's total.
     int64_t download_approx_size = 0;
+    // The modification date the server gave for the file being downloaded
+    // (MDTM, or SFTP's attributes), 0 while unknown; the local copy keeps it.
+    int64_t download_server_date = 0;
     int32_t decoder_result = 0;
     int32_t last_download_error = 0;  // the last download step's result when negative, else 0
     bool window_open = false;

@@ -11,6 +11,7 @@
 #include "ui/security_lock_icon.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -233,6 +234,17 @@ void MirrorWindowController::takeTypedPaths()
     };
     takePath(mLeftAccessSpec, mLeftRemotePathTextField, &MirrorWindowController::setLeftAccessSpec);
     takePath(mRightAccessSpec, mRightRemotePathTextField, &MirrorWindowController::setRightAccessSpec);
+}
+
+void MirrorWindowController::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow()) return;
+    try {
+        updateButtons();
+    } catch (...) {
+        LogCurrentException();
+    }
 }
 
 void MirrorWindowController::showWindow()

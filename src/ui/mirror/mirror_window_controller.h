@@ -114,6 +114,11 @@ public:
     // The folders typed into the path fields become the sides' folders.
     void takeTypedPaths();
 
+protected:
+    // Coming to the front, the window judges its sides again: a mirror run
+    // meanwhile may have taught it that they are one folder.
+    void changeEvent(QEvent* event) override;
+
 private:
     void buildLeftSide();
     void buildRightSide();

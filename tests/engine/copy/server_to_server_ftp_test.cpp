@@ -12,6 +12,7 @@
 #include "model/protocol.h"
 #include "peers/proftpd_server.h"
 #include "peers/pure_ftpd_server.h"
+#include "peers/scripted_ftp_server.h"
 #include "peers/vsftpd_server.h"
 #include "prefs/preferences_table.h"
 #include "support/engine/location_for_address.h"
@@ -20,9 +21,12 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace test_support;
@@ -40,6 +44,15 @@ std::string FolderAddress(test_peers::FtpPeerServer& server, const std::string& 
 {
     return "ftp://" + EscapedForAddress(server.account().name) + ":" + EscapedForAddress(server.account().password) +
            "@127.0.0.1:" + std::to_string(server.port()) + "/" + folder;
+}
+
+// The items of the folder, by name, sorted.
+std::vector<std::string> Items(const fs::path& folder)
+{
+    std::vector<std::string> items;
+    for (const auto& item : fs::directory_iterator(folder)) items.push_back(item.path().filename().string());
+    std::sort(items.begin(), items.end());
+    return items;
 }
 
 fs::path WriteDocument(const std::string& name, const std::string& text)
@@ -84,6 +97,19 @@ protected:
         EXPECT_TRUE(EngineCallsStartingWith("ErrorSheet").empty())
             << testing::PrintToString(EngineCallsStartingWith("ErrorSheet"));
         return bytes;
+    }
+
+    // The document is refused as it is opened, with a message naming it, and
+    // no window takes a command.
+    void ExpectRefusedAsOpened(const fs::path& document)
+    {
+        std::string refusal;
+        EXPECT_EQ(open_mirror_document(document, &refusal), -50);
+        EXPECT_NE(refusal.find("\"" + document.filename().string() + "\""), std::string::npos) << refusal;
+        EXPECT_EQ(source->cur_cmd, 0u);
+        EXPECT_EQ(destination->cur_cmd, 0u);
+        EXPECT_TRUE(platform::RunLoop::Main().runUntil([&] { return Rests(source) && Rests(destination); },
+                                                       std::chrono::seconds(10)));
     }
 
     static constexpr test_peers::FtpServerOptions kLocalUser{.anonymous = false, .localUser = true};
@@ -215,6 +241,75 @@ TEST_F(FtpCopyTest, AMirrorDocumentBetweenNestedFoldersIsRefusedAndStartsNothing
     }
 }
 
+// One folder named two ways on one server: relative to the login folder
+// on 127.0.0.1, by its absolute path on localhost. The addresses do not
+// tell, so the first opening starts the mirror, which the windows refuse
+// once the server has named their folders, before anything is written;
+// opened again, the document is refused at once, the login folder being
+// known by then.
+TEST_F(FtpCopyTest, AMirrorDocumentNamingASideByItsAbsolutePathIsRefusedBeforeAnythingIsWritten)
+{
+    test_peers::VsftpdServer server(kLocalUser);
+    fs::create_directories(server.userRoot() / "sub" / "inner");
+    std::ofstream(server.userRoot() / "sub" / "page.txt", std::ios::binary) << "page";
+    ASSERT_TRUE(server.start());
+    const std::string absolute = "ftp://" + EscapedForAddress(server.account().name) + ":" +
+                                 EscapedForAddress(server.account().password) + "@localhost:" +
+                                 std::to_string(server.port()) + "/" + server.userRoot().string() + "/sub/inner/";
+    const fs::path document = WriteDocument(
+        "itself.ludraMirror", "URL " + FolderAddress(server, "sub/") + "\rURL2 " + absolute + "\rUPLOAD\rNOPROMPT\r");
+    const auto nothingWritten = [&] {
+        EXPECT_EQ(Items(server.userRoot() / "sub" / "inner"), std::vector<std::string>{});
+        EXPECT_EQ(Read(server.userRoot() / "sub" / "page.txt"), "page");
+    };
+
+    ASSERT_EQ(open_mirror_document(document), 0);
+    ASSERT_TRUE(platform::RunLoop::Main().runUntil(
+        [&] { return Rests(source) && Rests(destination) && source->partner == nullptr; }, std::chrono::seconds(60)));
+    nothingWritten();
+    const std::vector<std::string> errors = EngineCallsStartingWith("ErrorSheet");
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors[0].find("-21027"), std::string::npos) << errors[0];
+
+    test_support::EngineCalls().clear();
+    ExpectRefusedAsOpened(document);
+    nothingWritten();
+}
+
+// The same on a server that answers neither PWD nor XPWD: which folders
+// the two sides are cannot be known, so the windows refuse the mirror, and
+// opened again it is refused again; nothing is written.
+TEST_F(FtpCopyTest, AMirrorOnOneServerThatNamesNoFolderIsRefused)
+{
+    test_peers::ScriptedFtpServer server;
+    server.setAccount("mirrorer", "mirror-pass");
+    for (const char* command : {"PWD", "XPWD"}) server.setReply(command, {"500 Command not understood."});
+    fs::create_directories(server.root() / "sub" / "inner");
+    std::ofstream(server.root() / "sub" / "page.txt", std::ios::binary) << "page";
+    ASSERT_TRUE(server.start());
+    const std::string login = "ftp://mirrorer:mirror-pass@";
+    const std::string port = ":" + std::to_string(server.port());
+    const fs::path document =
+        WriteDocument("unnamed.ludraMirror", "URL " + login + "127.0.0.1" + port + "/sub/\rURL2 " + login + "localhost" +
+                                                 port + "//sub/inner/\rUPLOAD\rNOPROMPT\r");
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        test_support::EngineCalls().clear();
+        ASSERT_EQ(open_mirror_document(document), 0);
+        ASSERT_TRUE(platform::RunLoop::Main().runUntil(
+            [&] { return Rests(source) && Rests(destination) && source->partner == nullptr; },
+            std::chrono::seconds(60)));
+        EXPECT_EQ(Items(server.root() / "sub" / "inner"), std::vector<std::string>{});
+        const std::vector<std::string> errors = EngineCallsStartingWith("ErrorSheet");
+        ASSERT_FALSE(errors.empty());
+        // Once in a folder, such a server leaves the windows unsure of where
+        // they are, and the second run may already fail to change folder.
+        if (run == 1) {
+            EXPECT_NE(errors[0].find("-21028"), std::string::npos) << errors[0];
+        }
+    }
+}
+
 TEST_F(FtpCopyTest, AMirrorDocumentWithAnAddressTooLongToKeepIsRefused)
 {
     test_peers::VsftpdServer server(kLocalUser);
@@ -241,13 +336,7 @@ TEST_F(FtpCopyTest, AMirrorDocumentWithAnAddressTooLongToKeepIsRefused)
     const fs::path document =
         WriteDocument("long.ludraMirror", "URL " + FolderAddress(server, folder + "wanted/") + "\rPATH " +
                                               HFSPathFromPosixPath(local.string()) + "\rDOWNLOAD\rNOPROMPT\r");
-    std::string refusal;
-    EXPECT_EQ(open_mirror_document(document, &refusal), -50);
-    EXPECT_NE(refusal.find("\"long.ludraMirror\""), std::string::npos) << refusal;
-    EXPECT_EQ(source->cur_cmd, 0u);
-    EXPECT_EQ(destination->cur_cmd, 0u);
-    EXPECT_TRUE(platform::RunLoop::Main().runUntil([&] { return Rests(source) && Rests(destination); },
-                                                   std::chrono::seconds(10)));
+    ExpectRefusedAsOpened(document);
     EXPECT_FALSE(fs::exists(local / "outside.txt"));
     EXPECT_TRUE(fs::is_empty(local));
 }

@@ -34,6 +34,13 @@ void MakeTree(const fs::path& top, int levels)
     Write(walk_test::NestedFolders(top, levels) / "bottom.txt", "bottom");
 }
 
+int CountOf(const std::string& text, const std::string& what)
+{
+    int count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++count;
+    return count;
+}
+
 bool SameTrees(const fs::path& a, const fs::path& b)
 {
     return test_support::RunCommand("diff -r '" + a.string() + "' '" + b.string() + "' >&2").status == 0;
@@ -154,6 +161,50 @@ TEST_F(UnreadableFolderTest, IsReportedAndItsLocalCopyIsNeverTakenForStrays)
         test_support::EngineCalls().clear();
     }
     fs::permissions(locked, fs::perms::owner_all);
+}
+
+// vsftpd lists dates to the minute while its MDTM answers to the second. A
+// mirror download run again over the unchanged folder fetches nothing: each
+// copy keeps the server's own date, also one in a folder missing locally at
+// the first run (queued without a date check), with and without the
+// counting pass.
+using MirrorAgainTest = walk_test::WalkWindowTest;
+
+TEST_F(MirrorAgainTest, ASecondMirrorOfAnUnchangedFolderSendsNoRetr)
+{
+    test_peers::VsftpdServer server(test_peers::FtpServerOptions{.anonymous = false, .localUser = true});
+    const fs::path tree = server.userRoot() / "tree";
+    Write(tree / "top.txt", "top");
+    Write(tree / "sub" / "inner.txt", "inner");
+    // Three hours ago, at 37 seconds past the minute.
+    const auto then = std::chrono::floor<std::chrono::minutes>(fs::file_time_type::clock::now() - std::chrono::hours(3)) +
+                      std::chrono::seconds(37);
+    for (const fs::path& file : {tree / "top.txt", tree / "sub" / "inner.txt"}) fs::last_write_time(file, then);
+    ASSERT_TRUE(server.start());
+    ASSERT_NO_FATAL_FAILURE(ConnectToFtp(server));
+    ASSERT_TRUE(ChangeFolder(root / "tree"));
+    const auto retrs = [&] { return CountOf(test_support::ReadFile(server.folder() / "vsftpd.log"), "\"RETR "); };
+    for (const bool counting : {true, false}) {
+        SCOPED_TRACE(counting ? "with the counting pass" : "without it");
+        DisplayOverallProgress.Set(counting);
+        const fs::path local = test_support::MakeScratchFolder(counting ? "again-counting" : "again-direct") / "tree";
+        fs::create_directories(local);
+        tw->local_files = {local};
+        const int before = retrs();
+        ASSERT_TRUE(Run(cmd_Get, {""}, std::chrono::seconds(60), cmd_flag::download_mirror));
+        EXPECT_TRUE(Errors().empty()) << (Errors().empty() ? "" : Errors()[0]);
+        EXPECT_EQ(retrs() - before, 2);
+        const auto seconds = [](const fs::path& file) {
+            return std::chrono::floor<std::chrono::seconds>(fs::last_write_time(file).time_since_epoch()).count();
+        };
+        for (const char* file : {"top.txt", "sub/inner.txt"}) EXPECT_EQ(seconds(local / file), seconds(tree / file)) << file;
+        const int first = retrs();
+        ASSERT_TRUE(Run(cmd_Get, {""}, std::chrono::seconds(60), cmd_flag::download_mirror));
+        EXPECT_TRUE(Errors().empty()) << (Errors().empty() ? "" : Errors()[0]);
+        EXPECT_EQ(retrs(), first) << "the second run fetched again what had not changed";
+        EXPECT_TRUE(SameTrees(tree, local));
+    }
+    DisplayOverallProgress.Set(true);
 }
 
 // With the encoding of server texts left at its default, a server that
