@@ -35,6 +35,7 @@
 #include "shortcuts/shortcut_library_services.h"
 #include "system/local_files.h"
 #include "system/number_text.h"
+#include "transport/child_exit.h"
 #include "ui/application_state.h"
 #include "ui/connect/connect_sheets.h"
 #include "ui/debug_menu.h"
@@ -343,6 +344,9 @@ int RunStartedApplication(QApplication& application, int argc, char** argv, Even
     // the session comes here first. A quit that lost the preferences is no
     // success.
     if (delegate.ApplicationWillTerminate() != 0 && status == 0) status = 1;
+    // The windows' connections end with the program, and so do their ssh
+    // children, also one that has not reached its server yet.
+    transport::EndWatchedChildren();
     delegate.SetFallbackWindow(nullptr);
     return status;
 }
