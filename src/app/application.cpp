@@ -5,6 +5,7 @@
 #include "app/apple_event_manager.h"
 #include "app/event_port.h"
 #include "app/launch_forwarding.h"
+#include "app/modal_window_watch.h"
 #include "app/engine_start.h"
 #include "app/ftps_handler.h"
 #include "app/quit_signals.h"
@@ -288,6 +289,9 @@ int RunStartedApplication(QApplication& application, int argc, char** argv, Even
     // The events of this user's later launches, from here to the end.
     InstallAppleEventHandlers();
     InstallSuspendedAppleEventService();
+    // A launch that handed something over is answered before any alert or
+    // sheet waits for the user.
+    ModalWindowWatch modalWindows;
     if (eventPort.role == EventPortClaim::Role::First) AppleEventManager::Shared().Listen(std::move(eventPort.fd));
     // Events held back while launching are run again once it has ended.
     delegate.WhenLaunchFinished([] { AppleEventManager::Shared().ResumePostponedAppleEvents(true); });
