@@ -67,20 +67,36 @@ OSErr EditedFileKey(const AppleEventMessage& event, std::string& key)
     return 0;
 }
 
+// Answers the suspended event with the result and, when given, the text
+// that says why; once (a later answer sends nothing).
+void AnswerSuspended(AppleEventSuspensionID suspension, int32_t result, const std::string& text)
+{
+    AppleEventManager& manager = AppleEventManager::Shared();
+    if (AEDesc* reply = manager.SuspendedReply(suspension); reply != nullptr && result != 0 && !text.empty() &&
+                                                           reply->IsRecord())
+        reply->Put(keyErrorString, AEDesc(typeUTF8Text, text));
+    manager.ResumeSuspendedAppleEvent(suspension, result);
+}
+
 // The event waits, with its sender, for the end of the launch; then the
-// work's result answers it.
-OSErr AfterLaunch(std::function<int32_t()> work)
+// work's result answers it, unless the work answered it earlier through
+// the function it is given.
+using EarlyAnswer = std::function<void(int32_t result, const std::string& text)>;
+OSErr AfterLaunch(std::function<int32_t(const EarlyAnswer& answer)> work)
 {
     AppleEventManager& manager = AppleEventManager::Shared();
     const AppleEventSuspensionID suspension = manager.SuspendCurrentAppleEvent();
     LudraAppDelegate::Shared().WhenLaunchFinished([suspension, work = std::move(work)] {
+        const EarlyAnswer answer = [suspension](int32_t result, const std::string& text) {
+            AnswerSuspended(suspension, result, text);
+        };
         int32_t result = 0;
         try {
-            result = work();
+            result = work(answer);
         } catch (...) {
             result = OSStatusFromCurrentException();
         }
-        AppleEventManager::Shared().ResumeSuspendedAppleEvent(suspension, result);
+        AnswerSuspended(suspension, result, {});
     });
     return 0;
 }
@@ -251,12 +267,16 @@ OSErr HandleOpenDocumentsEvent(const AppleEventMessage& event, AEDesc&)
     if (direct == nullptr) return errAEDescNotFound;
     std::vector<std::filesystem::path> files;
     if (const OSErr error = FilesOf(*direct, files); error != 0) return error;
-    return AfterLaunch([files] { return LudraAppDelegate::Shared().OpenFiles(files) ? 0 : errAEEventFailed; });
+    // A document that fails answers the sender with its failure before the
+    // alert that shows it waits for the user.
+    return AfterLaunch([files](const EarlyAnswer& answer) {
+        return LudraAppDelegate::Shared().OpenFiles(files, answer) ? 0 : errAEEventFailed;
+    });
 }
 
 OSErr HandleReopenApplicationEvent(const AppleEventMessage&, AEDesc&)
 {
-    return AfterLaunch([] {
+    return AfterLaunch([](const EarlyAnswer&) {
         LudraAppDelegate::Shared().ApplicationShouldHandleReopen();
         return 0;
     });

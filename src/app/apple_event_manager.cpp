@@ -9,6 +9,8 @@
 
 #include <cerrno>
 #include <memory>
+#include <utility>
+#include <vector>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -112,14 +114,17 @@ void AppleEventManager::ReadClient(int fd)
     platform::RunLoop::Main().removeWatch(client.watch);
     client.watch = 0;
     const uint64_t serial = client.serial = ++mNextClientSerial;
-    Dispatch(event, [this, fd, serial](const AEDesc& reply) {
-        const auto found = mClients.find(fd);
-        if (found == mClients.end() || found->second.serial != serial) return;
-        const std::string frame = EncodeReplyFrame(reply);
-        // The sender waits with an empty buffer: the reply fits at once.
-        transport::SendAllBytes(fd, frame.data(), frame.size());
-        CloseClient(fd);
-    });
+    Dispatch(
+        event,
+        [this, fd, serial](const AEDesc& reply) {
+            const auto found = mClients.find(fd);
+            if (found == mClients.end() || found->second.serial != serial) return;
+            const std::string frame = EncodeReplyFrame(reply);
+            // The sender waits with an empty buffer: the reply fits at once.
+            transport::SendAllBytes(fd, frame.data(), frame.size());
+            CloseClient(fd);
+        },
+        true);
 }
 
 void AppleEventManager::CloseClient(int fd)
@@ -131,11 +136,12 @@ void AppleEventManager::CloseClient(int fd)
     ::close(fd);
 }
 
-void AppleEventManager::Dispatch(const AppleEventMessage& event, Answer answer)
+void AppleEventManager::Dispatch(const AppleEventMessage& event, Answer answer, bool senderWaits)
 {
     auto pending = std::make_shared<Pending>();
     pending->eventClass = event.eventClass;
     pending->answer = std::move(answer);
+    pending->senderWaits = senderWaits;
     auto handler = mHandlers.find({event.eventClass, event.eventID});
     if (handler == mHandlers.end()) handler = mHandlers.find({event.eventClass, typeWildCard});
     OSErr result = errAEEventNotHandled;
@@ -151,6 +157,19 @@ void AppleEventManager::Dispatch(const AppleEventMessage& event, Answer answer)
     }
     PutResultIntoReply(result, pending->reply);
     if (pending->answer) pending->answer(pending->reply);
+}
+
+void AppleEventManager::AnswerWaitingSenders()
+{
+    std::vector<std::shared_ptr<Pending>> waiting;
+    if (mCurrent) waiting.push_back(mCurrent);
+    for (const auto& [suspension, pending] : mSuspended) waiting.push_back(pending);
+    for (const std::shared_ptr<Pending>& pending : waiting) {
+        if (!pending->senderWaits || !pending->answer) continue;
+        // Once: the handler's end or the resumption has nothing left to send.
+        const Answer answer = std::exchange(pending->answer, {});
+        answer(pending->reply);
+    }
 }
 
 AppleEventSuspensionID AppleEventManager::SuspendCurrentAppleEvent()
@@ -209,6 +228,6 @@ void AppleEventManager::ResumePostponedAppleEvents(bool dispatchAgain)
             if (pending->answer) pending->answer(pending->reply);
             continue;
         }
-        Dispatch(event, std::move(pending->answer));
+        Dispatch(event, std::move(pending->answer), pending->senderWaits);
     }
 }

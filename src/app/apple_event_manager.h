@@ -44,9 +44,17 @@ public:
 
     // Runs the event through the table; the reply goes to the answer
     // function when the handler has finished or, for a suspended event,
-    // when it is resumed. For the socket's clients and for tests.
+    // when it is resumed. For the socket's clients (whose sender waits for
+    // the reply) and for tests.
     using Answer = std::function<void(const AEDesc& reply)>;
-    void Dispatch(const AppleEventMessage& event, Answer answer);
+    void Dispatch(const AppleEventMessage& event, Answer answer, bool senderWaits = false);
+
+    // The program is about to wait for its user (an alert, a sheet): every
+    // event whose sender waits and has not been answered is answered now,
+    // with its reply as it stands (no error: the request is taken). A
+    // suspended event stays known to whoever resumes it (its reply and
+    // class), and its resumption then sends nothing.
+    void AnswerWaitingSenders();
 
     // Within a handler: the event's reply is not sent when it returns.
     AppleEventSuspensionID SuspendCurrentAppleEvent();
@@ -73,6 +81,7 @@ private:
         AEDesc reply = AEDesc::MakeRecord();
         DescType eventClass = 0;
         Answer answer;
+        bool senderWaits = false;
         bool suspended = false;
         AppleEventSuspensionID suspension = 0;
     };

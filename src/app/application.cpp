@@ -5,6 +5,7 @@
 #include "app/apple_event_manager.h"
 #include "app/event_port.h"
 #include "app/launch_forwarding.h"
+#include "app/modal_window_watch.h"
 #include "app/engine_start.h"
 #include "app/ftps_handler.h"
 #include "app/quit_signals.h"
@@ -35,6 +36,7 @@
 #include "shortcuts/shortcut_library_services.h"
 #include "system/local_files.h"
 #include "system/number_text.h"
+#include "transport/child_exit.h"
 #include "ui/application_state.h"
 #include "ui/connect/connect_sheets.h"
 #include "ui/debug_menu.h"
@@ -287,6 +289,9 @@ int RunStartedApplication(QApplication& application, int argc, char** argv, Even
     // The events of this user's later launches, from here to the end.
     InstallAppleEventHandlers();
     InstallSuspendedAppleEventService();
+    // A launch that handed something over is answered before any alert or
+    // sheet waits for the user.
+    ModalWindowWatch modalWindows;
     if (eventPort.role == EventPortClaim::Role::First) AppleEventManager::Shared().Listen(std::move(eventPort.fd));
     // Events held back while launching are run again once it has ended.
     delegate.WhenLaunchFinished([] { AppleEventManager::Shared().ResumePostponedAppleEvents(true); });
@@ -343,6 +348,9 @@ int RunStartedApplication(QApplication& application, int argc, char** argv, Even
     // the session comes here first. A quit that lost the preferences is no
     // success.
     if (delegate.ApplicationWillTerminate() != 0 && status == 0) status = 1;
+    // The windows' connections end with the program, and so do their ssh
+    // children, also one that has not reached its server yet.
+    transport::EndWatchedChildren();
     delegate.SetFallbackWindow(nullptr);
     return status;
 }

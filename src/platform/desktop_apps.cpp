@@ -1,11 +1,11 @@
 #include "platform/desktop_apps.h"
 
+#include "platform/child_spawn.h"
 #include "platform/glib_holders.h"
 #include "platform/mime_database.h"
 
 #include <gio/gdesktopappinfo.h>
 
-#include <csignal>
 #include <gio/gio.h>
 
 #include <algorithm>
@@ -292,13 +292,10 @@ DesktopResult SetDefaultDesktopAppForScheme(const std::string& scheme, const std
 
 namespace {
 
-// Runs in the child between fork and exec: the program blocks the signals
-// it takes through a descriptor, and the child must start with none blocked.
-void UnblockSignalsInChild(gpointer /*unused*/)
+// Runs in the child between fork and exec (see child_spawn.h).
+void ResetSignalsInLaunchedChild(gpointer /*unused*/)
 {
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
+    ResetSignalsInChild();
 }
 
 }  // namespace
@@ -316,8 +313,8 @@ DesktopResult LaunchDesktopApp(const DesktopApp& app, const std::vector<std::str
     // program is started directly, never through a shell.
     ErrorHolder error;
     const gboolean launched =
-        g_desktop_app_info_launch_uris_as_manager(info.get(), list, nullptr, G_SPAWN_SEARCH_PATH, UnblockSignalsInChild,
-                                                  nullptr, nullptr, nullptr, &error.error);
+        g_desktop_app_info_launch_uris_as_manager(info.get(), list, nullptr, G_SPAWN_SEARCH_PATH,
+                                                  ResetSignalsInLaunchedChild, nullptr, nullptr, nullptr, &error.error);
     g_list_free(list);
     if (!launched) return {DesktopStatus::Failed, error.message()};
     return {};

@@ -5,6 +5,7 @@
 #include "core/service_slot.h"
 #include "core/text_encoding_settings.h"
 #include "core/transcript.h"
+#include "platform/child_spawn.h"
 #include "platform/desktop_apps.h"
 #include "platform/system_log.h"
 #include "system/address_without_password.h"
@@ -15,7 +16,6 @@
 #include <sys/wait.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -64,18 +64,9 @@ std::optional<LaunchFailure> SpawnProgram(const std::string& program, const std:
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    // The program blocks the signals it takes through a descriptor; the
-    // child starts with none blocked.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
     std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(path.c_str()), nullptr};
     pid_t pid = -1;
-    const int error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
+    const int error = platform::SpawnChild(pid, program.c_str(), &actions, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) return LaunchFailure{error == ENOENT ? kNoSuchFile : kLSUnknownErr, std::strerror(error)};
     std::thread([pid] {

@@ -4,6 +4,7 @@
 #include "platform/run_loop.h"
 
 #include <cerrno>
+#include <csignal>
 #include <map>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -67,6 +68,12 @@ bool SignalChild(pid_t pid, int signal)
     if (found == Watched().end())
         return false;
     return syscall(SYS_pidfd_send_signal, found->second, signal, nullptr, 0) == 0;
+}
+
+void EndWatchedChildren()
+{
+    for (const auto& [pid, pidfd] : Watched())
+        syscall(SYS_pidfd_send_signal, pidfd, SIGTERM, nullptr, 0);
 }
 
 void SetChildExitHandler(std::function<void(pid_t pid)> handler)

@@ -18,6 +18,11 @@ bool WatchChildExit(pid_t pid);
 // signalled; false when pid is no such child or the signal failed.
 bool SignalChild(pid_t pid, int signal);
 
+// Sends SIGTERM to every watched child not reaped yet: at the program's
+// end, so that no child it started (an ssh still waiting for a server's
+// greeting reads none of its input) outlives it.
+void EndWatchedChildren();
+
 // Called on the main run loop with the id of each reaped child; an empty
 // function removes the handler.
 void SetChildExitHandler(std::function<void(pid_t pid)> handler);

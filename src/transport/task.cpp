@@ -1,6 +1,7 @@
 #include "transport/task.h"
 
 #include "core/exception_logging.h"
+#include "platform/child_spawn.h"
 #include "transport/child_exit.h"
 #include "transport/socket_functions.h"
 
@@ -117,8 +118,8 @@ DomainError CTask::Launch()
     auto argv = Pointers(mArguments);
     auto envp = Pointers(mEnvironment);
     pid_t pid = -1;
-    const int spawnError =
-        posix_spawn(&pid, mPath.c_str(), &actions, nullptr, argv.data(), mEnvironment.empty() ? environ : envp.data());
+    const int spawnError = platform::SpawnChild(pid, mPath.c_str(), &actions, argv.data(),
+                                                mEnvironment.empty() ? environ : envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(stdio[1]);
     close(error[1]);

@@ -188,6 +188,48 @@ TEST(AppleEventManager, HandlersAnswerNowOrWhenResumedWithTheResultAndItsText)
     EXPECT_EQ(manager.SuspendedCount(), 0u);
 }
 
+// Before the program waits for its user, the senders that wait are
+// answered once, with no error; the suspension stays known to the engine
+// (its class and reply), whose later result then sends nothing. An event
+// whose sender does not wait (the program's own launch) keeps its answer.
+TEST(AppleEventManager, WaitingSendersAreAnsweredOnceBeforeTheUserIsAsked)
+{
+    AppleEventManager& manager = AppleEventManager::Shared();
+    std::vector<AppleEventSuspensionID> suspensions;
+    manager.InstallHandler(kTestClass, MakeDescType("Hold"), [&](const AppleEventMessage&, AEDesc&) {
+        suspensions.push_back(manager.SuspendCurrentAppleEvent());
+        return OSErr(0);
+    });
+    std::vector<std::pair<std::string, int32_t>> answers;
+    const auto keep = [&answers](std::string who) {
+        return [&answers, who](const AEDesc& reply) { answers.emplace_back(who, ErrorNumber(reply)); };
+    };
+    manager.Dispatch(Event("Hold"), keep("waiting sender"), true);
+    manager.Dispatch(Event("Hold"), keep("own launch"), false);
+    ASSERT_EQ(suspensions.size(), 2u);
+    EXPECT_TRUE(answers.empty());
+
+    manager.AnswerWaitingSenders();
+    manager.AnswerWaitingSenders();
+    EXPECT_EQ(answers, (std::vector<std::pair<std::string, int32_t>>{{"waiting sender", 0}}));
+    EXPECT_EQ(manager.SuspendedClass(suspensions[0]), kTestClass);
+    EXPECT_NE(manager.SuspendedReply(suspensions[0]), nullptr);
+
+    manager.ResumeSuspendedAppleEvent(suspensions[0], -43);
+    manager.ResumeSuspendedAppleEvent(suspensions[1], -43);
+    EXPECT_EQ(answers, (std::vector<std::pair<std::string, int32_t>>{{"waiting sender", 0}, {"own launch", -43}}));
+    EXPECT_EQ(manager.SuspendedCount(), 0u);
+
+    // Within a handler, before it has returned: its end sends nothing more.
+    manager.InstallHandler(kTestClass, MakeDescType("Asks"), [&](const AppleEventMessage&, AEDesc&) {
+        manager.AnswerWaitingSenders();
+        return OSErr(-43);
+    });
+    answers.clear();
+    manager.Dispatch(Event("Asks"), keep("asking handler"), true);
+    EXPECT_EQ(answers, (std::vector<std::pair<std::string, int32_t>>{{"asking handler", 0}}));
+}
+
 TEST(AppleEventManager, PostponedEventsRunAgainInArrivalOrderOnce)
 {
     AppleEventManager& manager = AppleEventManager::Shared();

@@ -1,8 +1,11 @@
 // A droplet at work: made from the template, its desktop entry's Exec line
 // run as a file manager runs it (%k the droplet, %F the dropped files)
 // while the program runs; the program uploads both files to pure-ftpd, and
-// quits afterwards when the droplet says so.
+// quits afterwards when the droplet says so. The droplet made here names
+// the program that made it, this test program, by its path: the real
+// program takes its place in the line.
 #include "peers/pure_ftpd_server.h"
+#include "platform/bundle.h"
 #include "support/engine/window_login.h"
 #include "support/test_home.h"
 #include "system/file_ref.h"
@@ -69,7 +72,6 @@ TEST_P(DropletExec, TwoFilesDroppedOnADropletGoUpToItsFolder)
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.insert("PATH", QString::fromStdString(binaries.string()) + ":" + environment.value("PATH"));
     QProcess program;
     program.setProcessEnvironment(environment);
     program.start(QString::fromStdString((binaries / "ludra").string()), {});
@@ -82,6 +84,9 @@ TEST_P(DropletExec, TwoFilesDroppedOnADropletGoUpToItsFolder)
     std::smatch exec;
     ASSERT_TRUE(std::regex_search(entry, exec, std::regex("\nExec=([^\n]*)"))) << entry;
     std::string command = exec[1];
+    const std::string self = "\"" + platform::ExecutablePath().string() + "\"";
+    ASSERT_TRUE(command.starts_with(self + " ")) << command;
+    command = Quoted(binaries / "ludra") + command.substr(self.size());
     command = std::regex_replace(command, std::regex("%k"), Quoted(droplet));
     command = std::regex_replace(command, std::regex("%F"),
                                  Quoted(folder / "dropped" / "two.txt") + " " + Quoted(folder / "dropped" / "one.txt"));

@@ -9,8 +9,9 @@ Xvfb with a window manager:
 - a wrong password names the server and the user, and a server name that
   names no host says so; no alert names another system's error numbers;
 - Return in the password sheet logs in (the server gets PASS) and Escape
-  cancels it; a later launch whose command the user cancelled says
-  "Cancelled." rather than an error (status 1: nothing was done).
+  cancels it; a later launch whose address asks for a password ends as the
+  sheet shows (status 0: the running program has taken it), and its cancel
+  in the window is no error.
 
 Usage: launch_failure_check.py <ludra> <scripted_ftp_server.py> <screenshot folder>
 """
@@ -146,23 +147,25 @@ def main():
         # The count line reads its text out.
         wait_for("the count line read as its text", lambda: named(application, pyatspi.ROLE_LABEL, "2 items"))
 
-        # A later launch, cancelled by Escape in its sheet: it says so, as no
-        # error, and its status says that nothing was done.
+        # A later launch whose address asks for a password is answered as
+        # its sheet shows (the request is taken; status 0, nothing said), and
+        # Escape then cancels it in the window, which is no error.
         # Another name of the server, so that the connected window is not
         # taken for it.
         launched = open(os.path.join(folder, "second.stderr"), "w+")
         second = launch("ftp://tester@localhost:%d/sub/" % port, launched)
-        type_password_and_press(application, "Escape")
+        wait_for("the later launch's sheet", lambda: password_sheet(application))
         status = second.wait(60)
         second = None
         launched.seek(0)
         said = launched.read()
-        if status != 1 or said.strip() != "Cancelled.":
-            sys.exit("the cancelled launch ended with status %d: %r" % (status, said))
+        if status != 0 or said.strip():
+            sys.exit("the later launch, its sheet on screen, ended with status %d: %r" % (status, said))
+        type_password_and_press(application, "Escape")
         errors.seek(0)
         if "-128" in errors.read():
             sys.exit("the running program reported the cancel as an error")
-        print("Return logged in; Escape cancelled a later launch, which said so")
+        print("Return logged in; a later launch was answered as its sheet showed, which Escape cancelled")
     finally:
         stop((second, first, bus, server))
         shutil.rmtree(folder, ignore_errors=True)

@@ -321,12 +321,14 @@ TEST(SFTPConnection, SSHRefusalBecomesTheServerMessage)
         << session.engine.ftp_server_message();
 }
 
-// True once pid is gone and reaped; the main loop runs meanwhile, so that
-// the child-exit watch reaps it.
+// True once pid is gone and reaped, within 5 seconds; the main loop runs
+// meanwhile, so that the child-exit watch reaps it. This program blocks the
+// quit signals as the program does (program_signal_mask.cpp), so a child
+// that kept that mask would never end by the engine's SIGTERM.
 bool ProcessEnds(pid_t pid)
 {
     return platform::RunLoop::Main().runUntil([pid] { return kill(pid, 0) != 0 && errno == ESRCH; },
-                                              std::chrono::seconds(10));
+                                              std::chrono::seconds(5));
 }
 
 // Runs the main loop until `done`, checking it every 10 ms as well: a
@@ -389,26 +391,33 @@ TEST(SFTPConnection, TheFirstAnswerIsAwaitedWithinTheStallLimit)
     EXPECT_TRUE(session.engine.ftp_connected());
 }
 
-// Stop (abort) and Disconnect (quit) while ssh waits for a greeting that
-// never comes end the child at once.
+// Stop (abort), Disconnect (quit) and the end of the engine (its window
+// closed) while ssh waits for a greeting that never comes end the child at
+// once, each time.
 TEST(SFTPConnection, StopAndDisconnectEndSSHWaitingForTheServer)
 {
     test_peers::VsftpdServer ftp({.anonymous = true});
     ASSERT_TRUE(ftp.start());
-    for (const bool stop : {true, false}) {
-        SCOPED_TRACE(stop ? "stop" : "disconnect");
-        SFTPSession session;
-        ASSERT_TRUE(StartSSH(session, ftp.port()).IsInProgress());
-        const pid_t ssh = session.engine.ftp_child_pid();
+    for (const char* way : {"stop", "disconnect", "engine deleted", "stop", "disconnect", "engine deleted"}) {
+        SCOPED_TRACE(way);
+        auto session = std::make_unique<SFTPSession>();
+        ASSERT_TRUE(StartSSH(*session, ftp.port()).IsInProgress());
+        const pid_t ssh = session->engine.ftp_child_pid();
         ASSERT_GT(ssh, 0);
         // ssh has reached the server: vsftpd runs a session for it.
         ASSERT_TRUE(RunUntilChecked([&] { return ftp.processes().size() > 1; }));
-        if (stop)
-            EXPECT_EQ(session.engine.ftp_abort(), SFTP_NOT_CONNECTED_ERR);
-        else
-            EXPECT_EQ(session.engine.ftp_quit(), DomainError());
+        if (std::string(way) == "stop") {
+            EXPECT_EQ(session->engine.ftp_abort(), SFTP_NOT_CONNECTED_ERR);
+            EXPECT_FALSE(session->engine.ftp_connected());
+        } else if (std::string(way) == "disconnect") {
+            EXPECT_EQ(session->engine.ftp_quit(), DomainError());
+            EXPECT_FALSE(session->engine.ftp_connected());
+        } else {
+            session.reset();
+        }
         EXPECT_TRUE(ProcessEnds(ssh));
-        EXPECT_FALSE(session.engine.ftp_connected());
+        // vsftpd's session for it ends with it.
+        EXPECT_TRUE(RunUntilChecked([&] { return ftp.processes().size() == 1; }));
     }
 }
 

@@ -8,6 +8,7 @@
 #include "core/text_encoding_settings.h"
 #include "core/transcript.h"
 #include "platform/desktop_fixture.h"
+#include "support/child_signal_state.h"
 #include "support/headless_services.h"
 #include "support/test_home.h"
 #include "system/apple_event_descriptor.h"
@@ -138,6 +139,22 @@ TEST(OpenFileWithApp, HandsTheFileNameOverVerbatim)
     ASSERT_TRUE(arguments);
     EXPECT_EQ(*arguments, std::vector<std::string>{file.GetPath()});
     EXPECT_FALSE(fs::exists("pwned"));
+}
+
+// A program without a desktop entry starts with nothing blocked and no
+// signal ignored, though this program blocks the quit signals as the
+// program does and ignores those a background start ignores.
+TEST(OpenFileWithApp, AProgramStartsWithNoSignalBlockedOrIgnored)
+{
+    const test_support::IgnoredAsInTheBackground background;
+    const fs::path reporter = test_support::MakeSignalReporter(test_support::MakeScratchFolder("programs"));
+    // The file handed over is where the program writes its report.
+    const FileRef file = Download("signals.report");
+    EXPECT_EQ(openFileWithApp64(ApplicationRef(FileRef(reporter.string(), false)), false, "", file), 0);
+    const std::optional<test_support::ChildSignalState> state = test_support::WaitForSignalReport(file.GetPath());
+    ASSERT_TRUE(state) << "no report from the program";
+    EXPECT_EQ(state->blocked, 0u) << std::hex << "blocked: 0x" << state->blocked;
+    EXPECT_EQ(state->ignored, 0u) << std::hex << "ignored: 0x" << state->ignored;
 }
 
 TEST(OpenFileWithApp, GoneApplicationIsNotFoundAndNotLogged)

@@ -1,12 +1,13 @@
 #include "ui/shell/about_window.h"
 
+#include "core/exception_logging.h"
 #include "platform/bundle.h"
+#include "system/application_lookup.h"
 #include "ui/guarded_connect.h"
 #include "ui/ludra_controller.h"
 #include "ui/named_widget.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -21,6 +22,18 @@ AboutWindowController* gInstance = nullptr;
 QString InfoText(const char* key)
 {
     return QString::fromStdString(platform::Bundle::Main().infoString(key).value_or(""));
+}
+
+// Through the desktop's own opener, which starts the mail program or the
+// browser free of the signal mask this program runs with; whether one
+// opened is not checked.
+void OpenOnDesktop(const QUrl& address)
+{
+    try {
+        Utilities::OpenURL(address.toString(QUrl::FullyEncoded).toStdString());
+    } catch (...) {
+        LogCurrentException();
+    }
 }
 
 }  // namespace
@@ -93,11 +106,10 @@ void AboutWindowController::emailSupport()
 {
     QUrl mail(QStringLiteral("mailto:") + InfoText("com.ludralabs.Ludra.SupportAddress"));
     mail.setQuery(QStringLiteral("subject=Ludra%20feedback"));
-    // Whether a mail program opened is not checked.
-    QDesktopServices::openUrl(mail);
+    OpenOnDesktop(mail);
 }
 
-void AboutWindowController::visitWebsite() { QDesktopServices::openUrl(QUrl(InfoText("com.ludralabs.Ludra.WebSite"))); }
+void AboutWindowController::visitWebsite() { OpenOnDesktop(QUrl(InfoText("com.ludralabs.Ludra.WebSite"))); }
 
 void ShowAboutWindow()
 {

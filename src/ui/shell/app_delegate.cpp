@@ -230,7 +230,7 @@ void LudraAppDelegate::RecordWindowsOnScreenBeforeClosing()
     Logged([this] { mShortcutsOnScreenBeforeClosing = ShortcutWindows().DefaultShortcutsWindowOnScreen(); });
 }
 
-bool LudraAppDelegate::OpenFiles(const std::vector<std::filesystem::path>& files)
+bool LudraAppDelegate::OpenFiles(const std::vector<std::filesystem::path>& files, const FailureAnswer& beforeReport)
 {
-    return ::OpenFiles(files, ProgramDocumentActions());
+    return ::OpenFiles(files, ProgramDocumentActions(), beforeReport);
 }

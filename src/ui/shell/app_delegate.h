@@ -4,6 +4,8 @@
 // windows agree to first. One object for the run; main thread only.
 #pragma once
 
+#include "ui/shell/open_files.h"
+
 #include <QObject>
 
 #include <filesystem>
@@ -49,7 +51,8 @@ public:
     // launch to show them again; the terminate steps use the record.
     void RecordWindowsOnScreenBeforeClosing();
 
-    bool OpenFiles(const std::vector<std::filesystem::path>& files);
+    // ::OpenFiles with the running program's actions (open_files.h).
+    bool OpenFiles(const std::vector<std::filesystem::path>& files, const FailureAnswer& beforeReport = {});
 
     // Work to run once the launch has finished (events held back during the
     // launch); runs at once when it already has.

@@ -1,6 +1,7 @@
 #include "ui/shell/diagnostics.h"
 
 #include "core/exception_logging.h"
+#include "platform/child_spawn.h"
 #include "platform/folders.h"
 #include "platform/run_loop.h"
 #include "platform/system_log.h"
@@ -240,7 +241,8 @@ void Diagnostics::ExportLog(int logFd)
     }
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     pid_t process = 0;
-    const int failed = ::posix_spawnp(&process, arguments[0], &actions, nullptr, arguments.data(), environ);
+    const int failed = platform::SpawnChild(process, arguments[0], &actions, arguments.data(), environ,
+                                            platform::ProgramLookup::SearchPath);
     posix_spawn_file_actions_destroy(&actions);
     ::close(output);
     if (failed != 0) {

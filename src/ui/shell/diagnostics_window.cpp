@@ -1,12 +1,13 @@
 #include "ui/shell/diagnostics_window.h"
 
+#include "core/exception_logging.h"
 #include "platform/bundle.h"
+#include "system/application_lookup.h"
 #include "ui/guarded_connect.h"
 #include "ui/named_widget.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -117,8 +118,15 @@ void DiagnosticsWindowController::shareDiagnostics()
     const std::optional<std::filesystem::path> archive = mDiagnostics->archive();
     if (!archive) return;
     // The desktop has no sharing picker: the file manager shows the folder
-    // that holds the archive.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(archive->parent_path().string())));
+    // that holds the archive, started through the desktop's own opener,
+    // free of the signal mask this program runs with.
+    try {
+        Utilities::OpenURL(QUrl::fromLocalFile(QString::fromStdString(archive->parent_path().string()))
+                               .toString(QUrl::FullyEncoded)
+                               .toStdString());
+    } catch (...) {
+        LogCurrentException();
+    }
 }
 
 void DiagnosticsWindowController::saveDiagnostics()

@@ -112,7 +112,8 @@ DocumentActions& ProgramDocumentActions()
     return actions;
 }
 
-bool OpenFiles(const std::vector<std::filesystem::path>& files, DocumentActions& actions)
+bool OpenFiles(const std::vector<std::filesystem::path>& files, DocumentActions& actions,
+               const FailureAnswer& beforeReport)
 {
     for (const std::filesystem::path& file : files) {
         OSType fileType = 0;
@@ -124,6 +125,7 @@ bool OpenFiles(const std::vector<std::filesystem::path>& files, DocumentActions&
             status = OSStatusFromCurrentException();
         }
         if (status != 0) {
+            if (beforeReport) beforeReport(status, {});
             ReportError(status, nullptr);
             return true;
         }
@@ -132,6 +134,7 @@ bool OpenFiles(const std::vector<std::filesystem::path>& files, DocumentActions&
         std::string refusal;
         status = RunAction(kind, file, actions, refusal);
         if (status != 0) {
+            if (beforeReport) beforeReport(status, refusal);
             ReportError(status, refusal.empty() ? nullptr : refusal.c_str());
             return true;
         }

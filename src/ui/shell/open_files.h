@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,5 +46,9 @@ DocumentActions& ProgramDocumentActions();
 // a trace report); a non-zero status, or a Finder type that cannot be read,
 // is shown with ReportError (with the refusal's sentence when there is one)
 // and ends the call. False only when a file of
-// no recognised kind ended it.
-bool OpenFiles(const std::vector<std::filesystem::path>& files, DocumentActions& actions);
+// no recognised kind ended it. A failure goes to beforeReport (its status
+// and the refusal's sentence, "" without one) before its alert shows:
+// whoever handed the files over is answered without waiting for the user.
+using FailureAnswer = std::function<void(int32_t status, const std::string& text)>;
+bool OpenFiles(const std::vector<std::filesystem::path>& files, DocumentActions& actions,
+               const FailureAnswer& beforeReport = {});

@@ -26,6 +26,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <sys/xattr.h>
 #include <system_error>
 #include <unistd.h>
@@ -68,22 +70,76 @@ private:
     fs::path mPath;
 };
 
-void CopyTemplate(const fs::path& from, const fs::path& to)
+// A value as a desktop entry stores it: backslashes and control
+// characters escaped, and leading blanks, which a reader would drop.
+std::string EntryValue(const std::string& text)
 {
+    std::string value;
+    bool leading = true;
+    for (const char c : text) {
+        if (c != ' ') leading = false;
+        switch (c) {
+        case '\\': value += "\\\\"; break;
+        case '\n': value += "\\n"; break;
+        case '\t': value += "\\t"; break;
+        case '\r': value += "\\r"; break;
+        case ' ': value += leading ? "\\s" : " "; break;
+        default: value += c;
+        }
+    }
+    return value;
+}
+
+// One argument of an Exec line: in double quotes, with the four characters
+// that stay special inside them escaped, and percent signs doubled so that
+// none is taken for a field code.
+std::string QuotedExecArgument(const std::string& argument)
+{
+    std::string quoted = "\"";
+    for (const char c : argument) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+        if (c == '%') quoted += '%';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
+// Writes the droplet's entry from the template, executable: a desktop
+// entry runs only when it may be executed. Written in place, so that an
+// attribute already set stays.
+void WriteDropletEntry(const fs::path& dropletTemplate, const fs::path& to, const std::string& name)
+{
+    std::ifstream in(dropletTemplate, std::ios::binary);
+    if (!in) ThrowFileError(errno != 0 ? errno : EIO, dropletTemplate);
+    std::stringstream templateText;
+    templateText << in.rdbuf();
+    // The program that makes the droplet is the one it starts.
+    const std::string entry = DropletEntryText(templateText.str(), name, platform::ExecutablePath());
+    {
+        std::ofstream out(to, std::ios::binary | std::ios::trunc);
+        out << entry;
+        out.close();
+        if (!out) ThrowFileError(errno != 0 ? errno : EIO, to);
+    }
     std::error_code error;
-    fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
+    fs::permissions(to,
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::owner_exec | fs::perms::group_read |
+                        fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec,
+                    fs::perm_options::replace, error);
     if (error) ThrowFileError(error.value(), to);
-    // A desktop entry runs only when it may be executed.
-    fs::permissions(to, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
-                    fs::perm_options::add, error);
-    if (error) ThrowFileError(error.value(), to);
+}
+
+// The droplet's name: its file's name without ".desktop".
+std::string DropletName(const std::string& fileName)
+{
+    return fileName.substr(0, fileName.size() - std::strlen(kDropletExtension));
 }
 
 // "name 2.desktop", "name 3.desktop"...: the first number from 2 that no
 // item of the folder has.
 std::string FreeNumberedName(const fs::path& folder, const std::string& name)
 {
-    const std::string stem = name.substr(0, name.size() - std::strlen(kDropletExtension));
+    const std::string stem = DropletName(name);
     for (int number = 2; number < 2 + kMaxMoveAttempts; ++number) {
         const std::string candidate = stem + " " + std::to_string(number) + kDropletExtension;
         std::error_code error;
@@ -97,6 +153,30 @@ std::string FreeNumberedName(const fs::path& folder, const std::string& name)
 std::string DropletDestinationText(const std::string& destination, int32_t formatCode, bool quitAfterUploading)
 {
     return (boost::format("%s\n%d\n%d\n") % destination % formatCode % (quitAfterUploading ? 1 : 0)).str();
+}
+
+std::string DropletEntryText(const std::string& templateText, const std::string& name, const fs::path& program)
+{
+    std::string text;
+    size_t at = 0;
+    while (at < templateText.size()) {
+        size_t end = templateText.find('\n', at);
+        end = end == std::string::npos ? templateText.size() : end + 1;
+        std::string line = templateText.substr(at, end - at);
+        at = end;
+        const std::string ending = line.ends_with('\n') ? "\n" : "";
+        if (line.starts_with("Name=")) {
+            line = "Name=" + EntryValue(name) + ending;
+        } else if (line.starts_with("Exec=") && !program.empty()) {
+            // The template's program, its first word, gives way to the path.
+            std::string command = line.substr(5, line.size() - 5 - ending.size());
+            const size_t space = command.find(' ');
+            const std::string rest = space == std::string::npos ? std::string() : command.substr(space);
+            line = "Exec=" + EntryValue(QuotedExecArgument(program.string())) + rest + ending;
+        }
+        text += line;
+    }
+    return text;
 }
 
 std::string DropletFileName(const std::string& name)
@@ -118,7 +198,7 @@ void CreateDropletShortcut(const std::string& fileName, bool replace, const std:
     const fs::path target = folder.GetPath();
     DropletBuildFolder build(target);
     fs::path copy = build.path() / name;
-    CopyTemplate(*dropletTemplate, copy);
+    WriteDropletEntry(*dropletTemplate, copy, DropletName(name));
 
     // A droplet without its destination could upload nowhere: no attribute, no droplet.
     const std::string text = DropletDestinationText(destination, formatCode, quitAfterUploading);
@@ -148,6 +228,7 @@ void CreateDropletShortcut(const std::string& fileName, bool replace, const std:
         fs::rename(copy, renamed, failed);
         if (failed) ThrowFileError(failed.value(), renamed);
         copy = renamed;
+        WriteDropletEntry(*dropletTemplate, copy, DropletName(name));
     }
     ThrowWithBacktrace(OSError(Utilities::kDuplicateNameStatus));
 }

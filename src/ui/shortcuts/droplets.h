@@ -9,6 +9,7 @@
 #include "system/file_ref.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -22,7 +23,15 @@ std::string DropletDestinationText(const std::string& destination, int32_t forma
 // "name" with ".desktop" added unless it ends in exactly ".desktop".
 std::string DropletFileName(const std::string& name);
 
-// Makes the droplet in the folder. An item of that name goes to the Trash
+// The droplet's desktop entry: the template's text with its Name set to
+// the droplet's name and its Exec line naming the program by its path
+// (quoted, as a path may hold spaces), so that the droplet starts it
+// whether or not it is on PATH. Both as the desktop entry rules escape them.
+std::string DropletEntryText(const std::string& templateText, const std::string& name,
+                             const std::filesystem::path& program);
+
+// Makes the droplet in the folder, named as its file is (without
+// ".desktop"), its Exec line naming the program that runs. An item of that name goes to the Trash
 // when `replace`, else the droplet takes the first free numbered name. The
 // droplet is built in a hidden folder beside it and moved into place only
 // whole; nothing is left behind on failure. Raises OSError (-43 without the

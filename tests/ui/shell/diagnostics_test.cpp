@@ -1,6 +1,8 @@
 // Collecting diagnostics on its own thread: what the folder and the archive
 // hold (checked by unzip), Stop during the export of the log, a second
-// collect, and the window that shows it all (with its picture).
+// collect, and the window that shows it all (with its picture). The program
+// runs with its quit signals blocked, and so does this one, so that the
+// export is seen to end by Stop's SIGTERM as it must in the program.
 #include "platform/run_loop.h"
 #include "support/test_home.h"
 #include "ui/shell/diagnostics.h"

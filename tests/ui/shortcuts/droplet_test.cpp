@@ -1,9 +1,12 @@
-// Droplets on disk: the desktop entry copied from the template, executable,
+// Droplets on disk: the desktop entry made from the template, executable,
 // with the destination attribute exactly "address\ncode\nquit\n"; its name;
 // an item in the way goes to the Trash or gives a numbered name; and on a
 // file system that keeps no user attributes the save fails and leaves
-// nothing behind.
+// nothing behind. The entry names the droplet and the program that made it
+// (by its path, however odd), as GIO reads and launches it.
 #include "core/error.h"
+#include "platform/desktop_apps.h"
+#include "platform/value.h"
 #include "support/test_home.h"
 #include "system/file_ref.h"
 #include "ui/shortcuts/droplets.h"
@@ -19,10 +22,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -52,6 +57,17 @@ std::vector<std::string> Names(const fs::path& folder)
     return names;
 }
 
+// Whether the file is there within 20 seconds (a launched program writes it).
+bool Appears(const fs::path& file)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!fs::exists(file)) {
+        if (std::chrono::steady_clock::now() > limit) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
 TEST(Droplets, FileNamesEndInDesktopCaseSensitively)
 {
     const std::pair<const char*, const char*> cases[] = {
@@ -72,14 +88,22 @@ TEST(Droplets, ADropletIsAnExecutableEntryWithItsDestinationAttribute)
     EXPECT_EQ(made->GetPath(), droplet.string());
     EXPECT_EQ(AttributeOf(droplet), "ftp://kim@h.example.com/pub/\n9\n0\n");
     EXPECT_EQ(access(droplet.c_str(), X_OK), 0);
-    EXPECT_NE(test_support::ReadFile(droplet).find("Exec=ludra --droplet %k %F"), std::string::npos);
+    // The desktop offers it (its program is there, named by its path, not
+    // looked up on PATH) under the droplet's own name.
+    const std::optional<platform::DesktopApp> entry = platform::DesktopAppFromFile(droplet);
+    ASSERT_TRUE(entry) << test_support::ReadFile(droplet);
+    EXPECT_EQ(entry->name, "Uploads");
+    EXPECT_NE(test_support::ReadFile(droplet).find(" --droplet %k %F\n"), std::string::npos);
     EXPECT_EQ(Names(folder), std::vector<std::string>{"Uploads.desktop"}) << "no build folder left";
 
-    // In the way, without replacing: the next free number.
+    // In the way, without replacing: the next free number, which names it.
     CreateDropletShortcut("Uploads", false, "ftp://kim@h.example.com/other/", 4, true, nullptr,
                           Utilities::FileRef(folder.string(), true));
     EXPECT_EQ(Names(folder), (std::vector<std::string>{"Uploads 2.desktop", "Uploads.desktop"}));
     EXPECT_EQ(AttributeOf(folder / "Uploads 2.desktop"), "ftp://kim@h.example.com/other/\n4\n1\n");
+    const std::optional<platform::DesktopApp> second = platform::DesktopAppFromFile(folder / "Uploads 2.desktop");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->name, "Uploads 2");
 
     // Replacing: the old one goes to the Trash.
     CreateDropletShortcut("Uploads.desktop", true, "ftp://kim@h.example.com/new/", 1, false, nullptr,
@@ -88,6 +112,51 @@ TEST(Droplets, ADropletIsAnExecutableEntryWithItsDestinationAttribute)
     const auto trash = test_support::RunCommand("dbus-run-session -- gio trash --list 2>/dev/null");
     ASSERT_EQ(trash.status, 0) << "gio trash --list failed: install the packages gvfs and dbus";
     EXPECT_NE(trash.output.find(droplet.string()), std::string::npos) << trash.output;
+}
+
+// The program's path and the droplet's name as the entry holds them: GIO
+// (the file managers' reader) finds the same name and starts that very
+// program with the droplet and the dropped file, whatever the path holds.
+TEST(Droplets, TheEntryNamesTheDropletAndStartsTheProgramByItsPath)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"plain", "Uploads"},
+        {"two  spaces", "  leading blanks"},
+        {"it's \"quoted\"", "back\\slash"},
+        {"$HOME `id` \\ back;&|<>*?#()~", "line\nbreak"},
+    };
+    const std::string templateText = "[Desktop Entry]\nType=Application\nName=Ludra Droplet\n"
+                                     "Exec=ludra --droplet %k %F\nTerminal=false\n";
+    const fs::path scratch = test_support::MakeScratchFolder();
+    int index = 0;
+    for (const auto& [folderName, name] : cases) {
+        SCOPED_TRACE(folderName);
+        const fs::path folder = scratch / std::to_string(++index) / folderName;
+        fs::create_directories(folder);
+        const fs::path record = scratch / (std::to_string(index) + ".record");
+        const fs::path program = folder / "ludra";
+        test_support::WriteFile(program, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > '" +
+                                             record.string() + ".partial'\nmv '" + record.string() + ".partial' '" +
+                                             record.string() + "'\n");
+        fs::permissions(program, fs::perms::owner_all);
+        const fs::path droplet = scratch / (std::to_string(index) + ".desktop");
+        test_support::WriteFile(droplet, DropletEntryText(templateText, name, program));
+        const fs::path dropped = scratch / "dropped file.txt";
+        test_support::WriteFile(dropped, "x");
+
+        const std::optional<platform::DesktopApp> entry = platform::DesktopAppFromFile(droplet);
+        ASSERT_TRUE(entry) << test_support::ReadFile(droplet);
+        EXPECT_EQ(entry->name, name);
+        ASSERT_TRUE(platform::LaunchDesktopApp(*entry, {platform::Url::FromFilePath(dropped.string())->text()}).ok());
+        ASSERT_TRUE(Appears(record)) << test_support::ReadFile(droplet);
+        const std::string arguments = test_support::ReadFile(record);
+        EXPECT_EQ(arguments, "--droplet" + std::string(1, '\0') + droplet.string() + '\0' + dropped.string() + '\0');
+    }
+    // A percent sign is doubled, as the rules ask (GIO checks the program
+    // before it undoes that, so it refuses such a path however written).
+    EXPECT_NE(DropletEntryText(templateText, "x", "/opt/100% sure/ludra")
+                  .find("\nExec=\"/opt/100%% sure/ludra\" --droplet %k %F\n"),
+              std::string::npos);
 }
 
 TEST(Droplets, WithoutUserAttributesTheSaveFailsAndLeavesNothing)
