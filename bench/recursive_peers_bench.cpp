@@ -146,6 +146,31 @@ protected:
         sample.ok = sample.ok && check();
         return sample;
     }
+    // Ludra's window (connected by `connect`) and lftp's mirror (run by
+    // `lftp` with its commands) each fetching the folder "tree" of the login
+    // folder, whose original is `remote`, into a fresh folder.
+    using LftpRun = std::function<Sample(const std::string&, const std::function<bool()>&)>;
+    std::vector<Client> TreeGetClients(const std::function<void()>& connect, const fs::path& remote,
+                                       const LftpRun& lftp)
+    {
+        return {
+            {"Ludra", [this] { RemoveTree(local / "ludra-get"); fs::create_directories(local / "ludra-get"); },
+             [this, connect, remote] {
+                 return LudraOn(
+                     connect,
+                     [this] {
+                         tw->local_files = {local / "ludra-get"};
+                         return Run(cmd_Get, {"tree"}, std::chrono::seconds(600));
+                     },
+                     [this, remote] { return SameTrees(remote, local / "ludra-get" / "tree"); });
+             }},
+            {"lftp mirror", [this] { RemoveTree(local / "lftp-get"); },
+             [this, lftp, remote] {
+                 return lftp("mirror tree " + (local / "lftp-get").string(),
+                             [this, remote] { return SameTrees(remote, local / "lftp-get"); });
+             }},
+        };
+    }
 };
 
 TEST_F(RecursivePeers, RecursiveGet)
@@ -307,23 +332,10 @@ TEST_F(RecursiveFtpPeers, RecursiveGetAndPut)
     const fs::path remote = ftp->userRoot() / "tree";
     const double bytes = double(kFtpFiles) * double(kFileBytes);
     auto connect = [&] { ConnectToFtp(*ftp); };
-    const std::vector<Client> get = {
-        {"Ludra", [&] { RemoveTree(local / "ludra-get"); fs::create_directories(local / "ludra-get"); },
-         [&] {
-             return LudraOn(
-                 connect,
-                 [&] {
-                     tw->local_files = {local / "ludra-get"};
-                     return Run(cmd_Get, {"tree"}, std::chrono::seconds(600));
-                 },
-                 [&] { return SameTrees(remote, local / "ludra-get" / "tree"); });
-         }},
-        {"lftp mirror", [&] { RemoveTree(local / "lftp-get"); },
-         [&] {
-             return FtpLftp("mirror tree " + (local / "lftp-get").string(),
-                            [&] { return SameTrees(remote, local / "lftp-get"); });
-         }},
-    };
+    const std::vector<Client> get =
+        TreeGetClients(connect, remote, [&](const std::string& commands, const std::function<bool()>& check) {
+            return FtpLftp(commands, check);
+        });
     const std::vector<Samples> getSamples = RunRounds(get, kRounds);
     PrintTable("FTP recursive get of 2,000 files of 4 KiB", kTiming, get, getSamples, kFtpFiles, bytes, "files/s");
 
@@ -392,23 +404,11 @@ TEST_F(SmallFileFtpPeers, RecursiveGetFromServersThatWriteEachReplyApart)
         MakeTree(ftp->anonymousRoot() / "tree", kSmallFolders);
         ASSERT_TRUE(ftp->start());
         const fs::path remote = ftp->anonymousRoot() / "tree";
-        const std::vector<Client> get = {
-            {"Ludra", [&] { RemoveTree(local / "ludra-get"); fs::create_directories(local / "ludra-get"); },
-             [&] {
-                 return LudraOn(
-                     [&] { ConnectToFtpAt(ftp->port(), "anonymous", "ludra@", ftp->anonymousRoot()); },
-                     [&] {
-                         tw->local_files = {local / "ludra-get"};
-                         return Run(cmd_Get, {"tree"}, std::chrono::seconds(600));
-                     },
-                     [&] { return SameTrees(remote, local / "ludra-get" / "tree"); });
-             }},
-            {"lftp mirror", [&] { RemoveTree(local / "lftp-get"); },
-             [&] {
-                 return AnonymousLftp(*ftp, "mirror tree " + (local / "lftp-get").string(),
-                                      [&] { return SameTrees(remote, local / "lftp-get"); });
-             }},
-        };
+        const std::vector<Client> get = TreeGetClients(
+            [&] { ConnectToFtpAt(ftp->port(), "anonymous", "ludra@", ftp->anonymousRoot()); }, remote,
+            [&](const std::string& commands, const std::function<bool()>& check) {
+                return AnonymousLftp(*ftp, commands, check);
+            });
         const std::vector<Samples> samples = RunRounds(get, kSmallRounds);
         PrintTable(ftp->name() + ": recursive get of 300 files of 4 KiB", kTiming, get, samples, kSmallFiles, bytes,
                    "files/s");

@@ -511,14 +511,19 @@ TEST(ScriptedPutTest, APutConfirmedWhileTheWindowIsBusyStaysInIt)
     PowerUserAsync.Set(false);
 }
 
-// A window on the scripted server's folder "top" (holding here.txt) and its
-// clone (Ctrl+Shift+D), both idle on that folder.
+// Starts the scripted server with the account "putter" and a folder "top"
+// holding here.txt, then opens a window on that folder and its clone
+// (Ctrl+Shift+D), both idle there; none when any of it fails.
 struct TwoWindows {
     TransferWindowController* first = nullptr;
     TransferWindowController* second = nullptr;
 };
-TwoWindows OpenWindowAndClone(const test_peers::ScriptedFtpServer& server)
+TwoWindows OpenWindowAndClone(test_peers::ScriptedFtpServer& server)
 {
+    server.setAccount("putter", "put-pass");
+    fs::create_directories(server.root() / "top");
+    std::ofstream(server.root() / "top" / "here.txt") << "here\n";
+    if (!server.start()) return {};
     TwoWindows windows;
     windows.first = OpenAndLogIn("ftp://putter@127.0.0.1:" + std::to_string(server.port()) + "/top/", "put-pass", 1);
     if (windows.first == nullptr) return {};
@@ -546,10 +551,6 @@ TwoWindows OpenWindowAndClone(const test_peers::ScriptedFtpServer& server)
 TEST(ScriptedPutTest, EveryWindowOnTheFolderShowsTheUploadedFile)
 {
     test_peers::ScriptedFtpServer server;
-    server.setAccount("putter", "put-pass");
-    fs::create_directories(server.root() / "top");
-    std::ofstream(server.root() / "top" / "here.txt") << "here\n";
-    ASSERT_TRUE(server.start());
     TransferWindowHarness harness;
     const auto [first, second] = OpenWindowAndClone(server);
     ASSERT_TRUE(first && second);
@@ -569,10 +570,6 @@ TEST(ScriptedPutTest, EveryWindowOnTheFolderShowsTheUploadedFile)
 TEST(ScriptedPutTest, EveryWindowOnTheFolderShowsTheUploadedFolder)
 {
     test_peers::ScriptedFtpServer server;
-    server.setAccount("putter", "put-pass");
-    fs::create_directories(server.root() / "top");
-    std::ofstream(server.root() / "top" / "here.txt") << "here\n";
-    ASSERT_TRUE(server.start());
     TransferWindowHarness harness;
     const auto [first, second] = OpenWindowAndClone(server);
     ASSERT_TRUE(first && second);
