@@ -190,9 +190,9 @@ void CStreamCF::OpenStreamPair()
     // server that writes its replies one by one with Nagle's rule on holds
     // a reply back while the one before it is unacknowledged, and the
     // acknowledgement would wait up to 40 ms for a command of ours to ride
-    // on: so it goes after every command sent with others, and between a
-    // transfer's preliminary and final replies. Data connections keep the
-    // delayed acknowledgements, which halve what a bulk transfer sends back.
+    // on: after commands sent together, each reply but the first, and a
+    // transfer's final reply after its preliminary one. Data connections keep
+    // the delayed acknowledgements, which halve what a bulk transfer sends back.
     if (!mReadOnly && !mWriteOnly) mStreamPair->AcknowledgeEachRead();
     mReadStream = std::make_shared<transport::CFReadStream>(mStreamPair);
     mWriteStream = std::make_shared<transport::CFWriteStream>(mStreamPair);
