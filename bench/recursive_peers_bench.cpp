@@ -3,7 +3,9 @@
 // transfer windows, by OpenSSH's sftp -r and by lftp's mirror, all against
 // one sshd in one run, with one cipher and key exchange (in each title); and over FTP a tree of 2,000 such files (a data
 // connection each) fetched and sent by Ludra's windows and lftp's mirror on
-// one vsftpd. Ludra's window runs on the engine's own transfer data
+// one vsftpd; and a tree of 300 files fetched by both from a server that
+// writes each reply apart (inetutils-ftpd) and, beside it, from vsftpd and
+// proftpd. Ludra's window runs on the engine's own transfer data
 // (files opened, written and closed as in the program). Each phase runs
 // every client kRounds times in rotating order, each run from the start of
 // its connection (a fresh window for Ludra, a fresh process for a peer), and
@@ -17,6 +19,8 @@
 #include "engine/commands/command_flags.h"
 #include "engine/commands/commands.h"
 #include "engine/files/window_transfer_data.h"
+#include "peers/inetutils_ftpd_server.h"
+#include "peers/proftpd_server.h"
 #include "peers/sshd_server.h"
 #include "peers/vsftpd_server.h"
 #include "support/test_home.h"
@@ -141,6 +145,31 @@ protected:
         sample.cpu = CpuSeconds(RUSAGE_SELF) - cpuBefore + (child > 0 ? ProcessCpuSeconds(child) : 0);
         sample.ok = sample.ok && check();
         return sample;
+    }
+    // Ludra's window (connected by `connect`) and lftp's mirror (run by
+    // `lftp` with its commands) each fetching the folder "tree" of the login
+    // folder, whose original is `remote`, into a fresh folder.
+    using LftpRun = std::function<Sample(const std::string&, const std::function<bool()>&)>;
+    std::vector<Client> TreeGetClients(const std::function<void()>& connect, const fs::path& remote,
+                                       const LftpRun& lftp)
+    {
+        return {
+            {"Ludra", [this] { RemoveTree(local / "ludra-get"); fs::create_directories(local / "ludra-get"); },
+             [this, connect, remote] {
+                 return LudraOn(
+                     connect,
+                     [this] {
+                         tw->local_files = {local / "ludra-get"};
+                         return Run(cmd_Get, {"tree"}, std::chrono::seconds(600));
+                     },
+                     [this, remote] { return SameTrees(remote, local / "ludra-get" / "tree"); });
+             }},
+            {"lftp mirror", [this] { RemoveTree(local / "lftp-get"); },
+             [this, lftp, remote] {
+                 return lftp("mirror tree " + (local / "lftp-get").string(),
+                             [this, remote] { return SameTrees(remote, local / "lftp-get"); });
+             }},
+        };
     }
 };
 
@@ -303,23 +332,10 @@ TEST_F(RecursiveFtpPeers, RecursiveGetAndPut)
     const fs::path remote = ftp->userRoot() / "tree";
     const double bytes = double(kFtpFiles) * double(kFileBytes);
     auto connect = [&] { ConnectToFtp(*ftp); };
-    const std::vector<Client> get = {
-        {"Ludra", [&] { RemoveTree(local / "ludra-get"); fs::create_directories(local / "ludra-get"); },
-         [&] {
-             return LudraOn(
-                 connect,
-                 [&] {
-                     tw->local_files = {local / "ludra-get"};
-                     return Run(cmd_Get, {"tree"}, std::chrono::seconds(600));
-                 },
-                 [&] { return SameTrees(remote, local / "ludra-get" / "tree"); });
-         }},
-        {"lftp mirror", [&] { RemoveTree(local / "lftp-get"); },
-         [&] {
-             return FtpLftp("mirror tree " + (local / "lftp-get").string(),
-                            [&] { return SameTrees(remote, local / "lftp-get"); });
-         }},
-    };
+    const std::vector<Client> get =
+        TreeGetClients(connect, remote, [&](const std::string& commands, const std::function<bool()>& check) {
+            return FtpLftp(commands, check);
+        });
     const std::vector<Samples> getSamples = RunRounds(get, kRounds);
     PrintTable("FTP recursive get of 2,000 files of 4 KiB", kTiming, get, getSamples, kFtpFiles, bytes, "files/s");
 
@@ -344,6 +360,61 @@ TEST_F(RecursiveFtpPeers, RecursiveGetAndPut)
     PrintTable("FTP recursive put of 2,000 files of 4 KiB", kTiming, put, putSamples, kFtpFiles, bytes, "files/s");
     for (const auto* samples : {&getSamples, &putSamples})
         for (const Samples& client : *samples) EXPECT_EQ(client.Failures(), 0);
+}
+
+// Replies written apart: inetutils-ftpd writes each reply on its own with
+// Nagle's rule on, so a reply that follows another unacknowledged one waits
+// for the client's acknowledgement. A client that sends several commands at
+// once, or reads a transfer's final reply after its preliminary one, pays
+// the delay of its acknowledgements there unless it acknowledges at once.
+// 300 files of 4 KiB in 3 folders, anonymous logins, Ludra's window beside
+// lftp's mirror; vsftpd and proftpd (which send each reply at once) beside,
+// to show what each client does where nothing waits (their runs of a third
+// of a second vary with the servers' own pauses: more rounds steady them).
+class SmallFileFtpPeers : public RecursivePeers {
+protected:
+    static constexpr int kSmallFolders = 3;
+    static constexpr int kSmallFiles = kSmallFolders * kFilesPerFolder;
+    static constexpr int kSmallRounds = 7;
+
+    void SetUp() override
+    {
+        walk_test::WalkWindowTest::SetUp();
+        InstallTransferDataServices(std::make_unique<WindowTransferData>());
+        local = test_support::MakeScratchFolder("local");
+    }
+    Sample AnonymousLftp(const test_peers::FtpPeerServer& ftp, const std::string& commands,
+                         const std::function<bool()>& check)
+    {
+        return TimedCommand("lftp -c " + Quote("set cmd:fail-exit yes; set net:max-retries 1; open -u anonymous,ludra@ -p " +
+                                               std::to_string(ftp.port()) + " 127.0.0.1; " + commands),
+                            check);
+    }
+};
+
+TEST_F(SmallFileFtpPeers, RecursiveGetFromServersThatWriteEachReplyApart)
+{
+    const test_peers::FtpServerOptions anonymous{.anonymous = true, .localUser = false};
+    std::vector<std::unique_ptr<test_peers::FtpPeerServer>> servers;
+    servers.push_back(std::make_unique<test_peers::InetutilsFtpdServer>(anonymous));
+    servers.push_back(std::make_unique<test_peers::VsftpdServer>(anonymous));
+    servers.push_back(std::make_unique<test_peers::ProftpdServer>(anonymous));
+    const double bytes = double(kSmallFiles) * double(kFileBytes);
+    for (const auto& ftp : servers) {
+        MakeTree(ftp->anonymousRoot() / "tree", kSmallFolders);
+        ASSERT_TRUE(ftp->start());
+        const fs::path remote = ftp->anonymousRoot() / "tree";
+        const std::vector<Client> get = TreeGetClients(
+            [&] { ConnectToFtpAt(ftp->port(), "anonymous", "ludra@", ftp->anonymousRoot()); }, remote,
+            [&](const std::string& commands, const std::function<bool()>& check) {
+                return AnonymousLftp(*ftp, commands, check);
+            });
+        const std::vector<Samples> samples = RunRounds(get, kSmallRounds);
+        PrintTable(ftp->name() + ": recursive get of 300 files of 4 KiB", kTiming, get, samples, kSmallFiles, bytes,
+                   "files/s");
+        for (const Samples& client : samples) EXPECT_EQ(client.Failures(), 0);
+        ftp->stop();
+    }
 }
 
 }  // namespace

@@ -39,9 +39,12 @@ public:
         Open(*this, title != nullptr ? std::string(title) : std::string(), inBackground, true);
     }
 
-    // Makes a controller (window hidden) and stores it in the handle.
+    // Makes a controller (window hidden) and stores it in the handle. Its
+    // window, when on screen as the last handle goes, stays there until the
+    // user closes it.
     static void Create(TextWindowRef& handle);
-    // Create, then set the title; then: not in background: the window is
+    // As Create, but the window goes with the last handle; then set the
+    // title; then: not in background: the window is
     // shown in front; in background and visible: put behind all others and
     // made visible; in background and not visible: left hidden. A failing
     // step leaves the handle empty and passes the failure on.

@@ -1,5 +1,7 @@
 #include "transport/socket_channel.h"
 
+#include "transport/socket_functions.h"
+
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
@@ -167,7 +169,10 @@ size_t SocketChannel::Read(unsigned char* destination, size_t capacity)
     if (!mTLS) {
         for (;;) {
             const ssize_t got = recv(mSocket, destination, capacity, 0);
-            if (got > 0) return static_cast<size_t>(got);
+            if (got > 0) {
+                if (mAcknowledgeEachRead) AcknowledgeAtOnce(mSocket);
+                return static_cast<size_t>(got);
+            }
             if (got == 0) {
                 mReadFinished = true;
                 PostEvent(true, Event::endEncountered);
@@ -211,6 +216,7 @@ size_t SocketChannel::Read(unsigned char* destination, size_t capacity)
         Fail(true, false, TLSErrorFromFailure(mTLS, failure, savedErrno));
         break;
     }
+    if (total > 0 && mAcknowledgeEachRead) AcknowledgeAtOnce(mSocket);
     UpdateWatch();
     return total;
 }

@@ -38,6 +38,9 @@ public:
 
     // Whether bytes-available events are wanted (the reader has room).
     void SetReadInterest(bool wanted);
+    // From now on every read acknowledges at once what it took (a TCP
+    // socket's TCP_QUICKACK, set again after each read).
+    void AcknowledgeEachRead() { mAcknowledgeEachRead = true; }
     // Bytes read (> 0), or 0 when none now; an end or error event follows
     // when the stream has ended or failed.
     size_t Read(unsigned char* destination, size_t capacity);
@@ -94,6 +97,7 @@ private:
     Client mReadClient;
     Client mWriteClient;
     bool mReadInterest = false;
+    bool mAcknowledgeEachRead = false;
     bool mCloseNotifyReceived = false;
     bool mReadFinished = false;   // end or failure seen on the read side
     bool mWriteFinished = false;  // closed or failed

@@ -53,6 +53,11 @@ void SetUnsentLowWater(int socket, int bytes)
     SetIntOption(socket, IPPROTO_TCP, TCP_NOTSENT_LOWAT, bytes, "TCP_NOTSENT_LOWAT");
 }
 
+void AcknowledgeAtOnce(int socket)
+{
+    SetIntOption(socket, IPPROTO_TCP, TCP_QUICKACK, 1, "TCP_QUICKACK");
+}
+
 void GetSocketBufferSizes(int socket, int* receiveSize, int* sendSize)
 {
     socklen_t length = sizeof(int);

@@ -18,6 +18,11 @@ void SetTCPNoDelay(int socket);
 // queue is sent from the peer's acknowledgements instead, which on one host
 // is work done in the receiving process's time.
 void SetUnsentLowWater(int socket, int bytes);
+// Acknowledges what has arrived now instead of holding the acknowledgement
+// back (about 40 ms) for bytes of ours to ride on. The kernel goes back to
+// delaying once the connection looks interactive again, so a reader that
+// wants every arrival acknowledged at once calls this after each read.
+void AcknowledgeAtOnce(int socket);
 void GetSocketBufferSizes(int socket, int* receiveSize, int* sendSize);
 // Raises each buffer to at least size and never lowers one. TCP sockets are
 // left as they are: the kernel grows their buffers with the connection, and

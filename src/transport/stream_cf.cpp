@@ -185,6 +185,15 @@ void CStreamCF::AcceptConnection()
 void CStreamCF::OpenStreamPair()
 {
     mStreamPair = transport::SocketChannel::Make(mSocket);
+    // A connection that carries commands and their replies both ways (an FTP
+    // control connection) acknowledges each reply as soon as it is read. A
+    // server that writes its replies one by one with Nagle's rule on holds
+    // a reply back while the one before it is unacknowledged, and the
+    // acknowledgement would wait up to 40 ms for a command of ours to ride
+    // on: after commands sent together, each reply but the first, and a
+    // transfer's final reply after its preliminary one. Data connections keep
+    // the delayed acknowledgements, which halve what a bulk transfer sends back.
+    if (!mReadOnly && !mWriteOnly) mStreamPair->AcknowledgeEachRead();
     mReadStream = std::make_shared<transport::CFReadStream>(mStreamPair);
     mWriteStream = std::make_shared<transport::CFWriteStream>(mStreamPair);
     if (mUseSSL) EnableSSL();

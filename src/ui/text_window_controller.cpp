@@ -190,6 +190,16 @@ bool TextWindowController::eventFilter(QObject* watched, QEvent* event)
             LogCurrentException();
         }
     }
+    if (watched == mWindow && event->type() == QEvent::Close && mDeleteWhenClosed) {
+        // Once the close has hidden the window, on a later turn: not inside
+        // the window's own event.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!mWindow || !mWindow->isVisible()) deleteLater();
+            },
+            Qt::QueuedConnection);
+    }
     return QObject::eventFilter(watched, event);
 }
 

@@ -74,6 +74,11 @@ public:
     // window that names the file and the reason. True when saved.
     bool saveToPath(const QString& path);
 
+    // For a controller that nobody holds any more while its window is on
+    // screen: it deletes itself, window and all, once the user has closed
+    // the window.
+    void deleteWhenClosed() { mDeleteWhenClosed = true; }
+
     // Called with the controller whenever the user closes a text window
     // (the window hides; its text is kept). One handler for the program;
     // none by default.
@@ -95,4 +100,5 @@ private:
     mutable QString mPendingText;
     mutable bool mScrollToEndPending = false;
     bool mFlushPosted = false;
+    bool mDeleteWhenClosed = false;
 };

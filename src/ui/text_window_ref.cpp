@@ -63,20 +63,42 @@ QWidget* WindowOf(const TextWindowRef& handle)
     return handle ? handle.controller()->window() : nullptr;
 }
 
-}  // namespace
-
-void QtTextWindows::Create(TextWindowRef& handle)
+void RequireWindows()
 {
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
         ThrowWithBacktrace(std::logic_error("A text window needs the application's windows, which this process lacks"));
     }
-    handle = TextWindowRef(std::make_shared<TextWindowController>());
+}
+
+// The engine's own text windows (a file viewed as text, a folder's verbose
+// listing) are the user's once shown: the engine lets go of its handle as
+// soon as the text is in, and a window on screen then stays until the user
+// closes it. One never shown (a view that failed) goes with the handle.
+void ReleaseEngineTextWindow(TextWindowController* controller)
+{
+    QWidget* window = controller->window();
+    if (QCoreApplication::instance() != nullptr && window != nullptr && window->isVisible()) {
+        controller->deleteWhenClosed();
+        return;
+    }
+    delete controller;
+}
+
+}  // namespace
+
+void QtTextWindows::Create(TextWindowRef& handle)
+{
+    RequireWindows();
+    handle = TextWindowRef(std::shared_ptr<TextWindowController>(new TextWindowController, ReleaseEngineTextWindow));
 }
 
 void QtTextWindows::Open(TextWindowRef& handle, const std::string& title, bool inBackground, bool visible)
 {
     try {
-        Create(handle);
+        // The windows opened so (the transcript, a server's messages) go
+        // with their last handle.
+        RequireWindows();
+        handle = TextWindowRef(std::make_shared<TextWindowController>());
         SetWindowThingTitle(handle, title);
         QWidget* window = WindowOf(handle);
         if (!inBackground) {

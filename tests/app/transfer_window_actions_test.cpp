@@ -511,38 +511,106 @@ TEST(ScriptedPutTest, APutConfirmedWhileTheWindowIsBusyStaysInIt)
     PowerUserAsync.Set(false);
 }
 
+// Starts the scripted server with the account "putter" and a folder "top"
+// holding here.txt, then opens a window on that folder and its clone
+// (Ctrl+Shift+D), both idle there; none when any of it fails.
+struct TwoWindows {
+    TransferWindowController* first = nullptr;
+    TransferWindowController* second = nullptr;
+};
+TwoWindows OpenWindowAndClone(test_peers::ScriptedFtpServer& server)
+{
+    server.setAccount("putter", "put-pass");
+    fs::create_directories(server.root() / "top");
+    std::ofstream(server.root() / "top" / "here.txt") << "here\n";
+    if (!server.start()) return {};
+    TwoWindows windows;
+    windows.first = OpenAndLogIn("ftp://putter@127.0.0.1:" + std::to_string(server.port()) + "/top/", "put-pass", 1);
+    if (windows.first == nullptr) return {};
+    TransferWindowController* first = windows.first;
+    first->activateWindow();
+    if (!QTest::qWaitForWindowActive(first)) return {};
+    QTest::keyClick(&first->Table(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+    TransferWindowController* second = nullptr;
+    if (!TransferWindowHarness::WaitFor([&] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* window = qobject_cast<TransferWindowController*>(widget); window && window != first &&
+                    window->isVisible() && window->Record()->file_list_valid &&
+                    TransferWindowHarness::RowNames(window).contains("here.txt"))
+                    second = window;
+            return second != nullptr;
+        }) ||
+        !TransferWindowHarness::WaitForIdle(second->Record()))
+        return {};
+    windows.second = second;
+    return windows;
+}
+
 // A file put from one window shows in the other window on the same folder
 // (a clone, Ctrl+Shift+D), without a refresh.
 TEST(ScriptedPutTest, EveryWindowOnTheFolderShowsTheUploadedFile)
 {
     test_peers::ScriptedFtpServer server;
-    server.setAccount("putter", "put-pass");
-    fs::create_directories(server.root() / "top");
-    std::ofstream(server.root() / "top" / "here.txt") << "here\n";
-    ASSERT_TRUE(server.start());
     TransferWindowHarness harness;
-    TransferWindowController* first =
-        OpenAndLogIn("ftp://putter@127.0.0.1:" + std::to_string(server.port()) + "/top/", "put-pass", 1);
-    ASSERT_NE(first, nullptr);
-    first->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(first));
-    QTest::keyClick(&first->Table(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
-    TransferWindowController* second = nullptr;
-    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* window = qobject_cast<TransferWindowController*>(widget); window && window != first &&
-                window->isVisible() && window->Record()->file_list_valid &&
-                TransferWindowHarness::RowNames(window).contains("here.txt"))
-                second = window;
-        return second != nullptr;
-    })) << TransferWindowHarness::Describe(first);
-    ASSERT_TRUE(TransferWindowHarness::WaitForIdle(second->Record()));
+    const auto [first, second] = OpenWindowAndClone(server);
+    ASSERT_TRUE(first && second);
     PutThroughPanel(first, harness.downloads / "new.txt");
     ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return fs::exists(server.root() / "top" / "new.txt"); }));
     ASSERT_TRUE(TransferWindowHarness::WaitForIdle(first->Record()));
     EXPECT_TRUE(TransferWindowHarness::RowNames(first).contains("new.txt")) << TransferWindowHarness::Describe(first);
     EXPECT_TRUE(TransferWindowHarness::WaitFor([&] { return TransferWindowHarness::RowNames(second).contains("new.txt"); }))
         << TransferWindowHarness::Describe(second);
+    e2e::CloseAllTransferWindows();
+}
+
+// The same for a folder: chosen with a click in the put panel's tree (its
+// parent folder typed into the path field first), then the panel's Put.
+// Done twice, with a second folder, so a window that took one still takes
+// the next.
+TEST(ScriptedPutTest, EveryWindowOnTheFolderShowsTheUploadedFolder)
+{
+    test_peers::ScriptedFtpServer server;
+    TransferWindowHarness harness;
+    const auto [first, second] = OpenWindowAndClone(server);
+    ASSERT_TRUE(first && second);
+    for (const char* name : {"made folder", "second folder"}) {
+        SCOPED_TRACE(name);
+        const QString folderName = QString::fromUtf8(name);
+        const fs::path local = harness.downloads / name;
+        fs::create_directories(local);
+        std::ofstream(local / "inside.txt") << "inside\n";
+        QTest::mouseClick(first->findChild<QToolButton*>("putButton"), Qt::LeftButton);
+        QDialog* panel = nullptr;
+        ASSERT_TRUE(TransferWindowHarness::WaitFor([&] {
+            for (QDialog* found : first->findChildren<QDialog*>("putPanel"))
+                if (found->isVisible()) panel = found;
+            return panel != nullptr;
+        })) << TransferWindowHarness::Describe(first);
+        auto* path = panel->findChild<QLineEdit*>("putPathField");
+        path->setFocus();
+        path->selectAll();
+        QTest::keyClicks(path, QString::fromStdString(harness.downloads.string()));
+        QTest::keyClick(path, Qt::Key_Return);
+        auto* files = panel->findChild<QTreeView*>("putFileBrowser");
+        const QString folderPath = QString::fromStdString(local.string());
+        QRect row;
+        ASSERT_TRUE(TransferWindowHarness::WaitFor([&] {
+            const QModelIndex index = static_cast<QFileSystemModel*>(files->model())->index(folderPath);
+            row = index.isValid() ? files->visualRect(index) : QRect();
+            return row.isValid() && files->viewport()->rect().contains(row.center());
+        }));
+        QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, row.center());
+        auto* put = panel->findChild<QPushButton*>("putButton");
+        ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return put->isEnabled(); }));
+        QTest::mouseClick(put, Qt::LeftButton);
+        ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return fs::exists(server.root() / "top" / name / "inside.txt"); }))
+            << TransferWindowHarness::Describe(first);
+        ASSERT_TRUE(TransferWindowHarness::WaitForIdle(first->Record()));
+        EXPECT_TRUE(TransferWindowHarness::RowNames(first).contains(folderName)) << TransferWindowHarness::Describe(first);
+        EXPECT_TRUE(TransferWindowHarness::WaitFor([&] { return TransferWindowHarness::RowNames(second).contains(folderName); }))
+            << TransferWindowHarness::Describe(second);
+    }
+    TransferWindowHarness::SaveScreenshot(second, "folder-put-in-the-other-window");
     e2e::CloseAllTransferWindows();
 }
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <pwd.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -63,6 +64,29 @@ FtpPeerServer::FtpPeerServer(std::string name, FtpServerOptions options)
         if (auto made = MakeTlsCertificate(folder() / "tls", certificate_); !made) return made;
     }
     return prepareServer();
+}
+
+::testing::AssertionResult FindAnonymousHome(fs::path& home)
+{
+    const passwd* ftp = ::getpwnam("ftp");
+    if (ftp == nullptr) return HasSystemAccount("ftp", "run scripts/install-deps (vsftpd makes \"ftp\")");
+    home = ftp->pw_dir;
+    if (!fs::is_directory(home)) {
+        return ::testing::AssertionFailure() << "the home folder " << home
+                                             << " of the system account \"ftp\" is missing: reinstall vsftpd";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+std::vector<std::string> MountedOverAnonymousHome(const fs::path& folder, const fs::path& home,
+                                                  const std::vector<std::string>& command)
+{
+    // The mount lives and dies with the server's own namespace.
+    std::vector<std::string> words = {"--mount", "--propagation", "private", "--", "/bin/sh", "-c",
+                                      "mount --bind \"$1\" \"$2\" && shift 2 && exec \"$@\"", "sh",
+                                      folder.string(), home.string()};
+    words.insert(words.end(), command.begin(), command.end());
+    return words;
 }
 
 }  // namespace test_peers

@@ -59,4 +59,16 @@ private:
 std::filesystem::path UnpackedServerRoot();
 std::string UnpackedServerHint();
 
+// Servers that serve anonymous sessions from the home folder of the system
+// account "ftp" run in a mount namespace of their own where the test's
+// folder is mounted over that home, so the real one is never touched.
+// FindAnonymousHome gives that home (or fails with the reason);
+// MountedOverAnonymousHome gives the arguments with which the program
+// kUnshare runs `command` so.
+inline constexpr const char* kUnshare = "/usr/bin/unshare";
+::testing::AssertionResult FindAnonymousHome(std::filesystem::path& home);
+std::vector<std::string> MountedOverAnonymousHome(const std::filesystem::path& folder,
+                                                  const std::filesystem::path& home,
+                                                  const std::vector<std::string>& command);
+
 }  // namespace test_peers

@@ -5,17 +5,10 @@
 
 #include <crypt.h>
 #include <fstream>
-#include <pwd.h>
 
 namespace fs = std::filesystem;
 
 namespace test_peers {
-
-namespace {
-
-constexpr const char* kUnshare = "/usr/bin/unshare";
-
-}  // namespace
 
 PureFtpdServer::PureFtpdServer(FtpServerOptions options)
     : FtpPeerServer("pure-ftpd", options), passwordDatabase_(folder() / "pureftpd.pdb")
@@ -58,13 +51,7 @@ std::string PureFtpdServer::installHint() const
         return root;
     }
     if (options().anonymous) {
-        const passwd* ftp = ::getpwnam("ftp");
-        if (ftp == nullptr) return HasSystemAccount("ftp", "run scripts/install-deps (vsftpd makes \"ftp\")");
-        anonymousHome_ = ftp->pw_dir;
-        if (!fs::is_directory(anonymousHome_)) {
-            return ::testing::AssertionFailure() << "the home folder " << anonymousHome_
-                                                 << " of the system account \"ftp\" is missing: reinstall vsftpd";
-        }
+        if (auto found = FindAnonymousHome(anonymousHome_); !found) return found;
     }
     if (options().localUser) return makePasswordDatabase();
     return ::testing::AssertionSuccess();
@@ -107,12 +94,7 @@ std::string PureFtpdServer::installHint() const
 std::vector<std::string> PureFtpdServer::arguments() const
 {
     std::vector<std::string> words;
-    if (options().anonymous) {
-        // The mount lives and dies with the server's own namespace.
-        words = {"--mount", "--propagation", "private", "--", "/bin/sh", "-c",
-                 "mount --bind \"$1\" \"$2\" && shift 2 && exec \"$@\"", "sh", anonymousRoot().string(),
-                 anonymousHome_.string()};
-    }
+    if (options().anonymous) words = MountedOverAnonymousHome(anonymousRoot(), anonymousHome_, {});
     words.push_back(server().string());
     const std::vector<std::string> options = {
         "--bind", std::string(kLoopbackHost) + "," + std::to_string(port_),

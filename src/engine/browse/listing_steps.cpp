@@ -19,6 +19,7 @@
 #include "shortcuts/recent_connections.h"
 
 #include <cstring>
+#include <strings.h>
 
 namespace {
 
@@ -163,6 +164,25 @@ void insert_list_entry(TransferWindow* tw, const CodedFFname& entry)
         GetTransferWindowGlue().ReplaceListingEntry(tw, row, entry, false);
     } else {
         GetTransferWindowGlue().InsertListingEntry(tw, entry);
+    }
+}
+
+void list_new_entry_in_other_windows(TransferWindow* tw, const CodedFFname& entry)
+{
+    if (twinds == nullptr || !tw->file_list_valid) return;
+    for (int slot = 0; slot < kTransferWindowCount; ++slot) {
+        TransferWindow* other = &twinds[slot];
+        if (other == tw || other->window_id == 0 || !IsTransferWindowOpen(other)) continue;
+        if (other->ludra_state != WindowState::IDLE || !other->file_list_valid || !other->file_list ||
+            other->dir_stack_top != other->dir_stack_base)
+            continue;
+        if (strcasecmp(other->hostname, tw->hostname) != 0 || other->port_number != tw->port_number ||
+            std::strcmp(other->username, tw->username) != 0 || std::strcmp(other->list_dir, tw->list_dir) != 0)
+            continue;
+        CodedFFname copy = entry;
+        copy.authentication = uint8_t(other->connection_type);
+        copy.encrypt = other->encrypt_traffic ? 1 : 0;
+        insert_list_entry(other, copy);
     }
 }
 

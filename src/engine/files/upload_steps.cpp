@@ -28,8 +28,6 @@
 #include "transfer/format_codes.h"
 
 #include <algorithm>
-#include <cstring>
-#include <strings.h>
 #include <ctime>
 
 using namespace WindowState;
@@ -81,28 +79,6 @@ void MarkSecurity(TransferWindow* tw)
     tw->cur_name.encrypt = tw->encrypt_traffic ? 1 : 0;
 }
 
-// The file the upload made, also in every other window that shows the same
-// folder of the same server. Only idle windows take it: a busy one may be
-// walking its list, and lists the folder anew when it next refreshes.
-void ListUploadedFileInOtherWindows(TransferWindow* tw)
-{
-    if (twinds == nullptr || !tw->file_list_valid) return;
-    for (int slot = 0; slot < kTransferWindowCount; ++slot) {
-        TransferWindow* other = &twinds[slot];
-        if (other == tw || other->window_id == 0 || !IsTransferWindowOpen(other)) continue;
-        if (other->ludra_state != WindowState::IDLE || !other->file_list_valid || !other->file_list ||
-            other->dir_stack_top != other->dir_stack_base)
-            continue;
-        if (strcasecmp(other->hostname, tw->hostname) != 0 || other->port_number != tw->port_number ||
-            strcmp(other->username, tw->username) != 0 || strcmp(other->list_dir, tw->list_dir) != 0)
-            continue;
-        CodedFFname entry = tw->cur_name;
-        entry.authentication = uint8_t(other->connection_type);
-        entry.encrypt = other->encrypt_traffic ? 1 : 0;
-        insert_list_entry(other, entry);
-    }
-}
-
 // The file the upload made, in the window's file list.
 void ListUploadedFile(TransferWindow* tw)
 {
@@ -113,7 +89,7 @@ void ListUploadedFile(TransferWindow* tw)
     // At its sorted place, so the listing keeps the window's order.
     list.InsertSorted(tw->cur_name);
     GetTransferWindowGlue().ReloadFileList(tw);
-    ListUploadedFileInOtherWindows(tw);
+    list_new_entry_in_other_windows(tw, tw->cur_name);
 }
 
 void ProgressFromUnsent(TransferWindow* tw)

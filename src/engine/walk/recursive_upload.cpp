@@ -7,6 +7,7 @@
 #include "engine/walk/walk.h"
 
 #include "core/transcript.h"
+#include "engine/browse/file_list.h"
 #include "engine/window/command_done.h"
 #include "engine/walk/dir_stack.h"
 #include "engine/window/disconnect.h"
@@ -296,6 +297,7 @@ void StepMakingDir(TransferWindow* tw, const FolderStates& states)
         if (length > 1 && row.name[length - 1] == '/' && walk_unix_paths(tw)) row.name[length - 1] = '\0';
         tw->file_list->InsertSorted(row);
         GetTransferWindowGlue().ReloadFileList(tw);
+        list_new_entry_in_other_windows(tw, row);
     }
     set_state(tw, states.entering);
 }
