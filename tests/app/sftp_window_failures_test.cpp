@@ -4,7 +4,6 @@
 // the file ends whole; a server that refuses one file or one folder with
 // SSH2_FX_FAILURE has that item reported at once, with no retry, and the
 // window stays connected for the next command.
-#include "core/transcript.h"
 #include "app/address_arguments.h"
 #include "app/ssh_prompt_helper.h"
 #include "ssh_prompt_receiver.h"
@@ -20,7 +19,6 @@
 #include "system/keyring_session.h"
 #include "transfer_window_harness.h"
 #include "transport/child_exit.h"
-#include "ui/text_window_controller.h"
 #include "ui/transfer/sheets.h"
 #include "ui/transfer/transfer_window_controller.h"
 #include "ui/transfer/transfer_window_list.h"
@@ -29,7 +27,6 @@
 #include <QDialog>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -90,25 +87,6 @@ void DoubleClickRow(TransferWindowController* window, const QString& name)
     ADD_FAILURE() << "no row " << name.toStdString();
 }
 
-// The alert the window shows, once it is up; null when none came.
-QMessageBox* WaitForAlert(TransferWindowController* window)
-{
-    QMessageBox* alert = nullptr;
-    TransferWindowHarness::WaitFor([&] {
-        for (QMessageBox* box : window->findChildren<QMessageBox*>())
-            if (box->isVisible()) alert = box;
-        return alert != nullptr;
-    });
-    return alert;
-}
-
-std::string TranscriptText()
-{
-    TextWindowRef transcript = GetTranscriptWindow();
-    if (!transcript || transcript.controller() == nullptr) return {};
-    return transcript.controller()->textView()->toPlainText().toStdString();
-}
-
 // The window is at rest, connected or not.
 bool WaitForRest(TransferWindow* tw)
 {
@@ -117,6 +95,22 @@ bool WaitForRest(TransferWindow* tw)
                (tw->ludra_state == WindowState::IDLE || tw->ludra_state == WindowState::IDLE_DISC ||
                 tw->ludra_state == WindowState::NOT_CONNECTED);
     });
+}
+
+// The window shows an alert that names the item; Return dismisses it, and
+// the window comes to rest still connected.
+::testing::AssertionResult ReportedAndStillConnected(TransferWindowController* window, const QString& item)
+{
+    QMessageBox* alert = TransferWindowHarness::WaitForAlert(window);
+    if (alert == nullptr) return ::testing::AssertionFailure() << "no alert: " << TransferWindowHarness::Describe(window);
+    const QString said = alert->text() + " " + alert->informativeText();
+    QTest::keyClick(alert, Qt::Key_Return);
+    if (!said.contains(item)) return ::testing::AssertionFailure() << "the alert does not name it: " << said.toStdString();
+    if (!WaitForRest(window->Record()))
+        return ::testing::AssertionFailure() << "no rest: " << TransferWindowHarness::Describe(window);
+    if (window->Record()->ludra_state != WindowState::IDLE)
+        return ::testing::AssertionFailure() << "the window is not connected: state " << window->Record()->ludra_state;
+    return ::testing::AssertionSuccess();
 }
 
 // A password sheet on the window: its name and prompt; empty when none is up.
@@ -249,25 +243,13 @@ TEST_F(SFTPWindowFailuresTest, AFileOrFolderTheServerRefusesIsReportedAndTheWind
     QDialog* chooser = TransferWindowHarness::WaitForSheet(window, "chooseFolderSheet");
     ASSERT_NE(chooser, nullptr) << TransferWindowHarness::Describe(window);
     TransferWindowHarness::ChooseFolder(chooser, harness.downloads);
-    QMessageBox* alert = WaitForAlert(window);
-    ASSERT_NE(alert, nullptr) << TransferWindowHarness::Describe(window);
-    const QString said = alert->text() + " " + alert->informativeText();
-    EXPECT_TRUE(said.contains(fileRow)) << said.toStdString();
-    QTest::keyClick(alert, Qt::Key_Return);
-    ASSERT_TRUE(WaitForRest(window->Record()));
-    ASSERT_EQ(window->Record()->ludra_state, WindowState::IDLE) << "the window stays connected";
+    ASSERT_TRUE(ReportedAndStillConnected(window, fileRow));
     EXPECT_FALSE(fs::exists(harness.downloads / file)) << "nothing is left of the refused file";
 
     // The folder: opened with a double-click, reported for the folder; the
     // window stays where it was.
     DoubleClickRow(window, folderRow);
-    alert = WaitForAlert(window);
-    ASSERT_NE(alert, nullptr) << TransferWindowHarness::Describe(window);
-    const QString folderSaid = alert->text() + " " + alert->informativeText();
-    EXPECT_TRUE(folderSaid.contains(folderRow)) << folderSaid.toStdString();
-    QTest::keyClick(alert, Qt::Key_Return);
-    ASSERT_TRUE(WaitForRest(window->Record()));
-    ASSERT_EQ(window->Record()->ludra_state, WindowState::IDLE) << "the window stays connected";
+    ASSERT_TRUE(ReportedAndStillConnected(window, folderRow));
     EXPECT_EQ(std::string(window->Record()->work_dir), startFolder);
 
     // The folder again, with Get: the recursive download reports it too.
@@ -276,13 +258,7 @@ TEST_F(SFTPWindowFailuresTest, AFileOrFolderTheServerRefusesIsReportedAndTheWind
     chooser = TransferWindowHarness::WaitForSheet(window, "chooseFolderSheet");
     ASSERT_NE(chooser, nullptr) << TransferWindowHarness::Describe(window);
     TransferWindowHarness::ChooseFolder(chooser, harness.downloads);
-    alert = WaitForAlert(window);
-    ASSERT_NE(alert, nullptr) << TransferWindowHarness::Describe(window);
-    const QString getSaid = alert->text() + " " + alert->informativeText();
-    EXPECT_TRUE(getSaid.contains(folderRow)) << getSaid.toStdString();
-    QTest::keyClick(alert, Qt::Key_Return);
-    ASSERT_TRUE(WaitForRest(window->Record()));
-    ASSERT_EQ(window->Record()->ludra_state, WindowState::IDLE) << "the window stays connected";
+    ASSERT_TRUE(ReportedAndStillConnected(window, folderRow));
     EXPECT_FALSE(fs::exists(harness.downloads / folder / "inside.bin"));
 
     // The next command works on the same session, and nothing was retried.
@@ -297,7 +273,7 @@ TEST_F(SFTPWindowFailuresTest, AFileOrFolderTheServerRefusesIsReportedAndTheWind
     EXPECT_EQ(e2e::Sha256(e2e::ReadFile(harness.downloads / "good.bin")),
               e2e::Sha256(e2e::ReadFile(server.userRoot() / "good.bin")));
     EXPECT_EQ(sessions(), 1) << "one session throughout";
-    EXPECT_EQ(TranscriptText().find("will retry"), std::string::npos) << TranscriptText();
+    EXPECT_EQ(e2e::TranscriptText().find("will retry"), std::string::npos) << e2e::TranscriptText();
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 // shortcut works the same way over ssh, and Alt opens new connection
 // windows filled from the shortcuts instead.
 #include "app/address_arguments.h"
-#include "core/transcript.h"
 #include "engine/connect/sftp_engines.h"
 #include "engine/connect/ssh_prompts.h"
 #include "engine/window/transfer_window.h"
@@ -24,7 +23,6 @@
 #include "ui/connect/connect_sheets.h"
 #include "ui/shortcuts/shortcut_list_actions.h"
 #include "ui/shortcuts/shortcut_list_window_controller.h"
-#include "ui/text_window_controller.h"
 #include "ui/transfer/sheets.h"
 #include "ui/transfer/transfer_window_controller.h"
 #include "ui/transfer/transfer_window_list.h"
@@ -33,7 +31,6 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -44,6 +41,7 @@
 #include <fstream>
 
 namespace fs = std::filesystem;
+using e2e::TranscriptText;
 using e2e::TransferWindowHarness;
 
 namespace {
@@ -57,13 +55,6 @@ ShortcutPtr MakeShortcut(const std::string& name, const std::string& address, Ki
     EXPECT_TRUE(spec) << address;
     if (kind == Kind::file) spec->GetInfoPtr()->SetIsFile(true);
     return boost::make_shared<Shortcut>(name, boost::make_shared<ItemAccessSpec>(spec, SessionOptions()), name);
-}
-
-std::string TranscriptText()
-{
-    TextWindowRef transcript = GetTranscriptWindow();
-    if (!transcript || transcript.controller() == nullptr) return {};
-    return transcript.controller()->textView()->toPlainText().toStdString();
 }
 
 // A list window showing the shortcuts, sorted by name.
@@ -221,12 +212,7 @@ TEST_F(ShortcutOpenTest, AFolderShortcutToAFileGetsItAndAMissingFolderIsNotFound
 // empty when none came.
 QString AlertText(TransferWindowController* window)
 {
-    QMessageBox* alert = nullptr;
-    TransferWindowHarness::WaitFor([&] {
-        for (QMessageBox* box : window->findChildren<QMessageBox*>())
-            if (box->isVisible()) alert = box;
-        return alert != nullptr;
-    });
+    QMessageBox* alert = TransferWindowHarness::WaitForAlert(window);
     if (alert == nullptr) return QString();
     const QString said = alert->text() + " " + alert->informativeText();
     QTest::keyClick(alert, Qt::Key_Return);
