@@ -113,8 +113,9 @@ bool WaitForRest(TransferWindow* tw)
     return ::testing::AssertionSuccess();
 }
 
-// A password sheet on the window: its name and prompt; empty when none is up.
-std::string OpenPasswordSheet(TransferWindowController* window)
+// A sheet up on the window (a password sheet, or any other question): its
+// name and prompt; empty when none is up.
+std::string OpenSheet(TransferWindowController* window)
 {
     QDialog* sheet = OpenSheetOf(window);
     if (sheet == nullptr || !sheet->isVisible()) return std::string();
@@ -161,7 +162,7 @@ TEST_F(SFTPWindowFailuresTest, TheRetryLogsInWithTheConnectionsPasswordAndTheFil
         }
         std::string asked;
         ASSERT_TRUE(TransferWindowHarness::WaitFor([&] {
-            asked = OpenPasswordSheet(window);
+            asked = OpenSheet(window);
             return !asked.empty() || TransferWindowHarness::RowNames(window).contains("big.bin");
         })) << TransferWindowHarness::Describe(window);
         ASSERT_EQ(asked, "") << "the first login asked again";
@@ -188,7 +189,7 @@ TEST_F(SFTPWindowFailuresTest, TheRetryLogsInWithTheConnectionsPasswordAndTheFil
         // rest with the file whole.
         ASSERT_TRUE(TransferWindowHarness::WaitFor(
             [&] {
-                asked = OpenPasswordSheet(window);
+                asked = OpenSheet(window);
                 return !asked.empty() || window->Record()->ludra_state == WindowState::IDLE;
             },
             std::chrono::seconds(120)))
