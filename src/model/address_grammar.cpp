@@ -71,8 +71,9 @@ struct ProgramRules {
         hostname = label >> *(sp::ch_p('.') >> label) >> !sp::ch_p('.');
         lenientHostname = lenientLabel >> *(sp::ch_p('.') >> lenientLabel) >> !sp::ch_p('.');
         digitsAndDots = *(digit | sp::ch_p('.'));
-        // Leading zeros are allowed and 0 is accepted.
-        port = sp::limit_d(0u, 65535u)[sp::uint_p];
+        // Leading zeros are allowed; port 0 names no service and is
+        // refused like a port above 65535.
+        port = sp::limit_d(1u, 65535u)[sp::uint_p];
 
         pchar = uchar | pathPunctuation;
         spacedPchar = uchar | spacedPathPunctuation;

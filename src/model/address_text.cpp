@@ -104,7 +104,7 @@ bool MechanismsDiffer(const SecurityOptions& own, const SecurityOptions& given)
            given.GetAuthType() != SecurityOptions::auth_Plain && given.GetAuthType() != own.GetAuthType();
 }
 
-// The port text of an address, as the grammar admits it (digits up to
+// The port text of an address, as the grammar admits it (digits for 1 to
 // 65535); nothing when it is not a decimal number.
 std::optional<uint16_t> ReadPort(const std::string& text)
 {

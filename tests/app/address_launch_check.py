@@ -30,6 +30,7 @@ FILE_NAME = "Gr\u00fc\u00dfe \u00fc.txt"  # Grüße ü.txt
 # Malformed addresses and the part each names.
 MALFORMED = [
     ("ftp://tester:%s@127.0.0.1:99999/" % PASSWORD, "the port number is invalid"),
+    ("ftp://tester:%s@127.0.0.1:0/" % PASSWORD, "the port number is invalid"),
     ("ftp://[bad", "the hostname is invalid"),
     ("sftp://", "the hostname is invalid"),
     ("ftp:/127.0.0.1", "the URL is invalid"),

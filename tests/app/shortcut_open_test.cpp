@@ -5,13 +5,14 @@
 // the file, an FTPS shortcut protects its data connections, an SFTP
 // shortcut works the same way over ssh, and Alt opens new connection
 // windows filled from the shortcuts instead.
-#include "core/transcript.h"
+#include "app/address_arguments.h"
 #include "engine/connect/sftp_engines.h"
 #include "engine/connect/ssh_prompts.h"
 #include "engine/window/transfer_window.h"
 #include "model/protocol.h"
 #include "peers/run_tool.h"
 #include "peers/sshd_server.h"
+#include "peers/proftpd_server.h"
 #include "peers/vsftpd_server.h"
 #include "prefs/preferences_table.h"
 #include "ssh_prompt_receiver.h"
@@ -22,7 +23,6 @@
 #include "ui/connect/connect_sheets.h"
 #include "ui/shortcuts/shortcut_list_actions.h"
 #include "ui/shortcuts/shortcut_list_window_controller.h"
-#include "ui/text_window_controller.h"
 #include "ui/transfer/sheets.h"
 #include "ui/transfer/transfer_window_controller.h"
 #include "ui/transfer/transfer_window_list.h"
@@ -31,7 +31,6 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -42,6 +41,7 @@
 #include <fstream>
 
 namespace fs = std::filesystem;
+using e2e::TranscriptText;
 using e2e::TransferWindowHarness;
 
 namespace {
@@ -55,13 +55,6 @@ ShortcutPtr MakeShortcut(const std::string& name, const std::string& address, Ki
     EXPECT_TRUE(spec) << address;
     if (kind == Kind::file) spec->GetInfoPtr()->SetIsFile(true);
     return boost::make_shared<Shortcut>(name, boost::make_shared<ItemAccessSpec>(spec, SessionOptions()), name);
-}
-
-std::string TranscriptText()
-{
-    TextWindowRef transcript = GetTranscriptWindow();
-    if (!transcript || transcript.controller() == nullptr) return {};
-    return transcript.controller()->textView()->toPlainText().toStdString();
 }
 
 // A list window showing the shortcuts, sorted by name.
@@ -213,6 +206,59 @@ TEST_F(ShortcutOpenTest, AFolderShortcutToAFileGetsItAndAMissingFolderIsNotFound
     alert->accept();
     EXPECT_EQ(e2e::CountOccurrences(Log(), "RETR nothere"), 0) << Log();
     EXPECT_FALSE(fs::exists(harness.downloads / "nothere"));
+}
+
+// The alert on the window once it is up, its message and explanation;
+// empty when none came.
+QString AlertText(TransferWindowController* window)
+{
+    QMessageBox* alert = TransferWindowHarness::WaitForAlert(window);
+    if (alert == nullptr) return QString();
+    const QString said = alert->text() + " " + alert->informativeText();
+    QTest::keyClick(alert, Qt::Key_Return);
+    return said;
+}
+
+// An address opened as a folder, as the command line opens it, that names
+// a file: the folder is not there, and nothing is downloaded. (Only a
+// folder shortcut takes a file for its folder.)
+TEST_F(ShortcutOpenTest, AnAddressOpenedAsAFolderThatNamesAFileIsNotFoundAndGetsNothing)
+{
+    ASSERT_EQ(OpenTransferAddress(Address("/sub/a.txt/")), 0);
+    TransferWindowController* window = TransferWindowHarness::WaitForWindow();
+    ASSERT_NE(window, nullptr);
+    const QString said = AlertText(window);
+    EXPECT_TRUE(said.contains("could not be found on the server")) << said.toStdString();
+    ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record())) << TransferWindowHarness::Describe(window);
+    EXPECT_EQ(e2e::CountOccurrences(Log(), "\"RETR "), 0) << Log();
+    EXPECT_EQ(e2e::CountOccurrences(Log(), "\"SIZE "), 0) << Log();
+    EXPECT_FALSE(fs::exists(harness.downloads / "a.txt"));
+}
+
+// A folder shortcut to a file opened in a window whose listing left the
+// server in ASCII type, on proftpd, which refuses SIZE in that type: the
+// size is asked in binary type and the file is downloaded.
+TEST(ShortcutOpenProftpdTest, AFolderShortcutToAFileGetsItAfterAListingInASCIIType)
+{
+    InstallConnectWindows();
+    test_peers::ProftpdServer server({.anonymous = false, .localUser = true});
+    fs::create_directories(server.userRoot() / "sub");
+    std::ofstream(server.userRoot() / "sub" / "a.txt") << "alpha, the shortcut's file\n";
+    ASSERT_TRUE(server.start());
+    TransferWindowHarness harness;
+    const std::string base = "ftp://" + test_support::EscapedForAddress(server.account().name) + ":" +
+                             test_support::EscapedForAddress(server.account().password) + "@127.0.0.1:" +
+                             std::to_string(server.port());
+    ShownList shown({MakeShortcut("A folder", base + "/sub/", Kind::folder),
+                     MakeShortcut("B file", base + "/sub/a.txt/", Kind::folder)});
+    shown.Open(0);
+    TransferWindowController* window = TransferWindowHarness::WaitForWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(ListedIn(window->Record(), "/sub")) << TransferWindowHarness::Describe(window);
+
+    shown.Open(1);
+    EXPECT_TRUE(Downloaded(window, harness.downloads, server.userRoot() / "sub" / "a.txt")) << TranscriptText();
+    e2e::CloseAllTransferWindows();
 }
 
 // The user information of a shortcut's address: neither "user:@" nor

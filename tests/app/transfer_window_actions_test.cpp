@@ -634,16 +634,6 @@ protected:
         if (auto* lines = sheet->findChild<QPlainTextEdit*>(field)) lines->setPlainText(text);
         sheet->findChild<QPushButton*>("sendButton")->click();
     }
-    QMessageBox* WaitForAlert(QWidget* window)
-    {
-        QMessageBox* alert = nullptr;
-        TransferWindowHarness::WaitFor([&] {
-            for (QMessageBox* box : window->findChildren<QMessageBox*>())
-                if (box->isVisible()) alert = box;
-            return alert != nullptr;
-        });
-        return alert;
-    }
 
     test_peers::ProftpdServer server{{.anonymous = true, .localUser = true}};
     TransferWindowHarness harness;
@@ -664,7 +654,7 @@ TEST_F(ProftpdSendCommandsTest, EachChoiceReachesTheServer)
     Send(window, "setUploadPermsRadioButton", "uploadPermsTextField", "644");
     ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return Log().find("SITE UMASK 133") != std::string::npos; }))
         << Log();
-    QMessageBox* refusal = WaitForAlert(window);
+    QMessageBox* refusal = TransferWindowHarness::WaitForAlert(window);
     ASSERT_NE(refusal, nullptr) << TransferWindowHarness::Describe(window);
     refusal->accept();
     ASSERT_TRUE(TransferWindowHarness::WaitForIdle(tw));
@@ -681,7 +671,7 @@ TEST_F(ProftpdSendCommandsTest, EachChoiceReachesTheServer)
     // "LISTING" is sent as it stands.
     Send(window, "otherRadioButton", "otherTextField", "LISTING");
     ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return Log().find("LISTING") != std::string::npos; })) << Log();
-    if (QMessageBox* alert = WaitForAlert(window)) alert->accept();
+    if (QMessageBox* alert = TransferWindowHarness::WaitForAlert(window)) alert->accept();
     ASSERT_TRUE(TransferWindowHarness::WaitForIdle(tw));
 
     // Three lines, one empty: two commands.
@@ -702,7 +692,7 @@ TEST_F(ProftpdSendCommandsTest, EachChoiceReachesTheServer)
     // here; the two lines' order is checked offscreen.
     ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return Log().find("USER anonymous") != std::string::npos; }))
         << Log();
-    if (QMessageBox* alert = WaitForAlert(window)) alert->accept();
+    if (QMessageBox* alert = TransferWindowHarness::WaitForAlert(window)) alert->accept();
     ASSERT_TRUE(TransferWindowHarness::WaitForIdle(tw));
     if (TextWindowRef transcript = GetTranscriptWindow(); transcript && transcript.controller() != nullptr) {
         const std::string shown = transcript.controller()->textView()->toPlainText().toStdString();

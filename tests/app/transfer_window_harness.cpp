@@ -1,5 +1,6 @@
 #include "transfer_window_harness.h"
 
+#include "core/transcript.h"
 #include "engine/commands/command_steps.h"
 #include "engine/files/download_status.h"
 #include "engine/files/window_transfer_data.h"
@@ -15,6 +16,7 @@
 #include "ui/transfer/transfer_window_controller.h"
 #include "ui/transfer/transfer_window_glue_qt.h"
 #include "ui/transfer/transfer_window_list.h"
+#include "ui/text_window_controller.h"
 #include "ui/transfer/window_lifecycle.h"
 #include "ui/window_services.h"
 
@@ -25,6 +27,8 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -104,6 +108,17 @@ QDialog* TransferWindowHarness::WaitForSheet(QWidget* window, const char* object
         return found != nullptr;
     });
     return found;
+}
+
+QMessageBox* TransferWindowHarness::WaitForAlert(QWidget* window)
+{
+    QMessageBox* alert = nullptr;
+    WaitFor([&] {
+        for (QMessageBox* box : window->findChildren<QMessageBox*>())
+            if (box->isVisible()) alert = box;
+        return alert != nullptr;
+    });
+    return alert;
 }
 
 bool TransferWindowHarness::WaitForIdle(TransferWindow* tw)
@@ -235,6 +250,13 @@ void CloseAllTransferWindows()
             window->CloseWithoutAsking();
         }
     }
+}
+
+std::string TranscriptText()
+{
+    TextWindowRef transcript = GetTranscriptWindow();
+    if (!transcript || transcript.controller() == nullptr) return {};
+    return transcript.controller()->textView()->toPlainText().toStdString();
 }
 
 }  // namespace e2e

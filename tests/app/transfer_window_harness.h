@@ -17,6 +17,7 @@
 #include <string>
 
 class QDialog;
+class QMessageBox;
 class QWidget;
 class TransferWindowController;
 struct TransferWindow;
@@ -36,6 +37,8 @@ public:
     static TransferWindowController* WaitForWindow(size_t count = 1);
     // The sheet with this object name on the window, once it is up.
     static QDialog* WaitForSheet(QWidget* window, const char* objectName);
+    // An alert shown on the window, once one is up; null when none came.
+    static QMessageBox* WaitForAlert(QWidget* window);
     // The window is at rest: idle, not polling, nothing queued.
     static bool WaitForIdle(TransferWindow* tw);
     // Types into the sheet's field and presses its button.
@@ -67,5 +70,7 @@ int CountOccurrences(const std::string& text, const std::string& what);
 void WriteRandomFile(const std::filesystem::path& file, size_t size, unsigned seed);
 // Closes every transfer window without asking.
 void CloseAllTransferWindows();
+// The text of the transcript window, as the user reads it.
+std::string TranscriptText();
 
 }  // namespace e2e

@@ -129,7 +129,6 @@ TEST(AddressText, ParsedAddressesGetDecodedPartsAndDefaultPorts)
         {"ftp://h/pub", &IProtocol::FTP, 21, "", none, "pub"},
         {"ftp://h", &IProtocol::FTP, 21, "", none, ""},
         {"ftp://h:0021/", &IProtocol::FTP, 21, "", none, ""},
-        {"ftp://h:0/", &IProtocol::FTP, 0, "", none, ""},
         {"sftp://h", &IProtocol::SFTP, 22, "", none, ""},
         {"ftps://h/", &IProtocol::FTPS, 21, "", none, ""},
         {"ftp://joe:@h/%2Fpub/a%20b", &IProtocol::FTP, 21, "joe", none, "/pub/a b"},
@@ -236,6 +235,8 @@ TEST(AddressText, MalformedAddressesNameThePartAtFault)
 {
     const std::pair<const char*, const RemoteItemSpec::URLParseError*> cases[] = {
         {"ftp://host:99999/", &URLParseErrors::Port()},
+        {"ftp://host:0/", &URLParseErrors::Port()},
+        {"sftp://host:0/", &URLParseErrors::Port()},
         {"ftp://host:2x/", &URLParseErrors::Port()},
         {"ftp://[bad", &URLParseErrors::Hostname()},
         {"sftp://", &URLParseErrors::Hostname()},

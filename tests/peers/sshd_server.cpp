@@ -128,6 +128,8 @@ std::string SshdServer::installHint() const
     if (!options_.currentUser) {
         if (auto writable = CheckAccountCanWrite(account_, userRoot_); !writable) return writable;
     }
+    if (!options_.sftpRefusedNames.empty() && !options_.currentUser)
+        return ::testing::AssertionFailure() << "an SFTP server other than sshd's own needs a login shell: currentUser";
     if (options_.keyboardInteractive) {
         if (options_.currentUser) return ::testing::AssertionFailure() << "keyboard-interactive needs the test account";
         // sshd takes its PAM service name from its program name.
@@ -182,9 +184,22 @@ std::string SshdServer::installHint() const
         << "MaxSessions 50\n"
         << "LogLevel VERBOSE\n"
         // sshd's own SFTP server needs no login shell (the test account has none).
-        << "Subsystem sftp internal-sftp -d " << userRoot_.string() << "\n";
+        << "Subsystem sftp " << SubsystemCommand() << "\n";
     if (!out.flush()) return ::testing::AssertionFailure() << "cannot write " << configFile_;
     return ::testing::AssertionSuccess();
+}
+
+std::string SshdServer::SubsystemCommand() const
+{
+    if (options_.sftpRefusedNames.empty()) return "internal-sftp -d " + userRoot_.string();
+    // The login's shell reads the command: each word goes in single quotes.
+    std::string command;
+    for (const std::string& word : RefusingSftpServerCommand(userRoot_, options_.sftpRefusedNames)) {
+        std::string quoted = "'";
+        for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        command += (command.empty() ? "" : " ") + quoted + "'";
+    }
+    return command;
 }
 
 std::vector<std::string> SshdServer::arguments() const
@@ -208,6 +223,17 @@ std::vector<std::string> SftpServerCommand(const fs::path& startFolder)
     if (::access(SftpServerProgram().c_str(), X_OK) == 0) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "sftp-server is not installed: run scripts/install-deps (apt-get install "
                                             "openssh-sftp-server)";
+}
+
+std::vector<std::string> RefusingSftpServerCommand(const fs::path& startFolder,
+                                                   const std::vector<std::string>& refusedNames)
+{
+    std::vector<std::string> command = {"/usr/bin/python3", std::string(LUDRA_PEERS_SOURCE_DIR) + "/refusing_sftp_server.py"};
+    command.insert(command.end(), refusedNames.begin(), refusedNames.end());
+    command.push_back("--");
+    const std::vector<std::string> server = SftpServerCommand(startFolder);
+    command.insert(command.end(), server.begin(), server.end());
+    return command;
 }
 
 }  // namespace test_peers

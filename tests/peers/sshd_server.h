@@ -26,6 +26,10 @@ struct SshdOptions {
     bool keyboardInteractive = false;
     std::string userKeyPassphrase = {}; // the user key's passphrase; empty: none
     int maxAuthTries = 0;          // sshd's MaxAuthTries; 0: its default
+    // Names the SFTP server answers SSH2_FX_FAILURE about (see
+    // RefusingSftpServerCommand) in place of sshd's own server; sshd runs it
+    // through the login's shell, so it needs currentUser.
+    std::vector<std::string> sftpRefusedNames = {};
 };
 
 class SshdServer : public PeerServer {
@@ -61,6 +65,8 @@ protected:
     std::vector<std::string> arguments() const override;
 
 private:
+    // The Subsystem line's command.
+    std::string SubsystemCommand() const;
     SshdOptions options_;
     std::filesystem::path userRoot_;
     std::filesystem::path configFile_;
@@ -80,5 +86,10 @@ std::filesystem::path SftpServerProgram();
 std::vector<std::string> SftpServerCommand(const std::filesystem::path& startFolder);
 // Fails, with the install command, when sftp-server is missing.
 ::testing::AssertionResult SftpServerInstalled();
+// The command of an SFTP server that is sftp-server (started in
+// startFolder) except that it answers SSH2_FX_FAILURE to every request about
+// an item with one of these names; its listings still show them.
+std::vector<std::string> RefusingSftpServerCommand(const std::filesystem::path& startFolder,
+                                                   const std::vector<std::string>& refusedNames);
 
 }  // namespace test_peers

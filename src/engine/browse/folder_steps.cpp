@@ -5,6 +5,7 @@
 
 #include "core/transcript.h"
 #include "engine/window/command_done.h"
+#include "engine/commands/command_flags.h"
 #include "engine/commands/commands.h"
 #include "engine/connect/connect.h"
 #include "engine/walk/dir_stack.h"
@@ -63,13 +64,16 @@ int16_t PlainStateOf(int16_t homeRelative)
     }
 }
 
-// Whether the window waits for this change of folder to open a location
-// as a folder: a folder command whose only entry has no name.
+// Whether the window waits for this change of folder to open a folder
+// shortcut's location: a folder command of a shortcut whose only entry has
+// no name. An address opened as a folder is not one: a file it names is
+// not a folder, and is reported so.
 bool OpensLocationAsFolder(TransferWindow* tw)
 {
     CodedFFname entry;
-    return tw->cur_cmd == uint32_t(cmd_ChangeFolder) && tw->mAnnex && tw->namelist &&
-           tw->namelist->Count() == 1 && tw->namelist->Get(1, entry) && entry.name[0] == '\0';
+    return tw->cur_cmd == uint32_t(cmd_ChangeFolder) && (tw->cmd_flags & cmd_flag::folder_shortcut) != 0 &&
+           tw->mAnnex && tw->namelist && tw->namelist->Count() == 1 && tw->namelist->Get(1, entry) &&
+           entry.name[0] == '\0';
 }
 
 // The location's path without its trailing "/".
@@ -108,12 +112,15 @@ bool GetLocationAsFile(TransferWindow* tw)
 }
 
 // A location opened as a folder that the server said does not exist may be
-// a file: its size is asked. With a size it is downloaded; otherwise the
-// refusal of the change of folder is reported as it came.
+// a file: its size is asked, in binary type (some servers refuse SIZE in
+// ASCII type, and the download is binary). With a size it is downloaded;
+// otherwise the refusal of the change of folder is reported as it came.
 void AskWhetherLocationIsFile(TransferWindow* tw)
 {
     int64_t size = 0;
-    const DomainError answer = tw->protocol->ftp_size(LocationPath(tw).c_str(), &size);
+    // Once the type is binary this answers at once, so each poll may ask.
+    DomainError answer = tw->protocol->ftp_set_mode(true, false);
+    if (!answer) answer = tw->protocol->ftp_size(LocationPath(tw).c_str(), &size);
     if (answer.IsInProgress()) return;
     const DomainError refusal = *tw->mAnnex->refused_location;
     const std::string reply = std::exchange(tw->mAnnex->refused_location_reply, {});

@@ -59,7 +59,10 @@ bool is_server_refusal(DomainError error, bool not_a_folder_counts)
     using namespace ftp_errors;
     if (error == kUnexpectedReply || error == kNoSuchItem || error == kPermissionDenied || error == kCommandRefused)
         return true;
-    if (error == SFTP_BAD_REPLY_ERR || error == SFTP_NO_SUCH_FILE_ERR || error == SFTP_PERMISSION_DENIED_ERR)
+    // A failure status is the server's answer about this folder; the
+    // session that carried it still works.
+    if (error == SFTP_BAD_REPLY_ERR || error == SFTP_NO_SUCH_FILE_ERR || error == SFTP_PERMISSION_DENIED_ERR ||
+        error == SFTP_FAILURE_ERR)
         return true;
     return not_a_folder_counts && error == SFTP_NOT_A_FOLDER_ERR;
 }

@@ -35,6 +35,9 @@ inline constexpr int text_format_shift = 22;
 inline constexpr int binary_format_shift = 27;
 inline constexpr uint64_t no_quick_look = 0x100000000ULL;
 inline constexpr uint64_t activate_application = 0x200000000ULL;
+// A folder shortcut is opened: a folder the server will not enter may be
+// the file the shortcut names, and is then downloaded.
+inline constexpr uint64_t folder_shortcut = 0x400000000ULL;
 }  // namespace cmd_flag
 
 // Destructive needs mirror, a mirror has no origin and at most one origin

@@ -130,6 +130,10 @@ void HandleLoggedIn(TransferWindow* tw, DomainError result)
         tw->encrypt_traffic = false;
     }
     if (UsesKerberosOrGSSAPI(tw)) std::memset(tw->password, 0, sizeof tw->password);
+    // The password the user gave ssh logged in: the connection's password
+    // now, as a typed FTP password is, so a retry does not ask again.
+    if (tw->password[0] == '\0' && tw->typed_password[0] != '\0') SetTextField(tw->password, tw->typed_password);
+    std::memset(tw->typed_password, 0, sizeof tw->typed_password);
     if (result == kNeedAccount) {
         ask_password(tw, tw->cur_name.name);
         set_state(tw, CONNECTING_ASK_PASS);
@@ -356,6 +360,7 @@ void step_connecting_ask_pass_first(TransferWindow* tw)
 void step_connecting(TransferWindow* tw)
 {
     tw->upload_completed = false;
+    std::memset(tw->typed_password, 0, sizeof tw->typed_password);
     tw->list_arrived = false;
     tw->protocol->SetPinnedCertificate(AcceptedCertificateForHost(tw->hostname));
     // The protocol engine opens the messages window in this slot when a

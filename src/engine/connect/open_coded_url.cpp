@@ -54,6 +54,7 @@ CodedURLCommand CodedURLCommandFor(const CodedURL& record)
     result.names.Append(CodedEntryOfRecord(record, name));
     result.item = spec;
     result.flags = encode_download_args(false, false, true, false, false);
+    if (record.code == FOLDER_FF_CODE) result.flags |= cmd_flag::folder_shortcut;
     return result;
 }
 

@@ -117,6 +117,8 @@ void AskForPassword(TransferWindow* tw, const MessageSender& sender)
             window->answered = true;
             window->answer_result = kDomainErrorNone;
             window->sent_saved_password = true;
+            SetTextField(window->typed_password,
+                         text.substr(0, Utilities::UTF8SafeCutLength(text, sizeof window->typed_password - 1)));
             poll_soon(window);
         }
         send_ssh_reply(sender, text);
@@ -131,8 +133,9 @@ void AskForPassword(TransferWindow* tw, const MessageSender& sender)
         send_ssh_reply(sender, std::string());
     };
     empty_answer_slot(tw);
-    // The typed password is not kept in `password`: when ssh asks again
-    // (a wrong password), the user is asked again.
+    // The typed password is not kept in `password` until ssh has logged in
+    // with it: when ssh asks again (a wrong password), the user is asked
+    // again.
     AskPasswordForCurrentServer(tw, login_password_url(tw, IProtocol::SFTP, tw->hostname, tw->port_number, tw->username),
                                 std::string(), std::string(), tw->connection_type != 0, true, entered, cancelled);
 }

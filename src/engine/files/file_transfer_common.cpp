@@ -54,6 +54,7 @@ bool is_file_refusal(DomainError error)
     case -30033:  // a name no command can carry: refused before it was sent
     case 24102:   // SFTP: no such file
     case 24103:   // SFTP: permission denied
+    case 24104:   // SFTP: the server's failure status about this item
         return true;
     default:
         return false;

@@ -169,6 +169,7 @@ inline constexpr int32_t kSftpNotAFolder = 24003;
 inline constexpr int32_t kSftpExists = 24007;
 inline constexpr int32_t kSftpNoSuchFile = 24102;
 inline constexpr int32_t kSftpPermission = 24103;
+inline constexpr int32_t kSftpFailure = 24104;     // the server's failure status about this item
 inline constexpr int32_t kTooDeep = -21018;
 inline constexpr int32_t kNoCommandForAddress = -32768;
 inline constexpr int32_t kBadName = -37;

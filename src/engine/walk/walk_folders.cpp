@@ -30,7 +30,7 @@ bool IsPermission(int32_t code)
 
 bool IsRefused(int32_t code)
 {
-    return code == kRefused || code == kSftpBadReply;
+    return code == kRefused || code == kSftpBadReply || code == kSftpFailure;
 }
 
 void FailAndDisconnect(TransferWindow* tw, const char* operation, DomainError error)

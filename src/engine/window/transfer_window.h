@@ -196,6 +196,10 @@ struct TransferWindow {
     char answer_text[100] = {};
     uint32_t poll_again = 0;
     bool sent_saved_password = false;
+    // What the user typed at ssh's password question in this attempt; it
+    // becomes `password` once the login succeeds, so a reconnection logs in
+    // with it as a new connection would.
+    char typed_password[100] = {};
     DomainError connect_error;
     std::string download_mode;  // "Automatic", "Text" or "Binary"
     uint32_t download_mode_code = 0;

@@ -73,7 +73,10 @@ DomainError SFTP::ftp_retrieve(const char* name, bool, bool, char* buffer, int64
         // The FSTAT and READs sent ahead, if any, are this download's own.
         const AheadRequests taken = std::move(ahead);
         forget_ahead();
-        if (result == SFTP_NO_SUCH_FILE_ERR || result == SFTP_PERMISSION_DENIED_ERR)
+        // The server's refusal of this file (a failure status too): the
+        // answer came whole and nothing else is outstanding, so the
+        // connection stays.
+        if (result == SFTP_NO_SUCH_FILE_ERR || result == SFTP_PERMISSION_DENIED_ERR || result == SFTP_FAILURE_ERR)
             return result;
         if (result)
             return fail(result);

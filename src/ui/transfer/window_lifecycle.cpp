@@ -193,7 +193,10 @@ void DisposeTransferWindow(TransferWindow* tw)
     });
     RunDisposeStep([&] { remove_power_registration(tw); });
     // Password bytes do not outlive the window.
-    RunDisposeStep([&] { std::memset(tw->password, 0, sizeof tw->password); });
+    RunDisposeStep([&] {
+        std::memset(tw->password, 0, sizeof tw->password);
+        std::memset(tw->typed_password, 0, sizeof tw->typed_password);
+    });
     RunDisposeStep([&] { ReconstructTransferWindow(tw); });
 }
 

@@ -4,6 +4,7 @@
 #include "engine/connect/open_coded_url.h"
 
 #include "core/error.h"
+#include "engine/commands/command_flags.h"
 #include "engine/commands/commands.h"
 #include "engine/window/transfer_window.h"
 #include "model/protocol.h"
@@ -56,7 +57,8 @@ TEST(CodedURLCommand, FoldersOpenFilesAreFetchedFromTheirFolder)
         record.connectionOptions = 7;
         const CodedURLCommand command = CodedURLCommandFor(record);
         EXPECT_EQ(command.command, c.command);
-        EXPECT_EQ(command.flags, 0x20000u) << "only the double-click download flag";
+        EXPECT_EQ(command.flags, 0x20000u | (c.code == 1 ? cmd_flag::folder_shortcut : 0))
+            << "the double-click download flag, and a folder's mark of a folder shortcut";
         ASSERT_EQ(command.names.Count(), 1);
         CodedFFname entry;
         command.names.Get(1, entry);
