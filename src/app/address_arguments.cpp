@@ -55,28 +55,45 @@ bool IsTransferAddressArgument(const std::string& argument)
 
 namespace {
 
-std::string AddressProblemText(const RemoteItemSpec::URLParseError& error)
+AddressProblem ProblemOf(const RemoteItemSpec::URLParseError& error)
 {
-    return (boost::format(LocalizedString("The address cannot be opened because %1%. %2%",
-                                          "Address from the command line or another program refused: the part at "
-                                          "fault, then its explanation")) %
-            error.GetMessage() % error.GetExplanation())
-        .str();
+    return {(boost::format(LocalizedString("The address cannot be opened because %1%.",
+                                           "Address from the command line or another program refused; %1% = the "
+                                           "part at fault")) %
+             error.GetMessage())
+                .str(),
+            error.GetExplanation()};
+}
+
+// Addresses are UTF-8 by construction; a server's own encoding is the
+// fallback for bytes that are not. What a person types or a desktop hands
+// over may hold characters an address must escape.
+std::optional<RemoteItemSpec::URLParseError> ParseAddress(const std::string& address, RemoteItemSpec& parsed)
+{
+    return parsed.ParseURL(
+        EscapeTypedAddress(address),
+        Utilities::TextEncodingList(Utilities::encodingUTF8, Utilities::TextEncoding(PreferredEncoding.Get())),
+        nullptr, {});
 }
 
 }  // namespace
 
+std::optional<AddressProblem> FindAddressProblem(const std::string& address)
+{
+    RemoteItemSpec parsed;
+    if (const std::optional<RemoteItemSpec::URLParseError> error = ParseAddress(address, parsed))
+        return ProblemOf(*error);
+    return std::nullopt;
+}
+
 int32_t MakeAddressCommand(const std::string& address, AddressCommand& command, std::string* problem)
 {
-    // Addresses are UTF-8 by construction; a server's own encoding is the
-    // fallback for bytes that are not. What a person types or a desktop
-    // hands over may hold characters an address must escape.
     RemoteItemSpec parsed;
-    if (const std::optional<RemoteItemSpec::URLParseError> error = parsed.ParseURL(
-            EscapeTypedAddress(address),
-            Utilities::TextEncodingList(Utilities::encodingUTF8, Utilities::TextEncoding(PreferredEncoding.Get())),
-            nullptr, {})) {
-        if (problem != nullptr) *problem = AddressProblemText(*error);
+    if (const std::optional<RemoteItemSpec::URLParseError> error = ParseAddress(address, parsed)) {
+        if (problem != nullptr) {
+            const AddressProblem words = ProblemOf(*error);
+            *problem = words.message + " " + words.explanation;
+        }
         return kEventNotHandled;
     }
     RemoteItemSpecPtr spec = boost::make_shared<RemoteItemSpec>(parsed);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,14 @@ struct AddressCommand {
 // gets the text that says which part is wrong. "user:@host" loses its
 // empty password, so that the user is asked.
 int32_t MakeAddressCommand(const std::string& address, AddressCommand& command, std::string* problem = nullptr);
+// Why the text is no address, as an alert says it: "The address cannot be
+// opened because the port number is invalid." and the part's explanation
+// (together, the problem text above); nothing for an address.
+struct AddressProblem {
+    std::string message;
+    std::string explanation;
+};
+std::optional<AddressProblem> FindAddressProblem(const std::string& address);
 // Starts the command for one address: 0, -1708 when the text is no
 // address (problem as above), or the engine's status.
 int32_t OpenTransferAddress(const std::string& address, std::string* problem = nullptr);

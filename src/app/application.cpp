@@ -34,11 +34,13 @@
 #include "prefs/preferences_table.h"
 #include "prefs/proxy_password_keychain.h"
 #include "shortcuts/shortcut_library_services.h"
+#include "system/apple_event_descriptor.h"
 #include "system/local_files.h"
 #include "system/number_text.h"
 #include "transport/child_exit.h"
 #include "ui/application_state.h"
 #include "ui/connect/connect_sheets.h"
+#include "ui/connect/connect_window_controller.h"
 #include "ui/debug_menu.h"
 #include "ui/guarded_connect.h"
 #include "ui/info/info_windows.h"
@@ -53,7 +55,10 @@
 #include "ui/shortcuts/shortcut_pasteboard_writers.h"
 #include "ui/shortcuts/recent_connections_menu_controller.h"
 #include "ui/transfer/quit_question.h"
+#include "ui/transfer/transfer_window_controller.h"
+#include "ui/transfer/transfer_window_list.h"
 #include "ui/transfer/transfer_window_glue_qt.h"
+#include "ui/window_ref.h"
 #include "ui/window_services.h"
 
 #include <QAction>
@@ -255,6 +260,35 @@ std::vector<AppleEventMessage> OwnLaunchEvents(int argc, char** argv)
     return events;
 }
 
+// The address a get-URL event carries; empty for other events.
+std::string EventAddress(const AppleEventMessage& event)
+{
+    std::string address;
+    if (event.eventClass != kInternetEventClass) return address;
+    try {
+        if (const AEDesc* direct = event.parameters.Find(keyDirectObject)) GetDescString(*direct, address);
+    } catch (...) {
+        LogCurrentException();
+        address.clear();
+    }
+    return address;
+}
+
+// Nobody reads standard error on a desktop: what the launch could not do
+// shows in the window the launch leaves on screen (the New Connection
+// sheet, or the front window), once launching has put it there.
+void ShowOnceLaunched(const AddressProblem& problem)
+{
+    LudraAppDelegate::Shared().WhenLaunchFinished([problem] {
+        QWidget* window = nullptr;
+        if (const std::vector<TransferWindowController*> windows = TransferWindowsInOrder(); !windows.empty()) {
+            window = windows.front();
+            if (QWidget* sheet = ConnectSheetOf(window)) window = sheet;
+        }
+        ErrorAlertSheet(ToWindowRef(window), problem.message, problem.explanation, std::nullopt, nullptr);
+    });
+}
+
 // Start-up from the long application name on, then the main loop.
 int RunStartedApplication(QApplication& application, int argc, char** argv, EventPortClaim eventPort)
 {
@@ -307,13 +341,19 @@ int RunStartedApplication(QApplication& application, int argc, char** argv, Even
     // The launch's own addresses and droplet are handled as a later
     // launch's would be: through their event handlers.
     for (const AppleEventMessage& event : OwnLaunchEvents(argc, argv)) {
-        AppleEventManager::Shared().Dispatch(event, [](const AEDesc& reply) {
+        AppleEventManager::Shared().Dispatch(event, [address = EventAddress(event)](const AEDesc& reply) {
             std::string text;
             // The address may hold a password: the error says what failed.
             // The user who cancelled knows it.
-            if (const int32_t result = ReplyError(reply, text); result != 0 && !IsUserCancel(result))
-                std::fprintf(stderr, "Ludra cannot do what the command line asks: %s (error %d)\n",
-                             text.empty() ? "no reason given" : text.c_str(), int(result));
+            const int32_t result = ReplyError(reply, text);
+            if (result == 0 || IsUserCancel(result)) return;
+            std::fprintf(stderr, "Ludra cannot do what the command line asks: %s (error %d)\n",
+                         text.empty() ? "no reason given" : text.c_str(), int(result));
+            // A failed connection or transfer is shown by its window; an
+            // address that is none has no window of its own.
+            if (result == errAEEventNotHandled)
+                if (const std::optional<AddressProblem> problem = FindAddressProblem(address))
+                    ShowOnceLaunched(*problem);
         });
     }
     if (!DropletLaunchEvent(argc, argv)) {

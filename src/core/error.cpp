@@ -116,6 +116,11 @@ OSError::OSError(int32_t code, int systemError, const std::string& item)
 {
 }
 
+OSError::OSError(int32_t code, std::string message, std::string explanation)
+    : NumericError(std::string(kDomainNameMacOS), code, Error(std::move(message), std::move(explanation)))
+{
+}
+
 POSIXError::POSIXError(int32_t code)
     : NumericError(std::string(kDomainNamePOSIX), code)
 {

@@ -57,6 +57,10 @@ public:
     // the explanation names the item and the reason, then the errno value's
     // own explanation.
     OSError(int32_t code, int systemError, const std::string& item);
+    // The code callers compare, with the caller's own texts: a message from
+    // the table (another error's, as it reads best) and an explanation
+    // that names what failed and why.
+    OSError(int32_t code, std::string message, std::string explanation);
 };
 
 // An errno value (domain name "POSIX").

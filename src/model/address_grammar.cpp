@@ -18,6 +18,7 @@
 #include <boost/spirit/include/classic_core.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <vector>
 
 namespace sp = boost::spirit::classic;
@@ -301,6 +302,20 @@ bool MatchesLenientHostname(std::string_view host)
 bool IsDigitsAndDots(std::string_view text)
 {
     return MatchesWhole(Rules().digitsAndDots, text);
+}
+
+bool LooksLikeIPv6Address(std::string_view host)
+{
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    size_t colons = 0;
+    for (const char c : host) {
+        if (c == ':') {
+            ++colons;
+        } else if (!std::isxdigit(static_cast<unsigned char>(c)) && c != '.') {
+            return false;
+        }
+    }
+    return colons >= 2;
 }
 
 void SetURLParseError(const URLParseError** slot, const URLParseError* error)

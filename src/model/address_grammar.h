@@ -16,6 +16,10 @@ bool MatchesHostname(std::string_view host);
 bool MatchesLenientHostname(std::string_view host);
 // Digits and dots only; the empty text counts.
 bool IsDigitsAndDots(std::string_view text);
+// An IPv6 address as people write one, alone or in the brackets of an
+// address ("::1", "fe80::1", "[::1]"): hexadecimal digits, dots and at least
+// two colons. No such host is reachable here (connections are IPv4).
+bool LooksLikeIPv6Address(std::string_view host);
 
 // Stores the error a failure from here on reports.
 void SetURLParseError(const RemoteItemSpec::URLParseError** slot, const RemoteItemSpec::URLParseError* error);

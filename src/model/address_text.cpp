@@ -11,6 +11,7 @@
 
 #include "core/throw_with_backtrace.h"
 #include "core/transcoding.h"
+#include "model/address_grammar.h"
 #include "model/remote_item_spec.h"
 #include "model/url_parse_errors.h"
 #include "model/protocol.h"
@@ -169,14 +170,18 @@ namespace {
 
 // The grammar tries user information first, so a host that does not parse
 // in an address without any reports the user name: the host is the part at
-// fault there, named as the host validation names it.
+// fault there, named as the host validation names it. A bracketed IPv6
+// address ("ftp://[::1]:21/") is named as such wherever the grammar stopped.
 RemoteItemSpec::URLParseError PartAtFault(const std::string& url, const RemoteItemSpec::URLParseError& error)
 {
-    if (error.GetPart() != part_Username) return error;
     const size_t separator = url.find("://");
     if (separator == std::string::npos) return error;
     const size_t authority = separator + 3;
     const std::string_view rest = std::string_view(url).substr(authority, url.find('/', authority) - authority);
+    const std::string_view hostAndPort = rest.substr(rest.rfind('@') == rest.npos ? 0 : rest.rfind('@') + 1);
+    if (hostAndPort.starts_with('[') && LooksLikeIPv6Address(hostAndPort.substr(0, hostAndPort.find(']') + 1)))
+        return URLParseErrors::IPv6Address();
+    if (error.GetPart() != part_Username) return error;
     if (rest.find('@') != std::string_view::npos) return error;
     const std::string_view host = rest.substr(0, rest.find_first_of(":;"));
     const bool digitsAndDots =

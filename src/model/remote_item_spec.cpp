@@ -236,5 +236,6 @@ std::optional<RemoteItemSpec::URLParseError> ValidateHost(const IProtocol& proto
     if (valid) {
         return std::nullopt;
     }
+    if (LooksLikeIPv6Address(host)) return URLParseErrors::IPv6Address();
     return IsDigitsAndDots(host) ? URLParseErrors::Address() : URLParseErrors::Hostname();
 }

@@ -45,7 +45,7 @@ enum URLPart : uint32_t {
 
 class RemoteItemSpec : public boost::enable_shared_from_this<RemoteItemSpec> {
 public:
-    // Why an address text cannot become a spec; the nine errors the program
+    // Why an address text cannot become a spec; the ten errors the program
     // reports are in url_parse_errors.h.
     class URLParseError : public Error {
     public:

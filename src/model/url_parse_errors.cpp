@@ -12,7 +12,7 @@ namespace {
 
 using URLParseError = RemoteItemSpec::URLParseError;
 
-// All nine are made together, in their table's order, the first time any of
+// All ten are made together, in their table's order, the first time any of
 // them is needed, so their texts are in the language current at that time.
 struct AllErrors {
     URLParseError protocol{
@@ -41,6 +41,12 @@ struct AllErrors {
         LocalizedString("the address is invalid", "URL parsing invalid IP address error message"),
         LocalizedString("An address must consist of four numbers between 0 and 255, separated by dots.",
                         "URL parsing invalid IP address error explanation"),
+        part_Address};
+    URLParseError ipv6Address{
+        LocalizedString("IPv6 addresses are not supported", "URL parsing IPv6 address error message"),
+        LocalizedString("Use the server's name or its IPv4 address (four numbers between 0 and 255, separated by "
+                        "dots).",
+                        "URL parsing IPv6 address error explanation"),
         part_Address};
     URLParseError port{
         LocalizedString("the port number is invalid", "URL parsing invalid port number error message"),
@@ -81,6 +87,7 @@ const URLParseError& Username() { return Errors().username; }
 const URLParseError& Password() { return Errors().password; }
 const URLParseError& Hostname() { return Errors().hostname; }
 const URLParseError& Address() { return Errors().address; }
+const URLParseError& IPv6Address() { return Errors().ipv6Address; }
 const URLParseError& Port() { return Errors().port; }
 const URLParseError& Path() { return Errors().path; }
 const URLParseError& URL() { return Errors().url; }

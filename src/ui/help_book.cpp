@@ -1,12 +1,15 @@
 #include "ui/help_book.h"
 
 #include "core/error.h"
+#include "core/localized_string.h"
 #include "core/throw_with_backtrace.h"
 #include "platform/bundle.h"
 #include "platform/desktop_apps.h"
 #include "system/application_lookup.h"
 
 #include <QRegularExpression>
+
+#include <boost/format.hpp>
 
 #include <fstream>
 #include <iterator>
@@ -56,7 +59,20 @@ void OpenInBrowser(const QUrl& url)
     }
     const platform::DesktopResult result =
         platform::LaunchDesktopApp(*browser, {url.toString(QUrl::FullyEncoded).toStdString()});
-    if (!result.ok()) ThrowWithBacktrace(OSError(Utilities::kLSUnknownErr));
+    if (!result.ok()) {
+        // The application tried and the desktop's reason: the person can
+        // then install a browser or choose another for web pages.
+        const std::string explanation =
+            (boost::format(LocalizedString("\u201c%1%\u201d, the desktop's application for web pages, did not "
+                                           "start: %2%. Choose a web browser for web pages in your desktop's "
+                                           "settings.",
+                                           "Help failure explanation; %1% = the application tried, %2% = the "
+                                           "desktop's reason")) %
+             (browser->name.empty() ? browser->file.filename().string() : browser->name) % result.message)
+                .str();
+        ThrowWithBacktrace(
+            OSError(Utilities::kLSUnknownErr, OSError(Utilities::kLSUnknownErr).GetMessage(), explanation));
+    }
 }
 
 HelpURLOpener& Opener()

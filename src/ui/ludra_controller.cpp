@@ -1,6 +1,8 @@
 #include "ui/ludra_controller.h"
 
 #include "core/error_alerts.h"
+#include "core/localized_string.h"
+#include "core/user_action.h"
 #include "platform/system_log.h"
 #include "ui/alert_box.h"
 #include "ui/help_book.h"
@@ -30,6 +32,8 @@ void LudraController::displayHelpAnchor(const QString& anchor)
                             "No help book for the anchor " + anchor.toStdString());
         return;
     }
+    // The alert of a failure begins with what was being done.
+    const ScopedUserAction action(LocalizedString("The help page could not be shown", "Help failure description"));
     try {
         OpenHelpURL(url);
     } catch (...) {

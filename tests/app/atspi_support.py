@@ -1,8 +1,8 @@
 """What the checks of the real program through AT-SPI share: the scripted
 FTP server on a port of its own, a walk over the accessible tree, finding a
-node by role and name, waiting for something to appear, finding the program
-on the bus (by name or by process), and ending the children a check
-started."""
+node by role and name (or an alert by its words), waiting for something to
+appear, finding the program on the bus (by name or by process), and ending
+the children a check started."""
 import json
 import os
 import subprocess
@@ -51,6 +51,19 @@ def walk(node):
 def named(root, role, name):
     for node in walk(root):
         if node.getRole() == role and node.name == name:
+            return node
+    return None
+
+
+def texts(node):
+    """The names of the node and of everything inside it, in tree order."""
+    return [child.name for child in walk(node) if child.name]
+
+
+def alert_saying(application, words):
+    """The application's alert one of whose texts holds the words, or None."""
+    for node in walk(application):
+        if node.getRole() == pyatspi.ROLE_ALERT and any(words in text for text in texts(node)):
             return node
     return None
 

@@ -22,7 +22,8 @@ import sys
 
 import pyatspi
 
-from atspi_support import application_of, launch_scripted_server, listed, named, served_folder, stop, wait_for, walk
+from atspi_support import (alert_saying, application_of, launch_scripted_server, listed, named, served_folder, stop,
+                           texts, wait_for, walk)
 from x11_support import click, key, save_screenshot
 
 LUDRA, SERVER, SHOTS = sys.argv[1], sys.argv[2], sys.argv[3]
@@ -48,17 +49,6 @@ def commands(log):
 def launch(address, errors):
     env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
     return subprocess.Popen([LUDRA, address], env=env, stderr=errors, stdout=subprocess.DEVNULL)
-
-
-def texts(node):
-    return [child.name for child in walk(node) if child.name]
-
-
-def alert_saying(application, words):
-    for node in walk(application):
-        if node.getRole() == pyatspi.ROLE_ALERT and any(words in text for text in texts(node)):
-            return node
-    return None
 
 
 def photograph(node, name):

@@ -355,7 +355,8 @@ DomainError StartSSH(SFTPSession& session, uint16_t port, std::vector<std::strin
 }
 
 // An FTP server's port never answers INIT: the connection fails within the
-// stall limit, saying so, and ssh is ended. sshd's port still connects.
+// stall limit with its own error (the program's words are no server
+// message), and ssh is ended. sshd's port still connects.
 TEST(SFTPConnection, TheFirstAnswerIsAwaitedWithinTheStallLimit)
 {
     test_peers::VsftpdServer ftp({.anonymous = true});
@@ -367,11 +368,8 @@ TEST(SFTPConnection, TheFirstAnswerIsAwaitedWithinTheStallLimit)
         ASSERT_TRUE(result.IsInProgress()) << result.GetCode();
         const pid_t ssh = session.engine.ftp_child_pid();
         result = session.Run([&] { return StartSSH(session, ftp.port()); });
-        EXPECT_EQ(result, DomainError::FromErrno(ETIMEDOUT));
-        EXPECT_NE(session.engine.ftp_server_message().find(
-                      "The server at \"127.0.0.1\" port " + std::to_string(ftp.port()) +
-                      " does not answer as an SSH server"),
-                  std::string::npos)
+        EXPECT_EQ(result, SFTP_NO_SSH_ANSWER_ERR);
+        EXPECT_EQ(session.engine.ftp_server_message().find("does not answer as an SSH server"), std::string::npos)
             << session.engine.ftp_server_message();
         EXPECT_FALSE(session.engine.ftp_connected());
         EXPECT_TRUE(ProcessEnds(ssh));
@@ -443,7 +441,7 @@ TEST(SFTPConnection, TheFirstAnswersClockStandsStillWhileSSHAsksTheUser)
     }
     transport::AskpassPromptClosed(child);
     const uint32_t answered = platform::TickCount();
-    EXPECT_EQ(session.Run(open), DomainError::FromErrno(ETIMEDOUT));
+    EXPECT_EQ(session.Run(open), SFTP_NO_SSH_ANSWER_ERR);
     EXPECT_GE(platform::TickCount() - answered, kLimitTicks);
     EXPECT_TRUE(ProcessEnds(child));
 }

@@ -1,5 +1,8 @@
 #include "engine/connect/ssh_prompt_kinds.h"
 
+#include "transport/host_lookup.h"
+
+#include <cerrno>
 #include <string_view>
 
 namespace {
@@ -165,4 +168,43 @@ std::optional<ChangedHostKey> ReadChangedHostKey(const std::string& serverText)
 bool HasTooManyAuthenticationFailures(const std::string& serverText)
 {
     return Contains(serverText, "Too many authentication failures");
+}
+
+std::optional<DomainError> SSHConnectFailure(const std::string& serverText)
+{
+    // The reasons are the C library's texts (strerror, gai_strerror) that
+    // ssh puts after its own words.
+    struct Cause {
+        const char* words;
+        DomainError error;
+    };
+    static const Cause kLookupFailures[] = {
+        // EAI_AGAIN: the name servers did not answer for now.
+        {"Temporary failure in name resolution", DomainError{kErrorDomainNetDB, -3}},
+    };
+    static const Cause kConnectFailures[] = {
+        {"Connection refused", DomainError::FromErrno(ECONNREFUSED)},
+        {"Connection timed out", DomainError::FromErrno(ETIMEDOUT)},
+        {"No route to host", DomainError::FromErrno(EHOSTUNREACH)},
+        {"Network is unreachable", DomainError::FromErrno(ENETUNREACH)},
+    };
+    // The line that holds the words, from them to its end.
+    const auto lineOf = [&serverText](std::string_view words) -> std::optional<std::string_view> {
+        const size_t start = serverText.find(words);
+        if (start == std::string::npos)
+            return std::nullopt;
+        return std::string_view(serverText).substr(start, serverText.find('\n', start) - start);
+    };
+    if (const std::optional<std::string_view> line = lineOf("Could not resolve hostname ")) {
+        for (const Cause& cause : kLookupFailures)
+            if (Contains(*line, cause.words))
+                return cause.error;
+        return transport::kLookupFoundNothing;
+    }
+    if (const std::optional<std::string_view> line = lineOf("connect to host ")) {
+        for (const Cause& cause : kConnectFailures)
+            if (Contains(*line, cause.words))
+                return cause.error;
+    }
+    return std::nullopt;
 }

@@ -3,6 +3,8 @@
 // current OpenSSH releases are read, with LF or CR LF line ends.
 #pragma once
 
+#include "core/domain_error.h"
+
 #include <optional>
 #include <string>
 
@@ -60,3 +62,10 @@ bool HasChangedHostKeyWarning(const std::string& serverText);
 std::optional<ChangedHostKey> ReadChangedHostKey(const std::string& serverText);
 
 bool HasTooManyAuthenticationFailures(const std::string& serverText);
+
+// What ssh's standard error says of a connection that never reached the
+// server, as the error an FTP connection gets for the same cause: "ssh:
+// Could not resolve hostname H: ..." (no such host, or no answer from the
+// name servers for now) and "ssh: connect to host H port P: ..." (refused,
+// timed out, no route, no network). Nothing for any other text.
+std::optional<DomainError> SSHConnectFailure(const std::string& serverText);

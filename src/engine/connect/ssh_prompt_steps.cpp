@@ -106,7 +106,11 @@ void do_poll_connect_error(TransferWindow* tw, DomainError error)
             set_state(tw, CONNECTING);
             return;
         }
-        tw->connect_error = error;
+        // ssh that never reached the server says why in its own words:
+        // the failure is then the one an FTP connection reports for that
+        // cause, with ssh's line beside it.
+        const std::optional<DomainError> cause = error == kConnectionLost ? SSHConnectFailure(text) : std::nullopt;
+        tw->connect_error = cause.value_or(error);
         set_state(tw, CONNECTING_FAILED);
         return;
     }

@@ -237,10 +237,11 @@ DomainError SFTP::ftp_open(const char* host, uint16_t port, const char* user, ch
                                                    "%1% the host, %2% the port, %3% the seconds")) %
                      (host ? host : "") % unsigned(port) % StallTimeout.Get())
                         .str();
+                // The program's own words: for the transcript, not the
+                // server's message, which the alert would quote as a reply.
                 tprintf("%s\n", text.c_str());
                 ftp_reset();
-                set_server_message(text);
-                return DomainError::FromErrno(ETIMEDOUT);
+                return SFTP_NO_SSH_ANSWER_ERR;
             }
             if (result) {
                 open_step = 0;

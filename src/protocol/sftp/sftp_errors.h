@@ -17,6 +17,9 @@ inline constexpr DomainError SFTP_FOLDER_EXISTS_ERR{kErrorDomainMacOS, 24006};
 inline constexpr DomainError SFTP_FILE_EXISTS_ERR{kErrorDomainMacOS, 24007};
 inline constexpr DomainError SFTP_IS_A_FOLDER_ERR{kErrorDomainMacOS, 24008};
 inline constexpr DomainError SFTP_HOST_KEY_CHANGED_ERR{kErrorDomainMacOS, 24010};
+// ssh connected, but no answer to the first request came within the stall
+// limit: no SSH server listens on the port (an FTP or web server may).
+inline constexpr DomainError SFTP_NO_SSH_ANSWER_ERR{kErrorDomainMacOS, 24011};
 inline constexpr int32_t kSFTPStatusErrorBase = 24100;
 inline constexpr DomainError SFTP_EOF_ERR{kErrorDomainMacOS, 24101};
 inline constexpr DomainError SFTP_NO_SUCH_FILE_ERR{kErrorDomainMacOS, 24102};

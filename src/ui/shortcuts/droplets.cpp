@@ -5,6 +5,7 @@
 #include "core/localized_string.h"
 #include "core/throw_with_backtrace.h"
 #include "core/transcript.h"
+#include "core/user_action.h"
 #include "platform/bundle.h"
 #include "system/file_status.h"
 #include "system/trash.h"
@@ -206,6 +207,18 @@ void CreateDropletShortcut(const std::string& fileName, bool replace, const std:
         const int error = errno;
         TranscriptLog("Error %d setting extended attribute %s on droplet shortcut %s", error, text.c_str(),
                       copy.c_str());
+        // The usual cause, a disk that keeps no user attributes (ramfs,
+        // vfat, some network disks), said in words that lead elsewhere.
+        if (error == ENOTSUP)
+            ThrowWithBacktrace(OSError(
+                Utilities::FileStatusFromErrno(error), POSIXError(error).GetMessage(),
+                (boost::format(LocalizedString("The droplet \u201c%1%\u201d keeps its server address in an "
+                                               "extended attribute, and the disk of \u201c%2%\u201d keeps none. "
+                                               "Save the droplet on another disk, such as in your home folder.",
+                                               "Droplet save failure on a disk without extended attributes; %1% = "
+                                               "droplet name, %2% = folder")) %
+                 name % target.string())
+                    .str()));
         ThrowFileError(error, target / name);
     }
 
@@ -280,8 +293,14 @@ void RunSaveDropletShortcutPanel(QWidget* parent, const std::string& destination
         const QStringList chosen = panel->selectedFiles();
         if (chosen.isEmpty()) return;
         QWidget* window = panel->parentWidget();
+        const fs::path path = chosen.first().toStdString();
+        // The alert begins with the droplet it is about.
+        const ScopedUserAction action(
+            (boost::format(LocalizedString("The droplet \u201c%1%\u201d could not be saved",
+                                           "Droplet save failure description; %1% = droplet name")) %
+             DropletFileName(path.filename().string()))
+                .str());
         try {
-            const fs::path path = chosen.first().toStdString();
             const Utilities::FileRef folder(path.parent_path().string(), true);
             CreateDropletShortcut(path.filename().string(), true, destination, int16_t(formats->currentData().toInt()),
                                   quit->isChecked(), nullptr, folder);

@@ -6,6 +6,7 @@
 #include "core/user_action.h"
 #include "engine/window/transfer_window.h"
 #include "protocol/ftp/ftp_errors.h"
+#include "protocol/sftp/sftp_errors.h"
 #include "transport/host_lookup.h"
 
 #include <boost/format.hpp>
@@ -33,7 +34,26 @@ std::optional<std::string> ConnectionFailureMessage(const TransferWindowError& f
                 tw.hostname % tw.username)
             .str();
     }
+    if (failure.error == SFTP_NO_SSH_ANSWER_ERR) {
+        return (boost::format(LocalizedString("The server \"%1%\" does not answer as an SSH server on port %2%.",
+                                              "Connection failure message for an SFTP port where no SSH server "
+                                              "answers; %1% = server name, %2% = port")) %
+                tw.hostname % tw.port_number)
+            .str();
+    }
     return std::nullopt;
+}
+
+// A reply as it is quoted: without the line end it came with (ssh ends its
+// lines with CR LF), its lines apart by a line feed alone.
+std::string QuotedReply(const std::string& reply)
+{
+    std::string text;
+    text.reserve(reply.size());
+    for (size_t at = 0; at < reply.size(); ++at)
+        if (!(reply[at] == '\r' && at + 1 < reply.size() && reply[at + 1] == '\n')) text += reply[at];
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
 }
 
 }  // namespace
@@ -58,14 +78,14 @@ ErrorDescription DescribeServerError(const TransferWindowError& failure)
         }
         if (std::optional<std::string> message = ConnectionFailureMessage(failure)) description.message = *message;
     }
-    if (!failure.message.empty()) {
+    if (const std::string reply = QuotedReply(failure.message); !reply.empty()) {
         description.explanation =
             description.explanation
                 ? (boost::format(LocalizedString("%1%\nServer responded: \"%2%\"",
                                                  "Server error explanation; %1% = explanation, %2% = server reply")) %
-                   *description.explanation % failure.message)
+                   *description.explanation % reply)
                       .str()
-                : failure.message;
+                : reply;
     }
     tprintf("%s (%s)\n", description.message.c_str(), description.explanation.value_or("").c_str());
     return description;

@@ -175,7 +175,7 @@ TEST_F(LoginWindowTest, WrongPasswordIsReportedAndOffersToReconnect)
 }
 
 // SFTP to an FTP server's port: ssh never hears an SSH server, and the
-// window reports that once the stall limit has passed.
+// window reports that once the stall limit has passed, as its own finding.
 TEST_F(LoginWindowTest, SFTPToAnFTPPortSaysNoSSHServerAnswers)
 {
     VsftpdServer server({.anonymous = true});
@@ -187,7 +187,8 @@ TEST_F(LoginWindowTest, SFTPToAnFTPPortSaysNoSSHServerAnswers)
     ASSERT_TRUE(RunUntilState({WindowState::NOT_CONNECTED})) << tw->ludra_state;
     const auto sheets = EngineCallsStartingWith("ErrorSheet");
     ASSERT_EQ(sheets.size(), 1u);
-    EXPECT_NE(sheets[0].find("does not answer as an SSH server"), std::string::npos) << sheets[0];
+    EXPECT_EQ(sheets[0].rfind("ErrorSheet 24011 ", 0), 0u) << sheets[0];
+    EXPECT_EQ(sheets[0].find("does not answer as an SSH server"), std::string::npos) << sheets[0];
 }
 
 TEST_F(LoginWindowTest, AcceptedCertificateIsPinnedForItsServerOnly)

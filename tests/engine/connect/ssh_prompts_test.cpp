@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <memory>
 
 using namespace test_support;
@@ -196,6 +197,11 @@ TEST_F(SSHPromptsTest, ConnectErrorLooksAtWhatSSHPrinted)
         int32_t connectError;
     } cases[] = {
         {"plain failure", "Connection refused\n", "", false, CONNECTING_FAILED, 24107},
+        // ssh that never reached the server: the error FTP gets for that cause.
+        {"port closed", "ssh: connect to host 127.0.0.1 port 22023: Connection refused\r\n", "", false,
+         CONNECTING_FAILED, ECONNREFUSED},
+        {"no such host", "ssh: Could not resolve hostname nowhere.invalid: Name or service not known\r\n", "", false,
+         CONNECTING_FAILED, 7},
         {"too many failures after the empty password",
          "Received disconnect from 127.0.0.1 port 22:2: Too many authentication failures\n", "", true, CONNECTING, 0},
         {"too many failures with a saved password", "Too many authentication failures\n", "pw", true,

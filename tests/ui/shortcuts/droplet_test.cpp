@@ -15,6 +15,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -159,19 +162,38 @@ TEST(Droplets, TheEntryNamesTheDropletAndStartsTheProgramByItsPath)
               std::string::npos);
 }
 
+// A folder of the build tree with a file system mounted on it that keeps no
+// user attributes; unmounted when the holder goes.
+struct FolderWithoutAttributes {
+    fs::path path;
+    bool mounted = false;
+    explicit FolderWithoutAttributes(const std::string& name)
+    {
+        // A run that ended before its unmount (killed, or an exception)
+        // leaves the file system mounted: it goes before the folder is made
+        // afresh.
+        const fs::path stale = fs::path(std::getenv("LUDRA_BINARY_DIR")) / "test-attributes" / name;
+        while (::umount2(stale.c_str(), MNT_DETACH) == 0) {
+        }
+        path = AttributeFolder(name);
+        // ramfs keeps no user attributes (nor does vfat, which this kernel may lack).
+        mounted = ::mount("ramfs", path.c_str(), "ramfs", 0, nullptr) == 0;
+        EXPECT_TRUE(mounted) << std::strerror(errno);
+    }
+    ~FolderWithoutAttributes()
+    {
+        if (mounted) ::umount2(path.c_str(), MNT_DETACH);
+    }
+    FolderWithoutAttributes(const FolderWithoutAttributes&) = delete;
+    FolderWithoutAttributes& operator=(const FolderWithoutAttributes&) = delete;
+};
+
 TEST(Droplets, WithoutUserAttributesTheSaveFailsAndLeavesNothing)
 {
     ASSERT_EQ(geteuid(), 0u) << "mounting the file system without user attributes needs root, as CI runs";
-    // A run that ended before its unmount (killed, or an exception) leaves
-    // the file system mounted: it goes before the folder is made afresh.
-    const fs::path stale = fs::path(std::getenv("LUDRA_BINARY_DIR")) / "test-attributes" / "no-attributes";
-    while (::umount2(stale.c_str(), MNT_DETACH) == 0) {
-    }
-    const fs::path folder = AttributeFolder("no-attributes");
-    // ramfs keeps no user attributes (nor does vfat, which this kernel may lack).
-    ASSERT_EQ(::mount("ramfs", folder.c_str(), "ramfs", 0, nullptr), 0) << std::strerror(errno);
-    const std::unique_ptr<const fs::path, void (*)(const fs::path*)> unmount(
-        &folder, [](const fs::path* mounted) { ::umount2(mounted->c_str(), MNT_DETACH); });
+    const FolderWithoutAttributes mount("no-attributes");
+    ASSERT_TRUE(mount.mounted);
+    const fs::path& folder = mount.path;
     int32_t code = 0;
     try {
         CreateDropletShortcut("Uploads", true, "ftp://h.example.com/pub/", 9, false, nullptr,
@@ -210,6 +232,41 @@ TEST_F(SavePanelTest, TheSheetSavesWithTheChosenFormatAndQuitFlagAndCancelSavesN
     }
     EXPECT_EQ(Names(folder), std::vector<std::string>{"Uploads.desktop"});
     EXPECT_EQ(AttributeOf(folder / "Uploads.desktop"), "ftp://kim@h.example.com/pub/\n9\n1\n");
+}
+
+// Saved from the panel as a person does (the name typed, Return) into a
+// folder whose disk keeps no user attributes: the alert on the window names
+// the droplet and why it could not be kept there, and nothing is left.
+TEST_F(SavePanelTest, OnADiskWithoutUserAttributesTheAlertNamesTheDropletAndTheCause)
+{
+    ASSERT_EQ(geteuid(), 0u) << "mounting the file system without user attributes needs root, as CI runs";
+    const FolderWithoutAttributes mount("no-attributes-panel");
+    ASSERT_TRUE(mount.mounted);
+    QWidget parent;
+    parent.show();
+    RunSaveDropletShortcutPanel(&parent, "ftp://kim@h.example.com/pub/", "Uploads", 9);
+    auto* panel = parent.findChild<QFileDialog*>("saveDropletPanel");
+    ASSERT_NE(panel, nullptr);
+    // The panel opens on the folder; the name is typed over the proposed one.
+    panel->setDirectory(QString::fromStdString(mount.path.string()));
+    auto* name = panel->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(name, "Uploads");
+    QTest::keyClick(name, Qt::Key_Return);
+    QMessageBox* alert = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (alert = parent.findChild<QMessageBox*>("alert")) != nullptr; }));
+    EXPECT_EQ(alert->text().toStdString(),
+              "The droplet \u201cUploads.desktop\u201d could not be saved because the disk does not support the "
+              "operation.");
+    const std::string explanation = alert->informativeText().toStdString();
+    EXPECT_NE(explanation.find("extended attribute"), std::string::npos) << explanation;
+    EXPECT_NE(explanation.find("\u201c" + mount.path.string() + "\u201d"), std::string::npos) << explanation;
+    EXPECT_TRUE(Names(mount.path).empty());
+    QTest::keyClick(alert, Qt::Key_Return);
+    ui_test::RunLaterTurns();
+    EXPECT_EQ(parent.findChild<QMessageBox*>("alert"), nullptr);
 }
 
 }  // namespace

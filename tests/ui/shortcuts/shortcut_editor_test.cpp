@@ -322,6 +322,22 @@ TEST_F(ShortcutEditorTest, AHostTheAddressCheckRefusesIsToldAndTheEditorStaysOpe
     editor->hide();
 }
 
+// An IPv6 address typed as the server is refused as what it is, not as a
+// host name with wrong characters.
+TEST_F(ShortcutEditorTest, AnIPv6AddressTypedAsTheServerIsToldAsNotSupported)
+{
+    editor->show();
+    TypeInto(Name(), "Loopback");
+    for (const char* host : {"[::1]", "::1", "fe80::1"}) {
+        SCOPED_TRACE(host);
+        TypeInto(Host(), host);
+        QTest::mouseClick(OK(), Qt::LeftButton);
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_EQ(Field<QLabel>("messageLabel")->text().toStdString(), "IPv6 addresses are not supported");
+    }
+    editor->hide();
+}
+
 TEST_F(ShortcutEditorTest, APortAbove65535CannotBeTypedAndNoPortMakesNoShortcut)
 {
     editor->show();
