@@ -1,6 +1,7 @@
 """What the checks of the real program through AT-SPI share: the scripted
 FTP server on a port of its own, a walk over the accessible tree, finding a
-node by role and name, waiting for something to appear, finding the program
+node by role and name or an editable field, waiting for something to appear
+(while nodes come and go), finding the program
 on the bus (by name or by process), and ending the children a check
 started."""
 import json
@@ -51,6 +52,24 @@ def walk(node):
 def named(root, role, name):
     for node in walk(root):
         if node.getRole() == role and node.name == name:
+            return node
+    return None
+
+
+def tolerant(find):
+    """find(), or None while a node it walks goes away."""
+    def look():
+        try:
+            return find()
+        except Exception:
+            return None
+    return look
+
+
+def editable_text(root):
+    """The first editable text field under root, or None."""
+    for node in walk(root):
+        if node.getRole() == pyatspi.ROLE_TEXT and node.getState().contains(pyatspi.STATE_EDITABLE):
             return node
     return None
 

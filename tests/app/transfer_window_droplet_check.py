@@ -19,23 +19,14 @@ import tempfile
 
 import pyatspi
 
-from atspi_support import application_of, listed, named, served_folder, start_scripted_server, stop, wait_for, walk
+from atspi_support import application_of, editable_text, listed, named, served_folder, start_scripted_server, stop, \
+    tolerant, wait_for
 from x11_support import transient_for
 
 LUDRA, SERVER, BUILD = sys.argv[1], sys.argv[2], sys.argv[3]
 PASSWORD = "droplet-window-secret"
 ATTRIBUTE = "user.com.ludralabs.Ludra.DropletShortcut.DestinationInfo"
 BINHEX = 5
-
-
-def tolerant(find):
-    """find(), or None while a node it walks goes away."""
-    def look():
-        try:
-            return find()
-        except Exception:
-            return None
-    return look
 
 
 def enabled_item(menu, name):
@@ -50,13 +41,6 @@ def choose(window, path):
     for name in path:
         node = wait_for(" > ".join(path[:path.index(name) + 1]), tolerant(lambda: enabled_item(node, name)))
         node.queryAction().doAction(0)
-
-
-def editable_text(root):
-    for node in walk(root):
-        if node.getRole() == pyatspi.ROLE_TEXT and node.getState().contains(pyatspi.STATE_EDITABLE):
-            return node
-    return None
 
 
 def main():
