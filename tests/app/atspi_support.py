@@ -1,8 +1,8 @@
 """What the checks of the real program through AT-SPI share: the scripted
 FTP server on a port of its own, a walk over the accessible tree, finding a
-node by role and name (or an alert by its words), waiting for something to
-appear, finding the program on the bus (by name or by process), and ending
-the children a check started."""
+node by role and name (or an alert by its words) or an editable field, waiting
+for something to appear (while nodes come and go), finding the program on the
+bus (by name or by process), and ending the children a check started."""
 import json
 import os
 import subprocess
@@ -64,6 +64,24 @@ def alert_saying(application, words):
     """The application's alert one of whose texts holds the words, or None."""
     for node in walk(application):
         if node.getRole() == pyatspi.ROLE_ALERT and any(words in text for text in texts(node)):
+            return node
+    return None
+
+
+def tolerant(find):
+    """find(), or None while a node it walks goes away."""
+    def look():
+        try:
+            return find()
+        except Exception:
+            return None
+    return look
+
+
+def editable_text(root):
+    """The first editable text field under root, or None."""
+    for node in walk(root):
+        if node.getRole() == pyatspi.ROLE_TEXT and node.getState().contains(pyatspi.STATE_EDITABLE):
             return node
     return None
 

@@ -22,7 +22,8 @@ import tempfile
 import pyatspi
 from gi.repository import Gio
 
-from atspi_support import application_of, launch_scripted_server, named, stop, wait_for, walk
+from atspi_support import application_of, editable_text, launch_scripted_server, named, stop, tolerant, wait_for, \
+    walk
 
 LUDRA, SERVER, BUILD = sys.argv[1], sys.argv[2], sys.argv[3]
 PASSWORD = "droplet-secret"
@@ -48,23 +49,6 @@ def environment():
 
 def enabled(node):
     return node is not None and node.getState().contains(pyatspi.STATE_ENABLED)
-
-
-def tolerant(find):
-    """find(), or None while a node it walks goes away."""
-    def look():
-        try:
-            return find()
-        except Exception:
-            return None
-    return look
-
-
-def editable_text(root):
-    for node in walk(root):
-        if node.getRole() == pyatspi.ROLE_TEXT and node.getState().contains(pyatspi.STATE_EDITABLE):
-            return node
-    return None
 
 
 def list_window(application):

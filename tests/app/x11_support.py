@@ -1,7 +1,7 @@
 """What the checks of the real program do straight on the X server: save a
 part of the screen as a PNG, move the pointer or click at a point (XTest),
-press keys, and ask a window to close as a window manager's close button
-does (WM_DELETE_WINDOW)."""
+press keys, ask a window to close as a window manager's close button
+does (WM_DELETE_WINDOW), and tell which window a dialog belongs to."""
 import ctypes
 import os
 import struct
@@ -48,6 +48,7 @@ def _x11():
                                ctypes.POINTER(ctypes.c_uint)]
     x11.XFetchName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_char_p)]
     x11.XFree.argtypes = [ctypes.c_void_p]
+    x11.XGetTransientForHint.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong)]
     x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
                                ctypes.POINTER(XEvent)]
     return x11
@@ -145,6 +146,25 @@ def close_window(title):
     x11.XSync(display, 0)
     x11.XCloseDisplay(display)
     return sent
+
+
+def transient_for(title):
+    """The title of the window that the first window whose title starts so
+    is transient for (WM_TRANSIENT_FOR), as a window manager keeps a sheet
+    with its window; None when it names none or one without a title."""
+    x11 = _x11()
+    display = x11.XOpenDisplay(None)
+    owner_title = None
+    for window in _windows_titled(x11, display, x11.XDefaultRootWindow(display), title):
+        owner = ctypes.c_ulong()
+        if x11.XGetTransientForHint(display, window, ctypes.byref(owner)) and owner.value:
+            name = ctypes.c_char_p()
+            if x11.XFetchName(display, owner.value, ctypes.byref(name)) and name.value is not None:
+                owner_title = name.value.decode("utf-8", "replace")
+                x11.XFree(name)
+        break
+    x11.XCloseDisplay(display)
+    return owner_title
 
 
 def key(keysym, down):

@@ -6,9 +6,11 @@
 #include "prefs/preferences_table.h"
 #include "ui/shortcuts/bookmark_window.h"
 #include "ui/shortcuts/default_shortcuts_window.h"
+#include "ui/shortcuts/droplets.h"
 #include "ui/shortcuts/shortcut_editor_window_controller.h"
 #include "ui/transfer/later_window_services.h"
 #include "ui/transfer/selected_item_specs.h"
+#include "ui/transfer/transfer_window_controller.h"
 
 #include <optional>
 #include <stdexcept>
@@ -34,6 +36,13 @@ public:
     {
         Deprecated::change_bookmark(window, rows, GetDefaultShortcutsWindow(), 0, true);
         return true;
+    }
+    // Save Shortcut on a folder (or the window's own) makes a droplet; its
+    // sheet is on the transfer window.
+    void RunSaveDropletShortcutPanel(TransferWindow* window, const std::string& address, const std::string& name,
+                                     int32_t formatCode) override
+    {
+        ::RunSaveDropletShortcutPanel(ControllerOf(window), address, name, formatCode);
     }
 };
 

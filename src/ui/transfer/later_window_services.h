@@ -6,6 +6,7 @@
 #include "engine/browse/editor_choices.h"
 #include "engine/services/installed_service.h"
 
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
@@ -20,8 +21,10 @@ public:
     // A new shortcut for the rows in the default shortcuts window; false
     // when there is no such window.
     virtual bool ChangeBookmark(TransferWindow*, const std::set<int>& /*rows*/) { return false; }
+    // The droplet save sheet on the window; `formatCode` is an upload format
+    // code (1 to 14), not a format command.
     virtual void RunSaveDropletShortcutPanel(TransferWindow*, const std::string& /*address*/,
-                                             const std::string& /*name*/, uint32_t /*format*/)
+                                             const std::string& /*name*/, int32_t /*formatCode*/)
     {
     }
     // The application panel for a one-off editor of the rows (the engine's).

@@ -9,6 +9,7 @@
 #include "model/item_access_writers.h"
 #include "model/transfer_window_access.h"
 #include "system/file_ref.h"
+#include "transfer/format_codes.h"
 #include "ui/guarded_connect.h"
 #include "ui/transfer/later_window_services.h"
 #include "ui/transfer/selected_item_specs.h"
@@ -73,7 +74,8 @@ void SaveShortcutForRows(TransferWindowController& window, TransferWindow* tw, c
                                         ? std::string()
                                         : specs.front()->GetRemoteItemSpec()->GetURLString(Utilities::encodingUTF8,
                                                                                            false, false);
-        LaterWindowServices().RunSaveDropletShortcutPanel(tw, address, name, tw->upload_format);
+        LaterWindowServices().RunSaveDropletShortcutPanel(tw, address, name,
+                                                          int32_t(CommandToFormatCode(tw->upload_format)));
         return;
     }
     auto* panel = new QFileDialog(&window, QString::fromStdString(LocalizedString("Save shortcut as:",
