@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -239,6 +240,66 @@ TEST_F(VsftpdActionsTest, APlainClickInASelectionSelectsThatRowAlone)
     ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
     EXPECT_EQ(Sent("RETR"), 1) << Log();
     EXPECT_EQ(std::distance(fs::directory_iterator(harness.downloads), fs::directory_iterator()), 1);
+}
+
+// Get As (Ctrl+Alt+G), then a folder path typed into the chooser: a folder
+// that does not exist is said so and nothing is fetched; the typed folder
+// gets the file, no other folder. The keys reach the chooser while another
+// window is active, as under a window manager that gives the keyboard to
+// the window beneath the pointer: the chooser then wrote the folders the
+// typed path passes through into its field and took the first of them.
+TEST_F(VsftpdActionsTest, GetAsSavesIntoTheTypedFolderOrSaysItIsMissing)
+{
+    TransferWindowController* window = LogIn();
+    ASSERT_NE(window, nullptr);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ClickRow(window, "a.txt");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_G, Qt::ControlModifier | Qt::AltModifier);
+    auto* chooser = qobject_cast<QFileDialog*>(TransferWindowHarness::WaitForSheet(window, "chooseFolderSheet"));
+    ASSERT_NE(chooser, nullptr) << TransferWindowHarness::Describe(window);
+    const fs::path start = chooser->directory().absolutePath().toStdString();
+    fs::create_directories(start / "deep" / "target");
+    QWidget elsewhere;
+    elsewhere.setWindowTitle("Elsewhere");
+    elsewhere.resize(200, 100);
+    // Beside the transfer window, so that the screenshot shows the chooser.
+    elsewhere.move(window->frameGeometry().right() + 20, window->frameGeometry().top());
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    QWidget* field = chooser->focusWidget();
+    ASSERT_NE(field, nullptr);
+
+    QTest::keyClicks(field, "deep/missing");
+    QTest::keyClick(field, Qt::Key_Return);
+    QPointer<QMessageBox> missing;
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] {
+        for (auto* box : chooser->findChildren<QMessageBox*>())
+            if (box->isVisible()) missing = box;
+        return missing != nullptr || !chooser->isVisible();
+    }));
+    ASSERT_NE(missing, nullptr) << "the chooser closed on a folder that does not exist";
+    EXPECT_EQ(missing->text().toStdString(), "There is no folder \"deep/missing\".");
+    TransferWindowHarness::SaveScreenshot(window, "get_as_typed_folder_missing");
+    QTest::keyClick(missing->focusWidget() != nullptr ? missing->focusWidget() : missing, Qt::Key_Return);
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return missing == nullptr || !missing->isVisible(); }));
+    EXPECT_TRUE(chooser->isVisible());
+    EXPECT_EQ(Sent("RETR"), 0) << Log();
+
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, "deep/target");
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return fs::exists(start / "deep" / "target" / "a.txt"); }))
+        << TransferWindowHarness::Describe(window);
+    ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
+    EXPECT_EQ(e2e::ReadFile(start / "deep" / "target" / "a.txt"), "alpha\n");
+    EXPECT_EQ(Sent("RETR"), 1) << Log();
+    std::vector<fs::path> files;
+    for (const auto& item : fs::recursive_directory_iterator(start / "deep"))
+        if (item.is_regular_file()) files.push_back(item.path());
+    EXPECT_EQ(files, std::vector<fs::path>{start / "deep" / "target" / "a.txt"});
+    EXPECT_FALSE(fs::exists(start / "a.txt"));
 }
 
 TEST_F(VsftpdActionsTest, TheKeyThatEndsAnInPlaceRenameOpensNothing)
