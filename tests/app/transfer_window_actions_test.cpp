@@ -41,6 +41,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -240,6 +241,44 @@ TEST_F(VsftpdActionsTest, APlainClickInASelectionSelectsThatRowAlone)
     ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
     EXPECT_EQ(Sent("RETR"), 1) << Log();
     EXPECT_EQ(std::distance(fs::directory_iterator(harness.downloads), fs::directory_iterator()), 1);
+}
+
+// Shift+click five rows, then Control+click one of them: it leaves the
+// selection (and comes back with the next Control+click), and Get fetches
+// the other rows only.
+TEST_F(VsftpdActionsTest, AControlClickTakesASelectedRowOut)
+{
+    const fs::path many = server.userRoot() / "many";
+    fs::create_directories(many);
+    for (int i = 10; i < 22; ++i) std::ofstream(many / ("f" + std::to_string(i) + ".txt")) << "file " << i << "\n";
+    TransferWindowController* window = LogInTo("/many/", 12);
+    ASSERT_NE(window, nullptr);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ClickRow(window, "f10.txt");
+    ClickRow(window, "f14.txt", Qt::ShiftModifier);
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return CountText(window) == "5 of 12 selected"; }))
+        << CountText(window).toStdString();
+    for (const auto& [name, count] : {std::pair{"f12.txt", "4 of 12 selected"}, std::pair{"f12.txt", "5 of 12 selected"},
+                                      std::pair{"f12.txt", "4 of 12 selected"}, std::pair{"f13.txt", "3 of 12 selected"}}) {
+        SCOPED_TRACE(std::string(name) + ", " + count);
+        ClickRow(window, name, Qt::ControlModifier);
+        EXPECT_TRUE(TransferWindowHarness::WaitFor([&] { return CountText(window) == count; }))
+            << CountText(window).toStdString();
+    }
+
+    QTest::mouseClick(window->findChild<QWidget*>("getButton"), Qt::LeftButton);
+    QDialog* chooser = TransferWindowHarness::WaitForSheet(window, "chooseFolderSheet");
+    ASSERT_NE(chooser, nullptr) << TransferWindowHarness::Describe(window);
+    QTest::keyClicks(chooser->focusWidget(), QString::fromStdString(harness.downloads.string()));
+    QTest::keyClick(chooser->focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return Sent("RETR") == 3; })) << Log();
+    ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
+    std::vector<std::string> fetched;
+    for (const auto& item : fs::directory_iterator(harness.downloads)) fetched.push_back(item.path().filename().string());
+    std::sort(fetched.begin(), fetched.end());
+    EXPECT_EQ(fetched, (std::vector<std::string>{"f10.txt", "f11.txt", "f14.txt"}));
+    EXPECT_EQ(Sent("RETR"), 3) << Log();
 }
 
 // Get As (Ctrl+Alt+G), then a folder path typed into the chooser: a folder
