@@ -392,6 +392,82 @@ TEST_F(VsftpdActionsTest, TheKeyThatEndsAnInPlaceRenameOpensNothing)
     }
 }
 
+// F2 on a row, a name typed, Return. An emptied name, or one holding a '/'
+// (which would move the file into the folder "inner"), is refused in the
+// list: the old name comes back and the server is asked nothing. After a
+// rename the renamed row stays selected, so the next key (Delete) acts on
+// it. Renamed twice.
+TEST_F(VsftpdActionsTest, AnInPlaceRenameRefusesNoNameAndASlashAndKeepsTheRowSelected)
+{
+    TransferWindowController* window = LogIn();
+    ASSERT_NE(window, nullptr);
+    QTableView& table = window->Table();
+    const auto visibleEditor = [&]() -> QLineEdit* {
+        for (QLineEdit* open : table.findChildren<QLineEdit*>())
+            if (open->isVisible()) return open;
+        return nullptr;
+    };
+    const auto renameByKeys = [&](const char* from, const char* to) {
+        // As a click on the window makes it active again.
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        ClickRow(window, from);
+        ASSERT_EQ(QApplication::focusWidget(), &table);
+        QTest::keyClick(&table, Qt::Key_F2);
+        QLineEdit* editor = nullptr;
+        ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return (editor = visibleEditor()) != nullptr; }));
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        QTest::keyClicks(editor, to);
+        QTest::keyClick(editor, Qt::Key_Return);
+        ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return visibleEditor() == nullptr; }));
+    };
+    const auto selectedNames = [&] {
+        QStringList names;
+        for (const QModelIndex& row : table.selectionModel()->selectedRows()) names << row.data().toString();
+        return names;
+    };
+
+    for (const char* refused : {"", "inner/a.txt"}) {
+        SCOPED_TRACE(std::string("renamed to \"") + refused + "\"");
+        renameByKeys("a.txt", refused);
+        ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
+        EXPECT_EQ(Sent("RNFR") + Sent("RNTO"), 0) << Log();
+        EXPECT_EQ(TransferWindowHarness::RowNames(window), QStringList({"a.txt", "b.txt", "inner"}));
+        EXPECT_EQ(window->findChildren<QMessageBox*>().size(), 0);
+        EXPECT_TRUE(fs::exists(root / "a.txt"));
+        EXPECT_FALSE(fs::exists(root / "inner" / "a.txt"));
+    }
+
+    const char* from = "a.txt";
+    for (const char* to : {"renamed.txt", "again.txt"}) {
+        SCOPED_TRACE(to);
+        const int renames = Sent("RNTO");
+        renameByKeys(from, to);
+        ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return TransferWindowHarness::RowNames(window).contains(to); }))
+            << TransferWindowHarness::Describe(window);
+        ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
+        EXPECT_EQ(Sent("RNTO"), renames + 1);
+        EXPECT_TRUE(fs::exists(root / to));
+        EXPECT_EQ(selectedNames(), QStringList{to});
+        EXPECT_EQ(CountText(window).toStdString(), "1 of 3 selected");
+        TransferWindowHarness::SaveScreenshot(window, std::string("in_place_rename_selected_") + to);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+        QPointer<QMessageBox> question;
+        ASSERT_TRUE(TransferWindowHarness::WaitFor([&] {
+            question = window->findChild<QMessageBox*>();
+            return question && question->isVisible();
+        })) << TransferWindowHarness::Describe(window);
+        EXPECT_EQ(question->text().toStdString(),
+                  std::string("Are you sure you want to delete the file \"") + to + "\"?");
+        QTest::keyClick(question, Qt::Key_Escape);
+        ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return !question || !question->isVisible(); }));
+        ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
+        from = to;
+    }
+    EXPECT_EQ(e2e::CountOccurrences(Log(), "DELE"), 0);
+}
+
 TEST_F(VsftpdActionsTest, ThePutPanelOpensInTheHomeFolderAndTakesATypedPath)
 {
     const fs::path local = harness.downloads / "to-put";
