@@ -159,6 +159,15 @@ protected:
         window->Model().setData(window->Model().index(row, 0), to, Qt::EditRole);
     }
 
+    // A folder "many" of twelve files, f10.txt to f21.txt, listed.
+    TransferWindowController* LogInToTwelveFiles()
+    {
+        const fs::path many = server.userRoot() / "many";
+        fs::create_directories(many);
+        for (int i = 10; i < 22; ++i) std::ofstream(many / ("f" + std::to_string(i) + ".txt")) << "file " << i << "\n";
+        return LogInTo("/many/", 12);
+    }
+
     TransferWindowController* LogInTo(const std::string& folder, int rows)
     {
         return OpenAndLogIn("ftp://" + test_support::EscapedForAddress(server.account().name) + "@127.0.0.1:" +
@@ -209,10 +218,7 @@ protected:
 
 TEST_F(VsftpdActionsTest, APlainClickInASelectionSelectsThatRowAlone)
 {
-    const fs::path many = server.userRoot() / "many";
-    fs::create_directories(many);
-    for (int i = 10; i < 22; ++i) std::ofstream(many / ("f" + std::to_string(i) + ".txt")) << "file " << i << "\n";
-    TransferWindowController* window = LogInTo("/many/", 12);
+    TransferWindowController* window = LogInToTwelveFiles();
     ASSERT_NE(window, nullptr);
     QTableView& table = window->Table();
     window->activateWindow();
@@ -248,10 +254,7 @@ TEST_F(VsftpdActionsTest, APlainClickInASelectionSelectsThatRowAlone)
 // the other rows only.
 TEST_F(VsftpdActionsTest, AControlClickTakesASelectedRowOut)
 {
-    const fs::path many = server.userRoot() / "many";
-    fs::create_directories(many);
-    for (int i = 10; i < 22; ++i) std::ofstream(many / ("f" + std::to_string(i) + ".txt")) << "file " << i << "\n";
-    TransferWindowController* window = LogInTo("/many/", 12);
+    TransferWindowController* window = LogInToTwelveFiles();
     ASSERT_NE(window, nullptr);
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));

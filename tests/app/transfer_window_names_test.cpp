@@ -40,6 +40,27 @@ int RowOf(TransferWindowController* window, const std::string& name)
     return int(rows.indexOf(QString::fromStdString(name)));
 }
 
+// Opens the folder of the server as `ludra <address>` does, logs in through
+// the password sheet and waits for the listing of `rows` entries; null when
+// one of these did not happen.
+TransferWindowController* OpenAndLogIn(const test_peers::VsftpdServer& server, const std::string& folder, int rows)
+{
+    const std::string address = "ftp://" + test_support::EscapedForAddress(server.account().name) + "@127.0.0.1:" +
+                                std::to_string(server.port()) + folder;
+    if (OpenTransferAddress(address) != 0) return nullptr;
+    TransferWindowController* window = TransferWindowHarness::WaitForWindow();
+    if (window == nullptr) return nullptr;
+    QDialog* sheet = TransferWindowHarness::WaitForSheet(window, "passwordSheet");
+    if (sheet == nullptr) return nullptr;
+    TransferWindowHarness::AnswerPassword(sheet, server.account().password);
+    if (!TransferWindowHarness::WaitFor([&] {
+            return window->Record()->file_list_valid && TransferWindowHarness::RowNames(window).size() == rows;
+        }) ||
+        !TransferWindowHarness::WaitForIdle(window->Record()))
+        return nullptr;
+    return window;
+}
+
 // Types the text into the widget, a key for each character; those beyond
 // ASCII arrive as an input method's keyboard gives them, a key with its text.
 void TypeText(QWidget* widget, const QString& text)
@@ -83,18 +104,8 @@ TEST(TransferWindowNamesTest, UTF8NamesAreShownDownloadedAndUploadedUnderTheirNa
         ASSERT_TRUE(server.start());
         TransferWindowHarness harness;
 
-        const std::string address = "ftp://" + test_support::EscapedForAddress(server.account().name) +
-                                    "@127.0.0.1:" + std::to_string(server.port()) + "/names/";
-        ASSERT_EQ(OpenTransferAddress(address), 0);
-        TransferWindowController* window = TransferWindowHarness::WaitForWindow();
+        TransferWindowController* window = OpenAndLogIn(server, "/names/", 2);
         ASSERT_NE(window, nullptr);
-        QDialog* sheet = TransferWindowHarness::WaitForSheet(window, "passwordSheet");
-        ASSERT_NE(sheet, nullptr);
-        TransferWindowHarness::AnswerPassword(sheet, server.account().password);
-        ASSERT_TRUE(TransferWindowHarness::WaitFor([&] {
-            return window->Record()->file_list_valid && TransferWindowHarness::RowNames(window).size() == 2;
-        })) << TransferWindowHarness::Describe(window);
-        ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
         QStringList expected{QString::fromStdString(kGreetings), QString::fromStdString(kJapanese)};
         expected.sort();
         QStringList shown = TransferWindowHarness::RowNames(window);
@@ -151,18 +162,8 @@ TEST(TransferWindowNamesTest, ANameTheFolderEncodingLacksIsPutAsUTF8)
     std::ofstream(root / "caf\xe9.txt") << "latin\n";
     ASSERT_TRUE(server.start());
     TransferWindowHarness harness;
-    const std::string address = "ftp://" + test_support::EscapedForAddress(server.account().name) + "@127.0.0.1:" +
-                                std::to_string(server.port()) + "/latin/";
-    ASSERT_EQ(OpenTransferAddress(address), 0);
-    TransferWindowController* window = TransferWindowHarness::WaitForWindow();
+    TransferWindowController* window = OpenAndLogIn(server, "/latin/", 1);
     ASSERT_NE(window, nullptr);
-    QDialog* sheet = TransferWindowHarness::WaitForSheet(window, "passwordSheet");
-    ASSERT_NE(sheet, nullptr);
-    TransferWindowHarness::AnswerPassword(sheet, server.account().password);
-    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] {
-        return window->Record()->file_list_valid && TransferWindowHarness::RowNames(window).size() == 1;
-    })) << TransferWindowHarness::Describe(window);
-    ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
 
     const fs::path outgoing = harness.downloads / "outgoing";
     fs::create_directories(outgoing);
