@@ -115,7 +115,17 @@ std::string ServerNames::TextFromServer(std::string_view bytes) const
 
 std::string ServerNames::Encode(const std::string& utf8) const
 {
-    if (Encoding() != Utilities::encodingUTF8) return Utilities::ToPreferredEncoding(utf8);
+    if (Encoding() != Utilities::encodingUTF8) {
+        try {
+            return Utilities::ToPreferredEncoding(utf8);
+        } catch (const Utilities::TextEncodingError&) {
+            // The folder's names are in the preferred encoding, which lacks
+            // a character of this one: unless the user chose that encoding,
+            // the name goes as UTF-8, as on a server that speaks it, rather
+            // than not at all.
+            if (Chosen()) throw;
+        }
+    }
     // Sent as the user or the listing gave it, in its own normalization form.
     if (!Utilities::IsValidUTF8(utf8.data(), utf8.size()))
         ThrowWithBacktrace(Utilities::TextEncodingError(Utilities::encodingUTF8));

@@ -10,7 +10,8 @@
 // on a server that does not say, unless the names of the folder listed last
 // were read in the preferred encoding: servers that do not announce UTF-8
 // mostly store the bytes they are given, and today's file systems hold
-// UTF-8.
+// UTF-8. A name that the preferred encoding cannot hold goes as UTF-8 then
+// too, unless the user chose the encoding.
 //
 // A name is sent back as the bytes it was read from: a name read in a
 // fall-back encoding, or one whose UTF-8 form differs from the bytes the

@@ -121,7 +121,15 @@ std::string remoteNameForUpload(const std::string& localName, int32_t serverType
         }
     }
     if (utf8Names) return name;
-    return Utilities::FromPreferredEncoding(Utilities::ToPreferredEncodingLossy(name));
+    // A name the preferred encoding cannot hold stays as it is and goes to
+    // the server as UTF-8: made of '_' for what the encoding lacks, it
+    // would be stored under another name without a word.
+    try {
+        return Utilities::FromPreferredEncoding(Utilities::ToPreferredEncoding(name));
+    } catch (const Utilities::TextEncodingError&) {
+        if (!Utilities::IsValidUTF8(name.data(), name.size())) throw;
+        return name;
+    }
 }
 
 bool makeUploadNameInPlace(char* name, size_t size, int32_t serverType)

@@ -21,9 +21,11 @@
 
 // Trailing white space removed (when "StripTrailingSpacesOnUpload" is on),
 // line breaks made '_', then either the percent coding (when "EncodedNames"
-// is on) or '/' made ':' (except for pSOS servers); finally only characters
-// that the preferred encoding carries are left ('_' for the others), unless
-// the connection's names travel as UTF-8 (utf8Names), which carries them all.
+// is on) or '/' made ':' (except for pSOS servers); finally, unless the
+// connection's names travel as UTF-8 (utf8Names), the name as the preferred
+// encoding reads it back, or the name unchanged when that encoding lacks one
+// of its characters (the connection then sends it as UTF-8): no character
+// is ever replaced. Raises TextEncodingError when the name is not UTF-8.
 std::string remoteNameForUpload(const std::string& localName, int32_t serverType, bool utf8Names = false);
 // The same on a zero-terminated name in a buffer of size bytes. False, with
 // the buffer unchanged, when the result does not fit or the name cannot be

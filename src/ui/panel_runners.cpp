@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 #include "core/error_alerts.h"
+#include "core/localized_string.h"
 #include "core/throw_with_backtrace.h"
 #include "platform/desktop_apps.h"
 #include "system/file_status.h"
@@ -9,13 +10,17 @@
 #include "ui/guarded_connect.h"
 #include "ui/window_ref.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHash>
+#include <QLineEdit>
 #include <QPointer>
 #include <QSortFilterProxyModel>
 #include <QTimer>
+
+#include <boost/format.hpp>
 
 #include <exception>
 #include <utility>
@@ -84,11 +89,80 @@ private:
     mutable QHash<QString, QString> mNames;
 };
 
+// A folder panel whose answer is the folder its name field names: a path
+// (absolute, from the home folder with "~", or inside the folder shown), or
+// the folder shown when the field is empty.
+//
+// Qt's panel selects in its list each folder that a typed path passes
+// through and, while the field does not hold the keyboard focus in Qt's
+// sense (a window manager that gives keys by the pointer's position: the
+// keys reach the field of a window Qt has not activated), writes the
+// selected folders' quoted names back into the field, where the next keys
+// land after them; OK then took the first selected folder, "/". Here a text
+// written into the field while a typed change is handled gives way to what
+// was typed, and OK takes the folder the field names, or says there is no
+// such folder and stays open.
+class FolderPanel final : public QFileDialog {
+public:
+    explicit FolderPanel(QWidget* parent) : QFileDialog(parent)
+    {
+        QLineEdit* field = Field();
+        if (field == nullptr) return;
+        // textEdited comes before the textChanged that the panel's own
+        // completion answers, so the typed text is known when its write
+        // arrives; the completer's suggestions are no typed change.
+        GuardedConnect(field, &QLineEdit::textEdited, this, [this](const QString& text) {
+            mTyped = text;
+            if (mTypedChange) return;
+            mTypedChange = true;
+            QTimer::singleShot(0, this, [this] { mTypedChange = false; });
+        });
+        GuardedConnect(field, &QLineEdit::textChanged, this, [this, field](const QString& text) {
+            if (mTypedChange && text != mTyped) field->setText(mTyped);
+        });
+    }
+
+    // The folder the field names now; empty when there is none.
+    QString NamedFolder() const
+    {
+        const QLineEdit* field = Field();
+        QString path = field != nullptr ? field->text() : QString();
+        if (path.isEmpty()) return directory().absolutePath();
+        if (path == "~" || path.startsWith("~/")) path = QDir::homePath() + path.mid(1);
+        const QFileInfo folder(directory(), path);
+        return folder.isDir() ? folder.absoluteFilePath() : QString();
+    }
+
+    void accept() override
+    {
+        if (Field() == nullptr || !NamedFolder().isEmpty()) {
+            QFileDialog::accept();
+            return;
+        }
+        const std::string typed = Field()->text().toStdString();
+        const std::string message =
+            (boost::format(LocalizedString("There is no folder \"%1%\".",
+                                           "Folder panel: the typed folder does not exist; %1% = the text typed")) %
+             typed)
+                .str();
+        ui_alerts::BeginSheet(ui_alerts::MakeAlertBox(QMessageBox::Warning, ui_alerts::Text(message), std::nullopt,
+                                                      std::nullopt, ui_alerts::LocalizedButtonTitle("OK"),
+                                                      std::nullopt, this),
+                              nullptr);
+    }
+
+private:
+    QLineEdit* Field() const { return findChild<QLineEdit*>("fileNameEdit"); }
+
+    QString mTyped;
+    bool mTypedChange = false;
+};
+
 // Qt's own panel: the same on every desktop, window-modal on its parent,
 // and its controls reachable by name.
-QFileDialog* MakePanel(QWidget* parent, const std::string& message)
+QFileDialog* MakePanel(QWidget* parent, const std::string& message, QFileDialog* panel = nullptr)
 {
-    auto* panel = new QFileDialog(parent);
+    if (panel == nullptr) panel = new QFileDialog(parent);
     panel->setObjectName("openPanel");
     panel->setOption(QFileDialog::DontUseNativeDialog, true);
     panel->setAcceptMode(QFileDialog::AcceptOpen);
@@ -109,9 +183,10 @@ void Post(std::function<void()> work)
 // which is reported in a sheet on the window on the later turn.
 std::optional<Utilities::FileRef> TakeChosenItem(QFileDialog& panel, QWidget* window)
 {
-    const QStringList chosen = panel.selectedFiles();
+    const auto* folders = dynamic_cast<const FolderPanel*>(&panel);
+    const QString chosen = folders != nullptr ? folders->NamedFolder() : panel.selectedFiles().value(0);
     try {
-        const QUrl url = QUrl::fromLocalFile(chosen.value(0));
+        const QUrl url = QUrl::fromLocalFile(chosen);
         const Utilities::CFURLRef reference = cfURLRefFromNSURL(url);
         if (!reference) ThrowWithBacktrace(OSError(Utilities::kFileNotFoundStatus));
         return Utilities::FileRef(reference, true);
@@ -169,7 +244,7 @@ QFileDialog* ChooseApplicationPanel(QWidget* parent, const std::string& message,
 QFileDialog* ChooseFolderPanel(QWidget* parent, const std::string& message, const std::optional<std::string>& prompt,
                                ChosenItemContinuation chosen, CancelContinuation cancelled)
 {
-    QFileDialog* panel = MakePanel(parent, message);
+    QFileDialog* panel = MakePanel(parent, message, new FolderPanel(parent));
     panel->setFileMode(QFileDialog::Directory);
     panel->setOption(QFileDialog::ShowDirsOnly, true);
     if (prompt) panel->setLabelText(QFileDialog::Accept, ui_alerts::Text(*prompt));

@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,6 +41,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -157,6 +159,15 @@ protected:
         window->Model().setData(window->Model().index(row, 0), to, Qt::EditRole);
     }
 
+    // A folder "many" of twelve files, f10.txt to f21.txt, listed.
+    TransferWindowController* LogInToTwelveFiles()
+    {
+        const fs::path many = server.userRoot() / "many";
+        fs::create_directories(many);
+        for (int i = 10; i < 22; ++i) std::ofstream(many / ("f" + std::to_string(i) + ".txt")) << "file " << i << "\n";
+        return LogInTo("/many/", 12);
+    }
+
     TransferWindowController* LogInTo(const std::string& folder, int rows)
     {
         return OpenAndLogIn("ftp://" + test_support::EscapedForAddress(server.account().name) + "@127.0.0.1:" +
@@ -207,10 +218,7 @@ protected:
 
 TEST_F(VsftpdActionsTest, APlainClickInASelectionSelectsThatRowAlone)
 {
-    const fs::path many = server.userRoot() / "many";
-    fs::create_directories(many);
-    for (int i = 10; i < 22; ++i) std::ofstream(many / ("f" + std::to_string(i) + ".txt")) << "file " << i << "\n";
-    TransferWindowController* window = LogInTo("/many/", 12);
+    TransferWindowController* window = LogInToTwelveFiles();
     ASSERT_NE(window, nullptr);
     QTableView& table = window->Table();
     window->activateWindow();
@@ -239,6 +247,101 @@ TEST_F(VsftpdActionsTest, APlainClickInASelectionSelectsThatRowAlone)
     ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
     EXPECT_EQ(Sent("RETR"), 1) << Log();
     EXPECT_EQ(std::distance(fs::directory_iterator(harness.downloads), fs::directory_iterator()), 1);
+}
+
+// Shift+click five rows, then Control+click one of them: it leaves the
+// selection (and comes back with the next Control+click), and Get fetches
+// the other rows only.
+TEST_F(VsftpdActionsTest, AControlClickTakesASelectedRowOut)
+{
+    TransferWindowController* window = LogInToTwelveFiles();
+    ASSERT_NE(window, nullptr);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ClickRow(window, "f10.txt");
+    ClickRow(window, "f14.txt", Qt::ShiftModifier);
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return CountText(window) == "5 of 12 selected"; }))
+        << CountText(window).toStdString();
+    for (const auto& [name, count] : {std::pair{"f12.txt", "4 of 12 selected"}, std::pair{"f12.txt", "5 of 12 selected"},
+                                      std::pair{"f12.txt", "4 of 12 selected"}, std::pair{"f13.txt", "3 of 12 selected"}}) {
+        SCOPED_TRACE(std::string(name) + ", " + count);
+        ClickRow(window, name, Qt::ControlModifier);
+        EXPECT_TRUE(TransferWindowHarness::WaitFor([&] { return CountText(window) == count; }))
+            << CountText(window).toStdString();
+    }
+
+    QTest::mouseClick(window->findChild<QWidget*>("getButton"), Qt::LeftButton);
+    QDialog* chooser = TransferWindowHarness::WaitForSheet(window, "chooseFolderSheet");
+    ASSERT_NE(chooser, nullptr) << TransferWindowHarness::Describe(window);
+    QTest::keyClicks(chooser->focusWidget(), QString::fromStdString(harness.downloads.string()));
+    QTest::keyClick(chooser->focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return Sent("RETR") == 3; })) << Log();
+    ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
+    std::vector<std::string> fetched;
+    for (const auto& item : fs::directory_iterator(harness.downloads)) fetched.push_back(item.path().filename().string());
+    std::sort(fetched.begin(), fetched.end());
+    EXPECT_EQ(fetched, (std::vector<std::string>{"f10.txt", "f11.txt", "f14.txt"}));
+    EXPECT_EQ(Sent("RETR"), 3) << Log();
+}
+
+// Get As (Ctrl+Alt+G), then a folder path typed into the chooser: a folder
+// that does not exist is said so and nothing is fetched; the typed folder
+// gets the file, no other folder. The keys reach the chooser while another
+// window is active, as under a window manager that gives the keyboard to
+// the window beneath the pointer: the chooser then wrote the folders the
+// typed path passes through into its field and took the first of them.
+TEST_F(VsftpdActionsTest, GetAsSavesIntoTheTypedFolderOrSaysItIsMissing)
+{
+    TransferWindowController* window = LogIn();
+    ASSERT_NE(window, nullptr);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ClickRow(window, "a.txt");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_G, Qt::ControlModifier | Qt::AltModifier);
+    auto* chooser = qobject_cast<QFileDialog*>(TransferWindowHarness::WaitForSheet(window, "chooseFolderSheet"));
+    ASSERT_NE(chooser, nullptr) << TransferWindowHarness::Describe(window);
+    const fs::path start = chooser->directory().absolutePath().toStdString();
+    fs::create_directories(start / "deep" / "target");
+    QWidget elsewhere;
+    elsewhere.setWindowTitle("Elsewhere");
+    elsewhere.resize(200, 100);
+    // Beside the transfer window, so that the screenshot shows the chooser.
+    elsewhere.move(window->frameGeometry().right() + 20, window->frameGeometry().top());
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    QWidget* field = chooser->focusWidget();
+    ASSERT_NE(field, nullptr);
+
+    QTest::keyClicks(field, "deep/missing");
+    QTest::keyClick(field, Qt::Key_Return);
+    QPointer<QMessageBox> missing;
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] {
+        for (auto* box : chooser->findChildren<QMessageBox*>())
+            if (box->isVisible()) missing = box;
+        return missing != nullptr || !chooser->isVisible();
+    }));
+    ASSERT_NE(missing, nullptr) << "the chooser closed on a folder that does not exist";
+    EXPECT_EQ(missing->text().toStdString(), "There is no folder \"deep/missing\".");
+    TransferWindowHarness::SaveScreenshot(window, "get_as_typed_folder_missing");
+    QTest::keyClick(missing->focusWidget() != nullptr ? missing->focusWidget() : missing, Qt::Key_Return);
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return missing == nullptr || !missing->isVisible(); }));
+    EXPECT_TRUE(chooser->isVisible());
+    EXPECT_EQ(Sent("RETR"), 0) << Log();
+
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, "deep/target");
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return fs::exists(start / "deep" / "target" / "a.txt"); }))
+        << TransferWindowHarness::Describe(window);
+    ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
+    EXPECT_EQ(e2e::ReadFile(start / "deep" / "target" / "a.txt"), "alpha\n");
+    EXPECT_EQ(Sent("RETR"), 1) << Log();
+    std::vector<fs::path> files;
+    for (const auto& item : fs::recursive_directory_iterator(start / "deep"))
+        if (item.is_regular_file()) files.push_back(item.path());
+    EXPECT_EQ(files, std::vector<fs::path>{start / "deep" / "target" / "a.txt"});
+    EXPECT_FALSE(fs::exists(start / "a.txt"));
 }
 
 TEST_F(VsftpdActionsTest, TheKeyThatEndsAnInPlaceRenameOpensNothing)
@@ -290,6 +393,82 @@ TEST_F(VsftpdActionsTest, TheKeyThatEndsAnInPlaceRenameOpensNothing)
             EXPECT_FALSE(fs::exists(root / test.to));
         }
     }
+}
+
+// F2 on a row, a name typed, Return. An emptied name, or one holding a '/'
+// (which would move the file into the folder "inner"), is refused in the
+// list: the old name comes back and the server is asked nothing. After a
+// rename the renamed row stays selected, so the next key (Delete) acts on
+// it. Renamed twice.
+TEST_F(VsftpdActionsTest, AnInPlaceRenameRefusesNoNameAndASlashAndKeepsTheRowSelected)
+{
+    TransferWindowController* window = LogIn();
+    ASSERT_NE(window, nullptr);
+    QTableView& table = window->Table();
+    const auto visibleEditor = [&]() -> QLineEdit* {
+        for (QLineEdit* open : table.findChildren<QLineEdit*>())
+            if (open->isVisible()) return open;
+        return nullptr;
+    };
+    const auto renameByKeys = [&](const char* from, const char* to) {
+        // As a click on the window makes it active again.
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        ClickRow(window, from);
+        ASSERT_EQ(QApplication::focusWidget(), &table);
+        QTest::keyClick(&table, Qt::Key_F2);
+        QLineEdit* editor = nullptr;
+        ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return (editor = visibleEditor()) != nullptr; }));
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        QTest::keyClicks(editor, to);
+        QTest::keyClick(editor, Qt::Key_Return);
+        ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return visibleEditor() == nullptr; }));
+    };
+    const auto selectedNames = [&] {
+        QStringList names;
+        for (const QModelIndex& row : table.selectionModel()->selectedRows()) names << row.data().toString();
+        return names;
+    };
+
+    for (const char* refused : {"", "inner/a.txt"}) {
+        SCOPED_TRACE(std::string("renamed to \"") + refused + "\"");
+        renameByKeys("a.txt", refused);
+        ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
+        EXPECT_EQ(Sent("RNFR") + Sent("RNTO"), 0) << Log();
+        EXPECT_EQ(TransferWindowHarness::RowNames(window), QStringList({"a.txt", "b.txt", "inner"}));
+        EXPECT_EQ(window->findChildren<QMessageBox*>().size(), 0);
+        EXPECT_TRUE(fs::exists(root / "a.txt"));
+        EXPECT_FALSE(fs::exists(root / "inner" / "a.txt"));
+    }
+
+    const char* from = "a.txt";
+    for (const char* to : {"renamed.txt", "again.txt"}) {
+        SCOPED_TRACE(to);
+        const int renames = Sent("RNTO");
+        renameByKeys(from, to);
+        ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return TransferWindowHarness::RowNames(window).contains(to); }))
+            << TransferWindowHarness::Describe(window);
+        ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
+        EXPECT_EQ(Sent("RNTO"), renames + 1);
+        EXPECT_TRUE(fs::exists(root / to));
+        EXPECT_EQ(selectedNames(), QStringList{to});
+        EXPECT_EQ(CountText(window).toStdString(), "1 of 3 selected");
+        TransferWindowHarness::SaveScreenshot(window, std::string("in_place_rename_selected_") + to);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+        QPointer<QMessageBox> question;
+        ASSERT_TRUE(TransferWindowHarness::WaitFor([&] {
+            question = window->findChild<QMessageBox*>();
+            return question && question->isVisible();
+        })) << TransferWindowHarness::Describe(window);
+        EXPECT_EQ(question->text().toStdString(),
+                  std::string("Are you sure you want to delete the file \"") + to + "\"?");
+        QTest::keyClick(question, Qt::Key_Escape);
+        ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return !question || !question->isVisible(); }));
+        ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
+        from = to;
+    }
+    EXPECT_EQ(e2e::CountOccurrences(Log(), "DELE"), 0);
 }
 
 TEST_F(VsftpdActionsTest, ThePutPanelOpensInTheHomeFolderAndTakesATypedPath)

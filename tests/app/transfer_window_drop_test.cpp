@@ -33,9 +33,11 @@
 #include <QDialog>
 #include <QDropEvent>
 #include <QImage>
+#include <QLabel>
 #include <QMimeData>
 #include <QProcess>
 #include <QTableView>
+#include <QTest>
 #include <QToolButton>
 #include <QUrl>
 
@@ -494,6 +496,67 @@ TEST_F(DropTest, APreviewIsFetchedOnceWhileItsFileIsUnchanged)
     EXPECT_FALSE(fs::exists(last));
     EXPECT_FALSE(fs::exists(second));
     EXPECT_EQ(QuickLookCacheController::Shared()->Count(), 0u);
+}
+
+// With the preview open, Select All (Ctrl+A) in a large folder fetches
+// nothing more: the preview shows the current row, and only that row's file
+// is fetched; the next row (Down) is fetched alone. Select All twice.
+TEST_F(DropTest, APreviewFetchesTheCurrentRowNeverTheWholeSelection)
+{
+    const fs::path many = server.userRoot() / "many";
+    fs::create_directories(many);
+    constexpr int kFiles = 400;
+    for (int i = 0; i < kFiles; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "f%04d.txt", i);
+        std::ofstream(many / name) << "file " << i << "\n";
+    }
+    TransferWindowController* window = LogIn("/many/");
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return window->Model().rowCount() == kFiles; }));
+    QTableView& table = window->Table();
+    const auto focusTable = [&] {
+        window->activateWindow();
+        table.setFocus();
+        return QTest::qWaitForWindowActive(window) && QApplication::focusWidget() == &table;
+    };
+    const auto retrieved = [&] { return e2e::CountOccurrences(Log(), "\"RETR "); };
+    const auto shows = [&](const char* name) {
+        QuickLookController& panel = QuickLookController::sharedController();
+        return IsQuickLookShowing() && panel.numberOfPreviewItems() == 1 &&
+               QUrl(panel.previewItemAtIndex(0)).fileName() == QLatin1String(name);
+    };
+    const auto count = [&] { return window->findChild<QLabel*>("itemCountTextField")->text().toStdString(); };
+
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, CenterOfRow(window, "f0000.txt"));
+    ASSERT_TRUE(focusTable());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return shows("f0000.txt"); }))
+        << TransferWindowHarness::Describe(window);
+    ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
+    EXPECT_EQ(retrieved(), 1);
+    const size_t copies = QuickLookCacheController::Shared()->Count();
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(focusTable());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return count() == "400 of 400 selected"; })) << count();
+        ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
+        EXPECT_EQ(retrieved(), 1 + round) << "Select All fetched the selection";
+        EXPECT_EQ(QuickLookCacheController::Shared()->Count(), copies + round);
+        EXPECT_TRUE(IsQuickLookShowing());
+
+        // The next row alone, as Down selects it.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        const char* next = round == 0 ? "f0001.txt" : "f0002.txt";
+        ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return shows(next); }))
+            << TransferWindowHarness::Describe(window) << " " << count();
+        ASSERT_TRUE(TransferWindowHarness::WaitForIdle(window->Record()));
+        EXPECT_EQ(retrieved(), 2 + round);
+        EXPECT_EQ(QuickLookCacheController::Shared()->Count(), copies + round + 1);
+    }
+    DeleteQuickLookCopies();
 }
 
 // A VMS server names a folder's directory file in a move: [.SUB] moves as

@@ -140,6 +140,9 @@ TEST_F(ServerNamesTest, NewNamesFollowTheListedFolderOnAServerThatDoesNotSay)
     // Names listed before go back as they were listed.
     EXPECT_EQ(names.ToServer("/top/" + kJapanese), "/top/" + kJapanese);
     EXPECT_EQ(names.ToServer(kCafe), kLatin1Cafe);
+    // A new name that the folder's encoding cannot hold goes as UTF-8.
+    const std::string japanese = "\xe6\x97\xa5\xe6\x9c\xac \xe3\x83\x86\xe3\x82\xb9\xe3\x83\x88.txt";
+    EXPECT_EQ(names.ToServer(japanese), japanese);
 
     names.ListingBegins();  // a folder of ASCII names keeps the last choice
     EXPECT_EQ(names.ToServer(upload), "Hochgeladen \xfc.txt");

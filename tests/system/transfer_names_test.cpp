@@ -80,7 +80,9 @@ TEST_F(TransferNamesTest, UploadNamesFollowServerTypeAndPreferences)
         {"caf\xC3\xA9", serverType_UNIX, true, true, kISOLatin1, "caf%e9"},
         {"caf\xC3\xA9", serverType_UNIX, true, true, kUTF8, "caf%c3%a9"},
         {"caf\xC3\xA9", serverType_UNIX, true, false, kISOLatin1, "caf\xC3\xA9"},
-        {"\xE6\x97\xA5.txt", serverType_UNIX, true, false, kISOLatin1, "_.txt"},  // not in Latin 1
+        // Not in Latin 1: kept whole, never made '_'.
+        {"\xE6\x97\xA5.txt", serverType_UNIX, true, false, kISOLatin1, "\xE6\x97\xA5.txt"},
+        {"caf\xC3\xA9 \xE6\x97\xA5", serverType_UNIX, true, false, kISOLatin1, "caf\xC3\xA9 \xE6\x97\xA5"},
         {"\xE6\x97\xA5.txt", serverType_UNIX, true, false, kUTF8, "\xE6\x97\xA5.txt"},
         {"\xE6\x97\xA5.txt", serverType_UNIX, true, false, kISOLatin1, "\xE6\x97\xA5.txt", true},
         {"a/\n\xE6\x97\xA5 ", serverType_UNIX, true, false, kISOLatin1, "a:_\xE6\x97\xA5", true},

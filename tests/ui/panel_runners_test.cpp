@@ -9,7 +9,10 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -95,6 +98,75 @@ TEST_F(PanelRunnersTest, FolderPanelRunsExactlyOneContinuationOnALaterTurn)
         EXPECT_EQ(chosen, c.chosen);
         EXPECT_EQ(cancels, c.cancels);
         EXPECT_EQ(ErrorSheet(), nullptr);
+    }
+}
+
+// A path typed into the folder panel names the folder chosen; one that
+// names no folder is said so in a sheet on the panel, which stays open.
+// The keys also reach the panel's field while another window is active, as
+// under a window manager that gives the keyboard to the window beneath the
+// pointer; Qt's panel then wrote the folders the path passes through into
+// the field ("/" "tmp"...) and OK chose "/".
+TEST_F(PanelRunnersTest, TheTypedFolderIsTheFolderChosen)
+{
+    fs::create_directories(folder / "start");
+    fs::create_directories(folder / "deep" / "target");
+    test_support::WriteFile(folder / "deep" / "file.txt", "x");
+    struct Case {
+        const char* name;
+        bool elsewhereActive;
+        std::string typed;
+        std::optional<fs::path> chosen;
+    };
+    const Case cases[] = {
+        {"absolute path", false, (folder / "deep" / "target").string(), folder / "deep" / "target"},
+        {"absolute path, another window active", true, (folder / "deep" / "target").string(), folder / "deep" / "target"},
+        {"from the folder shown, another window active", true, "../deep/target", folder / "deep" / "target"},
+        {"a folder that does not exist", true, (folder / "deep" / "missing").string(), std::nullopt},
+        {"a file", true, (folder / "deep" / "file.txt").string(), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        chosen.clear();
+        cancels = 0;
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        QFileDialog* panel = ChooseFolderPanel(&window, "Choose a folder:", std::string("Choose"), Chosen(), Cancelled());
+        panel->setDirectory(Q(folder / "start"));
+        QWidget elsewhere;
+        if (c.elsewhereActive) {
+            elsewhere.show();
+            elsewhere.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+        } else {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
+        }
+        QWidget* field = panel->focusWidget();
+        ASSERT_EQ(field, panel->findChild<QLineEdit*>("fileNameEdit"));
+        QTest::keyClicks(field, QString::fromStdString(c.typed));
+        EXPECT_EQ(panel->findChild<QLineEdit*>("fileNameEdit")->text().toStdString(), c.typed);
+        QTest::keyClick(field, Qt::Key_Return);
+        LaterTurns();
+        if (c.chosen) {
+            EXPECT_EQ(chosen, std::vector<std::string>{c.chosen->string()});
+            EXPECT_EQ(cancels, 0);
+            continue;
+        }
+        EXPECT_TRUE(chosen.empty());
+        ASSERT_TRUE(panel->isVisible()) << "the panel stays open";
+        QPointer<QMessageBox> sheet;
+        for (auto* box : panel->findChildren<QMessageBox*>())
+            if (box->isVisible()) sheet = box;
+        ASSERT_NE(sheet, nullptr) << "the missing folder is said so";
+        EXPECT_EQ(sheet->text().toStdString(), "There is no folder \"" + c.typed + "\".");
+        EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+        QTest::keyClick(sheet->focusWidget() != nullptr ? sheet->focusWidget() : sheet, Qt::Key_Return);
+        LaterTurns();
+        EXPECT_TRUE(sheet == nullptr || !sheet->isVisible());
+        QTest::keyClick(panel->focusWidget(), Qt::Key_Escape);
+        LaterTurns();
+        EXPECT_TRUE(chosen.empty());
+        EXPECT_EQ(cancels, 1);
     }
 }
 

@@ -117,27 +117,39 @@ void FileTableView::dropEvent(QDropEvent* event)
 
 void FileTableView::mousePressEvent(QMouseEvent* event)
 {
-    // A plain press on a row of a selection of several rows keeps the
-    // selection, so that it can be dragged; the release makes it the one
-    // selected row.
+    // A press on a selected row keeps the selection, so that it can be
+    // dragged; the release then decides. A plain press in a selection of
+    // several rows makes that row the one selected; a Control press takes
+    // the row out of the selection.
     const QModelIndex index = indexAt(event->position().toPoint());
-    const bool plain = (event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::MetaModifier)) == 0;
-    mPressedInSelection = event->button() == Qt::LeftButton && plain && index.isValid() && selectionModel() != nullptr &&
-                                  selectionModel()->isRowSelected(index.row(), index.parent()) &&
-                                  selectionModel()->selectedRows().size() > 1
+    const Qt::KeyboardModifiers held =
+        event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::MetaModifier);
+    const bool onSelectedRow = event->button() == Qt::LeftButton && index.isValid() && selectionModel() != nullptr &&
+                               selectionModel()->isRowSelected(index.row(), index.parent());
+    mPressedInSelection = onSelectedRow && held == Qt::NoModifier && selectionModel()->selectedRows().size() > 1
                               ? QPersistentModelIndex(index)
                               : QPersistentModelIndex();
+    mControlPressedInSelection =
+        onSelectedRow && held == Qt::ControlModifier ? QPersistentModelIndex(index) : QPersistentModelIndex();
     QTableView::mousePressEvent(event);
 }
 
 void FileTableView::mouseReleaseEvent(QMouseEvent* event)
 {
     const QPersistentModelIndex pressed = mPressedInSelection;
+    const QPersistentModelIndex toggled = mControlPressedInSelection;
     QTableView::mouseReleaseEvent(event);
     mPressedInSelection = QPersistentModelIndex();
-    if (!pressed.isValid() || event->button() != Qt::LeftButton || indexAt(event->position().toPoint()).row() != pressed.row())
-        return;
-    selectionModel()->setCurrentIndex(pressed, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    mControlPressedInSelection = QPersistentModelIndex();
+    if (event->button() != Qt::LeftButton) return;
+    const int released = indexAt(event->position().toPoint()).row();
+    if (pressed.isValid() && released == pressed.row())
+        selectionModel()->setCurrentIndex(pressed, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    // Qt's view defers a Control press on a selected row to the release,
+    // for a drag, and then takes the row out only when it was already the
+    // current row; a row it did take out is left as it is.
+    if (toggled.isValid() && released == toggled.row() && selectionModel()->isRowSelected(toggled.row(), toggled.parent()))
+        selectionModel()->select(toggled, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
 }
 
 bool FileTableView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
@@ -150,6 +162,7 @@ bool FileTableView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* 
 void FileTableView::startDrag(Qt::DropActions supportedActions)
 {
     mPressedInSelection = QPersistentModelIndex();
+    mControlPressedInSelection = QPersistentModelIndex();
     QMimeData* data = dragData ? dragData() : nullptr;
     if (data == nullptr) return;
     auto* drag = new QDrag(this);

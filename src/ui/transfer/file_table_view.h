@@ -60,4 +60,7 @@ private:
     // The row a plain press landed on inside a selection of several rows:
     // the release selects it alone, unless the press became a drag.
     QPersistentModelIndex mPressedInSelection;
+    // The selected row a Control press landed on: the release takes it out
+    // of the selection, unless the press became a drag.
+    QPersistentModelIndex mControlPressedInSelection;
 };

@@ -25,6 +25,9 @@ void RenameEntryInPlace(TransferWindow* tw, int codedIndex, const std::string& t
     std::string name = text;
     std::replace(name.begin(), name.end(), '\r', ' ');
     std::replace(name.begin(), name.end(), '\n', ' ');
+    // No name is no rename, and a '/' would move the entry into another
+    // folder: the list keeps the old name and the server is asked nothing.
+    if (name.empty() || name.find('/') != std::string::npos) return;
     if (name.size() >= sizeof old.name) {
         ReportCommandError(tw, kNameTooLong,
                            LocalizedString("The name is too long: names are limited to 511 bytes.",

@@ -648,12 +648,21 @@ void TransferWindowController::SelectionChanged()
     mTw->selection_summary = summary;
     if (!same) state_kind_changed(mTw);
     UpdateButtons();
-    // An open preview follows the selection while the window is at rest.
+    // An open preview follows the selection while the window is at rest. It
+    // shows the current row, so it fetches that row's file alone: the whole
+    // selection would be a whole folder after Select All, each file fetched
+    // into a copy of its own.
     const int state = mTw->ludra_state;
     const bool atRest =
         state == WindowState::NOT_CONNECTED || state == WindowState::IDLE_DISC || state == WindowState::IDLE;
-    if (IsQuickLookShowing() && summary.items && summary.no_folder && atRest)
-        ActionEngine().SelectionCommandDlog(cmd_View, mTw, cmd_flag::view_quick_look_media, false, nullptr);
+    const QModelIndex current = mTable->currentIndex();
+    if (!IsQuickLookShowing() || !atRest || !current.isValid() ||
+        !mTable->selectionModel()->isRowSelected(current.row(), current.parent()))
+        return;
+    const std::set<int> shown = ListingRows({mModel->CodedIndexForRow(current.row())});
+    const SelectionSummary item = SummarizeSelection(mTw, shown);
+    if (item.items && item.no_folder)
+        ActionEngine().SelectionCommand(cmd_View, mTw, shown, cmd_flag::view_quick_look_media, false, nullptr);
 }
 
 void TransferWindowController::UpdateButtons()

@@ -620,9 +620,13 @@ void QtTransferWindowGlue::ReplaceListingEntry(TransferWindow* tw, int index, co
     TransferWindowController* window = ControllerOf(tw);
     if (window == nullptr || !tw->file_list) return TransferWindowGlue::ReplaceListingEntry(tw, index, entry, scroll);
     if (index < 1 || index > tw->file_list->Count()) return;
+    // A selected entry stays selected where its new name sorts (a rename),
+    // so the next key acts on it.
+    const bool selected = window->SelectedCodedIndexes().count(index - 1) != 0;
     const int moved = tw->file_list->ReplaceAndReposition(index, entry);
     window->EntriesRemoved({index - 1});
     window->EntriesInserted({moved - 1});
+    if (selected) window->SelectCodedIndexes({moved - 1}, true);
     if (scroll) window->ScrollCodedIndexToVisible(moved - 1);
 }
 

@@ -32,6 +32,7 @@
 
 using namespace transfer_test;
 using ::testing::Contains;
+using ::testing::Each;
 using ::testing::IsEmpty;
 
 namespace {
@@ -101,7 +102,11 @@ TEST_F(WindowGlueSheetsTest, AnOpenPreviewFollowsTheSelectionWhileTheWindowIsAtR
     OpenQuickLook({});
     ASSERT_TRUE(IsQuickLookShowing());
     ClickRow("b.png");
-    EXPECT_THAT(engine.Take(), Contains("dlog 5 0x10"));
+    const std::string previewB = "selection 5 0x10 rows {" + std::to_string(tw->file_list->FindByName("b.png", true)) + "}";
+    EXPECT_THAT(engine.Take(), Contains(previewB));
+    // Select All previews the current row, never the whole selection.
+    QTest::keyClick(&window->Table(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_THAT(engine.Take(), Each(previewB));
     ClickRow("folder");
     EXPECT_THAT(engine.Take(), IsEmpty()) << "a folder has no preview";
     set_state(tw, WindowState::GETTING_LIST);
