@@ -1,0 +1,191 @@
+#!/usr/bin/python3
+"""The real program driven from the keyboard, as a Linux user drives it:
+real key presses and clicks (xdotool) under Xvfb with a window manager that
+gives the keyboard by the pointer's position (twm), against the scripted
+FTP server, read through AT-SPI. One check per run:
+
+- activation: after an alert closes, and after an address is handed over
+  from a later launch, the window it belongs to is active and takes keys
+  without a click.
+
+Usage (under run-isolated, dbus-run-session, run-on-xvfb and
+with_window_manager.sh): keyboard_check.py <ludra> <scripted_ftp_server.py> <check>
+"""
+import os
+import plistlib
+import shutil
+import subprocess
+import sys
+
+import pyatspi
+
+from atspi_support import application_of, launch_scripted_server, listed, named, served_folder, stop, wait_for
+from x11_support import click, title_at
+
+LUDRA, SERVER, CHECK = sys.argv[1], sys.argv[2], sys.argv[3]
+PASSWORD = "keyboard-test-password"
+HOST = "127.0.0.1"
+
+
+def press(*keys):
+    """Presses each key or chord ("ctrl+u") on the display, in turn."""
+    subprocess.run(["xdotool", "key", "--clearmodifiers", *keys], check=True)
+
+
+def type_text(text):
+    subprocess.run(["xdotool", "type", "--clearmodifiers", "--delay", "20", text], check=True)
+
+
+def state(node, which):
+    return node.getState().contains(which)
+
+
+def extents(node):
+    box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return box.x, box.y, box.width, box.height
+
+
+def frames(application):
+    return [application.getChildAtIndex(index) for index in range(application.childCount)
+            if application.getChildAtIndex(index) is not None]
+
+
+def frame(application, name):
+    """The top-level window of that name on the screen (a transfer window is
+    named "folder -- host"), or None."""
+    for window in frames(application):
+        if (window.name == name or window.name.endswith(" -- " + name)) and state(window, pyatspi.STATE_SHOWING):
+            return window
+    return None
+
+
+def active_frame(application):
+    for window in frames(application):
+        if state(window, pyatspi.STATE_ACTIVE):
+            return window
+    return None
+
+
+def wait_active(application, name, when=""):
+    def active():
+        window = active_frame(application)
+        return window if window is not None and (window.name == name or window.name.endswith(" -- " + name)) else None
+    return wait_for(name + " active" + (" " + when if when else ""), active)
+
+
+def uncovered_point(node, title):
+    """A point of the node that the window titled so shows in front (another
+    window may cover part of it)."""
+    x, y, width, height = extents(node)
+    for down in range(min(height // 2, 8), height, 16):
+        for across in range(4, width, 16):
+            if (title_at(x + across, y + down) or "").startswith(title):
+                return x + across, y + down
+    sys.exit("%r is covered where %r should show" % (title, node.name))
+
+
+class Session:
+    """The scripted server on a served folder, and the program started on
+    the folder "sub" with the password in the address."""
+
+    def __init__(self, names=("a.txt",), settings=None, preferences=None):
+        self.folder, self.root = served_folder(names)
+        self.log = os.path.join(self.folder, "commands.log")
+        script = {"root": self.root, "user": "tester", "password": PASSWORD, "log": self.log}
+        script.update(settings or {})
+        self.port, self.server = launch_scripted_server(SERVER, self.folder, script)
+        self.names = list(names)
+        self.preferences = preferences
+        self.program = None
+
+    def address(self, folder="sub/"):
+        return "ftp://tester:%s@%s:%d/%s" % (PASSWORD, HOST, self.port, folder)
+
+    def launch(self):
+        if self.preferences:
+            domain = os.path.join(os.environ["XDG_CONFIG_HOME"], "ludra")
+            os.makedirs(domain, exist_ok=True)
+            with open(os.path.join(domain, "com.ludralabs.Ludra.plist"), "wb") as stream:
+                plistlib.dump(self.preferences, stream)
+        env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
+        self.program = subprocess.Popen([LUDRA, self.address()], env=env)
+        self.application = wait_for("the program on the accessibility bus", lambda: application_of(self.program))
+        wait_for("the listing", lambda: listed(self.application, self.names))
+        self.window = wait_for("the transfer window", lambda: frame(self.application, HOST))
+        return self.application
+
+    def click_file(self, name="a.txt"):
+        """Clicks the file's row in the file list, as a person first clicks
+        into a window."""
+        table = named(self.window, pyatspi.ROLE_TABLE, "Files").queryTable()
+        for row in range(table.nRows):
+            cell = table.getAccessibleAt(row, 0)
+            if cell.name == name:
+                click(*uncovered_point(cell, self.window.name))
+                wait_active(self.application, HOST)
+                return
+        sys.exit("no row " + name)
+
+    def quit_ended(self):
+        """Waits for the program to end after a Quit; its status."""
+        try:
+            status = self.program.wait(30)
+        except subprocess.TimeoutExpired:
+            sys.exit("the program did not quit")
+        self.program = None
+        return status
+
+    def close(self):
+        if self.program is not None and sys.exc_info()[0] is not None:
+            # What the screen showed when the check failed.
+            for window in frames(self.application):
+                print("window %r%s%s" % (window.name, " showing" if state(window, pyatspi.STATE_SHOWING) else "",
+                                         " active" if state(window, pyatspi.STATE_ACTIVE) else ""))
+        stop((self.program, self.server))
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+def check_activation():
+    session = Session()
+    try:
+        application = session.launch()
+        session.click_file()
+        # An alert closed by Return: the window takes the next keys.
+        press("ctrl+shift+o")
+        wait_for("the Go to Folder sheet", lambda: active_frame(application) if active_frame(application) is not None
+                 and active_frame(application).getRole() == pyatspi.ROLE_DIALOG else None)
+        type_text("/no-such-folder")
+        press("Return")
+        wait_for("the alert", lambda: next((node for node in frames(application)
+                                            if node.getRole() == pyatspi.ROLE_ALERT), None))
+        press("Return")
+        wait_active(application, HOST, "after the alert closed")
+        press("ctrl+shift+n")
+        sheet = wait_for("the New Folder sheet after the alert",
+                         lambda: named(application, pyatspi.ROLE_DIALOG, "Enter a name for the new folder:"), 10)
+        press("Escape")
+        wait_for("the sheet gone", lambda: None if named(application, pyatspi.ROLE_DIALOG, sheet.name) else True)
+        # An address handed over by a later launch while Preferences has the
+        # keys: its window takes them.
+        press("ctrl+comma")
+        wait_active(application, "Preferences")
+        later = subprocess.run([LUDRA, session.address()], timeout=60, capture_output=True, text=True,
+                               env=dict(os.environ, QT_QPA_PLATFORM="xcb"))
+        if later.returncode != 0:
+            sys.exit("the later launch ended with status %d: %s" % (later.returncode, later.stderr))
+        wait_active(application, HOST, "after the address was handed over")
+        press("ctrl+shift+n")
+        wait_for("the New Folder sheet after the handed address",
+                 lambda: named(application, pyatspi.ROLE_DIALOG, "Enter a name for the new folder:"), 10)
+        print("activation: the window took the keys after the alert and after the handed address")
+    finally:
+        session.close()
+
+
+CHECKS = {"activation": check_activation}
+# One accessibility bus for every run of the program in the check.
+BUS = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
+try:
+    CHECKS[CHECK]()
+finally:
+    stop((BUS,))
