@@ -4,6 +4,10 @@ real key presses and clicks (xdotool) under Xvfb with a window manager that
 gives the keyboard by the pointer's position (twm), against the scripted
 FTP server, read through AT-SPI. One check per run:
 
+- put-panel: Ctrl+U opens the Put panel scrolled so that the folder its
+  path field names is in view; Tab and Shift+Tab go through every control;
+  a folder typed with its "/" opens; Return in the path field chooses a
+  typed file, the next Return presses Put, and the server gets the file.
 - activation: after an alert closes, and after an address is handed over
   from a later launch, the window it belongs to is active and takes keys
   without a click.
@@ -71,6 +75,37 @@ def wait_active(application, name, when=""):
         window = active_frame(application)
         return window if window is not None and (window.name == name or window.name.endswith(" -- " + name)) else None
     return wait_for(name + " active" + (" " + when if when else ""), active)
+
+
+def controls(node):
+    """The node and what it holds, the rows of tables and trees left out."""
+    yield node
+    if node.getRole() in (pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE, pyatspi.ROLE_TREE):
+        return
+    for index in range(node.childCount):
+        child = node.getChildAtIndex(index)
+        if child is not None:
+            yield from controls(child)
+
+
+def focused(window):
+    """(role, name) of the control of the window that has the focus."""
+    for node in controls(window):
+        if node is not window and state(node, pyatspi.STATE_FOCUSED):
+            return node.getRoleName(), node.name
+    return None
+
+
+def row_in_view(tree, name):
+    """Whether the tree shows a row of that name inside its visible area."""
+    table = tree.queryTable()
+    tx, ty, tw, th = extents(tree)
+    for row in range(table.nRows):
+        cell = table.getAccessibleAt(row, 0)
+        if cell is not None and cell.name == name:
+            x, y, w, h = extents(cell)
+            return ty <= y and y + h <= ty + th
+    return False
 
 
 def uncovered_point(node, title):
@@ -145,6 +180,64 @@ class Session:
         shutil.rmtree(self.folder, ignore_errors=True)
 
 
+def check_put_panel():
+    home = os.environ["HOME"]
+    local = os.path.join(home, "to-put")
+    os.makedirs(local)
+    with open(os.path.join(local, "upload.txt"), "w") as out:
+        out.write("sent from the keyboard\n")
+    session = Session()
+    try:
+        application = session.launch()
+        session.click_file()
+        press("ctrl+u")
+        panel = wait_for("the Put panel", lambda: named(application, pyatspi.ROLE_DIALOG,
+                                                         "Choose items to put on %s:" % HOST))
+        tree = wait_for("the file browser", lambda: named(panel, pyatspi.ROLE_TREE, "Local files"))
+        # It opens on the home folder, scrolled so that it shows.
+        wait_for("the home folder in view", lambda: True if row_in_view(tree, os.path.basename(home)) else None, 20)
+        path = ("text", "Go to folder")
+        wait_for("the keys in the path field", lambda: True if focused(panel) == path else None, 20)
+        # Tab goes down through every control that can be used now and
+        # round again; Shift+Tab goes up.
+        down = [(tree.getRoleName(), "Local files"), ("combo box", "Automatic"), ("combo box", "Replace it"),
+                ("check box", "Show hidden files"), ("push button", "Cancel"), path]
+        for expected in down:
+            press("Tab")
+            wait_for("Tab to %r (at %r)" % (expected, focused(panel)),
+                     lambda: True if focused(panel) == expected else None, 10)
+        for expected in reversed([path] + down[:-1]):
+            press("shift+Tab")
+            wait_for("Shift+Tab to %r (at %r)" % (expected, focused(panel)),
+                     lambda: True if focused(panel) == expected else None, 10)
+        # A folder typed with its "/" opens as it is typed.
+        press("ctrl+a")
+        type_text(local + "/")
+        wait_for("the typed folder open, its file in view",
+                 lambda: True if row_in_view(tree, "upload.txt") else None, 20)
+        type_text("upload.txt")
+        press("Return")
+        put_as = named(panel, pyatspi.ROLE_TEXT, "Put as")
+        put = named(panel, pyatspi.ROLE_PUSH_BUTTON, "Put")
+        wait_for("the typed file chosen", lambda: True if put_as.queryText().getText(0, -1) == "upload.txt" and
+                 state(put, pyatspi.STATE_ENABLED) else None, 20)
+        if named(application, pyatspi.ROLE_DIALOG, panel.name) is None:
+            sys.exit("the Return that chose the file also closed the panel")
+        press("Return")
+        sent = os.path.join(session.root, "sub", "upload.txt")
+
+        def arrived():
+            try:
+                with open(sent, encoding="utf-8") as text:
+                    return True if text.read() == "sent from the keyboard\n" else None
+            except FileNotFoundError:
+                return None
+        wait_for("the file on the server", arrived)
+        print("put panel: done from the keyboard; the server has upload.txt")
+    finally:
+        session.close()
+
+
 def check_activation():
     session = Session()
     try:
@@ -182,7 +275,7 @@ def check_activation():
         session.close()
 
 
-CHECKS = {"activation": check_activation}
+CHECKS = {"put-panel": check_put_panel, "activation": check_activation}
 # One accessibility bus for every run of the program in the check.
 BUS = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
 try:
