@@ -8,6 +8,12 @@ FTP server, read through AT-SPI. One check per run:
   path field names is in view; Tab and Shift+Tab go through every control;
   a folder typed with its "/" opens; Return in the path field chooses a
   typed file, the next Return presses Put, and the server gets the file.
+- window-keys: Ctrl+, shows Preferences and Ctrl+Q quits from Get Info,
+  Mirror, the transcript, a server-messages window and the preview (one
+  run of the program each); Ctrl+W and Escape close Mirror, Preferences and
+  the preview.
+- menus: Alt+F opens the File menu and F10 the first menu; the Window menu
+  lists the open windows, and choosing the covered one brings it forward.
 - activation: after an alert closes, and after an address is handed over
   from a later launch, the window it belongs to is active and takes keys
   without a click.
@@ -23,7 +29,7 @@ import sys
 
 import pyatspi
 
-from atspi_support import application_of, launch_scripted_server, listed, named, served_folder, stop, wait_for
+from atspi_support import application_of, launch_scripted_server, listed, named, served_folder, stop, wait_for, walk
 from x11_support import click, title_at
 
 LUDRA, SERVER, CHECK = sys.argv[1], sys.argv[2], sys.argv[3]
@@ -106,6 +112,15 @@ def row_in_view(tree, name):
             x, y, w, h = extents(cell)
             return ty <= y and y + h <= ty + th
     return False
+
+
+def open_menu(application):
+    """The name of the menu open on the screen, or None."""
+    for node in walk(application):
+        if node.getRole() == pyatspi.ROLE_POPUP_MENU and state(node, pyatspi.STATE_SHOWING) and \
+                state(node, pyatspi.STATE_VISIBLE):
+            return node
+    return None
 
 
 def uncovered_point(node, title):
@@ -238,6 +253,119 @@ def check_put_panel():
         session.close()
 
 
+def open_get_info(session):
+    press("ctrl+i")
+    return wait_for("Get Info", lambda: next((window for window in frames(session.application)
+                                               if window.name.startswith("a.txt") and "Info" in window.name), None))
+
+
+def open_mirror(session):
+    press("ctrl+m")
+    return wait_for("Mirror", lambda: frame(session.application, "Mirror"))
+
+
+def open_transcript(session):
+    press("alt+w")
+    wait_for("the Window menu", lambda: open_menu(session.application))
+    press("Down", "Return")
+    return wait_for("the transcript", lambda: frame(session.application, "Ludra Transcript"))
+
+
+def open_messages(session):
+    return wait_for("the server messages", lambda: frame(session.application, "%s messages" % HOST))
+
+
+def open_preview(session):
+    press("ctrl+y")
+    return wait_for("the preview", lambda: frame(session.application, "Preview"))
+
+
+def take_keys(session, window):
+    """Makes the window the one with the keys as a person does: a click into
+    it, when it does not have them already."""
+    if not state(window, pyatspi.STATE_ACTIVE):
+        click(*uncovered_point(window, window.name))
+    wait_active(session.application, window.name)
+
+
+def check_window_keys():
+    windows = [("Get Info", open_get_info), ("Mirror", open_mirror), ("transcript", open_transcript),
+               ("server messages", open_messages), ("preview", open_preview)]
+    closing = {"Mirror": open_mirror, "preview": open_preview}
+    for turn, (what, opener) in enumerate(windows):
+        session = Session(settings={"greeting": ["220-Welcome to the keyboard test.", "220 Ready."]},
+                          preferences={"DisplayMessages": True})
+        try:
+            session.launch()
+            session.click_file()
+            window = opener(session)
+            take_keys(session, window)
+            # Ctrl+, shows Preferences; Ctrl+W or Escape closes it again and
+            # the window has the keys once more.
+            press("ctrl+comma")
+            wait_active(session.application, "Preferences")
+            press("ctrl+w" if turn % 2 == 0 else "Escape")
+            wait_for("Preferences closed", lambda: None if frame(session.application, "Preferences") else True)
+            if what in closing:
+                # Ctrl+W and Escape close it; it opens again from the
+                # transfer window.
+                for key in ("ctrl+w", "Escape"):
+                    take_keys(session, window)
+                    press(key)
+                    wait_for(what + " closed by " + key,
+                             lambda: None if frame(session.application, window.name) else True)
+                    take_keys(session, session.window)
+                    window = closing[what](session)
+            take_keys(session, window)
+            press("ctrl+q")
+            status = session.quit_ended()
+            if status != 0:
+                sys.exit("Ctrl+Q in %s: the program ended with status %d" % (what, status))
+            print("%s: Ctrl+, and Ctrl+Q answered" % what)
+        finally:
+            session.close()
+
+
+def check_menus():
+    session = Session()
+    try:
+        application = session.launch()
+        session.click_file()
+        for keys, menu in (("alt+f", "File"), ("F10", "File")):
+            press(keys)
+            opened = wait_for(keys + " opening a menu", lambda: open_menu(application), 10)
+            if opened.name != menu:
+                sys.exit("%s opened %r, not %r" % (keys, opened.name, menu))
+            press("Escape")
+            wait_for("the menu closed", lambda: None if open_menu(application) else True, 10)
+        # The Window menu lists the open windows; the shortcuts window,
+        # under the transfer window, comes forward when chosen.
+        shortcuts = wait_for("the shortcuts window", lambda: frame(application, "Ludra Shortcuts"))
+        press("alt+w")
+        menu = wait_for("the Window menu", lambda: open_menu(application))
+        items = [menu.getChildAtIndex(index) for index in range(menu.childCount)]
+        names = [item.name for item in items if item is not None and item.name]
+        for title in (session.window.name, shortcuts.name):
+            if title not in names:
+                sys.exit("the Window menu lists no %r: %r" % (title, names))
+        checked = [item.name for item in items if item is not None and state(item, pyatspi.STATE_CHECKED)]
+        if session.window.name not in checked:
+            sys.exit("the window in front is not checked: %r" % checked)
+        for _ in range(names.index(shortcuts.name)):
+            press("Down")
+        press("Return")
+        wait_active(application, shortcuts.name)
+        x, y, width, height = extents(shortcuts)
+        wx, wy, wwidth, wheight = extents(session.window)
+        # A point of the shortcuts window that the transfer window covered.
+        point = (max(x, wx) + 20, max(y, wy) + 20)
+        wait_for("the shortcuts window in front", lambda: True if (title_at(*point) or "").startswith(shortcuts.name)
+                 else None, 10)
+        print("menus: Alt+F and F10 open File; the Window menu brought %r forward" % shortcuts.name)
+    finally:
+        session.close()
+
+
 def check_activation():
     session = Session()
     try:
@@ -275,7 +403,8 @@ def check_activation():
         session.close()
 
 
-CHECKS = {"put-panel": check_put_panel, "activation": check_activation}
+CHECKS = {"put-panel": check_put_panel, "window-keys": check_window_keys, "menus": check_menus,
+          "activation": check_activation}
 # One accessibility bus for every run of the program in the check.
 BUS = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
 try:
