@@ -29,7 +29,8 @@ import sys
 
 import pyatspi
 
-from atspi_support import application_of, launch_scripted_server, listed, named, served_folder, stop, wait_for, walk
+from atspi_support import application_of, controls, launch_scripted_server, listed, named, served_folder, stop, \
+    wait_for, walk
 from x11_support import click, title_at
 
 LUDRA, SERVER, CHECK = sys.argv[1], sys.argv[2], sys.argv[3]
@@ -81,17 +82,6 @@ def wait_active(application, name, when=""):
         window = active_frame(application)
         return window if window is not None and (window.name == name or window.name.endswith(" -- " + name)) else None
     return wait_for(name + " active" + (" " + when if when else ""), active)
-
-
-def controls(node):
-    """The node and what it holds, the rows of tables and trees left out."""
-    yield node
-    if node.getRole() in (pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE, pyatspi.ROLE_TREE):
-        return
-    for index in range(node.childCount):
-        child = node.getChildAtIndex(index)
-        if child is not None:
-            yield from controls(child)
 
 
 def focused(window):
