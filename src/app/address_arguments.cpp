@@ -121,7 +121,10 @@ int32_t MakeAddressCommand(const std::string& address, AddressCommand& command, 
     }
     command.names = CodedFFnameList();
     command.names.Append(entry);
-    command.flags = encode_download_args(false, false, false, false, true);
+    // An address comes from a launch the user made (this one's, or a later
+    // one's handed over): the window that takes it comes forward and takes
+    // the keys, as the desktop itself would make the program active.
+    command.flags = encode_download_args(false, false, false, false, true) | cmd_flag::activate_application;
     return 0;
 }
 

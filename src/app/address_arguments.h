@@ -30,7 +30,8 @@ struct AddressCommand {
 // preferred encoding; characters an address escapes are taken as typed) or
 // names a file the item record cannot hold whole; for no address, problem
 // gets the text that says which part is wrong. "user:@host" loses its
-// empty password, so that the user is asked.
+// empty password, so that the user is asked. The command brings its window
+// forward, active.
 int32_t MakeAddressCommand(const std::string& address, AddressCommand& command, std::string* problem = nullptr);
 // Why the text is no address, as an alert says it: "The address cannot be
 // opened because the port number is invalid." and the part's explanation

@@ -104,9 +104,13 @@ void QtTextWindows::Open(TextWindowRef& handle, const std::string& title, bool i
         if (!inBackground) {
             ShowWindowThing(handle);
         } else if (visible) {
+            // Behind the others, and the keys stay where they are.
+            const bool quiet = window->testAttribute(Qt::WA_ShowWithoutActivating);
+            window->setAttribute(Qt::WA_ShowWithoutActivating, true);
             window->lower();
             SetWindowThingVisible(handle, true);
             window->lower();
+            window->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
         }
     } catch (...) {
         handle = TextWindowRef();

@@ -2,6 +2,7 @@
 
 #include "ui/pop_up_button_accessibility.h"
 #include "ui/window_accessibility.h"
+#include "ui/window_activation.h"
 #include "ui/window_lookup.h"
 
 #include <memory>
@@ -15,4 +16,5 @@ void InstallWindowServices()
     TrackMainWindow();
     InstallPopUpButtonAccessibility();
     InstallWindowAccessibility();
+    InstallWindowActivation();
 }

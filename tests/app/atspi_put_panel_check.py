@@ -13,8 +13,8 @@ import sys
 
 import pyatspi
 
-from atspi_support import listed, named, served_folder, start_and_answer_password, start_scripted_server, stop, \
-    wait_for, walk
+from atspi_support import controls, listed, named, served_folder, start_and_answer_password, start_scripted_server, \
+    stop, wait_for, walk
 
 LUDRA, SERVER = sys.argv[1], sys.argv[2]
 PASSWORD = "put-panel-test-password"
@@ -30,18 +30,6 @@ def put_item(application):
         if node.getRole() == pyatspi.ROLE_MENU_ITEM and node.name == "Put" and enabled(node):
             return node
     return None
-
-
-def controls(node):
-    """The node and what it holds, the rows of tables and trees left out (the
-    panel's file browser lists a whole folder)."""
-    yield node
-    if node.getRole() in (pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE, pyatspi.ROLE_TREE):
-        return
-    for index in range(node.childCount):
-        child = node.getChildAtIndex(index)
-        if child is not None:
-            yield from controls(child)
 
 
 def choices(application):

@@ -1,8 +1,9 @@
 """What the checks of the real program through AT-SPI share: the scripted
-FTP server on a port of its own, a walk over the accessible tree, finding a
-node by role and name (or an alert by its words) or an editable field, waiting
-for something to appear (while nodes come and go), finding the program on the
-bus (by name or by process), and ending the children a check started."""
+FTP server on a port of its own, a walk over the accessible tree (or over
+its controls alone), finding a node by role and name (or an alert by its
+words) or an editable field, waiting for something to appear (while nodes
+come and go), finding the program on the bus (by name or by process), and
+ending the children a check started."""
 import json
 import os
 import subprocess
@@ -46,6 +47,18 @@ def walk(node):
         child = node.getChildAtIndex(index)
         if child is not None:
             yield from walk(child)
+
+
+def controls(node):
+    """The node and what it holds, the rows of tables and trees left out (a
+    file browser lists a whole folder)."""
+    yield node
+    if node.getRole() in (pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE, pyatspi.ROLE_TREE):
+        return
+    for index in range(node.childCount):
+        child = node.getChildAtIndex(index)
+        if child is not None:
+            yield from controls(child)
 
 
 def named(root, role, name):

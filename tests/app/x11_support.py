@@ -1,7 +1,8 @@
 """What the checks of the real program do straight on the X server: save a
 part of the screen as a PNG, move the pointer or click at a point (XTest),
-press keys, ask a window to close as a window manager's close button
-does (WM_DELETE_WINDOW), and tell which window a dialog belongs to."""
+press keys, name the window in front at a point, ask a window to close as a
+window manager's close button does (WM_DELETE_WINDOW), and tell which window
+a dialog belongs to."""
 import ctypes
 import os
 import struct
@@ -165,6 +166,38 @@ def transient_for(title):
         break
     x11.XCloseDisplay(display)
     return owner_title
+
+
+def title_at(x, y):
+    """The title of the program window in front at a point of the screen
+    (the window a person sees there), or None."""
+    x11 = _x11()
+    x11.XTranslateCoordinates.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                          ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int),
+                                          ctypes.POINTER(ctypes.c_ulong)]
+    display = x11.XOpenDisplay(None)
+    root = x11.XDefaultRootWindow(display)
+    at_x, at_y, child = ctypes.c_int(), ctypes.c_int(), ctypes.c_ulong()
+    x11.XTranslateCoordinates(display, root, root, x, y, ctypes.byref(at_x), ctypes.byref(at_y), ctypes.byref(child))
+    title = None
+    # The frame a window manager put around the window holds it.
+    for window in ([child.value] if child.value else []):
+        stack = [window]
+        while stack and title is None:
+            current = stack.pop()
+            name = ctypes.c_char_p()
+            if x11.XFetchName(display, current, ctypes.byref(name)) and name.value is not None:
+                title = name.value.decode("utf-8", "replace")
+                x11.XFree(name)
+                break
+            parent, children, count = ctypes.c_ulong(), ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+            if x11.XQueryTree(display, current, ctypes.byref(ctypes.c_ulong()), ctypes.byref(parent),
+                              ctypes.byref(children), ctypes.byref(count)):
+                stack.extend(children[index] for index in range(count.value))
+                if children:
+                    x11.XFree(children)
+    x11.XCloseDisplay(display)
+    return title
 
 
 def key(keysym, down):

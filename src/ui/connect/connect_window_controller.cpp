@@ -335,7 +335,11 @@ void ConnectWindowController::controlTextDidChange(QLineEdit* field)
     // Only what someone else types (a person, or a screen reader's edit)
     // changes the dialog; the controller's own filling does not.
     if (mSettingFields) return;
-    if (field == mHostnameTextField) {
+    if (field != mHostnameTextField) {
+        // Whatever field changed may be what made OK refuse (a port of 0):
+        // OK and its message follow every field.
+        updateOKButton();
+    } else {
         // An address being typed is split when its editing ends, not at
         // each key: its first letters would already parse as a host, and
         // the rest would be typed onto that. Until then OK judges it whole.

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 
 ItemAccessSpecPtr ConnectWindowController::itemSpecIncludingPassword(bool includePassword)
@@ -19,7 +20,15 @@ void ConnectWindowController::updateOKButton()
 {
     const bool formsLocation = itemSpecIncludingPassword(true) != nullptr;
     mOkButton->setEnabled(formsLocation);
-    if (formsLocation) reportOnSheet(std::string());
+    if (formsLocation) {
+        reportOnSheet(std::string());
+        return;
+    }
+    // A port that is no port is said at once: a grey OK alone would not
+    // tell why. A refusal already on show says what the fields lack now.
+    if (currentPort() && mMessageLabel->isHidden()) return;
+    const std::string refusal = AccessSpecFromFields(fields(true), true).refusal;
+    if (!refusal.empty()) reportOnSheet(refusal);
 }
 
 uint16_t ConnectWindowController::defaultPort() const

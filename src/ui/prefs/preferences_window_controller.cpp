@@ -7,7 +7,6 @@
 #include "prefs/preferences_table.h"
 #include "prefs/user_defaults_storage.h"
 #include "types/abstract_type.h"
-#include "ui/application_menu_hook.h"
 #include "ui/guarded_connect.h"
 #include "ui/ludra_controller.h"
 #include "ui/prefs/check_box_preference_binding.h"
@@ -159,8 +158,6 @@ void ShowPreferencesWindow()
         controller->seed();
         CentreOnScreen(controller);
     }
-    // Without a menu bar of its own, it still takes Quit and the other keys.
-    AddApplicationKeys(*controller);
     controller->show();
     controller->raise();
     controller->activateWindow();

@@ -7,7 +7,6 @@
 #include "system/file_ref.h"
 #include "transfer/resume_records.h"
 #include "transfer/resume_window_services.h"
-#include "ui/application_menu_hook.h"
 #include "ui/resume/download_window_forward.h"
 #include "ui/resume/resume_command.h"
 #include "ui/resume/resume_download_window_controller.h"
@@ -38,8 +37,6 @@ void ReloadResumeDownloadWindow()
 void ShowResumeDownloadWindow()
 {
     ResumeDownloadWindowController& window = ResumeDownloadWindowController::sharedResumeDownloadWindowController();
-    // Without a menu bar of its own, it still takes Quit and the other keys.
-    AddApplicationKeys(window);
     window.show();
     window.raise();
     window.activateWindow();

@@ -33,6 +33,7 @@
 #include "ui/transfer/transfer_window_list.h"
 #include "ui/transfer/window_actions.h"
 #include "ui/transfer/window_lifecycle.h"
+#include "ui/window_activation.h"
 #include "ui/window_ref.h"
 
 #include <QAction>
@@ -41,11 +42,14 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QTimer>
 
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -118,6 +122,51 @@ void ValidateMenu(QMenu& menu)
 {
     for (QAction* item : menu.actions())
         if (item->property(kActionProperty).isValid()) ValidateApplicationAction(*item);
+}
+
+constexpr const char* kWindowListProperty = "ludraWindowListItem";
+
+// The title as the window shows it: "[*]" stands for changes not saved.
+QString ShownTitle(const QWidget& window)
+{
+    QString title = window.windowTitle();
+    title.replace(QStringLiteral("[*]"), window.isWindowModified() ? QStringLiteral("*") : QString());
+    return title;
+}
+
+// The Window menu ends with the open windows, as the desktop's Window menu
+// does, so that a covered one can be reached: choosing one brings it
+// forward, and the one in front is checked. Sheets and alerts go with their
+// window. The list is made each time the menu opens.
+void AddWindowList(QMenu& menu)
+{
+    GuardedConnect(&menu, &QMenu::aboutToShow, &menu, [&menu] {
+        for (QAction* item : menu.actions()) {
+            if (!item->property(kWindowListProperty).toBool()) continue;
+            menu.removeAction(item);
+            item->deleteLater();
+        }
+        const QWidget* front = QApplication::activeWindow();
+        bool first = true;
+        for (QWidget* window : ApplicationWindows()) {
+            const QString title = ShownTitle(*window);
+            if (window->windowModality() != Qt::NonModal || title.isEmpty()) continue;
+            if (std::exchange(first, false) && !menu.isEmpty())
+                menu.addSeparator()->setProperty(kWindowListProperty, true);
+            QAction* item = menu.addAction(QString(title).replace('&', QStringLiteral("&&")));
+            item->setProperty(kWindowListProperty, true);
+            item->setCheckable(true);
+            item->setChecked(window == front);
+            QPointer<QWidget> target(window);
+            // Once the menu has gone: the window system takes no focus
+            // asked for before the menu let the keyboard go.
+            GuardedConnect(item, &QAction::triggered, item, [target] {
+                QTimer::singleShot(0, qApp, [target] {
+                    if (target) BringWindowForward(*target);
+                });
+            });
+        }
+    });
 }
 
 // Connects to the shortcut; with Alt held, opens it for editing instead.
@@ -266,6 +315,7 @@ void BuildApplicationMenus(QMenuBar& bar)
         menus[entry.menu]->addAction(item);
         ValidateApplicationAction(*item);
     }
+    AddWindowList(*menus["Window"]);
     AddShortcutsMenu(bar, menus["Window"]->menuAction());
 }
 
@@ -286,16 +336,18 @@ void InstallApplicationMenus()
             GuardedConnect(menu, &QMenu::aboutToShow, item, [item] { ValidateApplicationAction(*item); });
             ValidateApplicationAction(*item);
         }
+        AddWindowList(*menuNamed("Window"));
         // The Go menu ends with the recent folders of the window in front.
         QMenu* go = menuNamed("Go");
         go->addSeparator();
         const int head = int(go->actions().size());
         GuardedConnect(go, &QMenu::aboutToShow, go, [go, head] { UpdateGoMenu(*go, head); });
     });
-    // Windows without menus answer the keys of the items that have one.
+    // Every window answers the keys of the items that have one, where its
+    // own items do not take them already.
     InstallApplicationKeysBuilder([](QWidget& window) {
         for (const ApplicationAction& entry : ApplicationActions()) {
-            if (entry.shortcut.isEmpty()) continue;
+            if (entry.shortcut.isEmpty() || WindowTakesKey(window, entry.shortcut)) continue;
             QAction* item = MakeItem(entry, &window);
             item->setShortcutContext(Qt::WindowShortcut);
             window.addAction(item);

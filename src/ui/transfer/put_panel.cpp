@@ -37,11 +37,15 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStandardItemModel>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -240,55 +244,150 @@ QString OpeningFolder()
     return !last.isEmpty() && QFileInfo(last).isDir() ? last : QDir::homePath();
 }
 
-// A path field whose Return goes to the typed path and does not confirm the
-// panel.
+// The path field: Return goes to the typed path while the panel does not
+// show it yet (`goToTyped` answers whether it went anywhere); once it does,
+// Return is the panel's, and presses its default button.
 class PathField final : public QLineEdit {
 public:
-    using QLineEdit::QLineEdit;
+    PathField(const QString& text, std::function<bool(const QString&)> goToTyped)
+        : QLineEdit(text), mGoToTyped(std::move(goToTyped))
+    {
+    }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override
     {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && mGoToTyped(text())) {
+            event->accept();
+            return;
+        }
         QLineEdit::keyPressEvent(event);
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) event->accept();
     }
+
+private:
+    std::function<bool(const QString&)> mGoToTyped;
 };
 
+// A typed path as the file system names it: "~" is the home folder.
+QString TypedPath(const QString& text)
+{
+    QString typed = text.trimmed();
+    if (typed == "~" || typed.startsWith("~/")) typed = QDir::homePath() + typed.mid(1);
+    if (typed.isEmpty()) return typed;
+    return QDir::cleanPath(QFileInfo(typed).absoluteFilePath());
+}
+
 // Shows `path` in the tree: every folder above it open, a folder itself open
-// and current, a file chosen. The model reads each folder on a thread of its
-// own, so the tree opens one level each time a folder above the path has
-// been read, until the path's own folder has.
+// and current, a file chosen, and the path at the top of the view. The model
+// reads each folder on a thread of its own, so the tree opens one level each
+// time a folder above the path has been read; rows that arrive above the
+// path later (a folder read, its sorting, a file made meanwhile) would push
+// it out of view, and the view has no size before the panel shows. So the
+// path is scrolled to again whenever the tree changes or is laid out, until
+// the person acts in the tree or another path is shown.
+class PathReveal final : public QObject {
+public:
+    PathReveal(QTreeView* files, QFileSystemModel* model, const QString& target, bool chooseFile)
+        : QObject(files), mFiles(files), mModel(model), mTarget(target), mFolder(QFileInfo(target).isDir()),
+          mChooseFile(chooseFile)
+    {
+        mLast = mFolder ? target : QFileInfo(target).absolutePath();
+        mScroll.setSingleShot(true);
+        mScroll.setInterval(0);
+        QObject::connect(&mScroll, &QTimer::timeout, this, [this] { scroll(); });
+        QObject::connect(model, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
+            const QString read = QDir::cleanPath(loaded);
+            if (mLast == read || mLast.startsWith(read.endsWith('/') ? read : read + '/')) open();
+        });
+        for (const auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+            QObject::connect(model, signal, this, [this] { mScroll.start(); });
+        QObject::connect(model, &QAbstractItemModel::layoutChanged, this, [this] { mScroll.start(); });
+        for (QObject* watched : std::initializer_list<QObject*>{files, files->viewport(), files->verticalScrollBar()})
+            watched->installEventFilter(this);
+        open();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+            // The person takes the tree over.
+            deleteLater();
+            break;
+        case QEvent::Show:
+        case QEvent::Resize:
+        case QEvent::LayoutRequest:
+            mScroll.start();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void open()
+    {
+        const QModelIndex index = mModel->index(mTarget);
+        if (!index.isValid()) return;
+        for (QModelIndex above = index.parent(); above.isValid(); above = above.parent()) mFiles->expand(above);
+        if (mFolder) {
+            mFiles->expand(index);
+            mFiles->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        } else if (mChooseFile && !std::exchange(mChosen, true)) {
+            mFiles->selectionModel()->setCurrentIndex(index,
+                                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        }
+        mScroll.start();
+    }
+    void scroll()
+    {
+        const QModelIndex index = mModel->index(mTarget);
+        if (index.isValid() && mFiles->isVisible()) mFiles->scrollTo(index, QAbstractItemView::PositionAtTop);
+    }
+
+    QTreeView* mFiles;
+    QFileSystemModel* mModel;
+    QString mTarget;
+    QString mLast;
+    bool mFolder;
+    bool mChooseFile;
+    bool mChosen = false;
+    QTimer mScroll;
+};
+
 void RevealPath(const PutPanelWidgets& widgets, const QString& path, bool chooseFile)
 {
-    const QString target = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    const bool folder = QFileInfo(target).isDir();
-    const QString last = folder ? target : QFileInfo(target).absolutePath();
-    QTreeView* files = widgets.files;
-    QFileSystemModel* model = widgets.model;
-    const auto apply = [files, model, target, folder, chooseFile] {
-        const QModelIndex index = model->index(target);
-        if (!index.isValid()) return;
-        for (QModelIndex above = index.parent(); above.isValid(); above = above.parent()) files->expand(above);
-        if (folder) {
-            files->expand(index);
-            files->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
-        } else if (chooseFile) {
-            files->selectionModel()->setCurrentIndex(
-                index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        }
-        files->scrollTo(index, QAbstractItemView::PositionAtTop);
-    };
     // One reveal at a time: a new path replaces the one still opening.
     delete widgets.revealing->data();
-    auto* revealing = new QObject(files);
-    *widgets.revealing = revealing;
-    QObject::connect(model, &QFileSystemModel::directoryLoaded, revealing, [revealing, apply, last](const QString& loaded) {
-        const QString read = QDir::cleanPath(loaded);
-        if (last != read && !last.startsWith(read.endsWith('/') ? read : read + '/')) return;
-        apply();
-        if (read == last) revealing->deleteLater();
-    });
-    apply();
+    *widgets.revealing = new PathReveal(widgets.files, widgets.model, TypedPath(path), chooseFile);
+}
+
+// Return in the path field: a folder the tree does not show open yet is
+// opened, a file not chosen yet is chosen; otherwise (the panel already
+// shows what the field names) Return is left to the panel.
+bool GoToTypedPath(const PutPanelWidgets& widgets, const QString& text)
+{
+    const QString typed = TypedPath(text);
+    if (typed.isEmpty()) return false;
+    const QFileInfo item(typed);
+    // A path naming nothing is not taken for a Put.
+    if (!item.exists()) return true;
+    const QModelIndex index = widgets.model->index(typed);
+    if (item.isDir()) {
+        if (index.isValid() && widgets.files->currentIndex() == index && widgets.files->isExpanded(index))
+            return false;
+        RevealPath(widgets, typed, false);
+        return true;
+    }
+    const std::vector<fs::path> chosen = ChosenItems(widgets);
+    if (chosen.size() == 1 && chosen.front() == fs::path(typed.toStdString())) return false;
+    RevealPath(widgets, typed, true);
+    return true;
 }
 
 }  // namespace
@@ -349,14 +448,14 @@ void ShowPutPanel(QWidget* window, const PutPanelOptions& options, PutPanelCompl
     widgets.files->setRootIndex(widgets.model->index(QDir::rootPath()));
     widgets.files->header()->resizeSection(0, 320);
     widgets.files->setMinimumSize(520, 220);
-    // A typed path goes to that folder, or chooses that file.
-    auto* path = new PathField(Text(QDir::toNativeSeparators(OpeningFolder()).toStdString()));
+    // A typed path goes to that folder, or chooses that file; a folder
+    // typed with its "/" opens as it is typed.
+    auto* path = new PathField(QDir::toNativeSeparators(OpeningFolder()),
+                               [widgets](const QString& typed) { return GoToTypedPath(widgets, typed); });
     path->setObjectName("putPathField");
     path->setAccessibleName(Text(LocalizedString("Go to folder", "Put sheet: typed path")));
-    GuardedConnect(path, &QLineEdit::returnPressed, dialog, [widgets, path] {
-        QString typed = path->text().trimmed();
-        if (typed == "~" || typed.startsWith("~/")) typed = QDir::homePath() + typed.mid(1);
-        if (!typed.isEmpty() && QFileInfo::exists(typed)) RevealPath(widgets, typed, true);
+    GuardedConnect(path, &QLineEdit::textEdited, dialog, [widgets](const QString& typed) {
+        if (typed.endsWith('/') && QFileInfo(TypedPath(typed)).isDir()) RevealPath(widgets, typed, false);
     });
     layout->addWidget(path);
     layout->addWidget(widgets.files, 1);
@@ -425,6 +524,12 @@ void ShowPutPanel(QWidget* window, const PutPanelOptions& options, PutPanelCompl
                    [widgets, filters](bool on) { widgets.model->setFilter(filters(on)); });
     updateButton();
     PanelSelectionDidChange(widgets);
+    // Tab goes down the panel as it reads, and the keys go to the path
+    // first: typing a path is the quickest way to a file.
+    const std::initializer_list<QWidget*> order = {path,           widgets.files,  widgets.format, widgets.existing,
+                                                   widgets.putAs, widgets.hidden, put,            cancel};
+    for (auto at = order.begin(); std::next(at) != order.end(); ++at) QWidget::setTabOrder(*at, *std::next(at));
+    path->setFocus();
 
     const bool storeUniqueOffered = options.storeUniqueSupported;
     // Text sent over SFTP keeps the local line ends; FTP sends CR LF.

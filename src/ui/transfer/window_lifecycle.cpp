@@ -1,6 +1,7 @@
 #include "ui/transfer/window_lifecycle.h"
 
 #include "core/error.h"
+#include "core/error_handler.h"
 #include "core/exception_logging.h"
 #include "core/transcript.h"
 #include "engine/connect/connect.h"
@@ -21,6 +22,7 @@
 #include "ui/text_window_controller.h"
 #include "ui/transfer/sheets.h"
 #include "ui/transfer/busy_cursor.h"
+#include "ui/transfer/dropped_items.h"
 #include "ui/transfer/transfer_status_entry.h"
 #include "ui/transfer/transfer_window_controller.h"
 #include "ui/transfer/transfer_window_list.h"
@@ -84,6 +86,15 @@ int32_t NewTransferWindow(const std::string& title, TransferWindow** out)
             if (!twinds[slot].mAnnex && !twinds[slot].window_open) tw = &twinds[slot];
         if (tw == nullptr) throw OSError(kMemoryFullErr);
         ReconstructTransferWindow(tw);
+        // What the window's parts set up while it is built reports its
+        // failures later on the window, as a drop's failures are; the
+        // handler finds the window by id, so it never reaches a later
+        // window in this slot.
+        const ScopedDeferredErrorHandler building{ErrorHandler([id = tw->window_id] {
+            TransferWindow* built = TransferWindowFromID(id);
+            if (built == nullptr) throw;
+            ReportDropError(built);
+        })};
         tw->file_list = std::make_shared<CodedFFnameList>();
         tw->namelist = std::make_shared<CodedFFnameList>();
         tw->mAnnex = std::make_unique<TransferWindowAnnex>();

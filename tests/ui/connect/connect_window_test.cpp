@@ -254,6 +254,38 @@ TEST_F(ConnectWindowTest, TheKeysOfAPortAbove65535AreRefusedAndOKWithoutAPortCon
     SetFormatterBeep({});
 }
 
+// Port 0 greys OK and says why; the port's own correction (or its
+// blanking, which stands for the type's default) enables OK again and takes
+// the message away, while an edit elsewhere leaves the refusal as it holds.
+TEST_F(ConnectWindowTest, OKAndItsMessageFollowTheCorrectedPort)
+{
+    sheet->show();
+    sheet->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    sheet->setShowExtras(true);
+    TypeInto(Host(), "127.0.0.1");
+    TypeInto(User(), "someone");
+    auto* message = Field<QLabel>("messageLabel");
+    for (const QString& corrected : {QString("2121"), QString()}) {
+        SCOPED_TRACE(corrected.toStdString());
+        TypeInto(Port(), "0");
+        QTest::mouseClick(OK(), Qt::LeftButton);
+        ASSERT_FALSE(OK()->isEnabled());
+        ASSERT_FALSE(message->isHidden());
+        EXPECT_EQ(message->text(), "The port must be a number from 1 to 65535.");
+        TypeInto(User(), "someone else");
+        EXPECT_FALSE(OK()->isEnabled());
+        EXPECT_FALSE(message->isHidden());
+        Port()->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+        QTest::keyClicks(QApplication::focusWidget(), corrected);
+        EXPECT_EQ(Port()->text(), corrected);
+        EXPECT_TRUE(OK()->isEnabled());
+        EXPECT_TRUE(message->isHidden());
+    }
+}
+
 TEST_F(ConnectWindowTest, HostAndUserAreTrimmedTheFolderAndPasswordAreNot)
 {
     Host()->setText("  h.example\n");

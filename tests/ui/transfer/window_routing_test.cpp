@@ -2,6 +2,7 @@
 // window and quitting while windows are busy.
 #include "transfer_window_test_support.h"
 
+#include "core/error_handler.h"
 #include "engine/window/window_states.h"
 #include "model/protocol.h"
 #include "support/engine/engine_fakes.h"
@@ -11,6 +12,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <optional>
+#include <stdexcept>
 #include <vector>
 
 using namespace transfer_test;
@@ -104,6 +107,43 @@ TEST_F(WindowRoutingTest, The257thWindowFailsAndChangesNoSlot)
     CloseTransferWindowChain(windows.front());
     EXPECT_EQ(TransferWindowFromID(oldID), nullptr);
     EXPECT_EQ(NewTransferWindow("again", &none), 0);
+}
+
+// Work that a window's parts set up while the window is built keeps the
+// deferred error handler of that moment: its later failure shows on that
+// window, as a drop's failure does.
+TEST_F(WindowRoutingTest, AFailureOfWorkSetUpWhileTheWindowIsBuiltShowsOnIt)
+{
+    struct DeferredHandlerAtShow final : QObject {
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show && qobject_cast<TransferWindowController*>(watched) != nullptr)
+                handler = ErrorHandler::GetDeferred();
+            return false;
+        }
+        std::optional<ErrorHandler> handler;
+    } atShow;
+    qApp->installEventFilter(&atShow);
+    TransferWindow* tw = Open("built");
+    qApp->removeEventFilter(&atShow);
+    ASSERT_TRUE(atShow.handler.has_value());
+    {
+        const ScopedErrorHandler later(*atShow.handler);
+        try {
+            throw std::runtime_error("the folder could not be watched");
+        } catch (...) {
+            HandleCurrentException();
+        }
+    }
+    QMessageBox* alert = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QMessageBox* box : ControllerOf(tw)->findChildren<QMessageBox*>())
+            if (box->isVisible()) alert = box;
+        return alert != nullptr;
+    }, 5000));
+    EXPECT_TRUE((alert->text() + alert->informativeText()).contains("the folder could not be watched"))
+        << (alert->text() + " | " + alert->informativeText()).toStdString();
+    alert->reject();
 }
 
 // Clicks `answer` in the busy question on the window once it is up.
