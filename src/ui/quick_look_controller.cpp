@@ -116,6 +116,10 @@ QuickLookPanel::QuickLookPanel()
 {
     Name(this, "quickLookPanel", tr("Preview"));
     setWindowTitle(tr("Preview"));
+    // The preview comes to the front without taking the keys: they stay in
+    // the file list, whose selection the preview follows (Down shows the
+    // next file). A click on the preview gives it the keys.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     auto* layout = new QVBoxLayout(this);
     mTitle = new QLabel;
     Name(mTitle, "quickLookTitle", tr("Previewed file"));
