@@ -43,6 +43,11 @@ public:
 
     bool IsInstalled() const { return mCurrent.load() != mQuietDefault; }
 
+    // Whether the service is the one installed now (the quiet default while
+    // none is). What a service made for its callers to keep (a handle on a
+    // window) is good only while this holds for the service that made it.
+    bool IsCurrent(const Service* service) const { return service != nullptr && mCurrent.load().get() == service; }
+
 private:
     const std::shared_ptr<Service> mQuietDefault;
     std::atomic<std::shared_ptr<Service>> mCurrent;
