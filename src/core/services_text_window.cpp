@@ -42,11 +42,7 @@ TextWindowRef::TextWindowRef(std::shared_ptr<TextWindowController> controller)
 
 TextWindowRef::operator bool() const
 {
-    if (mController == nullptr) return false;
-    // Held, the maker cannot be freed and another made in its place while
-    // they are compared.
-    const std::shared_ptr<TextWindows> maker = mMaker.lock();
-    return Slot().IsCurrent(maker.get());
+    return mController != nullptr && Slot().IsCurrent(mMaker.get());
 }
 
 TextWindowController* TextWindowRef::controller() const

@@ -83,7 +83,7 @@ public:
 
 private:
     std::shared_ptr<TextWindowController> mController;
-    std::weak_ptr<TextWindows> mMaker;  // the text windows that made it
+    std::shared_ptr<TextWindows> mMaker;  // the text windows that made it
 };
 
 // The window-thing operations on a text window's handle.
