@@ -34,7 +34,9 @@ public:
     // default back.
     void Install(std::shared_ptr<Service> service)
     {
-        mCurrent.store(service ? std::move(service) : mQuietDefault);
+        if (!service) service = mQuietDefault;
+        mCurrentAddress.store(service.get());
+        mCurrent.store(std::move(service));
     }
 
     // The installed service, or the quiet default. The caller's copy keeps
@@ -43,9 +45,16 @@ public:
 
     bool IsInstalled() const { return mCurrent.load() != mQuietDefault; }
 
+    // Whether the service is the one installed now (the quiet default while
+    // none is). What a service made for its callers to keep (a handle on a
+    // window) is good only while this holds for the service that made it;
+    // the keeper holds that service, so no other can take its address.
+    bool IsCurrent(const Service* service) const { return service != nullptr && mCurrentAddress.load() == service; }
+
 private:
     const std::shared_ptr<Service> mQuietDefault;
     std::atomic<std::shared_ptr<Service>> mCurrent;
+    std::atomic<const Service*> mCurrentAddress{mQuietDefault.get()};
 };
 
 // The one slot of a service whose quiet default is a QuietDefault. Made at

@@ -35,14 +35,33 @@ void InstallTextWindows(std::shared_ptr<TextWindows> windows)
     Slot().Install(std::move(windows));
 }
 
+TextWindowRef::TextWindowRef(std::shared_ptr<TextWindowController> controller)
+    : mController(std::move(controller)), mMaker(Slot().Get())
+{
+}
+
+TextWindowRef::operator bool() const
+{
+    return mController != nullptr && Slot().IsCurrent(mMaker.get());
+}
+
+TextWindowController* TextWindowRef::controller() const
+{
+    return *this ? mController.get() : nullptr;
+}
+
 void TextWindowRef::Create(TextWindowRef& handle)
 {
-    Slot().Get()->Create(handle);
+    const std::shared_ptr<TextWindows> windows = Slot().Get();
+    windows->Create(handle);
+    handle.mMaker = windows;
 }
 
 void TextWindowRef::Open(TextWindowRef& handle, const std::string& title, bool inBackground, bool visible)
 {
-    Slot().Get()->Open(handle, title, inBackground, visible);
+    const std::shared_ptr<TextWindows> windows = Slot().Get();
+    windows->Open(handle, title, inBackground, visible);
+    handle.mMaker = windows;
 }
 
 WindowRef TextWindowRef::Window(const TextWindowRef& handle)

@@ -6,6 +6,9 @@
 // (core/service_slot.h): the Qt library's, or a test's in-memory windows.
 // While none is installed there are no windows: Create and Open leave the
 // handle empty, and every operation on an empty handle does nothing.
+// A handle belongs to the text windows that made it: once others are
+// installed (or none), it holds no window for any call, so its holder opens
+// a new one from the windows installed now, or drops it.
 //
 // Use: TextWindowRef::Open(handle, title, inBackground, visible) once, then
 // Prune and Append for each addition; SetWindowThingVisible to show or hide.
@@ -25,11 +28,13 @@
 
 // The windowing library's controller of one text window.
 class TextWindowController;
+class TextWindows;
 
 class TextWindowRef {
 public:
     TextWindowRef() = default;  // holds no window
-    explicit TextWindowRef(std::shared_ptr<TextWindowController> controller) : mController(std::move(controller)) {}
+    // A handle on a window of the text windows installed now.
+    explicit TextWindowRef(std::shared_ptr<TextWindowController> controller);
     // Opens a window with the title, shown (in front unless inBackground),
     // as a server's messages window is. The window keeps its own frame:
     // callers pass their window-frame setting and true for the flag, which
@@ -73,11 +78,15 @@ public:
     static void ScrollToEnd(const TextWindowRef& handle);
     static void ScrollToBeginning(const TextWindowRef& handle);
 
-    explicit operator bool() const { return mController != nullptr; }
-    TextWindowController* controller() const { return mController.get(); }
+    // Whether the handle holds a window, made by the text windows that are
+    // installed now.
+    explicit operator bool() const;
+    // The window's controller; nullptr when the handle holds none.
+    TextWindowController* controller() const;
 
 private:
     std::shared_ptr<TextWindowController> mController;
+    std::shared_ptr<TextWindows> mMaker;  // the text windows that made it
 };
 
 // The window-thing operations on a text window's handle.

@@ -264,6 +264,9 @@ TextWindowRef TranscriptWindow()
 {
     TranscriptState& state = State();
     if (state.windowReleased || state.window) return state.window;
+    // A window of text windows no longer installed is let go; the ones
+    // installed now make the next.
+    state.window = TextWindowRef();
     try {
         TextWindowRef window;
         TextWindowRef::Open(window, LocalizedString("Ludra Transcript", "Transcript window: window title"), true, false);

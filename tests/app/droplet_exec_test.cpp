@@ -72,11 +72,14 @@ TEST_P(DropletExec, TwoFilesDroppedOnADropletGoUpToItsFolder)
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
+    // A program an earlier case ended outright left its socket: it goes, so
+    // the wait below is for this program's.
+    const fs::path socket = fs::path(std::getenv("XDG_RUNTIME_DIR")) / "ludra" / "com.ludralabs.Ludra.Events";
+    fs::remove(socket);
     QProcess program;
     program.setProcessEnvironment(environment);
     program.start(QString::fromStdString((binaries / "ludra").string()), {});
     ASSERT_TRUE(program.waitForStarted());
-    const fs::path socket = fs::path(std::getenv("XDG_RUNTIME_DIR")) / "ludra" / "com.ludralabs.Ludra.Events";
     ASSERT_TRUE(WaitFor([&] { return fs::exists(socket); })) << "the program did not start listening";
 
     // The Exec line as the desktop runs it.

@@ -78,6 +78,9 @@ TEST(QuitDuringDownload, WarnsCancelKeepsItCloseSavesAndQuits)
     const uint32_t id = window->WindowID();
 
     LudraAppDelegate& delegate = LudraAppDelegate::Shared();
+    // One delegate for the program: this quit starts from it as at program
+    // start, not from the quit of an earlier run.
+    delegate.ResetForTesting();
 
     // Cancel keeps the window and its download.
     delegate.ApplicationShouldTerminate();

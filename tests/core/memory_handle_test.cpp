@@ -56,6 +56,8 @@ TEST(MemoryHandleTest, ReleasedBlockBelongsToTheCallerAndTheOwnerIsEmpty)
 
 TEST(MemoryHandleTest, FailuresRaiseOSErrorsWithTheMemoryManagersCode)
 {
+    // The last memory result is a success, whatever ran before.
+    DisposeHandle(NewHandle(1));
     try {
         Utilities::Handle adopted(static_cast<Handle>(nullptr));
         ADD_FAILURE() << "adopted a null block";

@@ -47,4 +47,24 @@ TEST(Services, QuietDefaultsAnswerUntilAServiceIsInstalledAndAgainAfterwards)
     EXPECT_EQ(test_support::RecordedAlerts().size(), 1u) << "the recorder no longer hears the calls";
 }
 
+// A handle is good only while the text windows that made it are installed:
+// a window of others never reaches the ones installed now.
+TEST(Services, ATextWindowHandleHoldsNothingWhileOtherTextWindowsAreInstalled)
+{
+    test_support::InstallHeadlessServices();
+    TextWindowRef window;
+    TextWindowRef::Open(window, "h.example.com messages", true, false);
+    ASSERT_TRUE(window);
+    TextWindowRef::Append(window, "220 Ready\r", 10);
+
+    InstallTextWindows(nullptr);
+    EXPECT_FALSE(window);
+    EXPECT_EQ(window.controller(), nullptr);
+    TextWindowRef::Append(window, "lost\r", 5);  // nothing to append to, and no failure
+
+    test_support::InstallHeadlessServices();
+    ASSERT_TRUE(window) << "the windows that made it are back";
+    EXPECT_EQ(test_support::TextWindowState(window)->text, "220 Ready\r");
+}
+
 }  // namespace

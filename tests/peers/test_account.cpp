@@ -273,7 +273,12 @@ bool IsWithin(const fs::path& path, const fs::path& folder)
         }
         if (CanSearch(account, info)) continue;
         // Only folders without group rights change, so no other group loses any.
-        if (!IsWithin(path, home) || (info.st_mode & S_IRWXG) != 0) {
+        // A folder of the test's whose group rights are in use already (the
+        // mask of the entry a server's own account got) gives the account an
+        // entry of its own instead.
+        if (IsWithin(path, home) && (info.st_mode & S_IRWXG) != 0)
+            return LetSystemAccountReach(account.name.c_str(), target);
+        if (!IsWithin(path, home)) {
             return ::testing::AssertionFailure() << "the test account \"" << account.name << "\" cannot reach "
                                                  << target << ": it may not search " << path;
         }

@@ -33,7 +33,8 @@ struct TestAccount {
 
 // Lets the account reach folder, which lies in the test home (a private 0700
 // folder): each folder on the way that it cannot search gets the account's
-// group with search permission. Folders outside the test home are not ours to
+// group with search permission, or, where the folder's group rights are in use
+// already, an access-control entry for the account. Folders outside the test home are not ours to
 // change; when one of them stops the account, this fails.
 ::testing::AssertionResult LetAccountReach(const TestAccount& account, const std::filesystem::path& folder);
 

@@ -102,6 +102,20 @@ public:
         return arguments;
     }
 
+    // Waits (up to 10 s) until the condition on what the desktop answers
+    // holds: it hears of entries and lists changed behind its back a moment
+    // later, from a thread of its own.
+    template <class Condition>
+    static bool WaitForDesktop(Condition condition)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > limit) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+
 private:
     void AddToMimeCache(std::string relativePath, const std::string& entry)
     {

@@ -163,6 +163,10 @@ TEST_F(PreferenceSaving, FailingPreferenceDoesNotKeepTheOthersFromTheDisk)
 
 TEST_F(PreferenceSaving, DomainThatCannotBeWrittenIsReported)
 {
+    // Another value stored first, so that 45 is a change whatever an
+    // earlier case left in the domain.
+    CacheTimeout.Set(44);
+    ASSERT_EQ(SavePreferences(), 0);
     CacheTimeout.Set(45);
     OSErr status = 0;
     {

@@ -5,6 +5,7 @@
 #include "model/protocol.h"
 #include "prefs/preferences_table.h"
 #include "protocol/ftp/routes.h"
+#include "support/memory_proxy_keychain.h"
 #include "transport/stream_cf_socks.h"
 #include "transport/stream_cf_socks5.h"
 
@@ -14,6 +15,8 @@ namespace {
 
 class Preferences : public ::testing::Test {
 protected:
+    // The password is cleared after each case, which takes a keychain.
+    void SetUp() override { test_support::MemoryProxyKeychain::Install(); }
     void TearDown() override
     {
         ProxyServer.Set("");

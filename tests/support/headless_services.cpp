@@ -122,7 +122,10 @@ void InstallHeadlessServices()
     ClearRecordedCalls();
     InstallAlerts(std::make_shared<HeadlessAlerts>());
     InstallNotifications(std::make_shared<HeadlessNotifications>());
-    InstallTextWindows(std::make_shared<HeadlessTextWindows>());
+    // One set of text windows for the program: a handle is good only while
+    // the windows that made it are installed, and these keep theirs.
+    static const auto textWindows = std::make_shared<HeadlessTextWindows>();
+    InstallTextWindows(textWindows);
 }
 
 const std::vector<RecordedAlert>& RecordedAlerts()

@@ -44,7 +44,10 @@ struct HeadlessTextWindowState {
 
 // Installs fresh recorders as the alerts, notifications and text windows:
 // nothing recorded, every alert question answered with the first button,
-// every window able to take a sheet. Windows opened before keep their state.
+// every window able to take a sheet. Windows opened before under the
+// recorders keep their state (the text windows are one object for the
+// program); those of other text windows hold nothing while these are
+// installed.
 void InstallHeadlessServices();
 
 // Everything recorded so far, in call order.

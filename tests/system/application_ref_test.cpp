@@ -278,7 +278,9 @@ TEST(DefaultHandlers, FtpAndFtpsHandlerIsSetAndReadBack)
 {
     // The handlers an earlier case or run chose go.
     test_support::WriteFile(DesktopFixture::ConfigFolder() / "mimeapps.list", kMimeappsList);
-    EXPECT_EQ(FileOf(DefaultFTPHandler()), EntryFile("org.example.Viewer.desktop").string());
+    EXPECT_TRUE(DesktopFixture::WaitForDesktop(
+        [] { return FileOf(DefaultFTPHandler()) == EntryFile("org.example.Viewer.desktop").string(); }))
+        << FileOf(DefaultFTPHandler());
 
     MakeDefaultFTPHandler(Application(EntryFile("org.example.Editor.desktop")));
     EXPECT_EQ(FileOf(DefaultFTPHandler()), EntryFile("org.example.Editor.desktop").string());

@@ -115,7 +115,9 @@ TEST(Task, StandardErrorGoesToTheApplicationsStandardErrorByDefault)
     recorder.attach(task);
     testing::internal::CaptureStderr();
     Start(task, {"/bin/sh", "-c", "printf 'from the child' >&2"});
-    RunUntil([&] { return !recorder.exited.empty(); });
+    // This child's exit: one an earlier case left may be reported first.
+    const pid_t pid = task.GetPID();
+    RunUntil([&] { return std::count(recorder.exited.begin(), recorder.exited.end(), pid) == 1; });
     platform::RunLoop::Main().runOnce(50ms);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "from the child");
 }

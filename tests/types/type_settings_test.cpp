@@ -362,11 +362,15 @@ TEST_F(TypeSettingsTest, DynamicTypesKeepTheirIdentifiers)
 
 TEST_F(TypeSettingsTest, AFailedSaveIsReportedOnceAndTheValueHolds)
 {
+    const AbstractType html("public.html");
+    // A save that works first: the failures below are then the first since
+    // one, whatever an earlier case left.
+    html.SetAutoDecode(false);
+    ASSERT_TRUE(test_support::RecordedAlerts().empty());
     // A plain file where the configuration folder belongs stops root too.
     const fs::path folder = PreferencesFile().parent_path();
     fs::remove_all(folder);
     test_support::WriteFile(folder, "in the way");
-    const AbstractType html("public.html");
     html.SetTransferAction(AbstractType::transferAction_SaveAndOpen);
     html.SetAutoDecode(true);
     EXPECT_EQ(test_support::RecordedAlerts().size(), 1u);

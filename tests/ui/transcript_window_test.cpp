@@ -2,6 +2,7 @@
 #include "core/log_object.h"
 #include "core/transcript.h"
 #include "platform/system_log.h"
+#include "support/headless_services.h"
 #include "support/test_home.h"
 #include "ui/text_window_controller.h"
 #include "ui_test_support.h"
@@ -128,6 +129,40 @@ TEST_F(TranscriptWindowTest, ScreenshotShowsAMaskedPasswordLine)
     ASSERT_TRUE(picture.save(QString::fromStdString(file.string()), "PNG")) << file;
     EXPECT_GT(std::filesystem::file_size(file), 0u);
     SetWindowThingVisible(window, false);
+}
+
+// The transcript written before the window services are installed (a test
+// program's recorders, or start-up before its windows) keeps no window of
+// theirs once the program's are in: the text goes to a window of the
+// services installed now, each time they change.
+TEST(TranscriptWindowServices, TheTranscriptWindowComesFromTheServicesInstalledNow)
+{
+    ui_test::EnsureApplication();
+    // The program's services again at the end, however the test ends.
+    struct Reinstall {
+        ~Reinstall() { InstallWindowServices(); }
+    } reinstall;
+    test_support::InstallHeadlessServices();
+    tprintf("before the windows\n");
+    const TextWindowRef recorded = GetTranscriptWindow();
+    ASSERT_TRUE(recorded);
+    EXPECT_THAT(test_support::TextWindowState(recorded)->text, HasSubstr("before the windows"));
+
+    InstallWindowServices();
+    EXPECT_FALSE(recorded) << "a handle holds nothing once its windows are replaced";
+    tprintf("with the windows\n");
+    const TextWindowRef shown = GetTranscriptWindow();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown.controller()->textView()->toPlainText(), "with the windows\n");
+    EXPECT_EQ(shown.controller()->window()->windowTitle(), "Ludra Transcript");
+    EXPECT_FALSE(IsWindowThingVisible(shown)) << "hidden unless \"TranscriptVisible\" is on";
+
+    test_support::InstallHeadlessServices();
+    EXPECT_FALSE(shown);
+    tprintf("recorded again\n");
+    const TextWindowRef again = GetTranscriptWindow();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(test_support::TextWindowState(again)->text, "recorded again\r");
 }
 
 }  // namespace

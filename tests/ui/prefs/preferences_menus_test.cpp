@@ -69,6 +69,7 @@ TEST(DefaultApplications, MenusListTheHandlersAndAChoiceBecomesTheDefault)
 {
     // No handler chosen by an earlier case or run.
     fs::remove(DesktopFixture::ConfigFolder() / "mimeapps.list");
+    ASSERT_TRUE(DesktopFixture::WaitForDesktop([] { return !Utilities::DefaultHandlerForURLScheme("sftp"); }));
     PreferencesWindowController* window = OpenWindow(true);
     // No handler for sftp yet: "None Selected", disabled and selected.
     QAction* none = Selected(window, "defaultSFTPApplicationPopUpButton");
