@@ -225,6 +225,8 @@ TEST_F(SFTPWindowFailuresTest, AFileOrFolderTheServerRefusesIsReportedAndTheWind
                                 "GlobalKnownHostsFile=/dev/null", "-o", "ConnectTimeout=10"});
     const std::string address = "sftp://" + test_support::EscapedForAddress(server.login()) + "@127.0.0.1:" +
                                 std::to_string(server.port()) + "/";
+    // The transcript is the program's: only what this window writes counts.
+    const size_t transcriptBefore = e2e::TranscriptText().size();
     ASSERT_EQ(OpenTransferAddress(address), 0);
     TransferWindowController* window = TransferWindowHarness::WaitForWindow();
     ASSERT_NE(window, nullptr);
@@ -274,7 +276,11 @@ TEST_F(SFTPWindowFailuresTest, AFileOrFolderTheServerRefusesIsReportedAndTheWind
     EXPECT_EQ(e2e::Sha256(e2e::ReadFile(harness.downloads / "good.bin")),
               e2e::Sha256(e2e::ReadFile(server.userRoot() / "good.bin")));
     EXPECT_EQ(sessions(), 1) << "one session throughout";
-    EXPECT_EQ(e2e::TranscriptText().find("will retry"), std::string::npos) << e2e::TranscriptText();
+    const std::string transcript = e2e::TranscriptText();
+    // (A transcript pruned meanwhile is read whole.)
+    const std::string written =
+        transcript.size() >= transcriptBefore ? transcript.substr(transcriptBefore) : transcript;
+    EXPECT_EQ(written.find("will retry"), std::string::npos) << written;
 }
 
 }  // namespace
