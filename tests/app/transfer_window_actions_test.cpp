@@ -301,6 +301,8 @@ TEST_F(VsftpdActionsTest, GetAsSavesIntoTheTypedFolderOrSaysItIsMissing)
     auto* chooser = qobject_cast<QFileDialog*>(TransferWindowHarness::WaitForSheet(window, "chooseFolderSheet"));
     ASSERT_NE(chooser, nullptr) << TransferWindowHarness::Describe(window);
     const fs::path start = chooser->directory().absolutePath().toStdString();
+    // Empty at every run, also when an earlier run in this process filled it.
+    fs::remove_all(start / "deep");
     fs::create_directories(start / "deep" / "target");
     QWidget elsewhere;
     elsewhere.setWindowTitle("Elsewhere");
