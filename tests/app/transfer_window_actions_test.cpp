@@ -4,7 +4,9 @@
 #include "app/address_arguments.h"
 #include "core/transcript.h"
 #include "engine/window/transfer_window.h"
+#include "peers/pausing_ftp_relay.h"
 #include "peers/proftpd_server.h"
+#include "peers/run_tool.h"
 #include "peers/scripted_ftp_server.h"
 #include "core/memory_manager.h"
 #include "core/text_encoding.h"
@@ -22,10 +24,12 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -79,6 +83,27 @@ TransferWindowController* OpenAndLogIn(const std::string& address, const std::st
     return window;
 }
 
+// Clones the window (Ctrl+Shift+D) and waits until the clone lists `listed`
+// and is idle; null when it does not.
+TransferWindowController* CloneWindow(TransferWindowController* first, const QString& listed)
+{
+    first->activateWindow();
+    if (!QTest::qWaitForWindowActive(first)) return nullptr;
+    QTest::keyClick(&first->Table(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+    TransferWindowController* second = nullptr;
+    if (!TransferWindowHarness::WaitFor([&] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* window = qobject_cast<TransferWindowController*>(widget); window && window != first &&
+                    window->isVisible() && window->Record()->file_list_valid &&
+                    TransferWindowHarness::RowNames(window).contains(listed))
+                    second = window;
+            return second != nullptr;
+        }) ||
+        !TransferWindowHarness::WaitForIdle(second->Record()))
+        return nullptr;
+    return second;
+}
+
 // Every item of the menu (and of its submenus) has a title to be read out.
 void ExpectNamedItems(QMenu* menu)
 {
@@ -112,6 +137,22 @@ void ExpectAccessibleNames(QWidget* root)
             continue;
         EXPECT_FALSE(control->accessibleName().isEmpty())
             << control->metaObject()->className() << " " << control->objectName().toStdString();
+    }
+}
+
+// Escape as a person types it: on an X display through the X server, so it
+// reaches the window that the server gives the keys to; elsewhere to the
+// focused control.
+void TypeEscape()
+{
+    if (QGuiApplication::platformName() != "xcb") {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        return;
+    }
+    for (const char* how : {"down", "up"}) {
+        const test_peers::ToolResult result =
+            test_peers::RunTool({"/usr/bin/python3", LUDRA_X11_SUPPORT, "key", "Escape", how});
+        EXPECT_EQ(result.status, 0) << test_peers::Describe(result);
     }
 }
 
@@ -344,6 +385,89 @@ TEST_F(VsftpdActionsTest, GetAsSavesIntoTheTypedFolderOrSaysItIsMissing)
         if (item.is_regular_file()) files.push_back(item.path());
     EXPECT_EQ(files, std::vector<fs::path>{start / "deep" / "target" / "a.txt"});
     EXPECT_FALSE(fs::exists(start / "a.txt"));
+}
+
+// Get As (Ctrl+Alt+G) on a file of a window that is downloading runs in
+// the other window on the server, which lies behind it: that window comes
+// to the front with its folder chooser and takes the keys, so Escape
+// cancels the chooser. The download goes on to its end; nothing else is
+// fetched.
+TEST_F(VsftpdActionsTest, GetAsFromABusyWindowBringsTheWindowThatAsksToTheFront)
+{
+    e2e::WriteRandomFile(root / "big.bin", 1 << 20, 5);
+    // The download's data is held after its first 64 KiB until released.
+    test_peers::PausingFtpRelay relay(server.port(), 64 * 1024, std::chrono::minutes(5));
+    ASSERT_NE(relay.port(), 0);
+    PowerUserAsync.Set(true);  // a busy window takes commands
+    // The preference and the pointer are as they were for the next test.
+    struct Restore {
+        QPoint pointer = QCursor::pos();
+        ~Restore()
+        {
+            PowerUserAsync.Set(false);
+            QCursor::setPos(pointer);
+        }
+    } restore;
+    TransferWindowController* first =
+        OpenAndLogIn("ftp://" + test_support::EscapedForAddress(server.account().name) + "@127.0.0.1:" +
+                         std::to_string(relay.port()) + "/sub/",
+                     server.account().password, 4);
+    ASSERT_NE(first, nullptr);
+    TransferWindowController* second = CloneWindow(first, "big.bin");
+    ASSERT_NE(second, nullptr);
+    // The first window, in front, covers the clone's top left part; the
+    // rows clicked in it lie outside the clone.
+    first->move(20, 40);
+    second->setGeometry(400, 260, 800, 700);
+    const QPoint covered(450, 450);
+    first->raise();
+    first->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(first));
+
+    ClickRow(first, "big.bin");
+    QTest::mouseClick(first->findChild<QWidget*>("getButton"), Qt::LeftButton);
+    QDialog* chooser = TransferWindowHarness::WaitForSheet(first, "chooseFolderSheet");
+    ASSERT_NE(chooser, nullptr) << TransferWindowHarness::Describe(first);
+    TransferWindowHarness::ChooseFolder(chooser, harness.downloads);
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return relay.pauses() == 1; }))
+        << TransferWindowHarness::Describe(first);
+    // The window takes the keys back from its sheet (offscreen, no window
+    // manager hands them on).
+    first->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(first));
+    ClickRow(first, "a.txt");
+    // The pointer rests where the person clicked, outside the clone, so a
+    // window manager that gives the keys by the pointer's position gives
+    // none to the clone.
+    QTableView& table = first->Table();
+    const QPoint clicked =
+        table.viewport()->mapToGlobal(table.visualRect(table.model()->index(RowOf(first, "a.txt"), 0)).center());
+    ASSERT_FALSE(second->frameGeometry().contains(clicked));
+    QCursor::setPos(clicked);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_G, Qt::ControlModifier | Qt::AltModifier);
+
+    QPointer<QDialog> asked = TransferWindowHarness::WaitForSheet(second, "chooseFolderSheet");
+    ASSERT_NE(asked, nullptr) << TransferWindowHarness::Describe(second);
+    EXPECT_EQ(asked->windowTitle().toStdString(), "Save the downloaded item in:");
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] {
+        return QApplication::focusWidget() != nullptr && QApplication::focusWidget()->window() == asked;
+    })) << "the keys are not in the chooser";
+    // Which window is in front there: only a real display keeps the order.
+    if (QGuiApplication::platformName() == "xcb") {
+        ASSERT_FALSE(asked->frameGeometry().contains(covered));
+        EXPECT_EQ(QGuiApplication::topLevelAt(covered), second->windowHandle()) << "the window stayed behind";
+    }
+    TransferWindowHarness::SaveScreenshot(second, "get-as-chooser-brought-to-the-front");
+
+    TypeEscape();
+    ASSERT_TRUE(TransferWindowHarness::WaitFor([&] { return asked.isNull() || !asked->isVisible(); }))
+        << "Escape did not reach the chooser";
+    ASSERT_TRUE(TransferWindowHarness::WaitForIdle(second->Record())) << TransferWindowHarness::Describe(second);
+    relay.release();
+    ASSERT_TRUE(TransferWindowHarness::WaitForIdle(first->Record())) << TransferWindowHarness::Describe(first);
+    EXPECT_EQ(e2e::Sha256(e2e::ReadFile(harness.downloads / "big.bin")), e2e::Sha256(e2e::ReadFile(root / "big.bin")));
+    EXPECT_EQ(Sent("RETR"), 1) << Log();
+    EXPECT_FALSE(fs::exists(harness.downloads / "a.txt"));
 }
 
 TEST_F(VsftpdActionsTest, TheKeyThatEndsAnInPlaceRenameOpensNothing)
@@ -708,23 +832,8 @@ TwoWindows OpenWindowAndClone(test_peers::ScriptedFtpServer& server)
     TwoWindows windows;
     windows.first = OpenAndLogIn("ftp://putter@127.0.0.1:" + std::to_string(server.port()) + "/top/", "put-pass", 1);
     if (windows.first == nullptr) return {};
-    TransferWindowController* first = windows.first;
-    first->activateWindow();
-    if (!QTest::qWaitForWindowActive(first)) return {};
-    QTest::keyClick(&first->Table(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
-    TransferWindowController* second = nullptr;
-    if (!TransferWindowHarness::WaitFor([&] {
-            for (QWidget* widget : QApplication::topLevelWidgets())
-                if (auto* window = qobject_cast<TransferWindowController*>(widget); window && window != first &&
-                    window->isVisible() && window->Record()->file_list_valid &&
-                    TransferWindowHarness::RowNames(window).contains("here.txt"))
-                    second = window;
-            return second != nullptr;
-        }) ||
-        !TransferWindowHarness::WaitForIdle(second->Record()))
-        return {};
-    windows.second = second;
-    return windows;
+    windows.second = CloneWindow(windows.first, "here.txt");
+    return windows.second != nullptr ? windows : TwoWindows{};
 }
 
 // A file put from one window shows in the other window on the same folder

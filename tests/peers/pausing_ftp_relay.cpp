@@ -110,7 +110,7 @@ void PausingFtpRelay::Run()
                 owners.emplace_back(link.get(), 0);
                 continue;
             }
-            if (link->paused && now >= link->resumeAt) link->paused = false;
+            if (link->paused && (mReleased || now >= link->resumeAt)) link->paused = false;
             fds.push_back({link->client, POLLIN, 0});
             owners.emplace_back(link.get(), 1);
             if (!link->paused) {
@@ -173,7 +173,7 @@ bool PausingFtpRelay::Pump(Link& link, bool fromClient)
     }
     if (!SendAll(link.client, chunk, size_t(got))) return false;
     link.forwarded += size_t(got);
-    if (link.forwarded == mBytesBeforePause) {
+    if (link.forwarded == mBytesBeforePause && !mReleased) {
         link.paused = true;
         link.resumeAt = std::chrono::steady_clock::now() + mPause;
         ++mPauses;

@@ -2,8 +2,9 @@
 // connections pause: the control connection is copied both ways, with each
 // passive-mode reply (227 and 229) rewritten to name a data relay of its
 // own; that relay copies the server's data connection and, after the first
-// `bytesBeforePause` bytes from the server, holds the rest for `pause`. So
-// a download sees a real stretch without progress, and then completes.
+// `bytesBeforePause` bytes from the server, holds the rest for `pause`, or
+// until release(). So a download sees a real stretch without progress, and
+// then completes.
 // One thread; everything stops and closes when the object is destroyed.
 #pragma once
 
@@ -27,6 +28,8 @@ public:
     uint16_t port() const { return mPort; }
     // How many data connections paused so far.
     int pauses() const { return mPauses.load(); }
+    // Lets every held data connection go on now; later ones are not held.
+    void release() { mReleased = true; }
 
 private:
     struct Link;
@@ -43,6 +46,7 @@ private:
     uint16_t mPort = 0;
     std::atomic<bool> mStop{false};
     std::atomic<int> mPauses{0};
+    std::atomic<bool> mReleased{false};
     std::vector<std::unique_ptr<Link>> mLinks;
     std::thread mThread;
 };

@@ -39,6 +39,7 @@
 #include "ui/transfer/window_drag_and_drop.h"
 #include "ui/transfer/window_lifecycle.h"
 #include "ui/transfer/window_texts.h"
+#include "ui/transfer_window_widgets.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -161,11 +162,19 @@ TransferWindowController::TransferWindowController(TransferWindow* tw) : mTw(tw)
 
     resize(720, 480);
     AddTransferWindow(this);
+    // The engine's notifications name the record; they reach the window so.
+    SetTransferWindowWidget(tw, this);
 }
 
 TransferWindowController::~TransferWindowController()
 {
+    UnregisterAsRecordWindow();
     RemoveTransferWindow(this);
+}
+
+void TransferWindowController::UnregisterAsRecordWindow()
+{
+    if (mTw != nullptr && TransferWindowWidget(mTw) == this) SetTransferWindowWidget(mTw, nullptr);
 }
 
 void TransferWindowController::BuildTable()
@@ -685,6 +694,7 @@ void TransferWindowController::UpdateButtons()
 
 void TransferWindowController::DetachRecord()
 {
+    UnregisterAsRecordWindow();
     mTw = nullptr;
     mModel->DetachRecord();
 }

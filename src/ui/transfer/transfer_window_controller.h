@@ -116,6 +116,9 @@ private:
     void RestoreSelection(const std::set<int>& codedIndexes);
     void ApplySortIndicator();
     void SetRefreshImage(const char* name);
+    // The record's window is no longer this one for the engine's
+    // notifications, unless the record, reused, belongs to another by now.
+    void UnregisterAsRecordWindow();
 
     TransferWindow* mTw;
     uint32_t mWindowID;
