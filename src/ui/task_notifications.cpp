@@ -10,6 +10,7 @@
 #include "platform/bundle.h"
 #include "platform/notification_sound.h"
 #include "ui/transfer_window_widgets.h"
+#include "ui/window_activation.h"
 #include "ui/window_services.h"
 
 #include <QApplication>
@@ -119,7 +120,6 @@ void QtNotifications::notify_attention(TransferWindow* record)
     }
     QWidget* window = record != nullptr ? TransferWindowWidget(record) : nullptr;
     if (window == nullptr || window == QApplication::activeWindow()) return;
-    window->show();
-    window->raise();
-    window->activateWindow();
+    // Also out of the minimized state: the window is the one asking.
+    BringWindowForward(*window);
 }

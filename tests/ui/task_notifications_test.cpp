@@ -84,4 +84,24 @@ TEST_F(TaskNotificationsTest, AttentionBringsTheTransfersWindowToTheFront)
     EXPECT_EQ(TransferWindowWidget(record), nullptr);
 }
 
+TEST_F(TaskNotificationsTest, AttentionBringsAMinimizedTransfersWindowBack)
+{
+    auto* record = reinterpret_cast<TransferWindow*>(0x1000);
+    QWidget transfer;
+    QWidget other;
+    transfer.resize(200, 100);
+    other.resize(200, 100);
+    SetTransferWindowWidget(record, &transfer);
+    transfer.showMinimized();
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_TRUE(transfer.isMinimized());
+
+    notify_attention(record);
+    EXPECT_FALSE(transfer.isMinimized());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&transfer));
+    SetTransferWindowWidget(record, nullptr);
+}
+
 }  // namespace
