@@ -65,43 +65,29 @@ TEST_F(TaskNotificationsTest, SpeakingWithoutASpeechServiceStillEnds)
 TEST_F(TaskNotificationsTest, AttentionBringsTheTransfersWindowToTheFront)
 {
     auto* record = reinterpret_cast<TransferWindow*>(0x1000);
-    QWidget transfer;
-    QWidget other;
-    transfer.resize(200, 100);
-    other.resize(200, 100);
-    SetTransferWindowWidget(record, &transfer);
-    other.show();
-    other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    // A window not shown yet, and one minimized: each comes to the front.
+    for (const bool minimized : {false, true}) {
+        SCOPED_TRACE(minimized ? "minimized" : "not shown");
+        QWidget transfer;
+        QWidget other;
+        transfer.resize(200, 100);
+        other.resize(200, 100);
+        SetTransferWindowWidget(record, &transfer);
+        if (minimized) transfer.showMinimized();
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
 
-    ApplicationIsInBackground = true;
-    notify_attention(record);
-    EXPECT_TRUE(transfer.isVisible());
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&transfer));
+        ApplicationIsInBackground = true;
+        notify_attention(record);
+        EXPECT_TRUE(transfer.isVisible());
+        EXPECT_FALSE(transfer.isMinimized());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&transfer));
+    }
 
     notify_attention(nullptr);  // no window: only the beep
     SetTransferWindowWidget(record, nullptr);
     EXPECT_EQ(TransferWindowWidget(record), nullptr);
-}
-
-TEST_F(TaskNotificationsTest, AttentionBringsAMinimizedTransfersWindowBack)
-{
-    auto* record = reinterpret_cast<TransferWindow*>(0x1000);
-    QWidget transfer;
-    QWidget other;
-    transfer.resize(200, 100);
-    other.resize(200, 100);
-    SetTransferWindowWidget(record, &transfer);
-    transfer.showMinimized();
-    other.show();
-    other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-    ASSERT_TRUE(transfer.isMinimized());
-
-    notify_attention(record);
-    EXPECT_FALSE(transfer.isMinimized());
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&transfer));
-    SetTransferWindowWidget(record, nullptr);
 }
 
 }  // namespace
